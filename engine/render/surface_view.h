@@ -1,0 +1,15 @@
+// The view record: a drawing target and a clip rectangle in one.
+#pragma once
+#include <cstdint>
+
+// As a target only pixels and width count: (x, y) is pixels[y * width + x].
+// As a clip only x, y, width and height count.
+struct SurfaceView {
+    uint16_t* pixels = nullptr;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t pitch = 0; // bytes
+};
+static_assert(sizeof(SurfaceView) == 24);

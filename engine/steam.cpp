@@ -1,0 +1,3 @@
+#include "engine/steam.h"
+
+int SetUpSteam(const char*) { return 1; }

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Sets everything up, builds with AddressSanitizer and UndefinedBehaviorSanitizer,
+# runs the thread tests under ThreadSanitizer, runs each fuzz harness briefly,
+# builds the benchmarks, and runs every unit test. Fails when anything fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+jobs=$(nproc)
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+echo "== ThreadSanitizer build (thread hand-over tests)"
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMG_TSAN=ON -DMG_BENCH=OFF >/dev/null
+cmake --build build/tsan -j"$jobs"
+if [ -x build/tsan/tests/mg_tests_threads ]; then
+  (cd build/tsan && ctest --output-on-failure -j"$jobs" -L tsan)
+fi
+
+if command -v clang++ >/dev/null; then
+  echo "== Fuzz harnesses (clang, libFuzzer)"
+  cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+        -DCMAKE_CXX_COMPILER=clang++ -DMG_FUZZ=ON -DMG_BENCH=OFF >/dev/null
+  cmake --build build/fuzz -j"$jobs"
+  for f in build/fuzz/tests/fuzz/fuzz_*; do
+    [ -x "$f" ] || continue
+    name=$(basename "$f")
+    corpus=build/fuzz/corpus/$name
+    mkdir -p "$corpus"
+    seeds=tests/fuzz/seeds/$name
+    [ -d "$seeds" ] || seeds=
+    echo "-- $name"
+    "$f" -max_total_time="${MG_FUZZ_SECONDS:-20}" -rss_limit_mb=2048 "$corpus" $seeds 2>&1 | tail -n 3
+  done
+fi
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMG_SANITIZE=ON >/dev/null
+cmake --build build/asan -j"$jobs"
+cd build/asan
+ctest --output-on-failure -j"$jobs" -L unit
