@@ -1,5 +1,3 @@
 #include "engine/steam.h"
 
-int SetUpSteam(const char*) {
-    return 1;
-}
+int SetUpSteam(const char*) { return 1; }
