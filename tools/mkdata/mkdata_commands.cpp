@@ -78,7 +78,7 @@ int RunMkdata(const std::vector<std::string>& args, std::FILE* out, std::FILE* e
         }
         return r;
     }
-    std::fprintf(err, "mkdata: unknown command \"%s\"\n", args[0].c_str());
+    std::fprintf(err, "mkdata: unknown command \"%s\"; ", args[0].c_str());
     PrintUsage(err);
     return kExitUsage;
 }
