@@ -72,7 +72,8 @@ BENCHMARK(BM_ExpandLzss);
 void BM_CompressLzss(benchmark::State& state) {
     const std::vector<uint8_t> raw = StateLike();
     std::vector<uint8_t> out(LzssBound(raw.size()));
-    for (auto _ : state) benchmark::DoNotOptimize(CompressLzss(raw.data(), raw.size(), out.data(), out.size()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CompressLzss(raw.data(), raw.size(), out.data(), out.size()));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * raw.size()));
 }
 BENCHMARK(BM_CompressLzss);

@@ -18,7 +18,8 @@ void ReadAll(Le7Reader& reader, const Le7Folder& folder, int depth) {
         // Look every entry up by its own path walk, too.
         reader.Find(folder.name + "\\" + e.name);
     }
-    for (const Le7Folder& sub : folder.folders) ReadAll(reader, sub, depth + 1);
+    for (const Le7Folder& sub : folder.folders)
+        ReadAll(reader, sub, depth + 1);
 }
 
 } // namespace

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int64_t m = CompressLzss(data, size, packed.data(), packed.size());
     if (m < 0) std::abort();
     std::vector<uint8_t> back(size);
-    if (ExpandLzss(packed.data(), static_cast<size_t>(m), back.data(), back.size()) != static_cast<int64_t>(size))
+    if (ExpandLzss(packed.data(), static_cast<size_t>(m), back.data(), back.size()) !=
+        static_cast<int64_t>(size))
         std::abort();
     if (std::memcmp(back.data(), data, size) != 0) std::abort();
     return 0;

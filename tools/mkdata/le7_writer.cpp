@@ -88,7 +88,8 @@ class Builder {
         PutU32(out, 4, static_cast<uint32_t>(packed.size()));
         PutU32(out, 8, static_cast<uint32_t>(expanded));
         size_t at = kLe7HeaderSize;
-        for (uint8_t b : packed) out[at++] = static_cast<uint8_t>(~b);
+        for (uint8_t b : packed)
+            out[at++] = static_cast<uint8_t>(~b);
         for (const Blob& b : blobs_) {
             const std::vector<uint8_t>& bytes = b.storage ? b.stored : *b.source;
             if (!bytes.empty()) std::memcpy(out.data() + at, bytes.data(), bytes.size());
