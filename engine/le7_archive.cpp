@@ -338,8 +338,12 @@ int OpenArchive(const char* name, bool quiet) {
     if (r == kLe7WrongMagic) ShowDataMessage(DataMessageKind::Notice, "Message", "LE7 DATA TYPE ERR!");
     if (r != 0) {
         if (!quiet) {
+            // The message text is game data; before the system texts are loaded (or when
+            // they lack it) a built-in text still names the archive.
+            const char* format =
+                systemText.Count() > 3 ? systemText.Get(3) : "Cannot open the archive\n%s\n(%s)";
             char text[3136];
-            FormatText(text, systemText.Get(3), {path, path});
+            FormatText(text, format, {path, path});
             ShowDataMessage(DataMessageKind::ArchiveStop, "MorvelGrisk3", text);
         }
         return -1;

@@ -301,6 +301,13 @@ TEST_F(SharedArchive, ReportsAnArchiveThatCannotBeOpened) {
     EXPECT_EQ(messages[0], "MorvelGrisk3|Open failed: " + path + " (" + path + ")");
     EXPECT_EQ(OpenArchiveName(), nullptr);
 
+    // Without the system texts the message still names the archive.
+    messages.clear();
+    systemText.Clear();
+    EXPECT_EQ(OpenArchive(kArchiveData4, false), -1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(path), std::string::npos) << messages[0];
+
     messages.clear();
     WriteBytes(dir_ / "DATA2.LE7", Text("NOPE and more bytes"));
     EXPECT_EQ(OpenArchive(kArchiveData2, false), -1);
