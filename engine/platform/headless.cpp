@@ -101,16 +101,16 @@ class HeadlessBackend final : public PlatformBackend {
 
     int Present(const uint16_t* pixels) override {
         if (!pixels) return -1;
-        last_.assign(pixels, pixels + kScreenWidth * kScreenHeight);
+        last_.assign(pixels, pixels + kPresentWidth * kPresentHeight);
         hashes_.push_back(HashPixels(pixels, last_.size()));
         if (!shotPath_.empty()) {
-            WriteBmp24(shotPath_.c_str(), pixels, kScreenWidth, 0, 0, kScreenWidth, kScreenHeight);
+            WriteBmp24(shotPath_.c_str(), pixels, kPresentWidth, 0, 0, kPresentWidth, kPresentHeight);
             shotPath_.clear();
         }
         if (!dumpDir_.empty()) {
             char name[64];
             std::snprintf(name, sizeof name, "/frame_%06zu.bmp", hashes_.size());
-            WriteBmp24((dumpDir_ + name).c_str(), pixels, kScreenWidth, 0, 0, kScreenWidth, kScreenHeight);
+            WriteBmp24((dumpDir_ + name).c_str(), pixels, kPresentWidth, 0, 0, kPresentWidth, kPresentHeight);
         }
         return 0;
     }
@@ -359,7 +359,7 @@ std::vector<uint16_t> HeadlessLastPresent() {
 int HeadlessDumpLastPresent(const char* path) {
     const auto& last = Instance()->last_;
     if (last.empty()) return -1;
-    return WriteBmp24(path, last.data(), kScreenWidth, 0, 0, kScreenWidth, kScreenHeight);
+    return WriteBmp24(path, last.data(), kPresentWidth, 0, 0, kPresentWidth, kPresentHeight);
 }
 std::vector<HeadlessBoxRecord> HeadlessMessageBoxes() {
     return Instance()->boxes_;

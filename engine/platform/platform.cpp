@@ -194,7 +194,7 @@ std::string PlatformExecutablePath() {
 }
 
 int SaveScreenBmp(int x, int y, int w, int h, const char* path) {
-    if (!screenImage || x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > kScreenWidth || y + h > kScreenHeight)
+    if (!screenImage || x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > kPresentWidth || y + h > kPresentHeight)
         return -1;
-    return WriteBmp24(path, screenImage, kScreenWidth, x, y, w, h);
+    return WriteBmp24(path, screenImage, kPresentWidth, x, y, w, h);
 }

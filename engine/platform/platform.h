@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <string>
 
-constexpr int kScreenWidth = 960;
-constexpr int kScreenHeight = 540;
-constexpr int kScreenPitchBytes = kScreenWidth * 2;
-constexpr size_t kScreenBytes = size_t(kScreenPitchBytes) * kScreenHeight; // 1,036,800
+constexpr int kPresentWidth = 960;
+constexpr int kPresentHeight = 540;
+constexpr int kPresentPitchBytes = kPresentWidth * 2;
+constexpr size_t kPresentBytes = size_t(kPresentPitchBytes) * kPresentHeight; // 1,036,800
 
 // ---- backend choice ------------------------------------------------------------------------
 

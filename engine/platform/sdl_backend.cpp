@@ -119,14 +119,14 @@ class SdlBackend final : public PlatformBackend {
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
         Uint32 flags = SDL_WINDOW_RESIZABLE | (windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
         window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   kScreenWidth, kScreenHeight, flags);
+                                   kPresentWidth, kPresentHeight, flags);
         if (!window_) return Fail("window");
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) return Fail("renderer");
-        SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
+        SDL_RenderSetLogicalSize(renderer_, kPresentWidth, kPresentHeight);
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB555, SDL_TEXTUREACCESS_STREAMING,
-                                     kScreenWidth, kScreenHeight);
+                                     kPresentWidth, kPresentHeight);
         if (!texture_) return Fail("texture");
         SDL_ShowCursor(SDL_DISABLE);
         closing_ = false;
@@ -146,7 +146,7 @@ class SdlBackend final : public PlatformBackend {
 
     int Present(const uint16_t* pixels) override {
         if (!texture_) return -1;
-        SDL_UpdateTexture(texture_, nullptr, pixels, kScreenPitchBytes);
+        SDL_UpdateTexture(texture_, nullptr, pixels, kPresentPitchBytes);
         SDL_RenderClear(renderer_);
         SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
         SDL_RenderPresent(renderer_);
@@ -338,13 +338,13 @@ class SdlBackend final : public PlatformBackend {
                     touches_.erase(touches_.begin() + long(i));
                     return;
                 }
-                touches_[i].x = int32_t(fx * kScreenWidth);
-                touches_[i].y = int32_t(fy * kScreenHeight);
+                touches_[i].x = int32_t(fx * kPresentWidth);
+                touches_[i].y = int32_t(fy * kPresentHeight);
                 return;
             }
         }
         if (down && touches_.size() < 16)
-            touches_.push_back({id, int32_t(fx * kScreenWidth), int32_t(fy * kScreenHeight)});
+            touches_.push_back({id, int32_t(fx * kPresentWidth), int32_t(fy * kPresentHeight)});
     }
 
     void Handle(const SDL_Event& e) {
