@@ -80,6 +80,8 @@ const char* ValidateGameState(const GameState& s) {
     if (s.currentStage >= kStageCount) return "current stage";
     for (uint16_t squad : s.heroSquads)
         if (squad >= kPlaNodes) return "hero squad";
+    for (uint8_t place : s.arenaPlace)
+        if (place > kArenaLadderRows) return "arena place";
     for (int i = 1; i < kChrSlots; ++i) {
         if (s.chrTable[i].index == 0) continue;
         if (const char* fault = ValidateUnit(s.chrTable[i], i)) return fault;

@@ -13,6 +13,7 @@ inline constexpr int kPlaNodes = 44;    // 0 unused, 1 player root, 2 enemy root
 inline constexpr int kItemSlots = 1001; // 0 the null item
 inline constexpr int kStageSlots = 64;  // stageProgress entries, by stage number
 inline constexpr int kDamageStatSlots = 22;
+inline constexpr int kArenaLadderRows = 20; // arenaPlace: 1 the top .. 20 the bottom (0 not yet placed)
 
 inline constexpr int kFirstPlayerUnit = 3;
 inline constexpr int kLastPlayerUnit = 109;

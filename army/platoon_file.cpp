@@ -299,7 +299,7 @@ int LoadPlatoonRecord(const char* path, int platoonIndex, PlaRecord& out, bool f
         result = UnpackPlatoonFile(nullptr, raw, type, image);
     } else if (fromArchive) {
         CBuffer entry;
-        int read = LoadArchiveFileFrom("DATA.LE7", path ? path : "", entry, false);
+        int read = LoadArchiveFileFrom(kArchiveData, path ? path : "", entry, false);
         if (read != 0) return 0;
         result = UnpackPlatoonFile(nullptr, raw, type, &entry);
     } else {

@@ -56,6 +56,7 @@ TEST(GameState, DamagedIndicesAreRefused) {
         {"unit count", [](GameState& s) { s.unitCount = 367; }},
         {"current stage", [](GameState& s) { s.currentStage = 64; }},
         {"hero squad", [](GameState& s) { s.heroSquads[1] = 44; }},
+        {"arena place", [](GameState& s) { s.arenaPlace[0] = 21; }},
         {"unit type", [](GameState& s) { s.chrTable[1].type = kChrTypeCount; }},
         {"unit skill", [](GameState& s) { s.chrTable[1].skillId[3] = kSkillCount; }},
         {"unit weapon slot", [](GameState& s) { s.chrTable[1].weapon = 1001; }},
