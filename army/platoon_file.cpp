@@ -52,10 +52,6 @@ uint32_t DefaultSquadStrength(int node) {
 
 SquadStrengthHook squadStrength = DefaultSquadStrength;
 
-int ChildCount(const CPlaNode& n) {
-    return (n.info & kNodeChildMask) >> kNodeChildShift;
-}
-
 // Reads a whole platoon file into a buffer after checking its size.
 int ReadPlatoonFileBytes(const char* path, CBuffer& out) {
     CFile file;
