@@ -119,7 +119,9 @@ int PackPlatoonFile(CBuffer& out, const PlaRecord& record, uint8_t type, uint32_
     header.randomWord = randomWord;
     header.seed1 = seed1;
     header.seed2 = seed2;
-    if (ownerField) std::memcpy(header.owner, ownerField, sizeof header.owner);
+    // The owner field is taken as a text: bytes after its end are not carried, so a short
+    // name is never read past.
+    if (ownerField) CopyTextSjis(header.owner, sizeof header.owner, ownerField);
 
     CBuffer work;
     if (work.Reserve(2 * kPlaRawSize, true) == -1) return -1;

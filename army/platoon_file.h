@@ -73,7 +73,8 @@ void SetSquadStrengthHook(SquadStrengthHook hook);
 // Returns the file size, or -1 (no memory, a node that is not a squad).
 int BuildPlatoonFile(CBuffer& out, const char* ownerName, int node1, int node2);
 
-// Packs a record: reseeds randState from the clock. Returns 96 + B, or -1.
+// Packs a record: reseeds randState from the clock. The owner field is a
+// NUL-terminated name of up to 63 bytes (null for none). Returns 96 + B, or -1.
 int PackPlatoonFile(CBuffer& out, const PlaRecord& record, uint8_t type, uint32_t randomWord,
                     const char* ownerField);
 

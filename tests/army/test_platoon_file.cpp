@@ -301,6 +301,20 @@ TEST_F(PlatoonFileTest, PackingReseedsTheMainGeneratorFromTheClock) {
     EXPECT_NE(Pack(r, kPlaTypeOne), first);
 }
 
+TEST_F(PlatoonFileTest, OwnerFieldIsTakenAsText) {
+    PlaRecord r = GoodRecord(1);
+    CBuffer out;
+    ASSERT_GT(PackPlatoonFile(out, r, kPlaTypeOne, 1, "Bo"), 0); // a short literal is not read past
+    PlaFileHeader h;
+    std::memcpy(&h, out.data, sizeof h);
+    EXPECT_STREQ(h.owner, "Bo");
+    for (size_t i = 2; i < sizeof h.owner; ++i)
+        EXPECT_EQ(h.owner[i], 0) << i;
+    ASSERT_GT(PackPlatoonFile(out, r, kPlaTypeOne, 1, nullptr), 0);
+    std::memcpy(&h, out.data, sizeof h);
+    EXPECT_EQ(h.owner[0], 0);
+}
+
 TEST_F(PlatoonFileTest, OversizedSquadsAndMissingEntries) {
     CPlaNode& n = gameState.plaNodeTable[10];
     n.info = uint16_t(6 | (6 << kNodeChildShift));
