@@ -24,6 +24,10 @@ bool CheckSpec(const ToneSpec& s, std::string* error) {
     return why == nullptr;
 }
 
+void PutTag(std::vector<uint8_t>& v, const char* tag) {
+    for (int i = 0; i < 4; ++i)
+        v.push_back(uint8_t(tag[i]));
+}
 void Put16(std::vector<uint8_t>& v, unsigned x) {
     v.push_back(uint8_t(x));
     v.push_back(uint8_t(x >> 8));
@@ -37,9 +41,10 @@ std::vector<uint8_t> WavImage(const std::vector<int16_t>& pcm, int rate, int cha
     uint32_t dataBytes = uint32_t(pcm.size() * size_t(bits / 8));
     std::vector<uint8_t> v;
     v.reserve(44 + dataBytes + 1);
-    v.insert(v.end(), {'R', 'I', 'F', 'F'});
+    PutTag(v, "RIFF");
     Put32(v, 36 + dataBytes + (dataBytes & 1));
-    v.insert(v.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    PutTag(v, "WAVE");
+    PutTag(v, "fmt ");
     Put32(v, 16);
     Put16(v, 1);
     Put16(v, unsigned(channels));
@@ -47,7 +52,7 @@ std::vector<uint8_t> WavImage(const std::vector<int16_t>& pcm, int rate, int cha
     Put32(v, uint32_t(rate * channels * bits / 8));
     Put16(v, unsigned(channels * bits / 8));
     Put16(v, unsigned(bits));
-    v.insert(v.end(), {'d', 'a', 't', 'a'});
+    PutTag(v, "data");
     Put32(v, dataBytes);
     for (int16_t s : pcm) {
         if (bits == 8)
