@@ -62,7 +62,7 @@ std::atomic<uint32_t*> optionFlags{&defaultFlags};
 std::atomic<uint8_t*> optionMusicVolume{&defaultMusicVolume};
 std::atomic<uint8_t*> optionSeVolume{&defaultSeVolume};
 std::atomic<int32_t*> currentMusicRef{&defaultCurrentMusic};
-std::atomic<SoundSourceOpener> sourceOpener{nullptr};
+std::atomic<SoundSourceOpener> sourceOpener{OpenLe7SoundSource};
 
 std::mutex folderMutex;
 std::string fileFolder;
@@ -155,7 +155,7 @@ void StopMusicSlot() {
 } // namespace
 
 void SetSoundSourceOpener(SoundSourceOpener opener) {
-    sourceOpener.store(opener);
+    sourceOpener.store(opener ? opener : OpenLe7SoundSource);
 }
 
 void SetSoundFileFolder(const char* folder) {

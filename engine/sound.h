@@ -56,6 +56,10 @@ class CSoundSource {
 // Opens the named archive ("DATA.LE7", ...) quietly; null when it cannot.
 // Must be callable from any thread.
 using SoundSourceOpener = std::unique_ptr<CSoundSource> (*)(const char* archiveName);
+// The game's archives in their folder (see ArchivePath), each opened quietly
+// through an LE7 reader of the source's own. This is the opener in use
+// until another is set; setting null returns to it.
+std::unique_ptr<CSoundSource> OpenLe7SoundSource(const char* archiveName);
 void SetSoundSourceOpener(SoundSourceOpener opener);
 
 // Folder of files read with an empty archive name (the executable's folder
