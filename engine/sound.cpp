@@ -1,6 +1,7 @@
 // Sound slots, the two sound sets and the music state machine.
 #include "engine/sound.h"
 
+#include "engine/options.h"
 #include "engine/platform/audio.h"
 
 #include <unistd.h>
@@ -51,16 +52,13 @@ static_assert(std::size(kBattleSet) == 54);
 constexpr const char* kDataArchive = "DATA.LE7";
 constexpr const char* kMusicArchive = "DATA2.LE7";
 
-// The options until the real record is bound: music and effects on,
-// music at full volume, effects at 220.
-uint32_t defaultFlags = 0x22407;
-uint8_t defaultMusicVolume = 255;
-uint8_t defaultSeVolume = 220;
+// The game state's track number lives above the engine; until it is bound
+// a private value stands in.
 int32_t defaultCurrentMusic = -1;
 
-std::atomic<uint32_t*> optionFlags{&defaultFlags};
-std::atomic<uint8_t*> optionMusicVolume{&defaultMusicVolume};
-std::atomic<uint8_t*> optionSeVolume{&defaultSeVolume};
+std::atomic<uint32_t*> optionFlags{&options.flags};
+std::atomic<uint8_t*> optionMusicVolume{&options.musicVolume};
+std::atomic<uint8_t*> optionSeVolume{&options.effectVolume};
 std::atomic<int32_t*> currentMusicRef{&defaultCurrentMusic};
 std::atomic<SoundSourceOpener> sourceOpener{OpenLe7SoundSource};
 
@@ -164,9 +162,9 @@ void SetSoundFileFolder(const char* folder) {
 }
 
 void BindSoundOptions(uint32_t* flags, uint8_t* musicVolume, uint8_t* seVolume) {
-    optionFlags.store(flags ? flags : &defaultFlags);
-    optionMusicVolume.store(musicVolume ? musicVolume : &defaultMusicVolume);
-    optionSeVolume.store(seVolume ? seVolume : &defaultSeVolume);
+    optionFlags.store(flags ? flags : &options.flags);
+    optionMusicVolume.store(musicVolume ? musicVolume : &options.musicVolume);
+    optionSeVolume.store(seVolume ? seVolume : &options.effectVolume);
 }
 
 void BindCurrentMusic(int32_t* currentMusic) {
@@ -305,6 +303,11 @@ int64_t GetSoundPlayPosition(int slot) {
     if (!ValidSlot(slot)) return -1;
     int h = soundHandles[slot].load();
     return h > 0 ? GetSoundHandlePosition(h) : -1;
+}
+
+void InitSoundSlots() {
+    ResetSoundSlots();
+    musicState = kMusicAllowed;
 }
 
 void ResetSoundSlots() {

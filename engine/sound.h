@@ -68,9 +68,9 @@ void SetSoundFileFolder(const char* folder);
 
 // ---- Options the sound code follows ----------------------------------------
 
-// Points the sound code at the options record's fields: the flag word (bit 0
-// music on, bit 1 sound effects on) and the two volumes. Until bound, a
-// private record with the default options is used.
+// Points the sound code at other fields for the flag word (bit 0 music on,
+// bit 1 sound effects on) and the two volumes; null returns to the fields
+// of `options`, which are used from the start.
 void BindSoundOptions(uint32_t* flags, uint8_t* musicVolume, uint8_t* seVolume);
 // Points at the game state's `currentMusic` (a private value until bound).
 void BindCurrentMusic(int32_t* currentMusic);
@@ -102,3 +102,8 @@ int64_t GetSoundPlayPosition(int slot = kMusicSlot);
 // Releases every slot and forgets the loaded sets, the ring and the music
 // state (shut-down, and tests between cases).
 void ResetSoundSlots();
+// Start-up: every slot empty, music allowed.
+void InitSoundSlots();
+// Wires the sound and Steam steps into start-up and the frame loop: the
+// slot reset, the frame's system sound and the Steam callback pump.
+void InstallSoundHooks();

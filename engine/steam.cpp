@@ -1,6 +1,8 @@
 // The game's Steam layer and the local stand-in it runs on.
 #include "engine/steam.h"
 
+#include "engine/system_message.h"
+
 #include <unistd.h>
 
 #include <algorithm>

@@ -187,9 +187,9 @@ void RunSteamCallbacks();
 // Shuts Steam down and frees the achievements object (also done at exit).
 void ShutDownSteam();
 
-// Message boxes and debug output go through hooks so the engine's own box
-// can show them; by default both write to standard error (debug output only
-// when MG_DEBUG_OUTPUT is set).
+// Message boxes and debug output go through hooks so tests can watch them.
+// By default boxes are the engine's system message boxes and debug output
+// goes to standard error when MG_DEBUG_OUTPUT is set.
 using SteamMessageBoxFunc = void (*)(const char* text, const char* caption);
 using SteamDebugOutputFunc = void (*)(const char* text);
 void SetSteamMessageBoxHook(SteamMessageBoxFunc hook);

@@ -55,15 +55,19 @@ class SoundArchives : public testing::Test {
         OpenAudio(AudioBackend::Headless);
         ResetSoundSlots();
         SetSoundSourceOpener(nullptr);
-        musicState = kMusicAllowed;
+        BindSoundOptions(&flags_, &musicVolume_, &seVolume_);
+        InitSoundSlots();
     }
     void TearDown() override {
         ResetSoundSlots();
         CloseArchive();
         SetArchiveFolder("dt");
+        BindSoundOptions(nullptr, nullptr, nullptr);
         CloseAudio();
     }
     std::string dir_;
+    uint32_t flags_ = 3; // music and effects on
+    uint8_t musicVolume_ = 255, seVolume_ = 220;
 };
 
 TEST_F(SoundArchives, SetsAndMusicComeFromTheArchivesTheyName) {

@@ -102,6 +102,9 @@ TEST(AudioThreads, BattleSetLoadsOnAWorkerWhileTheMainThreadPlays) {
         entries[e] = wav;
     archiveEntries = &entries;
     SetSoundSourceOpener(OpenMap);
+    uint32_t flags = 3; // music and effects on
+    uint8_t musicVolume = 255, seVolume = 220;
+    BindSoundOptions(&flags, &musicVolume, &seVolume);
     ASSERT_EQ(LoadSoundSet(0), 0);
 
     std::thread worker([] { EXPECT_EQ(LoadSoundSet(1), 0); });
@@ -123,6 +126,7 @@ TEST(AudioThreads, BattleSetLoadsOnAWorkerWhileTheMainThreadPlays) {
     EXPECT_EQ(soundHandles[70].load(), 0);
     ResetSoundSlots();
     SetSoundSourceOpener(nullptr);
+    BindSoundOptions(nullptr, nullptr, nullptr);
     archiveEntries = nullptr;
     CloseAudio();
 }
