@@ -27,10 +27,7 @@ uint8_t musicState = 0;
 int32_t oneShotSlot = kOneShotFirstSlot;
 std::atomic<uint8_t> soundSetsLoaded{0};
 
-namespace {
-
-// The battle set by slot, 69 onward.
-const char* const kBattleSet[] = {
+const char* const battleSoundTable[kBattleSoundCount] = {
     "DATA\\level_up.ogg",    "DATA\\level_up2.ogg",    "DATA\\level_up3.ogg",   "DATA\\big_dmg.ogg",
     "DATA\\warrior.ogg",     "DATA\\arrow.ogg",        "DATA\\rapier.ogg",      "DATA\\se_mag_atk1.ogg",
     "DATA\\se_mag_atk2.ogg", "DATA\\dead_zako1.ogg",   "DATA\\dead_zako2.ogg",  "DATA\\dead_zako3.ogg",
@@ -46,8 +43,8 @@ const char* const kBattleSet[] = {
     "DATA\\v_wb1.ogg",       "DATA\\v_wb2.ogg",        "DATA\\v_va1.ogg",       "DATA\\v_va2.ogg",
     "DATA\\v_sa1.ogg",       "DATA\\v_sa2.ogg",
 };
-constexpr int kBattleFirstSlot = 69;
-static_assert(std::size(kBattleSet) == 54);
+
+namespace {
 
 constexpr const char* kDataArchive = "DATA.LE7";
 constexpr const char* kMusicArchive = "DATA2.LE7";
@@ -212,7 +209,9 @@ int LoadSoundSet(int set) {
         if (result == 0) soundSetsLoaded.fetch_or(bit);
         return result;
     }
-    auto load = [&](int slot) { LoadSlotFrom(slot, kBattleSet[slot - kBattleFirstSlot], 0, source.get()); };
+    auto load = [&](int slot) {
+        LoadSlotFrom(slot, battleSoundTable[slot - kBattleSoundFirstSlot], 0, source.get());
+    };
     for (int slot = 72; slot <= 77; ++slot)
         load(slot);
     for (int slot = 69; slot <= 71; ++slot)

@@ -28,6 +28,11 @@ extern std::atomic<int> soundHandles[kSoundSlotCount];
 // The music tracks of "DATA2.LE7" by track number.
 extern const char* const musicTable[kMusicTrackCount];
 
+// The battle set's entries of "DATA.LE7", for slots 69 onward.
+constexpr int kBattleSoundFirstSlot = 69;
+constexpr int kBattleSoundCount = 54;
+extern const char* const battleSoundTable[kBattleSoundCount];
+
 // Bit 0: a track has been started and not stopped; bit 1: music allowed
 // (set at start-up); bit 2: the current track loops.
 extern uint8_t musicState;

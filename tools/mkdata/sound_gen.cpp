@@ -1,6 +1,9 @@
 // Tone generators and encoders for the generated sounds.
 #include "tools/mkdata/sound_gen.h"
 
+#include "engine/sound.h"
+#include "tools/mkdata/le7_writer.h"
+
 #include <opusenc.h>
 #include <vorbis/vorbisenc.h>
 
@@ -203,4 +206,64 @@ std::vector<uint8_t> MakeOpusSound(const ToneSpec& s, std::string* error) {
         return {};
     }
     return out;
+}
+
+namespace {
+
+// The entry name after the folder: "DATA\\x.ogg" -> "x.ogg".
+std::string EntryName(const char* path) {
+    std::string p(path);
+    size_t cut = p.rfind('\\');
+    return cut == std::string::npos ? p : p.substr(cut + 1);
+}
+
+bool AddTone(Le7PackFolder& folder, const std::string& name, const ToneSpec& spec, int kind,
+             std::string* error) {
+    std::string why;
+    std::vector<uint8_t> image = kind == 0   ? MakeVorbisSound(spec, &why)
+                                 : kind == 1 ? MakeOpusSound(spec, &why)
+                                             : MakeWavSound(spec, &why);
+    if (image.empty()) {
+        if (error) *error = name + ": " + why;
+        return false;
+    }
+    folder.files.push_back({name, std::move(image)});
+    return true;
+}
+
+} // namespace
+
+int AddPlaceholderSounds(Le7PackFolder& data, Le7PackFolder& data2, std::string* error) {
+    // Effects: a fifth of a second, each at its own pitch.
+    auto effect = [](int index) {
+        ToneSpec s;
+        s.rate = 22050;
+        s.frames = 22050 / 5;
+        s.frequency = 330.0 + 17.0 * index;
+        return s;
+    };
+    char name[32];
+    for (int n = 0; n <= 44; ++n) {
+        bool wav = n == 44;
+        std::snprintf(name, sizeof name, wav ? "se%02d.wav" : "se%02d.ogg", n);
+        if (!AddTone(data, name, effect(n), wav ? 2 : 0, error)) return -1;
+    }
+    if (!AddTone(data, "TITLE_se.ogg", effect(45), 0, error)) return -1;
+    if (!AddTone(data, "change.ogg", effect(46), 0, error)) return -1;
+    for (int i = 0; i < kBattleSoundCount; ++i)
+        if (!AddTone(data, EntryName(battleSoundTable[i]), effect(47 + i), 0, error)) return -1;
+    // Music: three seconds of stereo, looping from 0.5 s for two seconds.
+    for (int t = 0; t < kMusicTrackCount; ++t) {
+        bool opus = t >= kMusicTrackCount - 2;
+        ToneSpec s;
+        s.channels = 2;
+        s.rate = opus ? 48000 : 22050;
+        s.frames = int64_t(s.rate) * 3;
+        s.frequency = 110.0 + 20.0 * t;
+        s.amplitude = 8000;
+        s.loopStart = s.rate / 2;
+        s.loopLength = int64_t(s.rate) * 2;
+        if (!AddTone(data2, EntryName(musicTable[t]), s, opus ? 1 : 0, error)) return -1;
+    }
+    return 0;
 }
