@@ -2,6 +2,10 @@
 // pump, stored achievements and failed stores.
 #include "engine/steam.h"
 
+#include "engine/sound.h"
+#include "engine/startup.h"
+#include "engine_test_env.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -244,6 +248,19 @@ TEST_F(SteamLayer, CallbacksUnregisterWhenDestroyedAndShutDownClearsEverything) 
     EXPECT_EQ(SteamUserStats(), nullptr);
     RunSteamCallbacks(); // nothing to do, nothing breaks
     ShutDownSteam();
+}
+
+TEST_F(SteamLayer, TheFrameLoopPumpsTheCallbacksOnceHooked) {
+    ResetEngineForTest();
+    ASSERT_EQ(SetUpSteam(""), 1);
+    EndFrame(0); // not hooked yet: nothing delivered
+    EXPECT_EQ(steamAchievements->statsReceived, 0);
+    InstallSoundHooks();
+    EndFrame(0);
+    EXPECT_EQ(steamAchievements->statsReceived, 1);
+    EXPECT_EQ(startupHooks.resetSoundSlots, &InitSoundSlots);
+    frameHooks = FrameHooks{};
+    startupHooks.resetSoundSlots = nullptr;
 }
 
 TEST_F(SteamLayer, WarningsAndCrashDumpsAreLogged) {
