@@ -21,9 +21,11 @@ struct AudioDevice {
     std::vector<AudioEvent> events;
 };
 
+// Never destroyed: the SDL callback thread may still pull from the mixer
+// while static objects are torn down at exit.
 AudioDevice& Device() {
-    static AudioDevice device;
-    return device;
+    static AudioDevice* device = new AudioDevice;
+    return *device;
 }
 
 thread_local std::string lastError;
