@@ -130,3 +130,35 @@ TEST_F(SdlBackendTest, ClockIsMonotonicAndSleepWaits) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SdlBackendTest, TouchPointsInImagePixels) {
+    SDL_Event e{};
+    e.type = SDL_FINGERDOWN;
+    e.tfinger.fingerId = 7;
+    e.tfinger.x = 0.5f;
+    e.tfinger.y = 0.25f;
+    SDL_PushEvent(&e);
+    e.tfinger.fingerId = 8;
+    e.tfinger.x = 0.0f;
+    e.tfinger.y = 0.0f;
+    SDL_PushEvent(&e);
+    ASSERT_EQ(backend_->Pump(), 0);
+    ASSERT_EQ(backend_->TouchCount(), 2);
+    int32_t x = 0, y = 0;
+    ASSERT_EQ(backend_->TouchPoint(0, &x, &y), 0);
+    EXPECT_NEAR(x, 480, 1);
+    EXPECT_NEAR(y, 135, 1);
+    e = SDL_Event{};
+    e.type = SDL_FINGERUP;
+    e.tfinger.fingerId = 7;
+    SDL_PushEvent(&e);
+    ASSERT_EQ(backend_->Pump(), 0);
+    ASSERT_EQ(backend_->TouchCount(), 1);
+    ASSERT_EQ(backend_->TouchPoint(0, &x, &y), 0);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(backend_->TouchPoint(1, &x, &y), -1);
+}
+
+} // namespace
