@@ -3,8 +3,7 @@
 
 #include "engine/options.h"
 #include "engine/platform/audio.h"
-
-#include <unistd.h>
+#include "engine/user_paths.h"
 
 #include <cstdio>
 #include <fstream>
@@ -84,24 +83,18 @@ bool SeOn() {
     return (Flags() & 2) != 0;
 }
 
-std::string ExecutableFolder() {
-    char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return ".";
-    std::string path(buf, size_t(n));
-    size_t cut = path.rfind('/');
-    return cut == std::string::npos ? "." : path.substr(0, cut);
-}
-
-// Reads a file beside the executable (or the folder set for it).
+// Reads a file beside the executable (or in the folder set for sounds).
 bool ReadUserFile(const char* name, std::vector<uint8_t>* out) {
-    std::string folder;
+    std::string path;
     {
         std::lock_guard lock(folderMutex);
-        if (fileFolder.empty()) fileFolder = ExecutableFolder();
-        folder = fileFolder;
+        if (!fileFolder.empty()) path = fileFolder + "/" + name;
     }
-    std::string path = folder + "/" + name;
+    if (path.empty()) {
+        char buf[4096];
+        if (!FormatUserFilePath(buf, sizeof buf, name, 1)) return false;
+        path = buf;
+    }
     for (char& c : path)
         if (c == '\\') c = '/';
     std::ifstream in(path, std::ios::binary);

@@ -2,6 +2,7 @@
 #include "engine/steam.h"
 
 #include "engine/system_message.h"
+#include "engine/user_paths.h"
 
 #include <unistd.h>
 
@@ -63,18 +64,11 @@ LocalSteam& Local() {
     return *local;
 }
 
-std::string ExecutableFolder() {
-    char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return ".";
-    std::string path(buf, size_t(n));
-    size_t cut = path.rfind('/');
-    return cut == std::string::npos ? "." : path.substr(0, cut);
-}
-
+// Beside the executable unless tests chose a folder.
 std::string AchievementPath(LocalSteam& s) {
-    if (s.folder.empty()) s.folder = ExecutableFolder();
-    return s.folder + "/" + kAchievementFile;
+    if (!s.folder.empty()) return s.folder + "/" + kAchievementFile;
+    char buf[4096];
+    return FormatUserFilePath(buf, sizeof buf, kAchievementFile, 1) ? std::string(buf) : std::string();
 }
 
 LocalAchievement* FindAchievement(LocalSteam& s, const char* name) {
@@ -105,6 +99,7 @@ bool LoadAchievementFile(LocalSteam& s) {
 // one, so a failed write leaves the stored achievements as they were.
 bool SaveAchievementFile(LocalSteam& s) {
     std::string path = AchievementPath(s);
+    if (path.empty()) return false;
     std::string temp = path + ".tmp";
     FILE* f = std::fopen(temp.c_str(), "wb");
     if (!f) return false;

@@ -3,6 +3,7 @@
 #include "engine/sound.h"
 
 #include "engine/platform/audio.h"
+#include "engine/user_paths.h"
 #include "tools/mkdata/sound_gen.h"
 
 #include <gtest/gtest.h>
@@ -342,7 +343,11 @@ TEST_F(SoundSlots, EmptyArchiveNameReadsBesideTheExecutable) {
     SetSoundFileFolder(dir.c_str());
     EXPECT_EQ(LoadSound(2, "sub\\x.wav", "", 0), 0);
     EXPECT_EQ(LoadSound(2, "sub\\y.wav", nullptr, 0), -1);
+    // Without a folder of its own, the executable's folder is used.
     SetSoundFileFolder(nullptr);
+    ASSERT_EQ(SetExeFolder(dir.c_str()), 0);
+    EXPECT_EQ(LoadSound(2, "sub\\x.wav", "", 0), 0);
+    SetExeFolder(".");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "engine/sound.h"
 #include "engine/startup.h"
+#include "engine/user_paths.h"
 #include "engine_test_env.h"
 
 #include <gtest/gtest.h>
@@ -208,6 +209,17 @@ TEST_F(SteamLayer, FailedStoreLeavesNothingStored) {
     Restart();
     EXPECT_EQ(achievementTable[0].achieved, 1);
     EXPECT_EQ(achievementTable[4].achieved, 0);
+}
+
+TEST_F(SteamLayer, AchievementsLiveBesideTheExecutable) {
+    SetSteamLocalFolder(nullptr);
+    ASSERT_EQ(SetExeFolder(folder_.c_str()), 0);
+    ASSERT_EQ(SetUpSteam(""), 1);
+    RunSteamCallbacks();
+    ASSERT_TRUE(SteamUserStats()->SetAchievement("ACH09"));
+    ASSERT_TRUE(SteamUserStats()->StoreStats());
+    EXPECT_NE(FileText().find("ACH09 1\n"), std::string::npos);
+    SetExeFolder(".");
 }
 
 TEST_F(SteamLayer, DamagedAchievementFileKeepsOnlyWhatItNames) {
