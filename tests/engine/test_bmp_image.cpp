@@ -114,20 +114,27 @@ TEST(FacePictureTest, LoadFacePicturesFillsGoodSlotsAndCountsThem) {
     ASSERT_TRUE(WriteFile(dir + "/face/05.bmp", cut)); // short
     ASSERT_EQ(SetExeFolder(dir.c_str()), 0);
 
+    faceSurfaces[2].Alloc(4, 4); // a slot whose file went bad is emptied
     EXPECT_EQ(LoadFacePictures(), 2);
-    EXPECT_EQ(facePictures[0].size(), 160u * 214u);
-    EXPECT_TRUE(facePictures[2].empty());
-    EXPECT_TRUE(facePictures[4].empty());
-    EXPECT_EQ(facePictures[28].size(), 160u * 214u);
+    EXPECT_EQ(faceSurfaces[0].width, 160);
+    EXPECT_EQ(faceSurfaces[0].height, 214);
+    EXPECT_EQ(faceSurfaces[2].pixels, nullptr);
+    EXPECT_EQ(faceSurfaces[4].pixels, nullptr);
+    EXPECT_EQ(faceSurfaces[28].height, 214);
 
+    // The surface holds the decoded picture row by row.
     std::vector<uint16_t> pixels;
     EXPECT_EQ(LoadFaceBitmap((dir + "/face/01.bmp").c_str(), &pixels), 160 * 214 * 2);
+    for (int y : {0, 100, 213})
+        for (int x : {0, 80, 159})
+            EXPECT_EQ(faceSurfaces[0].pixels[y * faceSurfaces[0].RowStride() + x],
+                      pixels[size_t(y) * 160 + size_t(x)]);
     EXPECT_EQ(LoadFaceBitmap((dir + "/face/02.bmp").c_str(), &pixels), 0);
-
-    // A store hook that cannot allocate makes the whole load fail.
-    storeFacePictureHook = [](int, const uint16_t*) { return -1; };
-    EXPECT_EQ(LoadFacePictures(), -1);
-    storeFacePictureHook = nullptr;
+    CSurface untouched;
+    EXPECT_EQ(LoadFaceBitmap((dir + "/face/03.bmp").c_str(), untouched), 0);
+    EXPECT_EQ(untouched.pixels, nullptr);
+    for (CSurface& s : faceSurfaces)
+        s.Free();
 
     for (const char* f : {"/face/01.bmp", "/face/03.bmp", "/face/05.bmp", "/face/29.bmp"})
         unlink((dir + f).c_str());

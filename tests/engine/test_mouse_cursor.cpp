@@ -115,3 +115,69 @@ TEST_F(MouseCursorTest, BigCursorClearsSparklesAndHookDrawsThePlan) {
 }
 
 } // namespace
+
+#include "engine/render/image_sheet.h"
+#include "tools/mkdata/image_encode.h"
+
+namespace {
+
+TEST(CursorDrawTest, EachModeDrawsItsFrameWhereThePlanSays) {
+    // 24 frames of 2x2 pixels, each of palette index 1 (pure red).
+    V12Sheet sheet;
+    V12Palette palette{};
+    palette[3] = 255;
+    sheet.palettes.push_back(palette);
+    for (int i = 0; i < 24; ++i)
+        sheet.frames.push_back(V12Frame{2, 2, 0, std::vector<int16_t>(4, 1)});
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(EncodeV12(sheet, bytes));
+    CV12HF cursor;
+    ASSERT_EQ(cursor.LoadFromMemory(bytes.data(), bytes.size()), 0);
+
+    using Mode = CursorDrawCall::Mode;
+    // Each mode must give exactly what the matching sheet draw gives at the planned place.
+    const Mode modes[] = {Mode::Soft, Mode::Add, Mode::Alpha, Mode::AddBias};
+    for (Mode mode : modes) {
+        std::vector<uint16_t> got(16 * 16, 0x0421), want(16 * 16, 0x0421);
+        SurfaceView gotView{got.data(), 0, 0, 16, 16, 32}, wantView{want.data(), 0, 0, 16, 16, 32};
+        CursorDrawCall call;
+        call.mode = mode;
+        call.frame = 17;
+        call.x = 5;
+        call.y = 6;
+        call.opacity = 0.6f;
+        call.bias[0] = 0;
+        call.bias[1] = 100;
+        call.bias[2] = 100;
+        DrawCursorCall(cursor, call, gotView);
+        switch (mode) {
+        case Mode::Soft:
+            cursor.DrawSoft(wantView, wantView, 5, 6, 17);
+            break;
+        case Mode::Add:
+            cursor.DrawAdd(wantView, wantView, 5, 6, 17);
+            break;
+        case Mode::Alpha:
+            cursor.DrawAlpha(wantView, wantView, 5, 6, 17, 0.6f);
+            break;
+        case Mode::AddBias:
+            cursor.DrawAddBias(wantView, wantView, 5, 6, 17, 0, 100, 100);
+            break;
+        }
+        EXPECT_EQ(got, want) << int(mode);
+        EXPECT_NE(got[6 * 16 + 5], 0x0421) << int(mode) << ": the frame shows at the planned place";
+        EXPECT_EQ(got[5 * 16 + 5], 0x0421) << int(mode);
+    }
+    // Partly off the view: clipped, nothing written outside.
+    std::vector<uint16_t> pixels(16 * 16 + 16, 0);
+    SurfaceView view{pixels.data(), 0, 0, 16, 16, 32};
+    CursorDrawCall call;
+    call.x = 15;
+    call.y = 15;
+    DrawCursorCall(cursor, call, view);
+    EXPECT_NE(pixels[15 * 16 + 15], 0);
+    for (int i = 256; i < 272; ++i)
+        EXPECT_EQ(pixels[size_t(i)], 0);
+}
+
+} // namespace
