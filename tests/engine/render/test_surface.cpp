@@ -95,13 +95,16 @@ TEST(Surface, CopyToViewStepsByTheViewWidth) {
 
 TEST(Surface, BlitAndBlendBlitClipAgainstThePlainLoop) {
     CSurface s;
-    ASSERT_EQ(s.Alloc(5, 4), 0); // pitch 12: rows padded
+    // 19 wide: two blocks of eight and a tail; pitch 40, rows padded.
+    ASSERT_EQ(s.Alloc(19, 4), 0);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 5; ++x)
-            s.pixels[y * s.RowStride() + x] = static_cast<uint16_t>((x * 6 + y * 7) << 5 | x);
-    const int tw = 9, th = 7;
-    const SurfaceView clip{nullptr, 1, 1, 6, 5, 0};
-    for (auto [x, y] : {std::pair{0, 0}, {-3, -2}, {5, 4}, {7, 1}, {2, -3}, {-6, 0}, {3, 9}}) {
+        for (int x = 0; x < 19; ++x)
+            s.pixels[y * s.RowStride() + x] =
+                static_cast<uint16_t>((x * 6 + y * 7) % 32 << 5 | (x * 5) % 32 | (31 - x) << 10);
+    const int tw = 27, th = 7;
+    const SurfaceView clip{nullptr, 1, 1, 24, 5, 0};
+    for (auto [x, y] :
+         {std::pair{0, 0}, {-3, -2}, {5, 4}, {7, 1}, {2, -3}, {-6, 0}, {3, 9}, {24, 2}, {-19, 0}}) {
         for (float opacity : {-1.0f, 0.0f, 0.25f, 1.0f}) {
             std::vector<uint16_t> got(tw * th, 0x0c63), want = got, blended = got, wantBlend = got;
             const SurfaceView target{got.data(), 0, 0, tw, th, tw * 2};
@@ -109,9 +112,9 @@ TEST(Surface, BlitAndBlendBlitClipAgainstThePlainLoop) {
             s.BlendBlit(SurfaceView{blended.data(), 0, 0, tw, th, tw * 2}, clip, x, y, opacity);
             const int ws = opacity <= 0 ? 0 : static_cast<int>(opacity * 256);
             for (int sy = 0; sy < 4; ++sy)
-                for (int sx = 0; sx < 5; ++sx) {
+                for (int sx = 0; sx < 19; ++sx) {
                     const int px = x + sx, py = y + sy;
-                    if (px < 1 || px >= 7 || py < 1 || py >= 6) continue;
+                    if (px < 1 || px >= 25 || py < 1 || py >= 6) continue;
                     const uint16_t v = s.pixels[sy * s.RowStride() + sx];
                     want[static_cast<size_t>(py) * tw + px] = v;
                     const uint16_t t = 0x0c63;
