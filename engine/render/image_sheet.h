@@ -127,7 +127,8 @@ class CVHA {
     const SheetFrame* Frame(int frame) const;
 
     void Draw(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame) const;
-    // No clipping at all: the frame's box must lie wholly inside the target.
+    // No clipping per row or run, for frames known to lie wholly inside the target; one
+    // that does not (checked once per call) is drawn clipped to the target instead.
     void DrawFast(const SurfaceView& target, int x, int y, int frame) const;
 
     uint8_t* image = nullptr;

@@ -369,8 +369,15 @@ void CVHA::Draw(const SurfaceView& target, const SurfaceView& clip, int x, int y
 void CVHA::DrawFast(const SurfaceView& target, int x, int y, int frame) const {
     const SheetFrame* f = Frame(frame);
     if (f == nullptr || target.pixels == nullptr || f->rowCount == 0) return;
-    assert(x >= 0 && y >= 0 && x + f->width <= target.width && "DrawFast frame leaves the target");
-    assert((target.height <= 0 || y + f->height <= target.height) && "DrawFast frame leaves the target");
+    // The frame's size comes from the data: one that does not fit after all is drawn
+    // clipped to the target rather than written past it.
+    if (x < 0 || y < 0 || x + f->width > target.width ||
+        (target.height > 0 && y + f->height > target.height)) {
+        Draw(target,
+             SurfaceView{nullptr, 0, 0, target.width, target.height > 0 ? target.height : y + f->height, 0},
+             x, y, frame);
+        return;
+    }
     const int w = f->width;
     uint16_t* d = target.pixels + static_cast<ptrdiff_t>(y + f->top) * target.width + x;
     for (uint32_t r = 0; r < f->rowCount; ++r, d += target.width) {
