@@ -3,7 +3,6 @@
 // pixel operation, so no pixel pays for a clip test or a call.
 #include <algorithm>
 #include <cstddef>
-#include <cassert>
 #include <cstring>
 
 #include "engine/render/image_sheet.h"
