@@ -304,3 +304,40 @@ TEST(ImageEncode, PaletteFrom15SurvivesTheLoader) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ImageEncode, ColourFramesBecomeOnePaletteSheet) {
+    std::mt19937 rng(12);
+    std::vector<VhaFrame> frames;
+    for (auto [w, h] : {std::pair{9, 7}, {4, 12}}) {
+        VhaFrame f{w, h, std::vector<int32_t>(static_cast<size_t>(w) * h, -1)};
+        for (auto& p : f.pixels)
+            if (rng() % 4 != 0) p = static_cast<int32_t>((rng() % 200) * 163 & 0x7fff);
+        frames.push_back(f);
+    }
+    V12Sheet sheet;
+    std::string err;
+    ASSERT_TRUE(V12FromColours(frames, sheet, &err)) << err;
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(EncodeV12(sheet, file, &err)) << err;
+    CV12HF loaded;
+    ASSERT_EQ(loaded.LoadFromMemory(file.data(), file.size(), &err), 0) << err;
+    for (size_t f = 0; f < frames.size(); ++f) {
+        const VhaFrame& want = frames[f];
+        std::vector<uint16_t> px(want.pixels.size(), 0xffff);
+        loaded.Draw(SurfaceView{px.data(), 0, 0, want.width, want.height, 0},
+                    SurfaceView{nullptr, 0, 0, want.width, want.height, 0}, 0, 0, static_cast<int>(f));
+        for (size_t i = 0; i < px.size(); ++i)
+            ASSERT_EQ(px[i], want.pixels[i] < 0 ? 0xffff : want.pixels[i]) << "frame " << f << " pixel " << i;
+    }
+    // 257 colours do not fit one palette.
+    VhaFrame many{257, 1, {}};
+    for (int i = 0; i < 257; ++i)
+        many.pixels.push_back(i);
+    V12Sheet untouched;
+    EXPECT_FALSE(V12FromColours({many}, untouched, &err));
+    EXPECT_TRUE(untouched.frames.empty());
+}
+
+} // namespace
