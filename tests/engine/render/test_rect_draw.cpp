@@ -109,6 +109,12 @@ TEST(RectDraw, BlendsAtOpacityZeroOneAndHalf) {
             [](int x, int y) { return x >= 1 && x < 5 && y >= 1 && y < 4 && (y != 2 || x == 1 || x == 4); },
             k.want);
     }
+    // The truncation falls on the pixel's weight: opacity 0.3 keeps trunc(0.7 * 256) = 179
+    // of the pixel, not 256 - trunc(0.3 * 256) = 180. Black over 8-bit 80: (80 * 179) >> 11 = 6.
+    Canvas dark;
+    dark.px.assign(dark.px.size(), 0x294a);
+    BlendRect(dark.View(), 0, 0, 1, 1, 0, 0, 0, 0.3f);
+    EXPECT_EQ(dark.At(0, 0), (6 << 10) | (6 << 5) | 6);
     Canvas c15;
     BlendRectClipped15(c15.View(), kNoClip, 0, 0, 2, 2, 0x7fff, 1.0f);
     c15.ExpectOnly([](int x, int y) { return x < 2 && y < 2; }, 0x7fff);
