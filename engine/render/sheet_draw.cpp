@@ -179,27 +179,22 @@ struct PxMultiply {
     }
 };
 
-// Sprite runs are short: fixed-size chunks inline better than a call to memcpy.
+// Sprite runs are short: fixed-size copies, the last one overlapping the one before,
+// inline better than a call to memcpy and need few branches.
 inline void CopyPixels(uint16_t* d, const uint16_t* s, int n) {
-    while (n >= 8) {
-        std::memcpy(d, s, 16);
-        d += 8;
-        s += 8;
-        n -= 8;
-    }
-    if (n >= 4) {
+    if (n >= 8) {
+        for (int i = 0; i + 8 < n; i += 8)
+            std::memcpy(d + i, s + i, 16);
+        std::memcpy(d + n - 8, s + n - 8, 16);
+    } else if (n >= 4) {
         std::memcpy(d, s, 8);
-        d += 4;
-        s += 4;
-        n -= 4;
-    }
-    if (n >= 2) {
+        std::memcpy(d + n - 4, s + n - 4, 8);
+    } else if (n >= 2) {
         std::memcpy(d, s, 4);
-        d += 2;
-        s += 2;
-        n -= 2;
+        std::memcpy(d + n - 2, s + n - 2, 4);
+    } else {
+        *d = *s;
     }
-    if (n) *d = *s;
 }
 
 // The plain copy gets its own writer: the run's colours were looked up at load, so a

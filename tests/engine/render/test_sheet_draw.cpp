@@ -67,7 +67,9 @@ void MakeSheet(Picture& pic, uint32_t seed) {
         for (int y = top; y < f.height - bottom; ++y) {
             bool drawn = rng() % 2 == 0;
             for (int x = 0; x < f.width;) {
-                const int len = 1 + static_cast<int>(rng() % 7);
+                // Mostly short pieces, some long enough for the block copies.
+                const int len =
+                    rng() % 5 == 0 ? 8 + static_cast<int>(rng() % 30) : 1 + static_cast<int>(rng() % 7);
                 for (int i = 0; i < len && x < f.width; ++i, ++x)
                     if (drawn)
                         f.pixels[static_cast<size_t>(y) * f.width + x] = static_cast<int16_t>(rng() % 256);
