@@ -49,3 +49,11 @@ inline uint32_t OpacityWeight(float opacity) {
     if (opacity >= 1.0f) return 256;
     return static_cast<uint32_t>(opacity * 256.0f);
 }
+
+// The pixel weight of the colour blends: trunc((1 - opacity) * 256). The truncation falls
+// on the pixel's share here, not the colour's, so this is not 256 - OpacityWeight(opacity).
+inline uint32_t PixelWeightFromOpacity(float opacity) {
+    if (!(opacity > 0.0f)) return 256;
+    if (opacity >= 1.0f) return 0;
+    return static_cast<uint32_t>((1.0f - opacity) * 256.0f);
+}

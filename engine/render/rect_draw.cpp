@@ -89,11 +89,11 @@ struct Remap {
 
 Blend MakeBlend(int r, int g, int b, float opacity) {
     auto chan = [](int c) { return static_cast<uint32_t>(std::clamp(c, 0, 255)); };
-    return Blend{chan(r), chan(g), chan(b), 256 - OpacityWeight(opacity)};
+    return Blend{chan(r), chan(g), chan(b), PixelWeightFromOpacity(opacity)};
 }
 
 Blend MakeBlend15(uint16_t colour, float opacity) {
-    return Blend{Red8(colour), Green8(colour), Blue8(colour), 256 - OpacityWeight(opacity)};
+    return Blend{Red8(colour), Green8(colour), Blue8(colour), PixelWeightFromOpacity(opacity)};
 }
 
 } // namespace

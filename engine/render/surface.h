@@ -18,8 +18,8 @@ class CSurface {
 
     // pitch = twice the width raised to a multiple of 4 bytes. An owned buffer of the
     // same rounded size is kept; otherwise a new one is allocated. Returns 0, or -1
-    // (after reporting through the render error hook) when the allocation fails or
-    // the size does not fit 32 bits.
+    // (errorFlags bit 0 set) when the allocation fails, the size is 0 or does not fit
+    // 32 bits.
     int Alloc(int width, int height);
     // Frees an owned buffer; every field 0.
     void Free();
@@ -62,6 +62,6 @@ class CSurface {
 extern CSurface savedScreen;
 extern CSurface workSurface;
 
-// Called when a render allocation fails (the start-up code sets its error flag here).
+// A failed render allocation sets bit 0 of errorFlags and then calls this hook, if any.
 void SetRenderAllocFailureHook(void (*hook)());
 void ReportRenderAllocFailure();

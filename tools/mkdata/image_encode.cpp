@@ -1,6 +1,7 @@
 #include "tools/mkdata/image_encode.h"
 
 #include <algorithm>
+#include <map>
 #include <limits>
 
 namespace {
@@ -207,5 +208,32 @@ bool EncodeVh(int width, int height, const std::vector<uint16_t>& pixels, std::v
         PutU16(file, p);
     }
     out = std::move(file);
+    return true;
+}
+
+bool V12FromColours(const std::vector<VhaFrame>& frames, V12Sheet& out, std::string* error) {
+    std::map<int32_t, int16_t> index;
+    std::vector<uint16_t> colours;
+    V12Sheet sheet;
+    for (size_t f = 0; f < frames.size(); ++f) {
+        const VhaFrame& in = frames[f];
+        const std::string where = "frame " + std::to_string(f) + ": ";
+        if (!CheckPicture(in.pixels, in.width, in.height, 0x7fff, error, where)) return false;
+        V12Frame fr{in.width, in.height, 0, std::vector<int16_t>(in.pixels.size(), -1)};
+        for (size_t i = 0; i < in.pixels.size(); ++i) {
+            const int32_t c = in.pixels[i];
+            if (c < 0) continue;
+            auto found = index.find(c);
+            if (found == index.end()) {
+                if (colours.size() == 256) return Fail(error, where + "more than 256 colours");
+                found = index.emplace(c, static_cast<int16_t>(colours.size())).first;
+                colours.push_back(static_cast<uint16_t>(c));
+            }
+            fr.pixels[i] = found->second;
+        }
+        sheet.frames.push_back(std::move(fr));
+    }
+    sheet.palettes.push_back(PaletteFrom15(colours.data(), static_cast<int>(colours.size())));
+    out = std::move(sheet);
     return true;
 }

@@ -39,5 +39,10 @@ bool EncodeVha(const std::vector<VhaFrame>& frames, std::vector<uint8_t>& out, s
 bool EncodeVh(int width, int height, const std::vector<uint16_t>& pixels, std::vector<uint8_t>& out,
               std::string* error = nullptr);
 
+// Turns direct-colour frames (15-bit colours, -1 transparent) into a palette sheet with one
+// palette holding every colour used; false when they use more than 256 colours. The
+// colours come back exactly after EncodeV12 and loading.
+bool V12FromColours(const std::vector<VhaFrame>& frames, V12Sheet& out, std::string* error = nullptr);
+
 // A palette of 15-bit colours as the 8-bit triples a ".v12" stores (each 5-bit channel c as c << 3).
 V12Palette PaletteFrom15(const uint16_t* colours, int count);
