@@ -1,0 +1,470 @@
+#include "army/formation.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "army/field_hooks.h"
+#include "army/items.h"
+#include "army/skills.h"
+#include "army/unit_rules.h"
+
+namespace {
+
+constexpr int kMaxDepth = 7; // root (1) to squad (6), plus one step of slack for damaged links
+
+void SetInfo(CPlaNode& n, int level, bool enemy, int count, int slot) {
+    n.info = static_cast<uint16_t>((level & 7) | (enemy ? kNodeEnemy : 0) | ((count & 0x3F) << 4) |
+                                   ((slot & 0xF) << 10));
+}
+
+void SetChildCount(CPlaNode& n, int count) {
+    n.info = static_cast<uint16_t>((n.info & ~0x3F0) | ((std::clamp(count, 0, kNodeChildren) & 0x3F) << 4));
+}
+
+void SetUnitSlot(CChr& c, int slot) {
+    c.flags = (c.flags & ~kChrSlotMask) | ((static_cast<uint32_t>(slot) << kChrSlotShift) & kChrSlotMask);
+}
+
+void PlaceUnit(CPlaNode& node, CChr& c, int slot) {
+    node.child[slot] = c.index;
+    c.node = node.index;
+    SetUnitSlot(c, slot);
+    if (NodeIsEnemy(node))
+        c.flags |= kChrEnemy;
+    else
+        c.flags &= ~kChrEnemy;
+}
+
+int ComputeFirstLine(int squad) {
+    int line = kSquadLevel;
+    const CPlaNode* n = NodeAt(squad);
+    for (int steps = 0; n && steps < kMaxDepth; ++steps) {
+        if (NodeLevel(*n) <= 1) return 1;
+        const CPlaNode* parent = LiveNodeAt(n->parent);
+        if (!parent || NodeSlotInParent(*n) != 0 || parent->child[0] != n->index) break;
+        n = parent;
+        --line;
+    }
+    return std::max(line, 1);
+}
+
+// Level-5 node under a side root, down through first children.
+int SquadParentOfSide(int root) {
+    int node = root;
+    for (int steps = 0; steps < 6; ++steps) {
+        const CPlaNode* n = LiveNodeAt(node);
+        if (!n) return 0;
+        if (NodeLevel(*n) == 5) return node;
+        if (NodeLevel(*n) > 5) return 0;
+        node = n->child[0];
+    }
+    return 0;
+}
+
+int CountUnitsIn(int node, int depth) {
+    const CPlaNode* n = LiveNodeAt(node);
+    if (!n || depth > kMaxDepth) return 0;
+    if (NodeLevel(*n) == kSquadLevel) {
+        int count = 0;
+        for (int i = 0; i < kNodeChildren; ++i)
+            if (LiveUnitAt(n->child[i])) ++count;
+        return count;
+    }
+    int count = 0;
+    for (int i = 0; i < kNodeChildren; ++i)
+        if (n->child[i] != 0) count += CountUnitsIn(n->child[i], depth + 1);
+    return count;
+}
+
+int CountLivingIn(int node, int depth) {
+    const CPlaNode* n = LiveNodeAt(node);
+    if (!n || depth > kMaxDepth) return 0;
+    if (NodeLevel(*n) == kSquadLevel) {
+        const CChr* leader = LiveUnitAt(n->child[0]);
+        if (!leader || leader->hp <= 0) return 0;
+        int count = 1;
+        for (int i = 1; i < kNodeChildren; ++i) {
+            const CChr* c = LiveUnitAt(n->child[i]);
+            if (c && c->hp > 0) ++count;
+        }
+        return count;
+    }
+    int count = 0;
+    for (int i = 0; i < kNodeChildren; ++i) {
+        if (n->child[i] == 0) continue;
+        const CChr* first = LiveUnitAt(GetFirstMember(n->child[i]));
+        if (first && first->hp > 0) count += CountLivingIn(n->child[i], depth + 1);
+    }
+    return count;
+}
+
+void DetachUnder(int node, int depth) {
+    CPlaNode* n = LiveNodeAt(node);
+    if (!n || depth > kMaxDepth) return;
+    if (NodeLevel(*n) == kSquadLevel) {
+        // Leaving shifts the later members down, so keep taking the first one.
+        for (int guard = 0; guard < kNodeChildren && n->child[0] != 0; ++guard) {
+            CChr* c = LiveUnitAt(n->child[0]);
+            if (!c || c->node != node) {
+                // A stale entry: drop it without touching any unit.
+                std::memmove(&n->child[0], &n->child[1], sizeof(n->child[0]) * (kNodeChildren - 1));
+                n->child[kNodeChildren - 1] = 0;
+                SetChildCount(*n, NodeChildCount(*n) - 1);
+                continue;
+            }
+            ChrLeaveNode(*c);
+        }
+        return;
+    }
+    for (int i = 0; i < kNodeChildren; ++i)
+        if (n->child[i] != 0) DetachUnder(n->child[i], depth + 1);
+}
+
+void SetSideUnder(int side, int node, int depth) {
+    CPlaNode* n = LiveNodeAt(node);
+    if (!n || depth > kMaxDepth) return;
+    if (side)
+        n->info |= kNodeEnemy;
+    else
+        n->info &= static_cast<uint16_t>(~kNodeEnemy);
+    const bool squad = NodeLevel(*n) == kSquadLevel;
+    for (int i = 0; i < kNodeChildren; ++i) {
+        if (n->child[i] == 0) continue;
+        if (squad) {
+            if (CChr* c = LiveUnitAt(n->child[i])) {
+                if (side)
+                    c->flags |= kChrEnemy;
+                else
+                    c->flags &= ~kChrEnemy;
+            }
+        } else {
+            SetSideUnder(side, n->child[i], depth + 1);
+        }
+    }
+}
+
+} // namespace
+
+CPlaNode* NodeAt(int index) {
+    return index >= 1 && index < kNodeCount ? &gameState.plaNodeTable[index] : nullptr;
+}
+
+CPlaNode* LiveNodeAt(int index) {
+    CPlaNode* n = NodeAt(index);
+    return n && n->index != 0 ? n : nullptr;
+}
+
+int NodeLevel(const CPlaNode& n) { return n.info & 7; }
+bool NodeIsEnemy(const CPlaNode& n) { return (n.info & kNodeEnemy) != 0; }
+int NodeChildCount(const CPlaNode& n) { return (n.info >> 4) & 0x3F; }
+int NodeSlotInParent(const CPlaNode& n) { return (n.info >> 10) & 0xF; }
+int NodeFirstLine(const CPlaNode& n) { return static_cast<int>(n.line & 7); }
+int SquadMemberLimit(const CPlaNode& squad) { return NodeIsEnemy(squad) ? kEnemySquadLimit : kPlayerSquadLimit; }
+
+int AllocNode(int parent, int index, int level) {
+    if (index == 0) {
+        for (int i = 1; i < kNodeCount; ++i) {
+            if (gameState.plaNodeTable[i].index == 0) {
+                index = i;
+                break;
+            }
+        }
+        if (index == 0) return 0;
+    }
+    CPlaNode* n = NodeAt(index);
+    if (!n) return 0;
+    std::memset(n, 0, sizeof(*n));
+    n->index = static_cast<uint16_t>(index);
+    SetInfo(*n, level, false, 0, 0);
+    if (parent == 0) return index;
+
+    CPlaNode* p = LiveNodeAt(parent);
+    // A squad's children are units, so nothing hangs below level 6.
+    if (!p || NodeLevel(*p) == 0 || NodeLevel(*p) >= kSquadLevel || p == n) return 0;
+    int slot = -1;
+    for (int i = 0; i < kNodeChildren; ++i) {
+        if (p->child[i] == 0) {
+            slot = i;
+            break;
+        }
+    }
+    if (slot < 0) return 0;
+    p->child[slot] = static_cast<uint16_t>(index);
+    SetChildCount(*p, NodeChildCount(*p) + 1);
+    n->parent = static_cast<uint16_t>(parent);
+    SetInfo(*n, NodeLevel(*p) + 1, NodeIsEnemy(*p), 0, slot);
+    if (NodeLevel(*n) == kSquadLevel) n->line = (n->line & ~7u) | static_cast<uint32_t>(ComputeFirstLine(index));
+    return index;
+}
+
+int BuildNodeTree(int parent, int level, int side) {
+    (void)side; // both trees start on the player side; the enemy set-up marks what it fills
+    if (level < 1 || level > kSquadLevel) return 0;
+    int created = 0;
+    for (int i = 0; i < nodeCountPerLevel[level]; ++i) {
+        const int node = AllocNode(parent, 0, level);
+        if (node == 0) return 0;
+        ++created;
+        if (level < kSquadLevel) {
+            const int below = BuildNodeTree(node, level + 1, side);
+            if (below == 0) return 0;
+            created += below;
+        }
+    }
+    return created;
+}
+
+int ResetFormation() {
+    std::memset(gameState.plaNodeTable, 0, sizeof(gameState.plaNodeTable));
+    int count = 0;
+    for (int side = 0; side < 2; ++side) {
+        const int root = AllocNode(0, 1 + side, 1);
+        if (root == 0) return 0;
+        ++count;
+        count += BuildNodeTree(root, 2, side);
+    }
+    return count;
+}
+
+int FindChildWithRoom(int node, int maximum) {
+    const CPlaNode* n = LiveNodeAt(node);
+    if (!n || NodeLevel(*n) >= kSquadLevel) return 0;
+    for (int i = 0; i < kNodeChildren; ++i) {
+        const CPlaNode* c = LiveNodeAt(n->child[i]);
+        if (c && NodeChildCount(*c) <= maximum) return n->child[i];
+    }
+    return 0;
+}
+
+int FindSquadParent(int node) {
+    for (int steps = 0; steps <= kMaxDepth; ++steps) {
+        const CPlaNode* n = LiveNodeAt(node);
+        if (!n) return 0;
+        const int level = NodeLevel(*n);
+        if (level == 5) return node;
+        node = level > 5 ? n->parent : n->child[0];
+    }
+    return 0;
+}
+
+int GetFirstMember(int node) {
+    for (int steps = 0; steps <= kMaxDepth; ++steps) {
+        const CPlaNode* n = LiveNodeAt(node);
+        if (!n) return 0;
+        if (NodeLevel(*n) == kSquadLevel) return LiveUnitAt(n->child[0]) ? n->child[0] : 0;
+        node = n->child[0];
+    }
+    return 0;
+}
+
+int AttachUnitToNode(int node, CChr* unit) {
+    CPlaNode* n = LiveNodeAt(node);
+    if (!unit || unit->index == 0 || !n || NodeLevel(*n) != kSquadLevel) return -1;
+    // A unit sits in one squad at a time; a move goes through MoveUnitToNode.
+    if (unit->node != 0) return -1;
+    if (NodeChildCount(*n) >= SquadMemberLimit(*n)) return -1;
+    for (int i = 0; i < kNodeChildren; ++i) {
+        if (n->child[i] == 0) {
+            PlaceUnit(*n, *unit, i);
+            SetChildCount(*n, NodeChildCount(*n) + 1);
+            return i;
+        }
+    }
+    return -1;
+}
+
+int InsertUnitFirst(int squad, CChr* unit) {
+    CPlaNode* n = LiveNodeAt(squad);
+    if (!unit || unit->index == 0 || unit->node != 0 || !n || NodeLevel(*n) != kSquadLevel) return -1;
+    const int last = SquadMemberLimit(*n) - 1;
+    if (n->child[last] != 0 || NodeChildCount(*n) > last) return -1;
+    for (int i = last; i > 0; --i) {
+        n->child[i] = n->child[i - 1];
+        if (CChr* c = LiveUnitAt(n->child[i]); c && c->node == squad) SetUnitSlot(*c, i);
+    }
+    PlaceUnit(*n, *unit, 0);
+    SetChildCount(*n, NodeChildCount(*n) + 1);
+    return 0;
+}
+
+int ChrLeaveNode(CChr& unit) {
+    CPlaNode* n = LiveNodeAt(unit.node);
+    const int slot = NodeSlotOf(unit);
+    if (n && NodeLevel(*n) == kSquadLevel && slot < kNodeChildren && n->child[slot] == unit.index) {
+        for (int i = slot; i < kNodeChildren - 1; ++i) {
+            n->child[i] = n->child[i + 1];
+            if (CChr* c = LiveUnitAt(n->child[i]); c && c->node == unit.node) SetUnitSlot(*c, i);
+        }
+        n->child[kNodeChildren - 1] = 0;
+        SetChildCount(*n, NodeChildCount(*n) - 1);
+    }
+    SetUnitSlot(unit, 0);
+    unit.node = 0;
+    return 0;
+}
+
+void MoveUnitToNode(int node, CChr* unit) {
+    const CPlaNode* n = LiveNodeAt(node);
+    if (!unit || unit->index == 0 || !n || NodeLevel(*n) != kSquadLevel) return;
+    if (NodeChildCount(*n) >= SquadMemberLimit(*n)) return;
+    ChrLeaveNode(*unit);
+    AttachUnitToNode(node, unit);
+}
+
+void SwapUnitSlots(CChr* a, CChr* b) {
+    if (!a || !b || a == b || a->index == 0 || b->index == 0) return;
+    CPlaNode* na = LiveNodeAt(a->node);
+    CPlaNode* nb = LiveNodeAt(b->node);
+    const int sa = NodeSlotOf(*a), sb = NodeSlotOf(*b);
+    const bool aIn = na && sa < kNodeChildren && na->child[sa] == a->index;
+    const bool bIn = nb && sb < kNodeChildren && nb->child[sb] == b->index;
+    if (aIn) na->child[sa] = b->index;
+    if (bIn) nb->child[sb] = a->index;
+    std::swap(a->node, b->node);
+    SetUnitSlot(*a, sb);
+    SetUnitSlot(*b, sa);
+    if (!bIn) ChrLeaveNode(*a);
+    if (!aIn) ChrLeaveNode(*b);
+    for (CChr* c : {a, b}) {
+        if (const CPlaNode* n = LiveNodeAt(c->node)) {
+            if (NodeIsEnemy(*n))
+                c->flags |= kChrEnemy;
+            else
+                c->flags &= ~kChrEnemy;
+        }
+    }
+}
+
+int ChrJoinFreeSquad(CChr& unit) {
+    if (unit.index == 0 || unit.node != 0) return -1;
+    const int side = UnitSide(unit);
+    const CPlaNode* parent = LiveNodeAt(SquadParentOfSide(side + 1));
+    if (!parent) return -1;
+    const int squads = side ? 12 : 4;
+    const int lastSlot = side ? 11 : 4;
+    for (int i = 0; i < squads && i < kNodeChildren; ++i) {
+        CPlaNode* s = LiveNodeAt(parent->child[i]);
+        if (!s || NodeLevel(*s) != kSquadLevel || s->child[lastSlot] != 0) continue;
+        if (NodeChildCount(*s) > lastSlot) continue;
+        return AttachUnitToNode(s->index, &unit);
+    }
+    return -1;
+}
+
+void DetachAllUnits(int node) { DetachUnder(node, 0); }
+
+void SetNodeSide(int side, int node) { SetSideUnder(side ? 1 : 0, node, 0); }
+
+int CountUnitsInNode(int node) { return CountUnitsIn(node, 0); }
+
+int CountLivingUnitsInNode(int node) { return CountLivingIn(node, 0); }
+
+int SumSquadForce(int squad) {
+    const CPlaNode* n = LiveNodeAt(squad);
+    if (!n) return 0;
+    int sum = 0;
+    for (int i = 0; i < kNodeChildren; ++i) {
+        const CChr* c = LiveUnitAt(n->child[i]);
+        if (!c || c->hp < 1) break;
+        sum += c->force;
+    }
+    return sum;
+}
+
+int SumArmyForce() {
+    int sum = 0;
+    const int top = std::min(gameState.unitCount, kChrSlots);
+    for (int i = 1; i < top; ++i) {
+        const CChr& c = gameState.chrTable[i];
+        if (c.index != 0 && !(c.flags & kChrEnemy) && !(c.flags & kChrVolunteer)) sum += c.force;
+    }
+    return sum;
+}
+
+void SumSquadHpSp(int squad, int* hp, int* sp) {
+    int h = 0, s = 0;
+    if (const CPlaNode* n = LiveNodeAt(squad)) {
+        for (int i = 0; i < kNodeChildren; ++i) {
+            const CChr* c = LiveUnitAt(n->child[i]);
+            if (!c) break;
+            h += c->hp;
+            s += c->sp;
+        }
+    }
+    if (hp) *hp = h;
+    if (sp) *sp = s;
+}
+
+int ResetFormationRefs() {
+    std::memset(&sessionState, 0, sizeof(sessionState));
+    if (fieldHooks.clearBattleLog) fieldHooks.clearBattleLog();
+    sessionState.sideRoots[0] = 1;
+    sessionState.sideRoots[1] = 2;
+    RecountArmy();
+    return 0;
+}
+
+void RecountArmy() {
+    ArmySummary& sum = sessionState.armySummary;
+    std::memset(&sum, 0, sizeof(sum));
+    sessionState.sideForce[0] = sessionState.sideForce[1] = 0;
+    const bool inBattle = gameState.sceneMode == 3;
+
+    for (int i = 1; i < kNodeCount; ++i) {
+        const CPlaNode& n = gameState.plaNodeTable[i];
+        if (n.index != 0 && NodeLevel(n) == kSquadLevel && (n.line & kNodeDeployed)) RecalcSquadBuffs(i);
+    }
+
+    auto add16 = [](int16_t& field, int v) { field = static_cast<int16_t>(std::clamp(field + v, -32768, 32767)); };
+    const int top = std::min(gameState.unitCount, kChrSlots);
+    for (int i = 1; i < top; ++i) {
+        CChr& c = gameState.chrTable[i];
+        if (c.index == 0) continue;
+        const bool deployed = (c.flags & kChrDeployed) != 0;
+        if (inBattle && !deployed) continue;
+        ChrRecalcStats(c, false);
+        if (deployed) sessionState.sideForce[UnitSide(c)] += c.force;
+        if ((c.flags & kChrEnemy) || (c.flags & kChrVolunteer)) continue;
+        add16(sum.units, 1);
+        if (!ChrIsReserve(c)) continue;
+        sum.reserveForce += c.force;
+        sum.reserveHp += c.hp;
+        sum.reserveMaxHp += c.maxHp;
+        add16(sum.reserveSp, c.sp);
+        add16(sum.reserveMaxSp, c.maxSp);
+        add16(sum.reserveCount, 1);
+        if (c.type == 4)
+            add16(sum.reserveByClass[1], 1);
+        else if (c.type == 5)
+            add16(sum.reserveByClass[2], 1);
+        else if (c.type == 3 || c.type >= 6)
+            add16(sum.reserveByClass[0], 1);
+    }
+    if (inBattle) return;
+
+    for (int side = 0; side < 2; ++side) {
+        const CPlaNode* parent = LiveNodeAt(SquadParentOfSide(sessionState.sideRoots[side]));
+        if (!parent) continue;
+        for (int i = 0; i < kNodeChildren; ++i) {
+            const CPlaNode* s = LiveNodeAt(parent->child[i]);
+            if (s && !NodeIsEnemy(*s) && NodeChildCount(*s) > 0) add16(sum.squads, 1);
+        }
+    }
+
+    for (int i = 1; i <= 1000; ++i) {
+        CItem& it = gameState.itemTable[i];
+        if (!(it.flags & 1)) continue;
+        if (it.atk < 0) {
+            // Marked for deletion: the owner lets go first, so nobody keeps a stale index.
+            DeleteItem(i);
+            continue;
+        }
+        const CChr* owner = LiveUnitAt(it.owner);
+        if (owner && (owner->flags & kChrVolunteer)) continue;
+        const int cls = ItemKind(it.kind).cls;
+        if (cls == 6)
+            add16(sum.magicWeapons, 1);
+        else if (cls >= 1 && cls <= 5)
+            add16(sum.weapons, 1);
+    }
+}

@@ -1,0 +1,51 @@
+// The army organisation tree: side roots, a chain of inner nodes and the squads whose children are
+// units. Nodes live in plaNodeTable and refer to each other and to units by index only.
+#pragma once
+
+#include <cstdint>
+
+#include "army/rules_stub.h"
+
+constexpr int kNodeCount = 44;
+constexpr int kNodeChildren = 12;
+constexpr int kSquadLevel = 6;
+constexpr int kPlayerSquadLimit = 6; // a player squad's formation rows have six places
+constexpr int kEnemySquadLimit = 12;
+
+// Node info word: bits 0-2 level, bit 3 enemy side, bits 4-9 child count, bits 10-13 slot in parent.
+constexpr uint16_t kNodeEnemy = 0x8;
+constexpr uint32_t kNodeDeployed = 0x800;
+
+// The node at an index of 1..43, or nullptr.
+CPlaNode* NodeAt(int index);
+// The node at an index of 1..43 when it is in use, or nullptr.
+CPlaNode* LiveNodeAt(int index);
+int NodeLevel(const CPlaNode& n);
+bool NodeIsEnemy(const CPlaNode& n);
+int NodeChildCount(const CPlaNode& n);
+int NodeSlotInParent(const CPlaNode& n);
+int NodeFirstLine(const CPlaNode& n);
+// Members a squad may hold: six on the player side, twelve on the enemy side.
+int SquadMemberLimit(const CPlaNode& squad);
+
+int AllocNode(int parent, int index, int level);
+int BuildNodeTree(int parent, int level, int side);
+int ResetFormation();
+int FindChildWithRoom(int node, int maximum);
+int FindSquadParent(int node);
+int GetFirstMember(int node);
+int AttachUnitToNode(int node, CChr* unit);
+int InsertUnitFirst(int squad, CChr* unit);
+int ChrLeaveNode(CChr& unit);
+void MoveUnitToNode(int node, CChr* unit);
+void SwapUnitSlots(CChr* a, CChr* b);
+int ChrJoinFreeSquad(CChr& unit);
+void DetachAllUnits(int node);
+void SetNodeSide(int side, int node);
+int CountUnitsInNode(int node);
+int CountLivingUnitsInNode(int node);
+int SumSquadForce(int squad);
+int SumArmyForce();
+void SumSquadHpSp(int squad, int* hp, int* sp);
+int ResetFormationRefs();
+void RecountArmy();
