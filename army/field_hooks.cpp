@@ -7,35 +7,50 @@ namespace {
 
 void NoSound(int, uint32_t) {}
 void NoSlot(int) {}
-bool NeverVisible(int) { return false; }
+bool NeverVisible(int) {
+    return false;
+}
 void NoEffect(int, int, int) {}
 void NoLine(const char*) {}
 void NoBanner(const char*, int) {}
-const char* LanguageText(int n) { return langText.Get(n); }
+const char* LanguageText(int n) {
+    return langText.Get(n);
+}
 
 // Without a font the name is only cut to the buffer, on a character boundary.
-void CopyFit(char* dst, size_t cap, const char* src, int, int) { CopyTextSjis(dst, cap, src); }
+void CopyFit(char* dst, size_t cap, const char* src, int, int) {
+    CopyTextSjis(dst, cap, src);
+}
 
-int NoUnits(int, float, float, int, uint16_t*, int) { return 0; }
+int NoUnits(int, float, float, int, uint16_t*, int) {
+    return 0;
+}
 void NoCrater(int, int, int, int) {}
 void NoAreaAttack(int, float, float, int, int, int, int) {}
 void NoKnockBack(int, int, int) {}
-int NoHeal(int, int, int) { return 0; }
-bool NotVersus() { return false; }
-int NoHero() { return 0; }
+int NoHeal(int, int, int) {
+    return 0;
+}
+bool NotVersus() {
+    return false;
+}
+int NoHero() {
+    return 0;
+}
 void KeepTypeName(int) {}
 void NoLog() {}
-bool NotJapanese() { return false; }
 
-constexpr FieldHooks kDefaults = {NoSound,  NoSlot,   NoSlot,       NeverVisible, NoEffect,    NoLine,
-                                  NoBanner, LanguageText, CopyFit,     NoUnits,      NoCrater,    NoAreaAttack,
-                                  NoKnockBack, NoHeal, NotVersus,   NoHero, KeepTypeName, NoLog, NotJapanese};
+constexpr FieldHooks kDefaults = {
+    NoSound, NoSlot,   NoSlot,       NeverVisible, NoEffect, NoLine,    NoBanner, LanguageText, CopyFit,
+    NoUnits, NoCrater, NoAreaAttack, NoKnockBack,  NoHeal,   NotVersus, NoHero,   KeepTypeName, NoLog};
 
 } // namespace
 
 FieldHooks fieldHooks = kDefaults;
 
-void ResetFieldHooks() { fieldHooks = kDefaults; }
+void ResetFieldHooks() {
+    fieldHooks = kDefaults;
+}
 
 const char* RulesLangText(int n) {
     const char* text = fieldHooks.langText ? fieldHooks.langText(n) : nullptr;

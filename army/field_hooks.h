@@ -68,8 +68,6 @@ struct FieldHooks {
     void (*makeDefaultName)(int unit);
     // Empties the battle log.
     void (*clearBattleLog)();
-    // True when item names come from the Japanese language file.
-    bool (*isJapanese)();
 };
 
 extern FieldHooks fieldHooks;

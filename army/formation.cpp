@@ -8,12 +8,19 @@
 #include "army/skills.h"
 #include "army/unit_rules.h"
 
+uint16_t sideRoots[2];
+
 namespace {
+
+void ClearSideRoots() {
+    sideRoots[0] = sideRoots[1] = 0;
+}
+const bool kSideRootsRegistered = (RegisterSessionReset(ClearSideRoots), true);
 
 constexpr int kMaxDepth = 7; // root (1) to squad (6), plus one step of slack for damaged links
 
 void SetInfo(CPlaNode& n, int level, bool enemy, int count, int slot) {
-    n.info = static_cast<uint16_t>((level & 7) | (enemy ? kNodeEnemy : 0) | ((count & 0x3F) << 4) |
+    n.info = static_cast<uint16_t>((level & 7) | (enemy ? kNodeEnemyBit : 0) | ((count & 0x3F) << 4) |
                                    ((slot & 0xF) << 10));
 }
 
@@ -22,11 +29,12 @@ void SetChildCount(CPlaNode& n, int count) {
 }
 
 void SetUnitSlot(CChr& c, int slot) {
-    c.flags = (c.flags & ~kChrSlotMask) | ((static_cast<uint32_t>(slot) << kChrSlotShift) & kChrSlotMask);
+    c.flags = (c.flags & ~kChrNodeSlotMask) |
+              ((static_cast<uint32_t>(slot) << kChrNodeSlotShift) & kChrNodeSlotMask);
 }
 
 void PlaceUnit(CPlaNode& node, CChr& c, int slot) {
-    node.child[slot] = c.index;
+    node.children[slot] = c.index;
     c.node = node.index;
     SetUnitSlot(c, slot);
     if (NodeIsEnemy(node))
@@ -41,7 +49,7 @@ int ComputeFirstLine(int squad) {
     for (int steps = 0; n && steps < kMaxDepth; ++steps) {
         if (NodeLevel(*n) <= 1) return 1;
         const CPlaNode* parent = LiveNodeAt(n->parent);
-        if (!parent || NodeSlotInParent(*n) != 0 || parent->child[0] != n->index) break;
+        if (!parent || NodeSlotInParent(*n) != 0 || parent->children[0] != n->index) break;
         n = parent;
         --line;
     }
@@ -56,7 +64,7 @@ int SquadParentOfSide(int root) {
         if (!n) return 0;
         if (NodeLevel(*n) == 5) return node;
         if (NodeLevel(*n) > 5) return 0;
-        node = n->child[0];
+        node = n->children[0];
     }
     return 0;
 }
@@ -67,12 +75,12 @@ int CountUnitsIn(int node, int depth) {
     if (NodeLevel(*n) == kSquadLevel) {
         int count = 0;
         for (int i = 0; i < kNodeChildren; ++i)
-            if (LiveUnitAt(n->child[i])) ++count;
+            if (LiveUnitAt(n->children[i])) ++count;
         return count;
     }
     int count = 0;
     for (int i = 0; i < kNodeChildren; ++i)
-        if (n->child[i] != 0) count += CountUnitsIn(n->child[i], depth + 1);
+        if (n->children[i] != 0) count += CountUnitsIn(n->children[i], depth + 1);
     return count;
 }
 
@@ -80,20 +88,20 @@ int CountLivingIn(int node, int depth) {
     const CPlaNode* n = LiveNodeAt(node);
     if (!n || depth > kMaxDepth) return 0;
     if (NodeLevel(*n) == kSquadLevel) {
-        const CChr* leader = LiveUnitAt(n->child[0]);
+        const CChr* leader = LiveUnitAt(n->children[0]);
         if (!leader || leader->hp <= 0) return 0;
         int count = 1;
         for (int i = 1; i < kNodeChildren; ++i) {
-            const CChr* c = LiveUnitAt(n->child[i]);
+            const CChr* c = LiveUnitAt(n->children[i]);
             if (c && c->hp > 0) ++count;
         }
         return count;
     }
     int count = 0;
     for (int i = 0; i < kNodeChildren; ++i) {
-        if (n->child[i] == 0) continue;
-        const CChr* first = LiveUnitAt(GetFirstMember(n->child[i]));
-        if (first && first->hp > 0) count += CountLivingIn(n->child[i], depth + 1);
+        if (n->children[i] == 0) continue;
+        const CChr* first = LiveUnitAt(GetFirstMember(n->children[i]));
+        if (first && first->hp > 0) count += CountLivingIn(n->children[i], depth + 1);
     }
     return count;
 }
@@ -103,12 +111,12 @@ void DetachUnder(int node, int depth) {
     if (!n || depth > kMaxDepth) return;
     if (NodeLevel(*n) == kSquadLevel) {
         // Leaving shifts the later members down, so keep taking the first one.
-        for (int guard = 0; guard < kNodeChildren && n->child[0] != 0; ++guard) {
-            CChr* c = LiveUnitAt(n->child[0]);
+        for (int guard = 0; guard < kNodeChildren && n->children[0] != 0; ++guard) {
+            CChr* c = LiveUnitAt(n->children[0]);
             if (!c || c->node != node) {
                 // A stale entry: drop it without touching any unit.
-                std::memmove(&n->child[0], &n->child[1], sizeof(n->child[0]) * (kNodeChildren - 1));
-                n->child[kNodeChildren - 1] = 0;
+                std::memmove(&n->children[0], &n->children[1], sizeof(n->children[0]) * (kNodeChildren - 1));
+                n->children[kNodeChildren - 1] = 0;
                 SetChildCount(*n, NodeChildCount(*n) - 1);
                 continue;
             }
@@ -117,28 +125,28 @@ void DetachUnder(int node, int depth) {
         return;
     }
     for (int i = 0; i < kNodeChildren; ++i)
-        if (n->child[i] != 0) DetachUnder(n->child[i], depth + 1);
+        if (n->children[i] != 0) DetachUnder(n->children[i], depth + 1);
 }
 
 void SetSideUnder(int side, int node, int depth) {
     CPlaNode* n = LiveNodeAt(node);
     if (!n || depth > kMaxDepth) return;
     if (side)
-        n->info |= kNodeEnemy;
+        n->info |= kNodeEnemyBit;
     else
-        n->info &= static_cast<uint16_t>(~kNodeEnemy);
+        n->info &= static_cast<uint16_t>(~kNodeEnemyBit);
     const bool squad = NodeLevel(*n) == kSquadLevel;
     for (int i = 0; i < kNodeChildren; ++i) {
-        if (n->child[i] == 0) continue;
+        if (n->children[i] == 0) continue;
         if (squad) {
-            if (CChr* c = LiveUnitAt(n->child[i])) {
+            if (CChr* c = LiveUnitAt(n->children[i])) {
                 if (side)
                     c->flags |= kChrEnemy;
                 else
                     c->flags &= ~kChrEnemy;
             }
         } else {
-            SetSideUnder(side, n->child[i], depth + 1);
+            SetSideUnder(side, n->children[i], depth + 1);
         }
     }
 }
@@ -154,12 +162,24 @@ CPlaNode* LiveNodeAt(int index) {
     return n && n->index != 0 ? n : nullptr;
 }
 
-int NodeLevel(const CPlaNode& n) { return n.info & 7; }
-bool NodeIsEnemy(const CPlaNode& n) { return (n.info & kNodeEnemy) != 0; }
-int NodeChildCount(const CPlaNode& n) { return (n.info >> 4) & 0x3F; }
-int NodeSlotInParent(const CPlaNode& n) { return (n.info >> 10) & 0xF; }
-int NodeFirstLine(const CPlaNode& n) { return static_cast<int>(n.line & 7); }
-int SquadMemberLimit(const CPlaNode& squad) { return NodeIsEnemy(squad) ? kEnemySquadLimit : kPlayerSquadLimit; }
+int NodeLevel(const CPlaNode& n) {
+    return n.info & 7;
+}
+bool NodeIsEnemy(const CPlaNode& n) {
+    return (n.info & kNodeEnemyBit) != 0;
+}
+int NodeChildCount(const CPlaNode& n) {
+    return (n.info >> 4) & 0x3F;
+}
+int NodeSlotInParent(const CPlaNode& n) {
+    return (n.info >> 10) & 0xF;
+}
+int NodeFirstLine(const CPlaNode& n) {
+    return static_cast<int>(n.lineFlags & 7);
+}
+int SquadMemberLimit(const CPlaNode& squad) {
+    return NodeIsEnemy(squad) ? kEnemySquadLimit : kPlayerSquadLimit;
+}
 
 int AllocNode(int parent, int index, int level) {
     if (index == 0) {
@@ -183,17 +203,18 @@ int AllocNode(int parent, int index, int level) {
     if (!p || NodeLevel(*p) == 0 || NodeLevel(*p) >= kSquadLevel || p == n) return 0;
     int slot = -1;
     for (int i = 0; i < kNodeChildren; ++i) {
-        if (p->child[i] == 0) {
+        if (p->children[i] == 0) {
             slot = i;
             break;
         }
     }
     if (slot < 0) return 0;
-    p->child[slot] = static_cast<uint16_t>(index);
+    p->children[slot] = static_cast<uint16_t>(index);
     SetChildCount(*p, NodeChildCount(*p) + 1);
     n->parent = static_cast<uint16_t>(parent);
     SetInfo(*n, NodeLevel(*p) + 1, NodeIsEnemy(*p), 0, slot);
-    if (NodeLevel(*n) == kSquadLevel) n->line = (n->line & ~7u) | static_cast<uint32_t>(ComputeFirstLine(index));
+    if (NodeLevel(*n) == kSquadLevel)
+        n->lineFlags = (n->lineFlags & ~7u) | static_cast<uint32_t>(ComputeFirstLine(index));
     return index;
 }
 
@@ -201,7 +222,7 @@ int BuildNodeTree(int parent, int level, int side) {
     (void)side; // both trees start on the player side; the enemy set-up marks what it fills
     if (level < 1 || level > kSquadLevel) return 0;
     int created = 0;
-    for (int i = 0; i < nodeCountPerLevel[level]; ++i) {
+    for (int i = 0; i < kNodesPerLevel[level]; ++i) {
         const int node = AllocNode(parent, 0, level);
         if (node == 0) return 0;
         ++created;
@@ -230,8 +251,8 @@ int FindChildWithRoom(int node, int maximum) {
     const CPlaNode* n = LiveNodeAt(node);
     if (!n || NodeLevel(*n) >= kSquadLevel) return 0;
     for (int i = 0; i < kNodeChildren; ++i) {
-        const CPlaNode* c = LiveNodeAt(n->child[i]);
-        if (c && NodeChildCount(*c) <= maximum) return n->child[i];
+        const CPlaNode* c = LiveNodeAt(n->children[i]);
+        if (c && NodeChildCount(*c) <= maximum) return n->children[i];
     }
     return 0;
 }
@@ -242,7 +263,7 @@ int FindSquadParent(int node) {
         if (!n) return 0;
         const int level = NodeLevel(*n);
         if (level == 5) return node;
-        node = level > 5 ? n->parent : n->child[0];
+        node = level > 5 ? n->parent : n->children[0];
     }
     return 0;
 }
@@ -251,8 +272,8 @@ int GetFirstMember(int node) {
     for (int steps = 0; steps <= kMaxDepth; ++steps) {
         const CPlaNode* n = LiveNodeAt(node);
         if (!n) return 0;
-        if (NodeLevel(*n) == kSquadLevel) return LiveUnitAt(n->child[0]) ? n->child[0] : 0;
-        node = n->child[0];
+        if (NodeLevel(*n) == kSquadLevel) return LiveUnitAt(n->children[0]) ? n->children[0] : 0;
+        node = n->children[0];
     }
     return 0;
 }
@@ -264,7 +285,7 @@ int AttachUnitToNode(int node, CChr* unit) {
     if (unit->node != 0) return -1;
     if (NodeChildCount(*n) >= SquadMemberLimit(*n)) return -1;
     for (int i = 0; i < kNodeChildren; ++i) {
-        if (n->child[i] == 0) {
+        if (n->children[i] == 0) {
             PlaceUnit(*n, *unit, i);
             SetChildCount(*n, NodeChildCount(*n) + 1);
             return i;
@@ -277,10 +298,10 @@ int InsertUnitFirst(int squad, CChr* unit) {
     CPlaNode* n = LiveNodeAt(squad);
     if (!unit || unit->index == 0 || unit->node != 0 || !n || NodeLevel(*n) != kSquadLevel) return -1;
     const int last = SquadMemberLimit(*n) - 1;
-    if (n->child[last] != 0 || NodeChildCount(*n) > last) return -1;
+    if (n->children[last] != 0 || NodeChildCount(*n) > last) return -1;
     for (int i = last; i > 0; --i) {
-        n->child[i] = n->child[i - 1];
-        if (CChr* c = LiveUnitAt(n->child[i]); c && c->node == squad) SetUnitSlot(*c, i);
+        n->children[i] = n->children[i - 1];
+        if (CChr* c = LiveUnitAt(n->children[i]); c && c->node == squad) SetUnitSlot(*c, i);
     }
     PlaceUnit(*n, *unit, 0);
     SetChildCount(*n, NodeChildCount(*n) + 1);
@@ -290,12 +311,12 @@ int InsertUnitFirst(int squad, CChr* unit) {
 int ChrLeaveNode(CChr& unit) {
     CPlaNode* n = LiveNodeAt(unit.node);
     const int slot = NodeSlotOf(unit);
-    if (n && NodeLevel(*n) == kSquadLevel && slot < kNodeChildren && n->child[slot] == unit.index) {
+    if (n && NodeLevel(*n) == kSquadLevel && slot < kNodeChildren && n->children[slot] == unit.index) {
         for (int i = slot; i < kNodeChildren - 1; ++i) {
-            n->child[i] = n->child[i + 1];
-            if (CChr* c = LiveUnitAt(n->child[i]); c && c->node == unit.node) SetUnitSlot(*c, i);
+            n->children[i] = n->children[i + 1];
+            if (CChr* c = LiveUnitAt(n->children[i]); c && c->node == unit.node) SetUnitSlot(*c, i);
         }
-        n->child[kNodeChildren - 1] = 0;
+        n->children[kNodeChildren - 1] = 0;
         SetChildCount(*n, NodeChildCount(*n) - 1);
     }
     SetUnitSlot(unit, 0);
@@ -316,10 +337,10 @@ void SwapUnitSlots(CChr* a, CChr* b) {
     CPlaNode* na = LiveNodeAt(a->node);
     CPlaNode* nb = LiveNodeAt(b->node);
     const int sa = NodeSlotOf(*a), sb = NodeSlotOf(*b);
-    const bool aIn = na && sa < kNodeChildren && na->child[sa] == a->index;
-    const bool bIn = nb && sb < kNodeChildren && nb->child[sb] == b->index;
-    if (aIn) na->child[sa] = b->index;
-    if (bIn) nb->child[sb] = a->index;
+    const bool aIn = na && sa < kNodeChildren && na->children[sa] == a->index;
+    const bool bIn = nb && sb < kNodeChildren && nb->children[sb] == b->index;
+    if (aIn) na->children[sa] = b->index;
+    if (bIn) nb->children[sb] = a->index;
     std::swap(a->node, b->node);
     SetUnitSlot(*a, sb);
     SetUnitSlot(*b, sa);
@@ -343,30 +364,38 @@ int ChrJoinFreeSquad(CChr& unit) {
     const int squads = side ? 12 : 4;
     const int lastSlot = side ? 11 : 4;
     for (int i = 0; i < squads && i < kNodeChildren; ++i) {
-        CPlaNode* s = LiveNodeAt(parent->child[i]);
-        if (!s || NodeLevel(*s) != kSquadLevel || s->child[lastSlot] != 0) continue;
+        CPlaNode* s = LiveNodeAt(parent->children[i]);
+        if (!s || NodeLevel(*s) != kSquadLevel || s->children[lastSlot] != 0) continue;
         if (NodeChildCount(*s) > lastSlot) continue;
         return AttachUnitToNode(s->index, &unit);
     }
     return -1;
 }
 
-void DetachAllUnits(int node) { DetachUnder(node, 0); }
+void DetachAllUnits(int node) {
+    DetachUnder(node, 0);
+}
 
-void SetNodeSide(int side, int node) { SetSideUnder(side ? 1 : 0, node, 0); }
+void SetNodeSide(int side, int node) {
+    SetSideUnder(side ? 1 : 0, node, 0);
+}
 
-int CountUnitsInNode(int node) { return CountUnitsIn(node, 0); }
+int CountUnitsInNode(int node) {
+    return CountUnitsIn(node, 0);
+}
 
-int CountLivingUnitsInNode(int node) { return CountLivingIn(node, 0); }
+int CountLivingUnitsInNode(int node) {
+    return CountLivingIn(node, 0);
+}
 
 int SumSquadForce(int squad) {
     const CPlaNode* n = LiveNodeAt(squad);
     if (!n) return 0;
     int sum = 0;
     for (int i = 0; i < kNodeChildren; ++i) {
-        const CChr* c = LiveUnitAt(n->child[i]);
+        const CChr* c = LiveUnitAt(n->children[i]);
         if (!c || c->hp < 1) break;
-        sum += c->force;
+        sum += c->cachedForce;
     }
     return sum;
 }
@@ -376,7 +405,7 @@ int SumArmyForce() {
     const int top = std::min(gameState.unitCount, kChrSlots);
     for (int i = 1; i < top; ++i) {
         const CChr& c = gameState.chrTable[i];
-        if (c.index != 0 && !(c.flags & kChrEnemy) && !(c.flags & kChrVolunteer)) sum += c.force;
+        if (c.index != 0 && !(c.flags & kChrEnemy) && !(c.flags & kChrVolunteer)) sum += c.cachedForce;
     }
     return sum;
 }
@@ -385,7 +414,7 @@ void SumSquadHpSp(int squad, int* hp, int* sp) {
     int h = 0, s = 0;
     if (const CPlaNode* n = LiveNodeAt(squad)) {
         for (int i = 0; i < kNodeChildren; ++i) {
-            const CChr* c = LiveUnitAt(n->child[i]);
+            const CChr* c = LiveUnitAt(n->children[i]);
             if (!c) break;
             h += c->hp;
             s += c->sp;
@@ -396,26 +425,28 @@ void SumSquadHpSp(int squad, int* hp, int* sp) {
 }
 
 int ResetFormationRefs() {
-    std::memset(&sessionState, 0, sizeof(sessionState));
+    ClearSessionState();
     if (fieldHooks.clearBattleLog) fieldHooks.clearBattleLog();
-    sessionState.sideRoots[0] = 1;
-    sessionState.sideRoots[1] = 2;
+    sideRoots[0] = 1;
+    sideRoots[1] = 2;
     RecountArmy();
     return 0;
 }
 
 void RecountArmy() {
-    ArmySummary& sum = sessionState.armySummary;
+    ArmySummary& sum = armySummary;
     std::memset(&sum, 0, sizeof(sum));
-    sessionState.sideForce[0] = sessionState.sideForce[1] = 0;
+    sideForce[0] = sideForce[1] = 0;
     const bool inBattle = gameState.sceneMode == 3;
 
     for (int i = 1; i < kNodeCount; ++i) {
         const CPlaNode& n = gameState.plaNodeTable[i];
-        if (n.index != 0 && NodeLevel(n) == kSquadLevel && (n.line & kNodeDeployed)) RecalcSquadBuffs(i);
+        if (n.index != 0 && NodeLevel(n) == kSquadLevel && (n.lineFlags & kNodeDeployed)) RecalcSquadBuffs(i);
     }
 
-    auto add16 = [](int16_t& field, int v) { field = static_cast<int16_t>(std::clamp(field + v, -32768, 32767)); };
+    auto add16 = [](int16_t& field, int v) {
+        field = static_cast<int16_t>(std::clamp(field + v, -32768, 32767));
+    };
     const int top = std::min(gameState.unitCount, kChrSlots);
     for (int i = 1; i < top; ++i) {
         CChr& c = gameState.chrTable[i];
@@ -423,16 +454,16 @@ void RecountArmy() {
         const bool deployed = (c.flags & kChrDeployed) != 0;
         if (inBattle && !deployed) continue;
         ChrRecalcStats(c, false);
-        if (deployed) sessionState.sideForce[UnitSide(c)] += c.force;
+        if (deployed) sideForce[UnitSide(c)] += c.cachedForce;
         if ((c.flags & kChrEnemy) || (c.flags & kChrVolunteer)) continue;
         add16(sum.units, 1);
         if (!ChrIsReserve(c)) continue;
-        sum.reserveForce += c.force;
+        sum.reserveForce += c.cachedForce;
         sum.reserveHp += c.hp;
         sum.reserveMaxHp += c.maxHp;
         add16(sum.reserveSp, c.sp);
         add16(sum.reserveMaxSp, c.maxSp);
-        add16(sum.reserveCount, 1);
+        add16(sum.reserveUnits, 1);
         if (c.type == 4)
             add16(sum.reserveByClass[1], 1);
         else if (c.type == 5)
@@ -443,10 +474,10 @@ void RecountArmy() {
     if (inBattle) return;
 
     for (int side = 0; side < 2; ++side) {
-        const CPlaNode* parent = LiveNodeAt(SquadParentOfSide(sessionState.sideRoots[side]));
+        const CPlaNode* parent = LiveNodeAt(SquadParentOfSide(sideRoots[side]));
         if (!parent) continue;
         for (int i = 0; i < kNodeChildren; ++i) {
-            const CPlaNode* s = LiveNodeAt(parent->child[i]);
+            const CPlaNode* s = LiveNodeAt(parent->children[i]);
             if (s && !NodeIsEnemy(*s) && NodeChildCount(*s) > 0) add16(sum.squads, 1);
         }
     }
@@ -461,7 +492,7 @@ void RecountArmy() {
         }
         const CChr* owner = LiveUnitAt(it.owner);
         if (owner && (owner->flags & kChrVolunteer)) continue;
-        const int cls = ItemKind(it.kind).cls;
+        const int cls = GetItemKind(it.kind).itemClass;
         if (cls == 6)
             add16(sum.magicWeapons, 1);
         else if (cls >= 1 && cls <= 5)

@@ -6,15 +6,17 @@
 
 #include "army/rules_stub.h"
 
-constexpr int kNodeCount = 44;
-constexpr int kNodeChildren = 12;
+constexpr int kNodeCount = kPlaNodes;
+constexpr int kNodeChildren = kNodeMaxChildren;
 constexpr int kSquadLevel = 6;
 constexpr int kPlayerSquadLimit = 6; // a player squad's formation rows have six places
 constexpr int kEnemySquadLimit = 12;
 
-// Node info word: bits 0-2 level, bit 3 enemy side, bits 4-9 child count, bits 10-13 slot in parent.
-constexpr uint16_t kNodeEnemy = 0x8;
+// Squad deployed on the battle field (lineFlags).
 constexpr uint32_t kNodeDeployed = 0x800;
+
+// The node of each side's root (0 player, 1 enemy), part of the session records.
+extern uint16_t sideRoots[2];
 
 // The node at an index of 1..43, or nullptr.
 CPlaNode* NodeAt(int index);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "army/field_hooks.h"
+#include "engine/options.h"
 #include "engine/sjis.h"
 #include "engine/text_format.h"
 #include "army/formation.h"
@@ -15,7 +16,9 @@ namespace {
 
 constexpr int kScoreAttackStage = 63;
 
-bool JapaneseNames() { return fieldHooks.isJapanese && fieldHooks.isJapanese(); }
+bool JapaneseNames() {
+    return IsJapanese();
+}
 
 int32_t NewSerial() {
     int32_t serial = RandRange(100, 0x7FFFFFFF);
@@ -35,7 +38,7 @@ int32_t NewSerial() {
 }
 
 void SetKindFields(CItem& it, int kind) {
-    const ItemKindRow& row = ItemKind(kind);
+    const ItemKindRow& row = GetItemKind(kind);
     it.kind = static_cast<uint16_t>(kind);
     CopyTextSjis(it.name, sizeof(it.name), GetItemKindName(kind, JapaneseNames()));
     it.atk = row.atk;
@@ -46,13 +49,21 @@ void SetKindFields(CItem& it, int kind) {
     it.ability = row.ability >= 54 ? 0 : row.ability;
 }
 
-int Percent() { return static_cast<int>(RandBelow(100)); }
+int Percent() {
+    return static_cast<int>(RandBelow(100));
+}
 
-void RequestSound(int word, uint32_t bits) { fieldHooks.requestSound(word, bits); }
+void RequestSound(int word, uint32_t bits) {
+    fieldHooks.requestSound(word, bits);
+}
 
-void StatusIcon(const CChr& c, int icon) { fieldHooks.unitEffect(kEffectStatusIcon, c.index, icon); }
+void StatusIcon(const CChr& c, int icon) {
+    fieldHooks.unitEffect(kEffectStatusIcon, c.index, icon);
+}
 
-bool IsLeader(const CChr& c) { return (c.flags & kChrLeaderMask) != 0; }
+bool IsLeader(const CChr& c) {
+    return (c.flags & kChrLeaderMask) != 0;
+}
 
 int KillOutright(HitContext& hit) {
     CChr& t = *hit.target;
@@ -73,9 +84,13 @@ void HealBy(CChr& c, int amount) {
 
 } // namespace
 
-CItem& ItemAt(int slot) { return gameState.itemTable[slot >= 0 && slot < kItemSlots ? slot : 0]; }
+CItem& ItemAt(int slot) {
+    return gameState.itemTable[slot >= 0 && slot < kItemSlots ? slot : 0];
+}
 
-bool ItemInUse(int slot) { return slot >= 1 && slot < kItemSlots && (gameState.itemTable[slot].flags & kItemInUse); }
+bool ItemInUse(int slot) {
+    return slot >= 1 && slot < kItemSlots && (gameState.itemTable[slot].flags & kItemInUse);
+}
 
 int CreateItem(int kind) {
     if (kind < 1 || kind > 187) return 0;
@@ -98,9 +113,9 @@ void UnequipWeapon(CChr& unit) {
 }
 
 void UnequipMagicWeapon(CChr& unit) {
-    if (ItemInUse(unit.magic) && gameState.itemTable[unit.magic].owner == unit.index)
-        gameState.itemTable[unit.magic].owner = 0;
-    unit.magic = 0;
+    if (ItemInUse(unit.magicWeapon) && gameState.itemTable[unit.magicWeapon].owner == unit.index)
+        gameState.itemTable[unit.magicWeapon].owner = 0;
+    unit.magicWeapon = 0;
 }
 
 void DeleteItem(int item) {
@@ -108,7 +123,7 @@ void DeleteItem(int item) {
     CItem& it = gameState.itemTable[item];
     if (CChr* owner = LiveUnitAt(it.owner)) {
         if (owner->weapon == item) owner->weapon = 0;
-        if (owner->magic == item) owner->magic = 0;
+        if (owner->magicWeapon == item) owner->magicWeapon = 0;
         ChrRecalcStats(*owner, false);
     }
     std::memset(&it, 0, sizeof(it));
@@ -118,11 +133,11 @@ int EquipItem(CChr& unit, int item) {
     if (!ItemInUse(item)) return 0;
     CItem& it = gameState.itemTable[item];
     if (it.owner != 0 && it.owner != unit.index && LiveUnitAt(it.owner)) return it.owner;
-    const int cls = ItemKind(it.kind).cls;
+    const int cls = GetItemKind(it.kind).itemClass;
     if (cls < 1 || cls > 6) return 0;
     if (cls == 6) {
-        if (unit.magic != item) UnequipMagicWeapon(unit);
-        unit.magic = static_cast<uint16_t>(item);
+        if (unit.magicWeapon != item) UnequipMagicWeapon(unit);
+        unit.magicWeapon = static_cast<uint16_t>(item);
     } else {
         if (unit.weapon != item) UnequipWeapon(unit);
         unit.weapon = static_cast<uint16_t>(item);
@@ -133,38 +148,47 @@ int EquipItem(CChr& unit, int item) {
 }
 
 bool CanEquipItem(const CChr& unit, int item, int* freeWeight) {
-    const int other = IsMagicWeapon(item) ? unit.weapon : unit.magic;
-    const int otherWeight = other != item && ItemInUse(other) ? ItemKind(ItemAt(other).kind).weight : 0;
+    const int other = IsMagicWeapon(item) ? unit.weapon : unit.magicWeapon;
+    const int otherWeight = other != item && ItemInUse(other) ? GetItemKind(ItemAt(other).kind).weight : 0;
     const int free = unit.wp - otherWeight;
     if (freeWeight) *freeWeight = free;
-    return free >= ItemKind(ItemAt(item).kind).weight;
+    return free >= GetItemKind(ItemAt(item).kind).weight;
 }
 
 int GetSoldierFreeWeight(const CChr& unit) {
     int free = unit.wp;
-    if (ItemInUse(unit.weapon)) free -= ItemKind(ItemAt(unit.weapon).kind).weight;
-    if (ItemInUse(unit.magic)) free -= ItemKind(ItemAt(unit.magic).kind).weight;
+    if (ItemInUse(unit.weapon)) free -= GetItemKind(ItemAt(unit.weapon).kind).weight;
+    if (ItemInUse(unit.magicWeapon)) free -= GetItemKind(ItemAt(unit.magicWeapon).kind).weight;
     return free;
 }
 
-bool IsMagicWeapon(int item) { return ItemKind(ItemAt(item).kind).cls == 6; }
-bool IsNotMagicWeapon(int item) { return !IsMagicWeapon(item); }
+bool IsMagicWeapon(int item) {
+    return GetItemKind(ItemAt(item).kind).itemClass == 6;
+}
+bool IsNotMagicWeapon(int item) {
+    return !IsMagicWeapon(item);
+}
 
-bool ChrHasOrbBreak(const CChr& unit) { return ItemAt(unit.weapon).ability == kAbilityOrbBreak; }
+bool ChrHasOrbBreak(const CChr& unit) {
+    return ItemAt(unit.weapon).ability == kAbilityOrbBreak;
+}
 
 bool SquadHasMagicMap(int squad) {
     const CPlaNode* n = LiveNodeAt(squad);
     if (!n || NodeLevel(*n) != kSquadLevel) return false;
     for (int i = 0; i < kNodeChildren; ++i) {
-        const CChr* c = LiveUnitAt(n->child[i]);
+        const CChr* c = LiveUnitAt(n->children[i]);
         if (!ChrIsActive(c)) continue;
-        if (ItemAt(c->weapon).ability == kAbilityMagicMap || ItemAt(c->magic).ability == kAbilityMagicMap)
+        if (ItemAt(c->weapon).ability == kAbilityMagicMap ||
+            ItemAt(c->magicWeapon).ability == kAbilityMagicMap)
             return true;
     }
     return false;
 }
 
-const char* GetItemKindBuiltinName(int kind) { return kind >= 0 && kind <= 187 ? ItemKind(kind).name : "--"; }
+const char* GetItemKindBuiltinName(int kind) {
+    return kind >= 0 && kind <= 187 ? GetItemKind(kind).name : "--";
+}
 
 const char* GetItemKindName(int kind, bool fromLanguage) {
     if (fromLanguage && kind >= 0 && kind <= 187) return RulesLangText(254 + kind);
@@ -195,7 +219,7 @@ void FormatItemNameBySlot(char* dst, size_t cap, int slot, int width) {
 
 const char* GetItemAbilityName(int item) {
     const int ability = ItemAt(item).ability;
-    return ability >= 1 && ability <= 52 ? Ability(ability).name : "???";
+    return ability >= 1 && ability <= 52 ? GetAbility(ability).name : "???";
 }
 
 void FormatItemAbilityBySlot(char* dst, size_t cap, int slot) {
@@ -203,10 +227,10 @@ void FormatItemAbilityBySlot(char* dst, size_t cap, int slot) {
     const CItem& it = ItemAt(slot);
     if (slot == 0 || it.ability < 1 || it.ability > 52) {
         CopyTextSjis(dst, cap, "???");
-    } else if (it.abilityLv == 0) {
-        CopyTextSjis(dst, cap, Ability(it.ability).name);
+    } else if (it.abilityLevel == 0) {
+        CopyTextSjis(dst, cap, GetAbility(it.ability).name);
     } else {
-        std::snprintf(dst, cap, "%s+%d", Ability(it.ability).name, it.abilityLv);
+        std::snprintf(dst, cap, "%s+%d", GetAbility(it.ability).name, it.abilityLevel);
     }
 }
 
@@ -227,11 +251,11 @@ int GetItemForce(int slot, bool withBase, bool withoutStatAbilities) {
         return f;
     }
     if (it.ability >= 1) {
-        const bool statCounted = it.ability == kAbilityAtkUp || it.ability == kAbilityDefUp ||
-                                 it.ability == kAbilityBarrierAttack;
+        const bool statCounted =
+            it.ability == kAbilityAtkUp || it.ability == kAbilityDefUp || it.ability == kAbilityBarrierAttack;
         if (!(withoutStatAbilities && statCounted)) {
-            const AbilityRow& row = Ability(it.ability);
-            f += row.bonus + row.bonusPerLevel * it.abilityLv;
+            const AbilityRow& row = GetAbility(it.ability);
+            f += row.bonus + row.bonusPerLevel * it.abilityLevel;
         }
     }
     return f;
@@ -243,14 +267,14 @@ int CompareItemPower(int a, int b) {
     const CItem& ia = ItemAt(a);
     const CItem& ib = ItemAt(b);
     auto weightOf = [](int w) { return w < 0 ? 16 : w; };
-    int wb = ItemKind(ib.kind).randomWeight;
+    int wb = GetItemKind(ib.kind).randomWeight;
     if (wb < -1) wb = 0;
     int64_t fb = fb0 * (ib.upgrade + 1);
     if (ib.ability == kAbilityVelis)
         fb *= static_cast<int64_t>((weightOf(wb) + 2) / 2 + 1) * 12;
     else
         fb *= weightOf(wb) / 2 + 1;
-    const int64_t fa = fa0 * (ia.upgrade + 1) * (weightOf(ItemKind(ia.kind).randomWeight) / 2 + 1);
+    const int64_t fa = fa0 * (ia.upgrade + 1) * (weightOf(GetItemKind(ia.kind).randomWeight) / 2 + 1);
     if (fa == 0) return 0;
     int m = 0;
     if (ib.kind != 0) GetItemExpPercent(b, &m, nullptr);
@@ -266,33 +290,35 @@ int PickRandomItemKind(int maximumGrade, bool raiseMinimum) {
     if (raiseMinimum && minimum == 0 && gameState.areaNumber >= 2) minimum = 1;
     RandState& rng = gameState.currentStage == kScoreAttackStage ? randState2 : randState;
     for (int i = 0; i < 3000; ++i) {
-        const int kind = 1 + static_cast<int>(NextRand(rng) % 187);
-        const ItemKindRow& row = ItemKind(kind);
+        const int kind = 1 + static_cast<int>(RandNext(rng) % 187);
+        const ItemKindRow& row = GetItemKind(kind);
         if (row.randomWeight < 0 || row.grade < minimum || row.grade > maximumGrade) continue;
         // Chance 1 / weight: one more draw from the same generator must land on 0.
-        if (row.randomWeight <= 1 || NextRand(rng) % static_cast<uint32_t>(row.randomWeight) == 0) return kind;
+        if (row.randomWeight <= 1 || RandNext(rng) % static_cast<uint32_t>(row.randomWeight) == 0)
+            return kind;
     }
     return 0;
 }
 
 int PickRandomAbility(int item) {
     const CItem& it = ItemAt(item);
-    const ItemKindRow& kind = ItemKind(it.kind);
+    const ItemKindRow& kind = GetItemKind(it.kind);
     if (kind.ability >= 1 && kind.ability <= 52) return kind.ability;
     const int limit = kind.ability >= 54 ? std::min(kind.ability - 53, 8) : 1;
-    const int cls = kind.cls;
+    const int cls = kind.itemClass;
     const uint32_t classBit = cls >= 1 && cls <= 8 ? 1u << (cls - 1) : 0u;
     int candidates[52];
     int n = 0;
     for (int a = 1; a <= 52; ++a) {
-        const AbilityRow& row = Ability(a);
-        if ((row.classMask & classBit) && row.rarity >= 0 && row.minLimit >= 0 && row.minLimit <= limit)
+        const AbilityRow& row = GetAbility(a);
+        if ((row.classMask & classBit) && row.rarity >= 0 && row.minRarityLimit >= 0 &&
+            row.minRarityLimit <= limit)
             candidates[n++] = a;
     }
     if (n == 0) return kAbilityPoison;
     for (int i = 0; i < 500; ++i) {
         const int pick = candidates[RandBelow(static_cast<uint32_t>(n))];
-        const int rarity = Ability(pick).rarity;
+        const int rarity = GetAbility(pick).rarity;
         if (rarity == 0) return pick;
         if (RandBelow(static_cast<uint32_t>(5 * rarity)) < 2) return pick;
     }
@@ -301,9 +327,10 @@ int PickRandomAbility(int item) {
 
 int LookupAbilityUpgrade(int item) {
     const CItem& it = ItemAt(item);
-    const ItemKindRow& kind = ItemKind(it.kind);
-    for (const AbilityUpgradeRow& row : abilityUpgrades) {
-        if (row.ability == it.ability && row.minGrade <= kind.grade && kind.maxAbilityLevel >= it.abilityLv)
+    const ItemKindRow& kind = GetItemKind(it.kind);
+    for (const AbilityUpgrade& row : kAbilityUpgrades) {
+        if (row.ability == it.ability && row.minGrade <= kind.grade &&
+            kind.maxAbilityLevel >= it.abilityLevel)
             return row.upgraded;
     }
     return 0;
@@ -312,12 +339,12 @@ int LookupAbilityUpgrade(int item) {
 void RevertItemToBasicKind(int item) {
     if (!ItemInUse(item)) return;
     CItem& it = gameState.itemTable[item];
-    const int cls = ItemKind(it.kind).cls;
+    const int cls = GetItemKind(it.kind).itemClass;
     if (cls > 6) return;
-    SetKindFields(it, basicKindPerClass[cls]);
+    SetKindFields(it, kBasicKindByClass[cls]);
     it.exp = 0;
     it.upgrade = 0;
-    it.abilityLv = 0;
+    it.abilityLevel = 0;
 }
 
 int GiveItem(int kind, bool announce) {
@@ -332,20 +359,20 @@ int GiveItem(int kind, bool announce) {
         const bool versus = fieldHooks.isVersus();
         const int stage = gameState.currentStage;
         if (!versus && stage >= 0 && stage < 64) {
-            const StageRow& row = StageAt(stage);
+            const StageRow& row = GetStage(stage);
             if (kind == row.goalItemKind) {
                 gameState.stageProgress[stage].flags |= 0x4;
                 goal = true;
             }
-            const int weight = ItemKind(kind).randomWeight;
+            const int weight = GetItemKind(kind).randomWeight;
             if (kind == row.bonusItemKind && (weight == -1 || weight == -2)) {
                 gameState.stageProgress[stage].flags |= 0x8;
                 goal = true;
             }
         }
-        it.flags |= kItemFoundThisStage;
+        it.flags |= kItemNewThisStage;
         FormatText(text, sizeof(text), RulesLangText(152), {name});
-        const int grade = ItemKind(kind).grade;
+        const int grade = GetItemKind(kind).grade;
         if (grade >= 1) {
             size_t used = std::strlen(text);
             std::snprintf(text + used, sizeof(text) - used, "%s", grade <= 4 ? " $0" : " $1");
@@ -368,10 +395,10 @@ int GiveItem(int kind, bool announce) {
 }
 
 int RollEquippedAbility(const CChr& unit, int ability, int baseChance) {
-    for (int slot : {static_cast<int>(unit.weapon), static_cast<int>(unit.magic)}) {
+    for (int slot : {static_cast<int>(unit.weapon), static_cast<int>(unit.magicWeapon)}) {
         const CItem& it = ItemAt(slot);
         if (slot == 0 || it.ability != ability) continue;
-        if (Percent() < baseChance + 10 * it.abilityLv) return 1;
+        if (Percent() < baseChance + 10 * it.abilityLevel) return 1;
     }
     return 0;
 }
@@ -383,10 +410,18 @@ int ApplyShieldAbility(HitContext& hit, int ability, int level) {
     const bool area = (hit.hitFlags & kHitArea) != 0;
     int chance = -1;
     switch (ability) {
-    case kAbilityArrowShield: chance = ranged ? (level + 2) * 10 : -1; break;
-    case kAbilityArrowShieldS: chance = ranged ? (level + 4) * 10 : -1; break;
-    case kAbilityAuraShield: chance = area ? (level + 5) * 10 : -1; break;
-    case kAbilityAuraShieldS: chance = area ? (level + 7) * 10 : -1; break;
+    case kAbilityArrowShield:
+        chance = ranged ? (level + 2) * 10 : -1;
+        break;
+    case kAbilityArrowShieldS:
+        chance = ranged ? (level + 4) * 10 : -1;
+        break;
+    case kAbilityAuraShield:
+        chance = area ? (level + 5) * 10 : -1;
+        break;
+    case kAbilityAuraShieldS:
+        chance = area ? (level + 7) * 10 : -1;
+        break;
     case kAbilitySpWall:
     case kAbilitySpWallS: {
         if (t.sp <= 0) return 0;
@@ -398,7 +433,8 @@ int ApplyShieldAbility(HitContext& hit, int ability, int level) {
         RequestSound(0, 0x40000000);
         return 1;
     }
-    default: return 0;
+    default:
+        return 0;
     }
     if (chance < 0 || Percent() >= chance) return 0;
     hit.damage = 0;
@@ -410,7 +446,7 @@ int ApplyShieldAbility(HitContext& hit, int ability, int level) {
 int ApplyDamageAbility(HitContext& hit, int ability, int level) {
     if (!hit.target) return 0;
     CChr& t = *hit.target;
-    const ChrTypeRow& type = ChrType(t.type);
+    const ChrTypeRow& type = GetChrType(t.type);
     switch (ability) {
     case kAbilityDeath:
         if (Percent() >= 5 * level + 10) return 0;
@@ -432,7 +468,9 @@ int ApplyDamageAbility(HitContext& hit, int ability, int level) {
         RequestSound(0, 2048);
         return 1;
     }
-    case kAbilityMinimumDamage: hit.damage = std::max(hit.damage, 3 * level + 5); return 1;
+    case kAbilityMinimumDamage:
+        hit.damage = std::max(hit.damage, 3 * level + 5);
+        return 1;
     case kAbilityDragonKill:
     case kAbilityHellGrisk:
         if (type.sizeClass <= 1 || Percent() >= 50) return 0;
@@ -445,7 +483,8 @@ int ApplyDamageAbility(HitContext& hit, int ability, int level) {
         hit.damage += ability == kAbilityWingKill ? 6 * level + 12 : 8 * level + 16;
         fieldHooks.unitEffect(kEffectCritical, t.index, 0);
         return 1;
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -467,16 +506,23 @@ int ApplyOnHitAbility(HitContext& hit, int ability, int level) {
         return 1;
     };
     switch (ability) {
-    case kAbilityPoison: return inflict(45, ChrInflictPoison);
-    case kAbilityFlame: return inflict(40, ChrInflictBurn);
-    case kAbilityFreeze: return inflict(35, ChrInflictFreeze);
-    case kAbilityDarkness: return inflict(35, ChrInflictDarkness);
-    case kAbilityLightning: return inflict(35, ChrInflictShock);
-    case kAbilitySleep: return inflict(35, ChrInflictSleep);
-    case kAbilityConfuse: return inflict(30, ChrInflictConfusion);
+    case kAbilityPoison:
+        return inflict(45, ChrInflictPoison);
+    case kAbilityFlame:
+        return inflict(40, ChrInflictBurn);
+    case kAbilityFreeze:
+        return inflict(35, ChrInflictFreeze);
+    case kAbilityDarkness:
+        return inflict(35, ChrInflictDarkness);
+    case kAbilityLightning:
+        return inflict(35, ChrInflictShock);
+    case kAbilitySleep:
+        return inflict(35, ChrInflictSleep);
+    case kAbilityConfuse:
+        return inflict(30, ChrInflictConfusion);
     case kAbilityMotionFast:
         if (!a || Percent() >= 5 * level + 25) return 0;
-        a->recovery = static_cast<uint8_t>(a->recovery / 2);
+        a->attackRecovery = static_cast<uint8_t>(a->attackRecovery / 2);
         a->actionDelay = static_cast<uint8_t>(a->actionDelay / 2);
         fieldHooks.unitEffect(kEffectMotionFast, a->index, 0);
         return 1;
@@ -508,8 +554,8 @@ int ApplyOnHitAbility(HitContext& hit, int ability, int level) {
     default:
         if (ability >= kAbilityPoisonMist && ability <= kAbilityNightmare) {
             const int k = ability - kAbilityPoisonMist;
-            if (Percent() >= areaStatusChance[k]) return 0;
-            ApplyAreaStatus(t, level, ability, areaStatusRadius[k]);
+            if (Percent() >= kAreaStatusChance[k]) return 0;
+            ApplyAreaStatus(t, level, ability, kAreaStatusRadius[k]);
             return 1;
         }
         return 0;
@@ -524,13 +570,14 @@ int ApplyOnKillAbility(HitContext& hit, int ability, int level) {
 
 int ApplyUnitAbilities(const CChr& owner, HitContext& hit, int (*phase)(HitContext&, int, int)) {
     if (owner.type >= 10) {
-        const ChrTypeRow& row = ChrType(owner.type);
+        const ChrTypeRow& row = GetChrType(owner.type);
         return row.ability ? phase(hit, row.ability, row.abilityLevel) : 0;
     }
     int acted = 0;
-    for (int slot : {static_cast<int>(owner.weapon), static_cast<int>(owner.magic)}) {
+    for (int slot : {static_cast<int>(owner.weapon), static_cast<int>(owner.magicWeapon)}) {
         const CItem& it = ItemAt(slot);
-        if (slot != 0 && it.ability >= 1 && it.ability <= 52) acted += phase(hit, it.ability, it.abilityLv);
+        if (slot != 0 && it.ability >= 1 && it.ability <= 52)
+            acted += phase(hit, it.ability, it.abilityLevel);
     }
     return acted;
 }
@@ -541,11 +588,11 @@ int AddDamageOverTime(CChr* attacker, CChr& target, int amount, int ticks) {
     const int64_t booked = static_cast<int64_t>(amount) * ticks;
     if (booked > 0) {
         if (attacker && (versus || !(attacker->flags & kChrEnemy))) {
-            DamageStat& s = gameState.damageStats[attacker->statSlot < 22 ? attacker->statSlot : 0];
+            DamageStats& s = gameState.damageStats[attacker->statsSlot < 22 ? attacker->statsSlot : 0];
             s.dealt = static_cast<uint32_t>(std::min<int64_t>(0xFFFFFFFFll, s.dealt + booked));
         }
         if (versus || !(target.flags & kChrEnemy)) {
-            DamageStat& s = gameState.damageStats[target.statSlot < 22 ? target.statSlot : 0];
+            DamageStats& s = gameState.damageStats[target.statsSlot < 22 ? target.statsSlot : 0];
             s.taken = static_cast<uint16_t>(std::min<int64_t>(0xFFFF, s.taken + booked));
         }
     }
@@ -556,14 +603,14 @@ int AddDamageOverTime(CChr* attacker, CChr& target, int amount, int ticks) {
     } else {
         const int e = target.dotTicks;
         if (e < ticks) {
-            newAmount = amount + target.dotAmount / (ticks - e + 1);
+            newAmount = amount + target.dotDamage / (ticks - e + 1);
             target.dotTicks = static_cast<uint8_t>(ticks);
         } else {
-            newAmount = target.dotAmount + amount / (e - ticks + 1);
+            newAmount = target.dotDamage + amount / (e - ticks + 1);
         }
     }
     newAmount = std::clamp(newAmount, 0, 255);
-    target.dotAmount = static_cast<uint8_t>(newAmount);
+    target.dotDamage = static_cast<uint8_t>(newAmount);
     target.dotCountdown = 6;
     return newAmount;
 }
@@ -579,5 +626,5 @@ void ChrSetPendingBlast(CChr& unit, int power, int kind, int source) {
         return;
     }
     unit.blast = static_cast<uint16_t>((kind & 0xF) | (4 << 4) | (std::clamp(power, 0, 255) << 8));
-    unit.blastSource = static_cast<uint16_t>(source);
+    unit.blastArmer = static_cast<uint16_t>(source);
 }

@@ -7,13 +7,6 @@
 
 #include "army/rules_stub.h"
 
-constexpr int kItemSlots = 1001;
-constexpr uint8_t kItemInUse = 0x01;
-constexpr uint8_t kItemFoundThisStage = 0x02;
-constexpr uint8_t kItemMeetsGoal = 0x04;
-constexpr uint8_t kItemTenthWorth = 0x08;
-constexpr uint8_t kItemFoundQuietly = 0x10;
-
 enum AbilityId : int {
     kAbilityPoison = 1,
     kAbilityFlame = 2,

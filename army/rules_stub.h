@@ -1,101 +1,236 @@
-// Temporary stand-in for the records, tables and random numbers until those branches land.
+// Temporary stand-in for the records and tables until that branch lands.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
-struct RandState {
-    uint32_t x, y, z, w;
-};
-inline RandState randState{123456789u, 362436069u, 521288629u, 88675123u};
-inline RandState randState2{123456789u, 362436069u, 521288629u, 88675123u};
-inline uint32_t NextRand(RandState& s) {
-    const uint32_t t = s.x ^ (s.x << 11);
-    s.x = s.y;
-    s.y = s.z;
-    s.z = s.w;
-    s.w = s.w ^ (s.w >> 19) ^ t ^ (t >> 8);
-    return s.w;
-}
-inline int RandRange(int a, int b) {
-    const int lo = a < b ? a : b, hi = a < b ? b : a;
-    const uint32_t span = static_cast<uint32_t>(hi) - static_cast<uint32_t>(lo) + 1u;
-    if (span == 0) return lo;
-    return static_cast<int>(static_cast<uint32_t>(lo) + NextRand(randState) % span);
-}
-inline uint32_t RandBelow(uint32_t n) { return n ? NextRand(randState) % n : 0; }
-inline uint32_t Rand2Below(uint32_t n) { return n ? NextRand(randState2) % n : 0; }
+#include "engine/random.h"
 
+// Number of slots in the three record tables of the game state.
+inline constexpr int kChrSlots = 366;   // 0 empty, 1-2 heroes, 3-109 player units, 110-365 enemies
+inline constexpr int kPlaNodes = 44;    // 0 unused, 1 player root, 2 enemy root
+inline constexpr int kItemSlots = 1001; // 0 the null item
+inline constexpr int kStageSlots = 64;  // stageProgress entries, by stage number
+inline constexpr int kDamageStatSlots = 22;
+
+inline constexpr int kFirstPlayerUnit = 3;
+inline constexpr int kLastPlayerUnit = 109;
+inline constexpr int kFirstEnemyUnit = 110;
+inline constexpr int kLastEnemyUnit = 365;
+inline constexpr int kLastItemSlot = 1000;
+
+// Unit flags (CChr::flags).
+enum : uint32_t {
+    kChrHeroType = 0x1,
+    kChrEnemy = 0x2,
+    kChrNodeSlotMask = 0x3C, // slot within the unit's node, bits 2-5
+    kChrNodeSlotShift = 2,
+    kChrBossMark = 0x40,
+    kChrLeaderMark = 0x80,
+    kChrVolunteer = 0x100,
+    kChrAttackPhaseMask = 0x600,
+    kChrLarge = 0x1000,
+    kChrFlying = 0x4000,
+    kChrFemaleNames = 0x8000,
+    kChrAngleFrames = 0x40000,
+    kChrDeployed = 0x80000,
+    kChrEngaged = 0x100000,
+    kChrOpenSlotsMask = 0xE00000, // open skill slots, bits 21-23
+    kChrOpenSlotsShift = 21,
+    kChrAttacking = 0x1000000,
+    kChrShooting = 0x2000000,
+    kChrThrowing = 0x4000000,
+    kChrSlotWaiting = 0x8000000,
+};
+
+// Unit statuses (CChr::status).
+enum : uint8_t {
+    kStatusNone = 0,
+    kStatusRage = 1,
+    kStatusPoison = 2,
+    kStatusBurn = 3,
+    kStatusFreeze = 4,
+    kStatusSleep = 5,
+    kStatusDarkness = 6,
+    kStatusShock = 7,
+    kStatusConfusion = 8,
+};
+
+// A hero, soldier, volunteer or monster. 220 bytes.
 struct CChr {
-    float x, y, angle, speed;
-    uint16_t index, node;
-    uint32_t flags;
-    char name[24];
-    uint32_t id;
-    float accel;
-    uint32_t route[2];
-    uint8_t routeLeft, costLimit;
-    uint16_t force;
-    int16_t hp, maxHp, sp, maxSp, targetX, targetY;
-    int8_t formX, formY;
-    int16_t atk, def, tec, fourth, hit, eva;
-    int16_t equ[6];
-    int16_t bat[6];
-    uint8_t skill[4], skillLv[4], skillCap[4];
-    uint16_t skillUse[4];
-    int16_t barrier;
-    uint8_t topSpeed, halfSpeed;
-    int16_t wp;
-    uint16_t weapon, magic;
-    uint8_t reach, type;
-    uint16_t exp;
-    uint8_t level, bits153, octant, anim, hitTimer, b157, actionDelay, recovery, rangedCd, lastDamage;
-    uint16_t attackTarget, statusTimer;
-    uint8_t status, pad167[2], listRank;
-    uint16_t blastSource;
-    int16_t forceBonus;
-    uint8_t pad174[13], mark, look, statSlot;
-    uint16_t blast;
-    uint8_t dotTicks, dotCountdown, dotAmount, objectTarget;
-    uint16_t carryKind;
-    uint8_t pad198[2];
-    int32_t monsterKills;
-    int16_t falls;
-    uint16_t battleExp, kills;
-    int16_t arenaKills;
-    uint8_t killTimer, face, pad214[2];
-    uint8_t skillActive[4];
+    float x;                  // 0: pixels on the battle field (cell = x / 16)
+    float y;                  // 4
+    float angle;              // 8: facing, radians in [0, 2pi)
+    float speed;              // 12: pixels per tick
+    uint16_t index;           // 16: own slot (0 = free)
+    uint16_t node;            // 18: CPlaNode the unit belongs to (0 none)
+    uint32_t flags;           // 20: kChr* bits
+    char name[24];            // 24: Shift-JIS, NUL-terminated
+    uint32_t id;              // 48: 1, 2 for heroes; else unique id, also the growth seed
+    float accel;              // 52: top speed x 0.25
+    uint32_t routeSteps[2];   // 56: 2-bit directions, next step in the top bits
+    uint8_t routeLeft;        // 64: route steps remaining (at most 200)
+    uint8_t routeCostLimit;   // 65: cost limit of the short step search
+    uint16_t cachedForce;     // 66
+    int16_t hp;               // 68
+    int16_t maxHp;            // 70
+    int16_t sp;               // 72
+    int16_t maxSp;            // 74
+    int16_t targetX;          // 76: move target cell (0 none)
+    int16_t targetY;          // 78
+    int8_t formX;             // 80: formation offset from the squad leader, cells
+    int8_t formY;             // 81
+    int16_t atk;              // 82
+    int16_t def;              // 84
+    int16_t tec;              // 86
+    int16_t fourth;           // 88: fourth stat
+    int16_t baseHit;          // 90: copy of Tec
+    int16_t baseEva;          // 92: copy of Tec
+    int16_t equAtk;           // 94: equipped stats
+    int16_t equDef;           // 96
+    int16_t equTec;           // 98
+    int16_t equFourth;        // 100
+    int16_t equHit;           // 102
+    int16_t equEva;           // 104
+    int16_t batAtk;           // 106: battle stats
+    int16_t batDef;           // 108
+    int16_t batTec;           // 110
+    int16_t batFourth;        // 112
+    int16_t batHit;           // 114
+    int16_t batEva;           // 116
+    uint8_t skillId[4];       // 118: skillTable rows, 0 empty
+    uint8_t skillLevel[4];    // 122
+    uint8_t skillCap[4];      // 126
+    uint16_t skillUse[4];     // 130: use counters toward the next level
+    int16_t barrier;          // 138: barrier points
+    uint8_t topSpeed;         // 140
+    uint8_t halfSpeed;        // 141: half the top speed rounded up, at least 1
+    int16_t wp;               // 142: carrying capacity
+    uint16_t weapon;          // 144: itemTable slot (0 none)
+    uint16_t magicWeapon;     // 146: itemTable slot (0 none)
+    uint8_t reach;            // 148: target search radius, cells
+    uint8_t type;             // 149: chrTypeTable row; below 10 a job
+    uint16_t exp;             // 150: experience toward the next level
+    uint8_t level;            // 152: 1..255
+    uint8_t spiritBits;       // 153: bits 0-1 spirit, 2-3 formation row, 4-7 straight-move counter
+    uint8_t octant;           // 154: facing octant 0..7
+    uint8_t animCounter;      // 155
+    uint8_t hitTimer;         // 156
+    uint8_t hitTimerEnd;      // 157: cleared when the hit timer runs out
+    uint8_t actionDelay;      // 158
+    uint8_t attackRecovery;   // 159
+    uint8_t rangedCooldown;   // 160
+    uint8_t lastDamage;       // 161: low byte of the last hit taken
+    uint16_t attackTarget;    // 162: unit being attacked
+    uint16_t statusTimer;     // 164: ticks
+    uint8_t status;           // 166: kStatus*
+    uint8_t gap167[2];        // 167
+    uint8_t forceRank;        // 169: place in the army list's force ranking, 1-based
+    uint16_t blastArmer;      // 170: unit that armed the pending blast
+    int16_t forceBonus;       // 172: counts twice in force
+    uint8_t gap174[12];       // 174
+    uint8_t idleCountdown;    // 186: only counted down to 0 by the unit tick
+    uint8_t markDormancy;     // 187: low nibble soldier mark, high nibble dormancy
+    uint8_t appearance;       // 188: special appearance 0..4
+    uint8_t statsSlot;        // 189: damageStats slot 0..21
+    uint16_t blast;           // 190: bits 0-3 kind, 4-7 countdown, 8-15 power
+    uint8_t dotTicks;         // 192: damage over time, ticks left
+    uint8_t dotCountdown;     // 193
+    uint8_t dotDamage;        // 194
+    uint8_t objectTarget;     // 195: field object being attacked
+    uint16_t carriedItemKind; // 196: dropped as a found item when the unit falls
+    uint8_t gap198[2];        // 198
+    int32_t monsterKills;     // 200: stops at -1
+    int16_t timesFallen;      // 204: stops at -1
+    uint16_t battleExp;       // 206: at most 30,000
+    uint16_t kills;           // 208: stops at 0xFFFF
+    int16_t arenaKills;       // 210: stops at -1
+    uint8_t killDisplayTimer; // 212
+    uint8_t face;             // 213: 0 own portrait, 1..29 a face picture
+    uint8_t gap214[2];        // 214
+    uint8_t skillActive[4];   // 216: 0 off, 255 on until dispelled, else ticks left
 };
-static_assert(sizeof(CChr) == 220);
 
+// A node of the army organisation tree. 292 bytes.
 struct CPlaNode {
-    uint16_t index, parent, info, pad6;
-    uint32_t order, line;
-    uint16_t child[12];
-    uint8_t pad40[224];
-    uint16_t targetX, targetY;
-    uint8_t pad268[6];
-    int16_t buff[4];
-    uint8_t pad282[10];
+    uint16_t index;        // 0: own index (0 = free)
+    uint16_t parent;       // 2: parent node (0 none)
+    uint16_t info;         // 4: bits 0-2 level, 3 enemy side, 4-9 children, 10-13 slot in parent
+    uint8_t gap6[2];       // 6
+    uint32_t order;        // 8: bits 0-3 squad order, 7-9 formation facing octant
+    uint32_t lineFlags;    // 12: bits 0-2 first-line level, bit 11 deployed
+    uint16_t children[12]; // 16: node indices, or on level 6 the member units
+    uint8_t gap40[224];    // 40: (+56 and +268 are cleared on deployment)
+    uint16_t targetX;      // 264: squad target cell (0 none)
+    uint16_t targetY;      // 266
+    uint8_t gap268[6];     // 268
+    int16_t buffs[4];      // 274: squad buffs to battle Atk, Def, Hit, Eva
+    uint8_t gap282[10];    // 282
 };
-static_assert(sizeof(CPlaNode) == 292);
 
+// Field helpers of CPlaNode::info.
+inline constexpr uint16_t kNodeLevelMask = 0x7;
+inline constexpr uint16_t kNodeEnemyBit = 0x8;
+inline constexpr int kNodeChildShift = 4;
+inline constexpr uint16_t kNodeChildMask = 0x3F0;
+inline constexpr int kNodeSlotShift = 10;
+inline constexpr uint16_t kNodeSlotMask = 0x3C00;
+inline constexpr int kNodeMaxChildren = 12;
+
+// A weapon or magic weapon. 56 bytes.
 struct CItem {
-    uint16_t kind, owner, exp;
-    uint8_t upgrade, pad7;
-    int32_t serial;
-    char name[24];
-    int16_t atk, hit, def, eva, fourth;
-    uint8_t ability, abilityLv, flags, pad49[7];
+    uint16_t kind;        // 0: itemKindTable row
+    uint16_t owner;       // 2: owner unit (0 none)
+    uint16_t exp;         // 4: 0..10000
+    uint8_t upgrade;      // 6: upgrade level
+    uint8_t gap7;         // 7
+    int32_t serial;       // 8: unique among used items
+    char name[24];        // 12
+    int16_t atk;          // 36: negative marks the item for deletion
+    int16_t hit;          // 38
+    int16_t def;          // 40
+    int16_t eva;          // 42
+    int16_t fourth;       // 44
+    uint8_t ability;      // 46: abilityTable row, 0 none
+    uint8_t abilityLevel; // 47
+    uint8_t flags;        // 48: kItem* bits
+    uint8_t gap49[7];     // 49
 };
-static_assert(sizeof(CItem) == 56);
 
-struct DamageStat {
-    uint32_t dealt;
-    uint16_t taken, attacks, hits, attacked, evaded, unused;
+enum : uint8_t {
+    kItemInUse = 0x1,
+    kItemNewThisStage = 0x2,
+    kItemMeetsGoal = 0x4,
+    kItemTenthWorth = 0x8,
+    kItemFoundQuietly = 0x10,
 };
+
+// Progress of one stage. 4 bytes.
 struct StageProgress {
-    uint16_t flags;
-    uint8_t bestArea, unused;
+    uint16_t flags;   // kStage* bits
+    uint8_t bestArea; // best area reached
+    uint8_t unused;
+};
+
+enum : uint16_t {
+    kStageOpen = 0x1,
+    kStageCleared = 0x2,
+    kStageGoal1 = 0x4,
+    kStageGoal2 = 0x8,
+    kStageBossBeaten = 0x10,
+    kStageRevealed = 0x20,
+};
+
+// Battle statistics of one statistics slot. 16 bytes; every counter saturates.
+struct DamageStats {
+    uint32_t dealt;    // 0
+    uint16_t taken;    // 4
+    uint16_t attacks;  // 6
+    uint16_t hits;     // 8
+    uint16_t attacked; // 10
+    uint16_t evaded;   // 12
+    uint16_t unused;   // 14
 };
 
 struct GameState {
@@ -105,61 +240,189 @@ struct GameState {
     uint8_t areaNumber;
     uint16_t heroSquads[2];
     uint8_t sealCount;
-    CChr chrTable[366];
-    CPlaNode plaNodeTable[44];
-    CItem itemTable[1001];
-    StageProgress stageProgress[64];
-    DamageStat damageStats[22];
+    CChr chrTable[kChrSlots];
+    CPlaNode plaNodeTable[kPlaNodes];
+    CItem itemTable[kItemSlots];
+    StageProgress stageProgress[kStageSlots];
+    DamageStats damageStats[kDamageStatSlots];
 };
 inline GameState gameState;
 
 struct ArmySummary {
     int16_t units, squads, weapons, magicWeapons;
     int32_t reserveForce, reserveHp, reserveMaxHp;
-    int16_t reserveSp, reserveMaxSp, reserveCount, reserveByClass[3];
+    int16_t reserveSp, reserveMaxSp, reserveUnits, reserveByClass[3];
 };
-struct SessionState {
-    uint16_t sideRoots[2];
-    ArmySummary armySummary;
-    uint32_t sideForce[2];
-    uint32_t fieldTickCount;
-};
-inline SessionState sessionState;
+inline ArmySummary armySummary;
+inline uint32_t sideForce[2];
+inline void (*stubResets[8])() = {};
+inline void RegisterSessionReset(void (*reset)()) {
+    for (auto& r : stubResets) {
+        if (r == reset) return;
+        if (!r) {
+            r = reset;
+            return;
+        }
+    }
+}
+inline void ClearSessionState() {
+    armySummary = ArmySummary{};
+    sideForce[0] = sideForce[1] = 0;
+    for (auto& r : stubResets)
+        if (r) r();
+}
 
+inline constexpr int kChrTypeCount = 87;
+inline constexpr int kItemKindCount = 188;
+inline constexpr int kAbilityCount = 53;
+inline constexpr int kSkillCount = 83;
+inline constexpr int kStageCount = 64;
+
+// Character type flags (ChrTypeRow::flags).
+enum : uint16_t {
+    kTypeLarge = 0x2,
+    kTypeFlying = 0x80,
+    kTypeSplits = 0x100,
+    kTypeJumps = 0x200,
+    kTypeDormant = 0x400,
+    kTypeDoubleExp = 0x800,
+    kTypeLoopAnim = 0x2000,
+};
+
+// Item classes (ItemKindRow::itemClass).
+enum : uint8_t {
+    kClassLance = 1,
+    kClassNaginata = 2,
+    kClassBlade = 3,
+    kClassSword = 4,
+    kClassBow = 5,
+    kClassMagic = 6,
+    kClassNone = 7,
+};
+
+// A job (rows 1-9) or a monster (rows 10-86).
 struct ChrTypeRow {
     char name[24];
-    int16_t hp, sp, wp, atk, def, tec, hitBonus, evaBonus;
-    uint8_t ability, abilityLevel, sizeClass;
-    int16_t fourth, barrier;
-    uint8_t speed, reach, sight, shotKind, rangeA, rangeB;
-    uint8_t skills[4], skillLevels[4];
-    uint16_t typeFlags;
-    uint8_t tier, tierLevel;
+    int16_t hp, sp, wp, atk, def, tec;
+    int16_t hitBonus; // monsters: added with the level
+    int16_t evaBonus; // monsters: added with half the level
+    uint8_t ability;  // monster weapon ability (abilityTable row)
+    uint8_t abilityLevel;
+    uint8_t sizeClass; // 0..3: 2 and above large, 3 immune to instant death
+    int16_t fourth;    // base fourth stat
+    int16_t barrier;   // barrier points and force bonus
+    uint8_t speed;     // top speed
+    uint8_t reach;     // cells
+    uint8_t sight;     // half size in pixels of the square searched for targets
+    uint8_t shotKind;  // 24: shots that cost no SP
+    uint8_t rangeA;    // ranged reach = rangeA x rangeB pixels (none when rangeA is 0)
+    uint8_t rangeB;
+    uint8_t skills[4];      // initial skills
+    uint8_t skillLevels[4]; // initial skill levels
+    uint16_t flags;         // kType* bits
+    uint8_t tier;           // random pick range (0: never picked at random)
+    uint8_t pickLevel;      // level of a monster picked by tier
+    uint8_t spriteKind;     // sprite sheet to draw the type with
 };
+
 struct ItemKindRow {
     char name[24];
-    uint8_t cls, weight, maxAbilityLevel;
-    int16_t randomWeight, atk, hit, def, eva, fourth;
-    uint8_t ability, grade;
+    uint8_t itemClass; // kClass*
+    uint8_t weight;    // counts against the owner's WP
+    uint8_t maxAbilityLevel;
+    int16_t randomWeight; // chance 1/weight; -1 never drawn; -2 unique
+    int16_t atk, hit, def, eva, fourth;
+    uint8_t ability; // 1..52 fixed; 0 or 53 random (limit 1); 54..61 random (limit value - 53)
+    uint8_t grade;   // 0..5; 255 special
 };
+
+// Ability phase flags (AbilityRow::phaseFlags).
+enum : uint16_t {
+    kPhaseOnHit = 0x2,
+    kPhaseAfterHit = 0x4,
+    kPhaseAfterKill = 0x8,
+    kPhaseStat = 0x10,
+    kPhaseOrbBreak = 0x20,
+    kPhaseSlow = 0x40,
+    kPhasePassive = 0x80,
+    kPhaseShield = 0x100,
+    kPhaseMap = 0x400,
+};
+
 struct AbilityRow {
     char name[18];
-    uint8_t classMask, enhanceThreshold;
-    int8_t minLimit;
-    int16_t rarity, bonus, bonusPerLevel;
-    uint16_t phase;
+    uint8_t classMask; // bit class-1; 0xFF all
+    uint8_t enhanceThreshold;
+    int8_t minRarityLimit; // -1 never
+    int16_t rarity;        // 0 always accepted, n with chance 2 in 5n, -1 never random
+    int16_t bonus;
+    int16_t bonusPerLevel;
+    uint16_t phaseFlags; // kPhase*
 };
+
+// Skill trigger flags (SkillRow::triggerFlags).
+enum : uint16_t {
+    kTrigWindUp = 0x1,
+    kTrigOnHit = 0x2,
+    kTrigAfterHit = 0x4,
+    kTrigAfterKill = 0x8,
+    kTrigStatusShorten = 0x10,
+    kTrigDamageCut = 0x100,
+    kTrigStatusResist = 0x200,
+    kTrigActive = 0x400,
+    kTrigSquadWide = 0x800,
+    kTrigBuff = 0x1000,
+    kTrigMateFallen = 0x2000,
+    kTrigDefenderReact = 0x4000,
+    kTrigPassive = 0x8000,
+    kTrigSquadBuff = 0x1C00,
+};
+
 struct SkillRow {
     char name[18];
-    int16_t base, perLevel, threshold;
-    uint8_t maxLevel, spCost, statBits;
-    int16_t jobRule, rarity;
-    uint16_t trigger;
-    uint8_t slotRule;
+    int16_t base;
+    int16_t perLevel;
+    int16_t threshold; // use-threshold base
+    uint8_t maxLevel;
+    uint8_t spCost;
+    uint8_t statBits;      // 0x1 Atk, 0x2 Def, 0x10 Hit, 0x20 Eva
+    int16_t jobRule;       // 1 a Shooter draws skill 14 instead, 2 a non-Shooter draws 12
+    int16_t rarity;        // -1 never drawn at random
+    uint16_t triggerFlags; // kTrig*
+    uint8_t slotRule;      // 0 any, 1 first only, 2 second or later, 3 third or later
     float forceFactor;
 };
+
+struct EnemyEntry {
+    uint16_t type; // character type, 0 none
+    uint8_t level;
+    uint8_t count;
+};
+
 struct StageRow {
-    uint16_t goalItemKind, bonusItemKind;
+    uint8_t music;
+    uint8_t sealLevel; // required seal level
+    uint8_t kind;      // 0 ordinary, 1 special, 2 special with a boss in its last area
+    uint8_t shrineCount;
+    uint8_t healShrineChance;
+    uint16_t goalItemKind;
+    uint16_t bonusItemKind;
+    uint8_t boxGradeMin;
+    uint8_t boxChance;
+    uint8_t boxCount;
+    uint8_t treasureGrade;
+    uint8_t treasureChance;
+    uint8_t treasureCount;
+    uint32_t fixedAreaSeed; // the area seed while the stage was never cleared
+    uint16_t stageSeed;
+    uint16_t areaCode; // indexes areaNames; 63 the score-attack world
+    uint8_t areaCount;
+    uint8_t terrainKind; // 0..5
+    uint8_t colourIndex;
+    uint8_t colourIndex2;
+    uint8_t floorPicture;
+    uint8_t floorType;        // 0 none, 1..4
+    EnemyEntry enemies[3][5]; // first, second and third block
 };
 
 inline ChrTypeRow stubChrTypeTable[87] = {
@@ -192,10 +455,8 @@ inline ItemKindRow stubItemKindTable[188] = {
     {"Naginata", 2, 3, 10, 5, 7, 16, 0, 8, 2, 54, 1},
 };
 
-inline const ChrTypeRow& ChrType(int t) { return stubChrTypeTable[t >= 0 && t < 87 ? t : 0]; }
-inline const ItemKindRow& ItemKind(int k) { return stubItemKindTable[k >= 0 && k < 188 ? k : 0]; }
 // clang-format off
-inline SkillRow stubSkillTableData[83] = {
+inline SkillRow stubSkillTableData[kSkillCount] = {
     {"--", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.0f},
     {"Dragon Slayer", 12, 4, 40, 20, 1, 0, 0, -1, 0x2, 0, 0.8f},
     {"Shine Kiss", 2, 1, 15, 18, 1, 0, 0, -1, 0x400, 0, 1.0f},
@@ -280,7 +541,7 @@ inline SkillRow stubSkillTableData[83] = {
     {"Demon Soul", 14, 3, 45, 10, 4, 0x11, 0, 13, 0x1008, 3, 1.9f},
     {"God Morvel", 20, 10, 100, 10, 2, 0, 0, -1, 0x4, 3, 1.0f},
 };
-inline AbilityRow stubAbilityTable[53] = {
+inline AbilityRow stubAbilityTable[kAbilityCount] = {
     {"???", 0, 0, -1, -1, 0, 0, 0},
     {"Poison", 0xFF, 4, 1, 1, 6, 2, 0x4},
     {"Flame", 0xFF, 4, 1, 2, 8, 3, 0x4},
@@ -336,20 +597,78 @@ inline AbilityRow stubAbilityTable[53] = {
     {"Arrow shield S", 0x0F, 5, 5, -1, 16, 4, 0x100},
 };
 // clang-format on
-inline const SkillRow& Skill(int s) { return stubSkillTableData[s >= 0 && s < 83 ? s : 0]; }
-inline const AbilityRow& Ability(int a) { return stubAbilityTable[a >= 0 && a < 53 ? a : 0]; }
-inline StageRow stubStageTable[64] = {};
-inline StageRow& StageAt(int s) { return stubStageTable[s >= 0 && s < 64 ? s : 0]; }
-inline const int8_t nodeCountPerLevel[7] = {0, 2, 1, 1, 1, 1, 12};
-inline const uint16_t basicKindPerClass[7] = {0, 1, 11, 41, 69, 92, 110};
-inline const uint16_t volunteerWeapons[3][3] = {{41, 22, 23}, {69, 47, 48}, {92, 72, 73}};
-struct AbilityUpgradeRow {
-    uint8_t ability, upgraded, minGrade;
+
+inline StageRow stubStageTable[kStageCount] = {};
+inline const ChrTypeRow& GetChrType(int t) {
+    return stubChrTypeTable[t >= 0 && t < kChrTypeCount ? t : 0];
+}
+inline const ItemKindRow& GetItemKind(int k) {
+    return stubItemKindTable[k >= 0 && k < kItemKindCount ? k : 0];
+}
+inline const SkillRow& GetSkill(int s) {
+    return stubSkillTableData[s >= 0 && s < kSkillCount ? s : 0];
+}
+inline const AbilityRow& GetAbility(int a) {
+    return stubAbilityTable[a >= 0 && a < kAbilityCount ? a : 0];
+}
+inline const StageRow& GetStage(int s) {
+    return stubStageTable[s >= 0 && s < kStageCount ? s : 0];
+}
+inline void RestoreGameTables() {}
+
+// ---- small tables ----
+
+// Nodes created per tree level 0..6 by a new game.
+inline constexpr int kNodesPerLevel[7] = {0, 2, 1, 1, 1, 1, 12};
+// The cell itself, then the eight neighbours clockwise from above.
+inline constexpr int kNeighbourX[9] = {0, 0, 1, 1, 1, 0, -1, -1, -1};
+inline constexpr int kNeighbourY[9] = {0, -1, -1, 0, 1, 1, 1, 0, -1};
+inline constexpr int kAggressionBySpirit[4] = {90, 50, 10, 70};
+inline constexpr int kCrowdScanBySpirit[4] = {0, 7, 5, 3};
+inline constexpr const char* kVersusOutLines[2] = {"[$2OUT$-] %s", "[$1OUT$-] %s"};
+inline constexpr int kBasicKindByClass[7] = {0, 1, 11, 41, 69, 92, 110};
+inline constexpr int kUniqueKinds[6] = {4, 15, 39, 66, 88, 120};
+// A new volunteer takes column 0 of row (job - 3) mod 3.
+inline constexpr int kVolunteerWeapons[3][3] = {{41, 22, 23}, {69, 47, 48}, {92, 72, 73}};
+
+struct AbilityUpgrade {
+    int ability, upgraded, minGrade;
 };
-inline const AbilityUpgradeRow abilityUpgrades[12] = {{30, 41, 0}, {17, 42, 1}, {25, 43, 1}, {8, 40, 1},
-                                                      {1, 32, 2},  {2, 33, 3},  {3, 34, 4},  {5, 35, 4},
-                                                      {6, 36, 4},  {7, 37, 4},  {27, 38, 4}, {26, 48, 3}};
-inline const uint8_t areaStatusRadius[7] = {42, 40, 36, 36, 36, 36, 36};
-inline const uint8_t areaStatusChance[7] = {50, 45, 40, 35, 40, 40, 40};
-inline const uint8_t heroSkills[2][2] = {{52, 5}, {2, 6}};
-inline const uint8_t starterVolunteerSkills[3][2] = {{29, 51}, {39, 50}, {14, 38}};
+inline constexpr AbilityUpgrade kAbilityUpgrades[12] = {
+    {30, 41, 0}, {17, 42, 1}, {25, 43, 1}, {8, 40, 1}, {1, 32, 2},  {2, 33, 3},
+    {3, 34, 4},  {5, 35, 4},  {6, 36, 4},  {7, 37, 4}, {27, 38, 4}, {26, 48, 3},
+};
+// Area-status abilities 32..38: radius in pixels and chance in percent.
+inline constexpr int kAreaStatusRadius[7] = {42, 40, 36, 36, 36, 36, 36};
+inline constexpr int kAreaStatusChance[7] = {50, 45, 40, 35, 40, 40, 40};
+
+// Formation slots: three formations of six (x, y) cell offsets.
+inline constexpr int kFormationSlots[3][6][2] = {
+    {{0, 0}, {0, -4}, {2, -3}, {-2, -3}, {4, -2}, {-4, -2}},
+    {{0, 0}, {-2, 2}, {2, 2}, {0, 4}, {-4, 3}, {4, 3}},
+    {{0, 0}, {-2, -1}, {2, -1}, {-3, 0}, {3, 0}, {0, 2}},
+};
+// Deployment spread per member i (to be doubled).
+inline constexpr int kDeploySpreadX[13] = {0, 0, 0, -1, -1, -1, 0, 0, -1, -1, -2, -2, -2};
+inline constexpr int kDeploySpreadY[13] = {0, -1, 1, 0, -1, 1, -2, 2, -2, 2, 0, -1, 1};
+
+inline constexpr float kPi = 3.14159265358979323846f;
+// Facing angle of octants 0..7 (octant 0 faces up).
+inline constexpr float kOctantAngles[8] = {3 * kPi / 2, 7 * kPi / 4, 0.0f, kPi / 4,
+                                           kPi / 2,     3 * kPi / 4, kPi,  5 * kPi / 4};
+// Side steps tried when a step is blocked: +-pi/4, then +-pi/2.
+inline constexpr float kSideStepAngles[4] = {kPi / 4, -kPi / 4, kPi / 2, -kPi / 2};
+
+// Hero skills of the second and third slot, by hero 1 and 2.
+inline constexpr int kHeroSkills[2][2] = {{52, 5}, {2, 6}};
+// Second and third slot skills of the starting volunteers (ids 50..52, jobs 3, 4, 5).
+inline constexpr int kStarterSkills[3][2] = {{29, 51}, {39, 50}, {14, 38}};
+
+struct StarterVolunteer {
+    int id, job, weapon, skill, spirit, skillCap;
+};
+inline constexpr StarterVolunteer kStarterVolunteers[3] = {
+    {50, 3, 22, 42, 0, 10},
+    {51, 4, 47, 47, 1, 10},
+    {52, 5, 72, 31, 3, 9},
+};

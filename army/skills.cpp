@@ -16,14 +16,18 @@ namespace {
 
 constexpr int kStrongSkills[] = {kSkillSwordMaster, kSkillAngelHeart, kSkillDragforce, kSkillDeadGrisk};
 
-bool IsSoldier(const CChr& c) { return c.type < 10; }
+bool IsSoldier(const CChr& c) {
+    return c.type < 10;
+}
 
-int Percent() { return static_cast<int>(RandBelow(100)); }
+int Percent() {
+    return static_cast<int>(RandBelow(100));
+}
 
 bool HoldsSkill(const CChr& c, int skill) {
     const int open = OpenSlotCount(c);
     for (int i = 0; i < open; ++i)
-        if (c.skill[i] == skill) return true;
+        if (c.skillId[i] == skill) return true;
     return false;
 }
 
@@ -40,11 +44,13 @@ bool RarityAccepts(int candidate, int slot, int w) {
 
 // Pays the skill's SP and counts a use for a soldier.
 void Spend(CChr& c, int slot) {
-    ChrPaySkillCost(c, Skill(c.skill[slot]).spCost);
+    ChrPaySkillCost(c, GetSkill(c.skillId[slot]).spCost);
     if (IsSoldier(c)) CountSkillUse(c, slot);
 }
 
-bool CanAfford(const CChr& c, int slot) { return c.sp >= Skill(c.skill[slot]).spCost; }
+bool CanAfford(const CChr& c, int slot) {
+    return c.sp >= GetSkill(c.skillId[slot]).spCost;
+}
 
 void AnnounceWithName(const CChr& c, int textNumber, const char* second) {
     char name[64];
@@ -68,30 +74,33 @@ void RageWithState(CChr& c, int slot, int ticks, int state) {
 void FormatSkillLevel(int skill, int level, char* dst, size_t cap) {
     if (!dst || cap == 0) return;
     if (level != 0)
-        std::snprintf(dst, cap, "%.17s+%d", Skill(skill).name, level);
+        std::snprintf(dst, cap, "%.17s+%d", GetSkill(skill).name, level);
     else
-        std::snprintf(dst, cap, "%.17s", Skill(skill).name);
+        std::snprintf(dst, cap, "%.17s", GetSkill(skill).name);
 }
 
 int PickRandomSkill(const CChr& unit, int slot, bool noStrongSkills) {
     if (slot >= 1 && slot <= 2) {
-        if (unit.index == 1 || unit.index == 2) return heroSkills[unit.index - 1][slot - 1];
+        if (unit.index == 1 || unit.index == 2) return kHeroSkills[unit.index - 1][slot - 1];
         if (unit.id >= 50 && unit.id <= 52 && unit.type >= 3 && unit.type <= 5)
-            return starterVolunteerSkills[unit.type - 3][slot - 1];
+            return kStarterSkills[unit.type - 3][slot - 1];
     }
     for (int draw = 0; draw < 500; ++draw) {
-        int c = 7 + static_cast<int>(NextRand(randState) % 76);
-        const SkillRow& row = Skill(c);
+        int c = 7 + static_cast<int>(RandNext(randState) % 76);
+        const SkillRow& row = GetSkill(c);
         if (row.rarity < 0) continue;
-        if ((row.slotRule == 1 && slot != 0) || (row.slotRule == 2 && slot < 1) || (row.slotRule == 3 && slot < 2))
+        if ((row.slotRule == 1 && slot != 0) || (row.slotRule == 2 && slot < 1) ||
+            (row.slotRule == 3 && slot < 2))
             continue;
         if (!RarityAccepts(c, slot, row.rarity)) continue;
         if (row.jobRule == 1 && unit.type == 5) c = kSkillSniper;
         if (row.jobRule == 2 && unit.type != 5) c = kSkillHawk;
-        if (noStrongSkills && std::find(std::begin(kStrongSkills), std::end(kStrongSkills), c) != std::end(kStrongSkills))
+        if (noStrongSkills &&
+            std::find(std::begin(kStrongSkills), std::end(kStrongSkills), c) != std::end(kStrongSkills))
             continue;
-        if (HoldsSkill(unit, c) || unit.skill[slot & 3] == c) continue;
-        if (c == kSkillAngelHeartS && (unit.skill[0] == kSkillAngelHeart || unit.skill[1] == kSkillAngelHeart))
+        if (HoldsSkill(unit, c) || unit.skillId[slot & 3] == c) continue;
+        if (c == kSkillAngelHeartS &&
+            (unit.skillId[0] == kSkillAngelHeart || unit.skillId[1] == kSkillAngelHeart))
             continue;
         return c;
     }
@@ -101,7 +110,7 @@ int PickRandomSkill(const CChr& unit, int slot, bool noStrongSkills) {
 void ChrPaySkillCost(CChr& unit, int cost) {
     const int open = OpenSlotCount(unit);
     for (int i = 0; i < open && cost > 0; ++i) {
-        if (unit.skill[i] != kSkillSpirit) continue;
+        if (unit.skillId[i] != kSkillSpirit) continue;
         if (Percent() < ChrSkillValue(unit, i)) {
             cost = 0;
             if (IsSoldier(unit)) CountSkillUse(unit, i);
@@ -114,7 +123,7 @@ int TrySkill(CChr& unit, int skill) {
     if (skill <= 0) return 0;
     const int open = OpenSlotCount(unit);
     for (int i = 0; i < open; ++i) {
-        if (unit.skill[i] != skill) continue;
+        if (unit.skillId[i] != skill) continue;
         if (!CanAfford(unit, i)) return 0;
         if (Percent() >= ChrSkillValue(unit, i)) return 0;
         Spend(unit, i);
@@ -139,38 +148,40 @@ int SkillUseThresholdFor(int slot, int b, int level, bool empty) {
 
 int SkillUseThreshold(const CChr& unit, int slot) {
     if (slot < 0 || slot > 3) return 1;
-    const int skill = unit.skill[slot];
-    return SkillUseThresholdFor(slot, Skill(skill).threshold, unit.skillLv[slot], skill == 0);
+    const int skill = unit.skillId[slot];
+    return SkillUseThresholdFor(slot, GetSkill(skill).threshold, unit.skillLevel[slot], skill == 0);
 }
 
 void CountSkillUse(CChr& unit, int slot) {
-    if (slot < 0 || slot > 3 || unit.skill[slot] == 0) return;
-    if (unit.skillLv[slot] >= unit.skillCap[slot]) return;
+    if (slot < 0 || slot > 3 || unit.skillId[slot] == 0) return;
+    if (unit.skillLevel[slot] >= unit.skillCap[slot]) return;
     if (unit.skillUse[slot] < 0xFFFF) ++unit.skillUse[slot];
     if (unit.skillUse[slot] < SkillUseThreshold(unit, slot)) return;
     unit.skillUse[slot] = 0;
-    ++unit.skillLv[slot];
+    ++unit.skillLevel[slot];
     fieldHooks.playSystemSound(26);
     fieldHooks.playBattleSound(71);
     char level[48];
-    FormatSkillLevel(unit.skill[slot], unit.skillLv[slot], level, sizeof(level));
+    FormatSkillLevel(unit.skillId[slot], unit.skillLevel[slot], level, sizeof(level));
     AnnounceWithName(unit, 604, level);
     const int open = OpenSlotCount(unit);
     for (int i = 0; i < open; ++i) {
-        if (unit.skill[i] == kSkillMaxHp) unit.maxHp = static_cast<int16_t>(std::min(unit.maxHp + 1, 32767));
-        if (unit.skill[i] == kSkillMaxSp) unit.maxSp = static_cast<int16_t>(std::min(unit.maxSp + 1, 32767));
+        if (unit.skillId[i] == kSkillMaxHp)
+            unit.maxHp = static_cast<int16_t>(std::min(unit.maxHp + 1, 32767));
+        if (unit.skillId[i] == kSkillMaxSp)
+            unit.maxSp = static_cast<int16_t>(std::min(unit.maxSp + 1, 32767));
     }
     ChrRecalcStats(unit, true);
     ChrUnlockSkillSlot(unit, true);
 }
 
 int ChrOpenSkillSlot(CChr& unit) {
-    if (unit.skill[0] == 0 && (unit.monsterKills != 0 || unit.arenaKills != 0)) {
+    if (unit.skillId[0] == 0 && (unit.monsterKills != 0 || unit.arenaKills != 0)) {
         SetOpenSlotCount(unit, 1);
         return 0;
     }
-    if (unit.skill[1] != 0 || unit.skillLv[0] < 2) {
-        if (unit.skill[2] != 0 || unit.skillLv[1] == 0) return -1;
+    if (unit.skillId[1] != 0 || unit.skillLevel[0] < 2) {
+        if (unit.skillId[2] != 0 || unit.skillLevel[1] == 0) return -1;
         SetOpenSlotCount(unit, 3);
         return 2;
     }
@@ -179,14 +190,14 @@ int ChrOpenSkillSlot(CChr& unit) {
 }
 
 int ChrUnlockSkillSlot(CChr& unit, bool announce) {
-    if (unit.flags & kChrSlotPending) return 0;
+    if (unit.flags & kChrSlotWaiting) return 0;
     const int slot = ChrOpenSkillSlot(unit);
     if (slot < 0) return -1;
     if (unit.index == 1 && OpenSlotCount(unit) == 3) {
         if (announce) fieldHooks.banner(RulesLangText(110), 19);
         return slot;
     }
-    unit.flags |= kChrSlotPending;
+    unit.flags |= kChrSlotWaiting;
     fieldHooks.playSystemSound(26);
     fieldHooks.playBattleSound(70);
     AnnounceWithName(unit, 605, nullptr);
@@ -194,11 +205,11 @@ int ChrUnlockSkillSlot(CChr& unit, bool announce) {
 }
 
 int ChrUseActiveSkill(CChr& unit, int slot) {
-    if (slot < 0 || slot >= OpenSlotCount(unit) || unit.skill[slot] == 0) return 0;
-    const int skill = unit.skill[slot];
-    const SkillRow& row = Skill(skill);
+    if (slot < 0 || slot >= OpenSlotCount(unit) || unit.skillId[slot] == 0) return 0;
+    const int skill = unit.skillId[slot];
+    const SkillRow& row = GetSkill(skill);
     if (unit.sp < row.spCost) return 0;
-    if (!(row.trigger & 0x400)) {
+    if (!(row.triggerFlags & 0x400)) {
         if (skill == kSkillGodSlayer) {
             fieldHooks.unitEffect(kEffectGodSlayer, unit.index, 0);
             fieldHooks.playSystemSound(18);
@@ -220,7 +231,7 @@ int ChrUseActiveSkill(CChr& unit, int slot) {
         return 0;
     }
     unit.skillActive[slot] = 255;
-    const int result = (row.trigger & 0x800) ? 2 : 1;
+    const int result = (row.triggerFlags & 0x800) ? 2 : 1;
     Spend(unit, slot);
     if (result == 1) {
         fieldHooks.unitEffect(kEffectPowerUp, unit.index, 0);
@@ -228,7 +239,7 @@ int ChrUseActiveSkill(CChr& unit, int slot) {
     } else {
         if (const CPlaNode* squad = LiveNodeAt(unit.node)) {
             for (int i = 0; i < kNodeChildren; ++i) {
-                const CChr* m = LiveUnitAt(squad->child[i]);
+                const CChr* m = LiveUnitAt(squad->children[i]);
                 if (ChrIsActive(m)) fieldHooks.unitEffect(kEffectPowerUp, m->index, 0);
             }
         } else {
@@ -244,7 +255,7 @@ int UseSquadActiveSkills(int squad, int slot) {
     if (!n || NodeLevel(*n) != kSquadLevel) return 0;
     int sum = 0;
     for (int i = 0; i < kNodeChildren; ++i) {
-        CChr* m = LiveUnitAt(n->child[i]);
+        CChr* m = LiveUnitAt(n->children[i]);
         if (ChrIsActive(m)) sum += ChrUseActiveSkill(*m, slot);
     }
     return sum;
@@ -256,13 +267,13 @@ void RecalcSquadBuffs(int squad) {
     int buff[4] = {0, 0, 0, 0};
     if (NodeLevel(*n) == kSquadLevel) {
         for (int i = 0; i < kNodeChildren; ++i) {
-            const CChr* m = LiveUnitAt(n->child[i]);
+            const CChr* m = LiveUnitAt(n->children[i]);
             if (!ChrIsActive(m)) continue;
             const int open = OpenSlotCount(*m);
             for (int s = 0; s < open; ++s) {
-                if (m->skillActive[s] == 0 || m->skill[s] == 0) continue;
-                const SkillRow& row = Skill(m->skill[s]);
-                if (row.trigger != 0x1C00) continue;
+                if (m->skillActive[s] == 0 || m->skillId[s] == 0) continue;
+                const SkillRow& row = GetSkill(m->skillId[s]);
+                if (row.triggerFlags != 0x1C00) continue;
                 const int v = ChrSkillValue(*m, s);
                 if (row.statBits & 0x1) buff[0] += v;
                 if (row.statBits & 0x2) buff[1] += v;
@@ -271,13 +282,14 @@ void RecalcSquadBuffs(int squad) {
             }
         }
     }
-    for (int i = 0; i < 4; ++i) n->buff[i] = static_cast<int16_t>(std::clamp(buff[i], -32768, 32767));
+    for (int i = 0; i < 4; ++i)
+        n->buffs[i] = static_cast<int16_t>(std::clamp(buff[i], -32768, 32767));
 }
 
 int SumPassiveValue(const CChr& unit) {
     int sum = 0;
-    for (int i = 0; i < 4 && unit.skill[i] != 0; ++i)
-        if (Skill(unit.skill[i]).trigger & 0x8000) sum += ChrSkillValue(unit, i);
+    for (int i = 0; i < 4 && unit.skillId[i] != 0; ++i)
+        if (GetSkill(unit.skillId[i]).triggerFlags & 0x8000) sum += ChrSkillValue(unit, i);
     return sum;
 }
 
@@ -288,13 +300,13 @@ int ApplyAttackSkills(HitContext& hit) {
     int acted = 0;
     const int open = OpenSlotCount(a);
     for (int i = 0; i < open; ++i) {
-        const int skill = a.skill[i];
-        if (skill == 0 || !(Skill(skill).trigger & 0x2) || !CanAfford(a, i)) continue;
+        const int skill = a.skillId[i];
+        if (skill == 0 || !(GetSkill(skill).triggerFlags & 0x2) || !CanAfford(a, i)) continue;
         const int value = ChrSkillValue(a, i);
         bool used = false;
         switch (skill) {
         case kSkillDragonSlayer:
-            if (ChrType(t.type).sizeClass >= 2 && Percent() < 50) {
+            if (GetChrType(t.type).sizeClass >= 2 && Percent() < 50) {
                 hit.damage += value;
                 fieldHooks.unitEffect(kEffectSlayer, t.index, 0);
                 fieldHooks.requestSound(0, 2048);
@@ -316,7 +328,7 @@ int ApplyAttackSkills(HitContext& hit) {
             }
             break;
         case kSkillAngelOfDeath:
-            if (a.force >= t.force && Percent() < value) {
+            if (a.cachedForce >= t.cachedForce && Percent() < value) {
                 if (!(t.flags & kChrLeaderMask) && !TrySkill(t, kSkillDeathGuard)) {
                     fieldHooks.unitEffect(kEffectDeath, t.index, 0);
                     hit.damage = t.hp;
@@ -345,7 +357,8 @@ int ApplyAttackSkills(HitContext& hit) {
                 used = true;
             }
             break;
-        default: break;
+        default:
+            break;
         }
         if (used) {
             Spend(a, i);
@@ -362,8 +375,8 @@ int ApplyHitSkills(HitContext& hit) {
     int acted = 0;
     const int open = OpenSlotCount(a);
     for (int i = 0; i < open; ++i) {
-        const int skill = a.skill[i];
-        if (skill == 0 || !(Skill(skill).trigger & 0x4) || !CanAfford(a, i)) continue;
+        const int skill = a.skillId[i];
+        if (skill == 0 || !(GetSkill(skill).triggerFlags & 0x4) || !CanAfford(a, i)) continue;
         const int value = ChrSkillValue(a, i);
         bool used = false;
         switch (skill) {
@@ -399,7 +412,8 @@ int ApplyHitSkills(HitContext& hit) {
                 used = true;
             }
             break;
-        default: break;
+        default:
+            break;
         }
         if (used) {
             Spend(a, i);
@@ -415,8 +429,8 @@ int ApplyKillSkills(HitContext& hit) {
     int acted = 0;
     const int open = OpenSlotCount(a);
     for (int i = 0; i < open; ++i) {
-        const int skill = a.skill[i];
-        if (skill == 0 || !(Skill(skill).trigger & 0x8) || !CanAfford(a, i)) continue;
+        const int skill = a.skillId[i];
+        if (skill == 0 || !(GetSkill(skill).triggerFlags & 0x8) || !CanAfford(a, i)) continue;
         bool used = false;
         switch (skill) {
         case kSkillDevilHand:
@@ -461,8 +475,8 @@ int ApplyCounterSkills(HitContext& hit) {
     int acted = 0;
     const int open = OpenSlotCount(d);
     for (int i = 0; i < open; ++i) {
-        const int skill = d.skill[i];
-        if (skill == 0 || !(Skill(skill).trigger & 0x4000) || !CanAfford(d, i)) continue;
+        const int skill = d.skillId[i];
+        if (skill == 0 || !(GetSkill(skill).triggerFlags & 0x4000) || !CanAfford(d, i)) continue;
         const int value = ChrSkillValue(d, i);
         const bool alive = d.hp > 0;
         bool used = false;
@@ -497,7 +511,7 @@ int ApplyCounterSkills(HitContext& hit) {
             if (a && a->index != 0 && a->hp > 0 && !(hit.hitFlags & (kHitRanged | kHitArea))) {
                 AddDamageOverTime(&d, *a, value, 1);
                 int distance = (d.flags & kChrLarge) ? 10 : 8;
-                if (ChrType(a->type).sizeClass < ChrType(d.type).sizeClass) distance += 3;
+                if (GetChrType(a->type).sizeClass < GetChrType(d.type).sizeClass) distance += 3;
                 fieldHooks.knockBack(a->index, d.index, distance);
                 used = true;
             }
@@ -508,7 +522,8 @@ int ApplyCounterSkills(HitContext& hit) {
                 used = true;
             }
             break;
-        default: break;
+        default:
+            break;
         }
         if (used) {
             Spend(d, i);
@@ -523,13 +538,13 @@ int ApplyMateDownSkills(int squad) {
     if (!n || NodeLevel(*n) != kSquadLevel) return 0;
     int count = 0;
     for (int m = 0; m < kNodeChildren; ++m) {
-        CChr* c = LiveUnitAt(n->child[m]);
+        CChr* c = LiveUnitAt(n->children[m]);
         if (!ChrIsActive(c)) continue;
         int slot = -1;
         const int open = OpenSlotCount(*c);
         for (int want : {static_cast<int>(kSkillAngelHeart), static_cast<int>(kSkillAngelHeartS)}) {
             for (int i = 0; i < open && slot < 0; ++i)
-                if (c->skill[i] == want) slot = i;
+                if (c->skillId[i] == want) slot = i;
             if (slot >= 0) break;
         }
         if (slot < 0 || !CanAfford(*c, slot)) continue;

@@ -51,18 +51,6 @@ enum SkillId : int {
     kSkillGodMorvel = 82,
 };
 
-enum StatusId : int {
-    kStatusNone = 0,
-    kStatusRage = 1,
-    kStatusPoison = 2,
-    kStatusBurn = 3,
-    kStatusFreeze = 4,
-    kStatusSleep = 5,
-    kStatusDarkness = 6,
-    kStatusShock = 7,
-    kStatusConfusion = 8,
-};
-
 int PickRandomSkill(const CChr& unit, int slot, bool noStrongSkills);
 void FormatSkillLevel(int skill, int level, char* dst, size_t cap);
 int TrySkill(CChr& unit, int skill);

@@ -11,9 +11,13 @@
 
 namespace {
 
-bool Visible(const CChr& c) { return fieldHooks.isVisible(c.index); }
+bool Visible(const CChr& c) {
+    return fieldHooks.isVisible(c.index);
+}
 
-bool IsSoldier(const CChr& c) { return c.type < 10; }
+bool IsSoldier(const CChr& c) {
+    return c.type < 10;
+}
 
 struct StatusRule {
     int status;
@@ -54,24 +58,38 @@ void Inflict(CChr& c, int level, const StatusRule& rule) {
 } // namespace
 
 void ChrStopMoving(CChr& unit) {
-    unit.bits153 &= 0x0F;
-    unit.route[0] = unit.route[1] = 0;
+    unit.spiritBits &= 0x0F;
+    unit.routeSteps[0] = unit.routeSteps[1] = 0;
     unit.routeLeft = 0;
     unit.targetX = unit.targetY = 0;
 }
 
-void ChrInflictPoison(CChr& unit, int level) { Inflict(unit, level, kPoison); }
-void ChrInflictBurn(CChr& unit, int level) { Inflict(unit, level, kBurn); }
-void ChrInflictFreeze(CChr& unit, int level) { Inflict(unit, level, kFreeze); }
-void ChrInflictConfusion(CChr& unit, int level) { Inflict(unit, level, kConfusion); }
-void ChrInflictDarkness(CChr& unit, int level) { Inflict(unit, level, kDarkness); }
-void ChrInflictSleep(CChr& unit, int level) { Inflict(unit, level, kSleep); }
-void ChrInflictShock(CChr& unit, int level) { Inflict(unit, level, kShock); }
+void ChrInflictPoison(CChr& unit, int level) {
+    Inflict(unit, level, kPoison);
+}
+void ChrInflictBurn(CChr& unit, int level) {
+    Inflict(unit, level, kBurn);
+}
+void ChrInflictFreeze(CChr& unit, int level) {
+    Inflict(unit, level, kFreeze);
+}
+void ChrInflictConfusion(CChr& unit, int level) {
+    Inflict(unit, level, kConfusion);
+}
+void ChrInflictDarkness(CChr& unit, int level) {
+    Inflict(unit, level, kDarkness);
+}
+void ChrInflictSleep(CChr& unit, int level) {
+    Inflict(unit, level, kSleep);
+}
+void ChrInflictShock(CChr& unit, int level) {
+    Inflict(unit, level, kShock);
+}
 
 void ChrShortenStatus(CChr& unit) {
     const int open = OpenSlotCount(unit);
     for (int i = 0; i < open; ++i) {
-        if (unit.skill[i] != kSkillChrisHerb) continue;
+        if (unit.skillId[i] != kSkillChrisHerb) continue;
         const int left = unit.statusTimer - ChrSkillValue(unit, i);
         unit.statusTimer = static_cast<uint16_t>(std::max(left, 1));
         if (IsSoldier(unit)) CountSkillUse(unit, i);
@@ -93,20 +111,35 @@ int ChrResistStatus(CChr& unit, int guardSkill) {
 int ApplyAreaStatus(CChr& source, int level, int kind, int radius) {
     if (kind < 32 || kind > 38) return 0;
     uint16_t found[kChrSlots];
-    const int n = std::clamp(
-        fieldHooks.findUnitsInRect(UnitSide(source), source.x, source.y, radius, found, kChrSlots), 0, kChrSlots);
+    const int n =
+        std::clamp(fieldHooks.findUnitsInRect(UnitSide(source), source.x, source.y, radius, found, kChrSlots),
+                   0, kChrSlots);
     int reached = 0;
     for (int i = 0; i < n; ++i) {
         CChr* c = LiveUnitAt(found[i]);
         if (!c || c->hp <= 0 || UnitSide(*c) != UnitSide(source)) continue;
         switch (kind) {
-        case 32: ChrInflictPoison(*c, level); break;
-        case 33: ChrInflictBurn(*c, level); break;
-        case 34: ChrInflictFreeze(*c, level); break;
-        case 35: ChrInflictDarkness(*c, level); break;
-        case 36: ChrInflictShock(*c, level); break;
-        case 37: ChrInflictConfusion(*c, level); break;
-        default: ChrInflictSleep(*c, level); break;
+        case 32:
+            ChrInflictPoison(*c, level);
+            break;
+        case 33:
+            ChrInflictBurn(*c, level);
+            break;
+        case 34:
+            ChrInflictFreeze(*c, level);
+            break;
+        case 35:
+            ChrInflictDarkness(*c, level);
+            break;
+        case 36:
+            ChrInflictShock(*c, level);
+            break;
+        case 37:
+            ChrInflictConfusion(*c, level);
+            break;
+        default:
+            ChrInflictSleep(*c, level);
+            break;
         }
         ++reached;
     }
@@ -128,27 +161,28 @@ int ChrDispelBuff(CChr& unit) {
     const int open = OpenSlotCount(unit);
     int ended = -1;
     for (int i = 0; i < open; ++i) {
-        if (unit.skillActive[i] != 0 && unit.skill[i] != 0 && (Skill(unit.skill[i]).trigger & 0x1000)) {
+        if (unit.skillActive[i] != 0 && unit.skillId[i] != 0 &&
+            (GetSkill(unit.skillId[i]).triggerFlags & 0x1000)) {
             ended = i;
             break;
         }
     }
     if (ended >= 0) {
-        const SkillRow& row = Skill(unit.skill[ended]);
+        const SkillRow& row = GetSkill(unit.skillId[ended]);
         unit.skillActive[ended] = 0;
-        if (row.trigger & 0x800)
+        if (row.triggerFlags & 0x800)
             RecountArmy();
         else
             ChrRecalcStats(unit, true);
-        if ((row.trigger & 0x6000) && unit.status == kStatusRage) {
+        if ((row.triggerFlags & 0x6000) && unit.status == kStatusRage) {
             unit.status = 0;
             unit.statusTimer = 0;
-            unit.bits153 &= 0x0F;
+            unit.spiritBits &= 0x0F;
         }
     } else if (unit.status == kStatusRage) {
         unit.status = 0;
         unit.statusTimer = 0;
-        unit.bits153 &= 0x0F;
+        unit.spiritBits &= 0x0F;
     } else {
         return 0;
     }
@@ -159,7 +193,7 @@ int ChrDispelBuff(CChr& unit) {
         char name[64];
         ChrFitName(unit, name, sizeof(name), 260, 0);
         char text[512];
-        FormatText(text, sizeof(text), RulesLangText(608), {name, Skill(unit.skill[ended]).name});
+        FormatText(text, sizeof(text), RulesLangText(608), {name, GetSkill(unit.skillId[ended]).name});
         fieldHooks.logLine(text);
     }
     return 1;

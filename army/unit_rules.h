@@ -6,30 +6,8 @@
 
 #include "army/rules_stub.h"
 
-// Unit flag bits used across the rules.
-constexpr uint32_t kChrHeroType = 0x1;
-constexpr uint32_t kChrEnemy = 0x2;
-constexpr uint32_t kChrSlotMask = 0x3C;
-constexpr int kChrSlotShift = 2;
-constexpr uint32_t kChrLeaderMask = 0xC0;
-constexpr uint32_t kChrVolunteer = 0x100;
-constexpr uint32_t kChrLarge = 0x1000;
-constexpr uint32_t kChrFlying = 0x4000;
-constexpr uint32_t kChrFemale = 0x8000;
-constexpr uint32_t kChrAngleFrames = 0x40000;
-constexpr uint32_t kChrDeployed = 0x80000;
-constexpr uint32_t kChrOpenSlotMask = 0xE00000;
-constexpr int kChrOpenSlotShift = 21;
-constexpr uint32_t kChrSlotPending = 0x8000000;
-
-constexpr int kFirstPlayerSlot = 3;
-constexpr int kLastPlayerSlot = 109;
-constexpr int kFirstEnemySlot = 110;
-constexpr int kLastEnemySlot = 365;
-constexpr int kChrSlots = 366;
-
-// Stat order of the equipped and battle stat blocks.
-enum StatIndex : int { kStatAtk = 0, kStatDef, kStatTec, kStatFourth, kStatHit, kStatEva };
+// Either leader mark: the boss of a stage's last area, or any other squad leader.
+constexpr uint32_t kChrLeaderMask = kChrBossMark | kChrLeaderMark;
 
 // The unit in a chrTable slot, or nullptr for an index outside 1..365.
 CChr* UnitAt(int slot);
@@ -70,5 +48,5 @@ struct GrowthStep {
 };
 GrowthStep ComputeGrowthStep(uint32_t id, int level, int type, bool hero);
 
-// Skill force: value times the skill's factor, multiplied in single precision and truncated.
+// GetSkill force: value times the skill's factor, multiplied in single precision and truncated.
 int SkillForce(int skill, int level);

@@ -31,7 +31,8 @@ class RulesTest : public ::testing::Test {
   protected:
     void SetUp() override {
         std::memset(&gameState, 0, sizeof(gameState));
-        std::memset(&sessionState, 0, sizeof(sessionState));
+        ClearSessionState();
+        RestoreGameTables();
         gameState.sealCount = 0;
         Seed(1);
         ResetFieldHooks();
@@ -86,8 +87,8 @@ class RulesTest : public ::testing::Test {
 
     // Puts a skill into a slot and opens the slots up to it.
     static void GiveSkill(CChr& c, int slot, int skill, int level) {
-        c.skill[slot] = static_cast<uint8_t>(skill);
-        c.skillLv[slot] = static_cast<uint8_t>(level);
+        c.skillId[slot] = static_cast<uint8_t>(skill);
+        c.skillLevel[slot] = static_cast<uint8_t>(level);
         c.skillCap[slot] = 50;
         if (OpenSlotCount(c) < slot + 1) SetOpenSlotCount(c, slot + 1);
     }

@@ -33,7 +33,7 @@ TEST_F(UnitRules, HeroesOpenEveryCampaignTheSame) {
             EXPECT_EQ(c.atk, o.atk);
             EXPECT_EQ(c.def, o.def);
             EXPECT_EQ(c.tec, o.tec);
-            EXPECT_EQ(c.bits153 & 3, o.spirit);
+            EXPECT_EQ(c.spiritBits & 3, o.spirit);
             EXPECT_EQ(c.hp, o.hp);
             EXPECT_EQ(c.maxHp, o.hp);
             EXPECT_EQ(c.sp, o.sp);
@@ -56,9 +56,10 @@ TEST_F(UnitRules, CreateFailsCleanlyWhenTheSideIsFull) {
     for (bool enemy : {false, true}) {
         SCOPED_TRACE(enemy);
         std::memset(&gameState, 0, sizeof(gameState));
-        const int first = enemy ? kFirstEnemySlot : kFirstPlayerSlot;
-        const int last = enemy ? kLastEnemySlot : kLastPlayerSlot;
-        for (int i = first; i <= last; ++i) ASSERT_EQ(CreateChr(enemy, 3, 0, 1, false, 0, 0), i);
+        const int first = enemy ? kFirstEnemyUnit : kFirstPlayerUnit;
+        const int last = enemy ? kLastEnemyUnit : kLastPlayerUnit;
+        for (int i = first; i <= last; ++i)
+            ASSERT_EQ(CreateChr(enemy, 3, 0, 1, false, 0, 0), i);
         const int count = gameState.unitCount;
         EXPECT_EQ(CreateChr(enemy, 3, 0, 1, true, 0, 0), 0);
         EXPECT_EQ(gameState.unitCount, count);
@@ -116,7 +117,7 @@ TEST_F(UnitRules, MonsterLevelsFollowTheFormulaAndCap) {
         EXPECT_EQ(c.level, mc.level);
         EXPECT_EQ(c.hp, mc.hp);
         EXPECT_EQ(c.maxHp, mc.hp);
-        EXPECT_EQ(c.force, ChrComputeForce(c, 2));
+        EXPECT_EQ(c.cachedForce, ChrComputeForce(c, 2));
     }
 }
 
@@ -143,7 +144,7 @@ TEST_F(UnitRules, GrowthDependsOnlyOnIdAndLevel) {
     EXPECT_EQ(steps.def, once.def);
     EXPECT_EQ(steps.tec, once.tec);
     EXPECT_EQ(steps.wp, once.wp);
-    EXPECT_EQ(steps.force, once.force);
+    EXPECT_EQ(steps.cachedForce, once.cachedForce);
     // The generator is left in the state of the last step.
     const GrowthStep last = ComputeGrowthStep(id, 20, 4, false);
     EXPECT_EQ(randState.w, last.after.w);
@@ -181,23 +182,24 @@ TEST_F(UnitRules, LevelCapStopsGrowthButStatsAreRecomputed) {
     ChrLevelUp(c, 3);
     EXPECT_EQ(c.level, 20);
     EXPECT_EQ(c.maxHp, before.maxHp);
-    EXPECT_EQ(c.equ[kStatAtk], before.equ[kStatAtk] + 5);
+    EXPECT_EQ(c.equAtk, before.equAtk + 5);
 }
 
 TEST_F(UnitRules, SkillForceMultipliesInSinglePrecision) {
     // The (skill, level) pairs where a single-precision product truncates one higher than the
     // factor taken in double precision.
     struct Case {
-        int skill, level, force;
+        int skillId, level, cachedForce;
     };
-    const Case cases[] = {{29, 3, 7}, {39, 6, 57}, {40, 4, 28}, {40, 9, 49}, {43, 4, 56}, {43, 9, 98}, {81, 2, 38}};
+    const Case cases[] = {{29, 3, 7},  {39, 6, 57}, {40, 4, 28}, {40, 9, 49},
+                          {43, 4, 56}, {43, 9, 98}, {81, 2, 38}};
     for (const Case& k : cases) {
-        SCOPED_TRACE(k.skill * 100 + k.level);
-        EXPECT_EQ(SkillForce(k.skill, k.level), k.force);
+        SCOPED_TRACE(k.skillId * 100 + k.level);
+        EXPECT_EQ(SkillForce(k.skillId, k.level), k.cachedForce);
     }
-    EXPECT_EQ(SkillForce(7, 0), 10);   // 35 x 0.3
-    EXPECT_EQ(SkillForce(4, 5), 0);    // factor 0
-    EXPECT_EQ(SkillForce(200, 5), 0);  // no such skill reads row 0
+    EXPECT_EQ(SkillForce(7, 0), 10);  // 35 x 0.3
+    EXPECT_EQ(SkillForce(4, 5), 0);   // factor 0
+    EXPECT_EQ(SkillForce(200, 5), 0); // no such skill reads row 0
 }
 
 TEST_F(UnitRules, ForceCountsStatsSkillsItemsAndBuffs) {
@@ -212,16 +214,17 @@ TEST_F(UnitRules, ForceCountsStatsSkillsItemsAndBuffs) {
     // Mode 1 takes the equipped stats, which carry the item's Atk, Def and fourth stat, and adds the
     // item's own share without those.
     const CItem& it = gameState.itemTable[item];
-    EXPECT_EQ(ChrComputeForce(c, 1), base + 2 * (it.atk + it.def + it.fourth) + 10 + GetItemForce(item, false, true));
+    EXPECT_EQ(ChrComputeForce(c, 1),
+              base + 2 * (it.atk + it.def + it.fourth) + 10 + GetItemForce(item, false, true));
     EXPECT_EQ(ChrComputeForce(c, 0), base + 10);
     // A squad buff moves battle Hit and Eva, and mode 2 counts them twice.
     c.flags |= kChrDeployed;
     ResetFormation();
     const int squad = FindChildWithRoom(FindSquadParent(1), 11);
     ASSERT_GE(AttachUnitToNode(squad, &c), 0);
-    gameState.plaNodeTable[squad].buff[2] = 3;
+    gameState.plaNodeTable[squad].buffs[2] = 3;
     ChrRecalcStats(c, false);
-    EXPECT_EQ(c.force, ChrComputeForce(c, 1) + 6);
+    EXPECT_EQ(c.cachedForce, ChrComputeForce(c, 1) + 6);
 }
 
 TEST_F(UnitRules, SkillBoostsCapAt999ButSquadBuffsDoNot) {
@@ -234,27 +237,27 @@ TEST_F(UnitRules, SkillBoostsCapAt999ButSquadBuffsDoNot) {
     GiveSkill(c, 0, 10, 9); // Claw: Atk + 20 while on
     c.skillActive[0] = 255;
     ChrRecalcStats(c, false);
-    EXPECT_EQ(c.bat[kStatAtk], 999);
-    gameState.plaNodeTable[squad].buff[0] = 7;
+    EXPECT_EQ(c.batAtk, 999);
+    gameState.plaNodeTable[squad].buffs[0] = 7;
     ChrRecalcStats(c, false);
-    EXPECT_EQ(c.bat[kStatAtk], 1006);
+    EXPECT_EQ(c.batAtk, 1006);
     // Not deployed: no boosts at all.
     c.flags &= ~kChrDeployed;
     ChrRecalcStats(c, false);
-    EXPECT_EQ(c.bat[kStatAtk], c.equ[kStatAtk]);
+    EXPECT_EQ(c.batAtk, c.equAtk);
 }
 
 TEST_F(UnitRules, RecalcKeepsSideTotalsInStep) {
     CChr& c = MakeUnit(110, 10, true);
-    sessionState.sideForce[1] = 50;
-    c.force = 20;
+    sideForce[1] = 50;
+    c.cachedForce = 20;
     const int force = ChrRecalcStats(c, true);
-    EXPECT_EQ(sessionState.sideForce[1], 30u + static_cast<uint32_t>(force));
+    EXPECT_EQ(sideForce[1], 30u + static_cast<uint32_t>(force));
     // A stale cached force larger than the total does not wrap the total around.
-    sessionState.sideForce[1] = 5;
-    c.force = 500;
+    sideForce[1] = 5;
+    c.cachedForce = 500;
     ChrRecalcStats(c, true);
-    EXPECT_EQ(sessionState.sideForce[1], c.force);
+    EXPECT_EQ(sideForce[1], c.cachedForce);
 }
 
 TEST_F(UnitRules, ReleaseLeavesNoDanglingReferences) {
@@ -270,7 +273,7 @@ TEST_F(UnitRules, ReleaseLeavesNoDanglingReferences) {
     EXPECT_EQ(gameState.chrTable[a].index, 0);
     EXPECT_EQ(gameState.itemTable[weapon].owner, 0);
     EXPECT_TRUE(gameState.itemTable[weapon].flags & kItemInUse);
-    EXPECT_EQ(gameState.plaNodeTable[squad].child[0], b);
+    EXPECT_EQ(gameState.plaNodeTable[squad].children[0], b);
     EXPECT_EQ(gameState.unitCount, b + 1); // a was not the top slot
     ReleaseChr(&gameState.chrTable[b]);
     EXPECT_EQ(gameState.unitCount, b);
@@ -281,9 +284,11 @@ TEST_F(UnitRules, ReleaseLeavesNoDanglingReferences) {
 
 TEST_F(UnitRules, ReleaseAllEnemiesKeepsThePlayerSide) {
     const int p = CreateChr(false, 3, 0, 1, false, 0, 0);
-    for (int i = 0; i < 5; ++i) ASSERT_NE(CreateChr(true, 10, 0, 3, false, 0, 0), 0);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_NE(CreateChr(true, 10, 0, 3, false, 0, 0), 0);
     ReleaseAllEnemies();
-    for (int i = kFirstEnemySlot; i <= kLastEnemySlot; ++i) ASSERT_EQ(gameState.chrTable[i].index, 0);
+    for (int i = kFirstEnemyUnit; i <= kLastEnemyUnit; ++i)
+        ASSERT_EQ(gameState.chrTable[i].index, 0);
     EXPECT_EQ(gameState.chrTable[p].index, p);
 }
 
@@ -320,7 +325,7 @@ TEST_F(UnitRules, VolunteersGetTheirJobWeaponAndNames) {
     EXPECT_STREQ(c.name, "Named");
     // With no weapon row made for this kind yet the volunteer simply stays unarmed.
     if (c.weapon) {
-        EXPECT_EQ(gameState.itemTable[c.weapon].kind, volunteerWeapons[0][0]);
+        EXPECT_EQ(gameState.itemTable[c.weapon].kind, kVolunteerWeapons[0][0]);
     }
     char fitted[8];
     FitUnitName(fitted, sizeof(fitted), &c, 0);
