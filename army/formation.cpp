@@ -237,13 +237,11 @@ int BuildNodeTree(int parent, int level, int side) {
 
 int ResetFormation() {
     std::memset(gameState.plaNodeTable, 0, sizeof(gameState.plaNodeTable));
-    int count = 0;
-    for (int side = 0; side < 2; ++side) {
-        const int root = AllocNode(0, 1 + side, 1);
-        if (root == 0) return 0;
-        ++count;
-        count += BuildNodeTree(root, 2, side);
-    }
+    // Both roots first, so the trees below take the free nodes after them.
+    if (AllocNode(0, 1, 1) == 0 || AllocNode(0, 2, 1) == 0) return 0;
+    int count = 2;
+    for (int side = 0; side < 2; ++side)
+        count += BuildNodeTree(1 + side, 2, side);
     return count;
 }
 
