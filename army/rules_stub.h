@@ -598,7 +598,14 @@ inline AbilityRow stubAbilityTable[kAbilityCount] = {
 };
 // clang-format on
 
-inline StageRow stubStageTable[kStageCount] = {};
+inline std::array<StageRow, kStageCount> stageTable{};
+inline const bool stubExtraRows = [] {
+    stubItemKindTable[21] = ItemKindRow{"Bronze Blade", 3, 1, 8, 1, 10, 11, 1, 1, 0, 0, 0};
+    stubItemKindTable[41] = ItemKindRow{"Short Sword", 4, 1, 8, 2, 8, 10, 0, 2, 0, 53, 0};
+    stubItemKindTable[110] = ItemKindRow{"Force Emblem", 6, 2, 10, 3, 0, 5, 3, 5, 0, 57, 1};
+    stubItemKindTable[138] = ItemKindRow{"Crystal of Velis R", 6, 1, 10, 40, 0, 2, 0, 2, 0, 44, 2};
+    return true;
+}();
 inline const ChrTypeRow& GetChrType(int t) {
     return stubChrTypeTable[t >= 0 && t < kChrTypeCount ? t : 0];
 }
@@ -612,7 +619,7 @@ inline const AbilityRow& GetAbility(int a) {
     return stubAbilityTable[a >= 0 && a < kAbilityCount ? a : 0];
 }
 inline const StageRow& GetStage(int s) {
-    return stubStageTable[s >= 0 && s < kStageCount ? s : 0];
+    return stageTable[s >= 0 && s < kStageCount ? s : 0];
 }
 inline void RestoreGameTables() {}
 
