@@ -4,7 +4,10 @@
 
 #include <cstdint>
 
-#include "army/rules_stub.h"
+#include "army/game_state.h"
+#include "army/game_tables.h"
+#include "army/session_state.h"
+#include "engine/random.h"
 
 constexpr int kNodeCount = kPlaNodes;
 constexpr int kNodeChildren = kNodeMaxChildren;

@@ -5,7 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "army/rules_stub.h"
+#include "army/game_state.h"
+#include "army/game_tables.h"
+#include "army/session_state.h"
+#include "engine/random.h"
 
 enum AbilityId : int {
     kAbilityPoison = 1,

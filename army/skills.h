@@ -6,7 +6,10 @@
 #include <cstdint>
 
 #include "army/items.h"
-#include "army/rules_stub.h"
+#include "army/game_state.h"
+#include "army/game_tables.h"
+#include "army/session_state.h"
+#include "engine/random.h"
 
 enum SkillId : int {
     kSkillDragonSlayer = 1,
