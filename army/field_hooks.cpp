@@ -28,9 +28,6 @@ int NoUnits(int, float, float, int, uint16_t*, int) {
 void NoCrater(int, int, int, int) {}
 void NoAreaAttack(int, float, float, int, int, int, int) {}
 void NoKnockBack(int, int, int) {}
-int NoHeal(int, int, int) {
-    return 0;
-}
 bool NotVersus() {
     return false;
 }
@@ -41,8 +38,24 @@ void KeepTypeName(int) {}
 void NoLog() {}
 
 constexpr FieldHooks kDefaults = {
-    NoSound, NoSlot,   NoSlot,       NeverVisible, NoEffect, NoLine,    NoBanner, LanguageText, CopyFit,
-    NoUnits, NoCrater, NoAreaAttack, NoKnockBack,  NoHeal,   NotVersus, NoHero,   KeepTypeName, NoLog};
+    .requestSound = NoSound,
+    .playSystemSound = NoSlot,
+    .playBattleSound = NoSlot,
+    .isVisible = NeverVisible,
+    .unitEffect = NoEffect,
+    .logLine = NoLine,
+    .banner = NoBanner,
+    .langText = LanguageText,
+    .fitText = CopyFit,
+    .findUnitsInRect = NoUnits,
+    .digCrater = NoCrater,
+    .areaAttack = NoAreaAttack,
+    .knockBack = NoKnockBack,
+    .isVersus = NotVersus,
+    .controlledHero = NoHero,
+    .makeDefaultName = KeepTypeName,
+    .clearBattleLog = NoLog,
+};
 
 } // namespace
 

@@ -58,8 +58,6 @@ struct FieldHooks {
     void (*areaAttack)(int unit, float x, float y, int radius, int power, int kind, int side);
     // Pushes a unit away from another by a distance in pixels.
     void (*knockBack)(int unit, int from, int distance);
-    // Heals every living member of a squad; returns how many were healed.
-    int (*healSquad)(int squad, int amount, int mode);
     // True when the field is running a versus battle.
     bool (*isVersus)();
     // The unit the player controls on the field (0 none).

@@ -404,3 +404,35 @@ TEST_F(Skills, PickOrderIsPinned) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Skills, HealSquadHealsTheLivingDeployedOnly) {
+    ASSERT_EQ(ResetFormation(), 34);
+    const int squad = gameState.plaNodeTable[FindSquadParent(1)].children[0];
+    CChr& hurt = MakeUnit(3);
+    CChr& full = MakeUnit(4);
+    CChr& fallen = MakeUnit(5);
+    CChr& away = MakeUnit(6);
+    for (CChr* c : {&hurt, &full, &fallen, &away})
+        ASSERT_GE(AttachUnitToNode(squad, c), 0);
+    for (CChr* c : {&hurt, &full, &fallen})
+        c->flags |= kChrDeployed;
+    hurt.hp = 10;
+    fallen.hp = 0;
+    away.hp = 1;
+    EXPECT_EQ(HealSquad(squad, 5, 12), 2);
+    EXPECT_GE(hurt.hp, 15);
+    EXPECT_LE(hurt.hp, 17);
+    EXPECT_EQ(full.hp, full.maxHp);
+    EXPECT_EQ(fallen.hp, 0);
+    EXPECT_EQ(away.hp, 1);
+    EXPECT_GE(hurt.actionDelay, 12);
+    // Never past the maximum.
+    hurt.hp = static_cast<int16_t>(hurt.maxHp - 1);
+    HealSquad(squad, 50, 0);
+    EXPECT_EQ(hurt.hp, hurt.maxHp);
+    EXPECT_EQ(HealSquad(0, 5, 0), 0);
+}
+
+} // namespace
