@@ -154,7 +154,7 @@ void ChrStartRage(CChr& unit, int ticks) {
     unit.status = kStatusRage;
     unit.statusTimer = static_cast<uint16_t>(std::clamp(ticks, 0, 65535));
     if (Visible(unit)) fieldHooks.requestSound(0, 0x1000000);
-    fieldHooks.unitEffect(kEffectPowerUp, unit.index, 0);
+    ChrSpawnPowerUpEffect(unit);
 }
 
 int ChrDispelBuff(CChr& unit) {
@@ -215,4 +215,31 @@ void TickActiveStates(CChr& unit, uint32_t fieldTick) {
         if (state == 0 || state == 255) continue;
         if (--state == 0) ChrRecalcStats(unit, true);
     }
+}
+
+void ChrSpawnPowerUpEffect(const CChr& unit) {
+    fieldHooks.unitEffect(kEffectPowerUp, unit.index, 0);
+}
+
+int ChrTickStatus(CChr& unit) {
+    if (unit.status == kStatusNone) return 0;
+    if (unit.statusTimer > 0) --unit.statusTimer;
+    if (unit.statusTimer == 0) {
+        unit.status = kStatusNone;
+        return kStatusTickEnded;
+    }
+    const int left = unit.statusTimer;
+    int result = 0;
+    const bool poisonTick = unit.status == kStatusPoison && left % 15 == 0;
+    const bool burnTick = unit.status == kStatusBurn && left % 6 == 0;
+    if (poisonTick || burnTick) {
+        if (unit.hp > 1) --unit.hp;
+        result |= kStatusTickFlinch;
+    }
+    if (unit.status == kStatusShock && left % 3 == 0) {
+        ChrStopMoving(unit);
+        unit.speed = 0.0f;
+        result |= kStatusTickStop;
+    }
+    return result;
 }

@@ -231,8 +231,15 @@ TEST_F(Items, AbilityUpgradeLookup) {
 }
 
 TEST_F(Items, RandomAbilitiesKeepTheirLimits) {
+    // A kind with ability 57 makes an item without an ability, then draws one of limit 4.
+    int limit4 = 0;
+    for (int k = 1; k < kItemKindCount && !limit4; ++k)
+        if (GetItemKind(k).ability == 57) limit4 = k;
+    ASSERT_NE(limit4, 0);
+    const int bare = CreateItem(limit4);
+    EXPECT_EQ(gameState.itemTable[bare].ability, 0);
     std::set<int> seen;
-    for (int kind : {11, 110}) {
+    for (int kind : {11, limit4}) {
         const int item = CreateItem(kind);
         ASSERT_NE(item, 0);
         const ItemKindRow& row = GetItemKind(kind);

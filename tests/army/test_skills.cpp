@@ -436,3 +436,34 @@ TEST_F(Skills, HealSquadHealsTheLivingDeployedOnly) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Skills, StatusTicks) {
+    struct Case {
+        int status, timer, hp;
+        int result, timerAfter, statusAfter, hpAfter;
+    };
+    const Case cases[] = {
+        {kStatusPoison, 16, 10, kStatusTickFlinch, 15, kStatusPoison, 9},
+        {kStatusPoison, 17, 10, 0, 16, kStatusPoison, 10},
+        {kStatusPoison, 31, 1, kStatusTickFlinch, 30, kStatusPoison, 1}, // never the last HP
+        {kStatusBurn, 7, 10, kStatusTickFlinch, 6, kStatusBurn, 9},
+        {kStatusShock, 4, 10, kStatusTickStop, 3, kStatusShock, 10},
+        {kStatusFreeze, 1, 10, kStatusTickEnded, 0, kStatusNone, 10},
+        {kStatusNone, 0, 10, 0, 0, kStatusNone, 10},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.status * 100 + k.timer);
+        CChr& c = MakeUnit(3);
+        c.status = static_cast<uint8_t>(k.status);
+        c.statusTimer = static_cast<uint16_t>(k.timer);
+        c.hp = static_cast<int16_t>(k.hp);
+        EXPECT_EQ(ChrTickStatus(c), k.result);
+        EXPECT_EQ(c.statusTimer, k.timerAfter);
+        EXPECT_EQ(c.status, k.statusAfter);
+        EXPECT_EQ(c.hp, k.hpAfter);
+    }
+}
+
+} // namespace

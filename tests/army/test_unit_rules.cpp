@@ -165,6 +165,14 @@ TEST_F(UnitRules, GrowthStepsStayInTheirRanges) {
             }
         }
     }
+    // The seed is level x level + id in unsigned 32 bits, and a zero seed counts as 1: these all
+    // start from seed 1 and so grow alike.
+    const GrowthStep wrapped = ComputeGrowthStep(0xFFFFFFFFu, 1, 3, false);
+    const GrowthStep fromZero = ComputeGrowthStep(0, 1, 3, false);
+    const GrowthStep zeroSeed = ComputeGrowthStep(0xFFFFFFFFu - 3, 2, 3, false);
+    EXPECT_EQ(wrapped.after.w, fromZero.after.w);
+    EXPECT_EQ(zeroSeed.after.w, fromZero.after.w);
+    EXPECT_NE(ComputeGrowthStep(5, 1, 3, false).after.w, fromZero.after.w);
     // Level 0 with id 0 seeds from 1 rather than a zero state.
     const GrowthStep z = ComputeGrowthStep(0, 0, 3, false);
     EXPECT_FALSE(z.after.x == 0 && z.after.y == 0 && z.after.z == 0 && z.after.w == 0);
