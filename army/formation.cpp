@@ -178,7 +178,15 @@ int NodeFirstLine(const CPlaNode& n) {
     return static_cast<int>(n.lineFlags & 7);
 }
 int SquadMemberLimit(const CPlaNode& squad) {
-    return NodeIsEnemy(squad) ? kEnemySquadLimit : kPlayerSquadLimit;
+    if (NodeIsEnemy(squad)) return kEnemySquadLimit;
+    // The enemy set-up may fill a squad of the enemy tree before it marks it.
+    const CPlaNode* n = &squad;
+    for (int steps = 0; steps < kMaxDepth && n->parent != 0; ++steps) {
+        const CPlaNode* up = LiveNodeAt(n->parent);
+        if (!up) break;
+        n = up;
+    }
+    return n->index == 2 && n->parent == 0 ? kEnemySquadLimit : kPlayerSquadLimit;
 }
 
 int AllocNode(int parent, int index, int level) {
@@ -437,6 +445,15 @@ void RecountArmy() {
     sideForce[0] = sideForce[1] = 0;
     const bool inBattle = gameState.sceneMode == 3;
 
+    // Items marked for deletion go first, each unequipped from its owner, so nobody keeps a stale
+    // index and the totals below already see the owners without them.
+    if (!inBattle) {
+        for (int i = 1; i < kItemSlots; ++i) {
+            const CItem& it = gameState.itemTable[i];
+            if ((it.flags & kItemInUse) && it.atk < 0) DeleteItem(i);
+        }
+    }
+
     for (int i = 1; i < kNodeCount; ++i) {
         const CPlaNode& n = gameState.plaNodeTable[i];
         if (n.index != 0 && NodeLevel(n) == kSquadLevel && (n.lineFlags & kNodeDeployed)) RecalcSquadBuffs(i);
@@ -482,12 +499,7 @@ void RecountArmy() {
 
     for (int i = 1; i <= 1000; ++i) {
         CItem& it = gameState.itemTable[i];
-        if (!(it.flags & 1)) continue;
-        if (it.atk < 0) {
-            // Marked for deletion: the owner lets go first, so nobody keeps a stale index.
-            DeleteItem(i);
-            continue;
-        }
+        if (!(it.flags & kItemInUse)) continue;
         const CChr* owner = LiveUnitAt(it.owner);
         if (owner && (owner->flags & kChrVolunteer)) continue;
         const int cls = GetItemKind(it.kind).itemClass;

@@ -163,6 +163,21 @@ TEST_F(Formation, AttachInsertAndMoveRespectSquadLimits) {
     }
 }
 
+TEST_F(Formation, EnemyTreeSquadsHoldTwelveBeforeTheyAreMarked) {
+    const int squad = Squad(1, 0);
+    ASSERT_FALSE(NodeIsEnemy(gameState.plaNodeTable[squad]));
+    EXPECT_EQ(SquadMemberLimit(gameState.plaNodeTable[squad]), 12);
+    EXPECT_EQ(SquadMemberLimit(gameState.plaNodeTable[Squad(0, 0)]), 6);
+    int joined = 0;
+    for (int i = 0; i < 13; ++i) {
+        const int slot = CreateChr(true, 10, 0, 1, false, 0, 0);
+        joined += ChrJoinFreeSquad(gameState.chrTable[slot]) >= 0;
+    }
+    EXPECT_EQ(joined, 13); // twelve in the first squad, the thirteenth in the next
+    EXPECT_EQ(Members(squad).size(), 12u);
+    EXPECT_EQ(Members(Squad(1, 1)).size(), 1u);
+}
+
 TEST_F(Formation, LeavingShiftsTheLaterMembersDown) {
     const int squad = Squad(0, 0);
     const std::vector<int> m = Fill(squad, 3);
@@ -280,11 +295,17 @@ TEST_F(Formation, RecountArmyCountsTheArmy) {
     ASSERT_TRUE(r1 && r2 && vol && enemy && loose && doomed);
     ASSERT_EQ(EquipItem(gameState.chrTable[squadA[0]], doomed), 0);
     gameState.itemTable[doomed].atk = -1; // marked for deletion
+    const int r1Weapon = gameState.chrTable[r1].weapon;
+    ASSERT_NE(r1Weapon, 0);
+    gameState.itemTable[r1Weapon].atk = -1;
+    const int forceArmed = ChrRecalcStats(gameState.chrTable[r1], false);
     gameState.sceneMode = 1;
     RecountArmy();
     EXPECT_EQ(armySummary.units, 5);
     EXPECT_EQ(armySummary.squads, 2);
-    EXPECT_EQ(armySummary.weapons, 2); // r1's and the loose one; the volunteer's is not counted
+    EXPECT_EQ(armySummary.weapons, 1); // the loose one; the volunteer's is not counted
+    EXPECT_EQ(gameState.chrTable[r1].weapon, 0);
+    EXPECT_LT(gameState.chrTable[r1].cachedForce, forceArmed);
     EXPECT_EQ(armySummary.magicWeapons, 0);
     EXPECT_EQ(armySummary.reserveUnits, 2);
     EXPECT_EQ(armySummary.reserveByClass[0], 0);
