@@ -189,6 +189,13 @@ int SquadMemberLimit(const CPlaNode& squad) {
     return n->index == 2 && n->parent == 0 ? kEnemySquadLimit : kPlayerSquadLimit;
 }
 
+bool FormationSlotOffset(int table, int index, int* x, int* y) {
+    const bool ok = table >= 0 && table < 3 && index >= 0 && index < 6;
+    if (x) *x = ok ? kFormationSlots[table][index][0] : 0;
+    if (y) *y = ok ? kFormationSlots[table][index][1] : 0;
+    return ok;
+}
+
 int AllocNode(int parent, int index, int level) {
     if (index == 0) {
         for (int i = 1; i < kNodeCount; ++i) {

@@ -33,6 +33,10 @@ int NodeFirstLine(const CPlaNode& n);
 // Members a squad may hold: six on the player side, twelve on the enemy side.
 int SquadMemberLimit(const CPlaNode& squad);
 
+// The cell offset of place `index` of formation table `table` (0..2); false, with (0, 0), past the
+// table's six places, so a squad larger than a formation row never reads beyond it.
+bool FormationSlotOffset(int table, int index, int* x, int* y);
+
 int AllocNode(int parent, int index, int level);
 int BuildNodeTree(int parent, int level, int side);
 int ResetFormation();

@@ -178,6 +178,21 @@ TEST_F(Formation, EnemyTreeSquadsHoldTwelveBeforeTheyAreMarked) {
     EXPECT_EQ(Members(Squad(1, 1)).size(), 1u);
 }
 
+TEST_F(Formation, FormationRowsAreReadWithinTheirSixPlaces) {
+    int x = 9, y = 9;
+    EXPECT_TRUE(FormationSlotOffset(1, 3, &x, &y));
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 4);
+    EXPECT_TRUE(FormationSlotOffset(2, 5, &x, &y));
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 2);
+    for (auto [table, index] : {std::pair{0, 6}, std::pair{2, 11}, std::pair{3, 0}, std::pair{-1, 2}}) {
+        EXPECT_FALSE(FormationSlotOffset(table, index, &x, &y));
+        EXPECT_EQ(x, 0);
+        EXPECT_EQ(y, 0);
+    }
+}
+
 TEST_F(Formation, LeavingShiftsTheLaterMembersDown) {
     const int squad = Squad(0, 0);
     const std::vector<int> m = Fill(squad, 3);
