@@ -366,3 +366,52 @@ TEST_F(Formation, ResetFormationRefsPointsAtTheRoots) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Formation, ScrambledRecordsAreWalkedSafely) {
+    // Every index a record holds is checked before use: random links, slots, counts and item
+    // numbers must neither crash nor read outside the tables (the sanitizers watch).
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        Seed(seed);
+        ResetFormation();
+        for (int i = 1; i < kPlaNodes; ++i) {
+            CPlaNode& n = gameState.plaNodeTable[i];
+            if (RandBelow(3) == 0) n.parent = static_cast<uint16_t>(RandBelow(60));
+            if (RandBelow(3) == 0) n.info = static_cast<uint16_t>(RandNext(randState));
+            for (uint16_t& child : n.children)
+                if (RandBelow(4) == 0) child = static_cast<uint16_t>(RandBelow(400));
+        }
+        for (int i = 1; i < kChrSlots; i += 1 + static_cast<int>(RandBelow(5))) {
+            CChr& c = MakeUnit(i, 1 + static_cast<int>(RandBelow(86)), RandBelow(2) == 0);
+            c.node = static_cast<uint16_t>(RandBelow(60));
+            c.flags = RandNext(randState);
+            c.weapon = static_cast<uint16_t>(RandBelow(1100));
+            c.magicWeapon = static_cast<uint16_t>(RandBelow(1100));
+            for (uint8_t& s : c.skillId)
+                s = static_cast<uint8_t>(RandBelow(256));
+            c.skillActive[0] = 255;
+        }
+        gameState.unitCount = static_cast<int32_t>(RandBelow(400));
+        for (int i = 1; i < kItemSlots; i += 7) {
+            CItem& it = gameState.itemTable[i];
+            it.flags = kItemInUse;
+            it.kind = static_cast<uint16_t>(RandBelow(300));
+            it.owner = static_cast<uint16_t>(RandBelow(400));
+            it.ability = static_cast<uint8_t>(RandBelow(256));
+            it.atk = static_cast<int16_t>(RandNext(randState));
+        }
+        gameState.sceneMode = static_cast<uint8_t>(RandBelow(6));
+        RecountArmy();
+        EXPECT_GE(armySummary.units, 0);
+        EXPECT_LE(CountUnitsInNode(1), kChrSlots * kPlaNodes);
+        CountLivingUnitsInNode(2);
+        SumSquadForce(static_cast<int>(RandBelow(50)));
+        SetNodeSide(1, 2);
+        DetachAllUnits(1);
+        ReleaseAllEnemies();
+        EXPECT_EQ(ResetFormationRefs(), 0);
+    }
+}
+
+} // namespace
