@@ -41,7 +41,7 @@ uint32_t WeightA(uint32_t i) {
 uint32_t DefaultSquadStrength(int node) {
     const CPlaNode* n = GetNode(node);
     if (!n) return 0;
-    int count = (n->info & kNodeChildMask) >> kNodeChildShift;
+    int count = NodeChildCount(*n);
     uint32_t sum = 0;
     for (int k = 0; k < count && k < kNodeMaxChildren; ++k) {
         const CChr* c = GetChr(n->children[k]);
@@ -51,10 +51,6 @@ uint32_t DefaultSquadStrength(int node) {
 }
 
 SquadStrengthHook squadStrength = DefaultSquadStrength;
-
-int ChildCount(const CPlaNode& n) {
-    return (n.info & kNodeChildMask) >> kNodeChildShift;
-}
 
 // Reads a whole platoon file into a buffer after checking its size.
 int ReadPlatoonFileBytes(const char* path, CBuffer& out) {
@@ -167,7 +163,7 @@ int BuildPlatoonFile(CBuffer& out, const char* ownerName, int node1, int node2) 
     for (int p = 0; p < record.platoonCount; ++p) {
         const CPlaNode* node = GetNode(nodes[p]);
         if (!node) return -1;
-        int count = ChildCount(*node);
+        int count = NodeChildCount(*node);
         // A platoon has five places; a bigger squad would spill into the other platoon's.
         if (count > kPlaSoldiersPerPlatoon) return -1;
         record.soldiers[p] = uint8_t(count);
@@ -282,7 +278,7 @@ const char* ValidatePlaRecord(const PlaRecord& r, int platoonIndex) {
             if (c.type >= kChrTypeCount) return "character type";
             for (uint8_t id : c.skillId)
                 if (id >= kSkillCount) return "skill id";
-            if (((c.flags & kChrOpenSlotsMask) >> kChrOpenSlotsShift) > 4) return "open skill slots";
+            if (ChrOpenSlots(c) > 4) return "open skill slots";
             if (c.statsSlot >= kDamageStatSlots) return "statistics slot";
             if (c.carriedItemKind >= kItemKindCount) return "carried item kind";
             if (!memchr(c.name, 0, sizeof c.name)) return "soldier name without end";
@@ -299,7 +295,7 @@ int LoadPlatoonRecord(const char* path, int platoonIndex, PlaRecord& out, bool f
         result = UnpackPlatoonFile(nullptr, raw, type, image);
     } else if (fromArchive) {
         CBuffer entry;
-        int read = LoadArchiveFileFrom("DATA.LE7", path ? path : "", entry, false);
+        int read = LoadArchiveFileFrom(kArchiveData, path ? path : "", entry, false);
         if (read != 0) return 0;
         result = UnpackPlatoonFile(nullptr, raw, type, &entry);
     } else {

@@ -37,6 +37,8 @@ void FillNoisyState(GameState& s, uint32_t seed) {
     s.currentStage = 5;
     s.heroSquads[0] = 7;
     s.heroSquads[1] = 8;
+    s.arenaPlace[0] = 20;
+    s.arenaPlace[1] = 3;
     for (int i = 1; i < kChrSlots; ++i)
         s.chrTable[i].index = 0;
     for (int i = 1; i < kPlaNodes; ++i)
