@@ -49,7 +49,7 @@ int ComputeFirstLine(int squad) {
     for (int steps = 0; n && steps < kMaxDepth; ++steps) {
         if (NodeLevel(*n) <= 1) return 1;
         const CPlaNode* parent = LiveNodeAt(n->parent);
-        if (!parent || NodeSlotInParent(*n) != 0 || parent->children[0] != n->index) break;
+        if (!parent || NodeSlot(*n) != 0 || parent->children[0] != n->index) break;
         n = parent;
         --line;
     }
@@ -162,18 +162,6 @@ CPlaNode* LiveNodeAt(int index) {
     return n && n->index != 0 ? n : nullptr;
 }
 
-int NodeLevel(const CPlaNode& n) {
-    return n.info & 7;
-}
-bool NodeIsEnemy(const CPlaNode& n) {
-    return (n.info & kNodeEnemyBit) != 0;
-}
-int NodeChildCount(const CPlaNode& n) {
-    return (n.info >> 4) & 0x3F;
-}
-int NodeSlotInParent(const CPlaNode& n) {
-    return (n.info >> 10) & 0xF;
-}
 int NodeFirstLine(const CPlaNode& n) {
     return static_cast<int>(n.lineFlags & 7);
 }

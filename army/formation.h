@@ -25,10 +25,6 @@ extern uint16_t sideRoots[2];
 CPlaNode* NodeAt(int index);
 // The node at an index of 1..43 when it is in use, or nullptr.
 CPlaNode* LiveNodeAt(int index);
-int NodeLevel(const CPlaNode& n);
-bool NodeIsEnemy(const CPlaNode& n);
-int NodeChildCount(const CPlaNode& n);
-int NodeSlotInParent(const CPlaNode& n);
 int NodeFirstLine(const CPlaNode& n);
 // Members a squad may hold: six on the player side, twelve on the enemy side.
 int SquadMemberLimit(const CPlaNode& squad);

@@ -55,7 +55,7 @@ TEST_F(Formation, NewTreeLayout) {
             const CPlaNode& n = gameState.plaNodeTable[node];
             EXPECT_EQ(NodeLevel(n), level);
             EXPECT_EQ(NodeChildCount(n), level == 5 ? 12 : 1);
-            EXPECT_EQ(NodeSlotInParent(n), 0);
+            EXPECT_EQ(NodeSlot(n), 0);
             if (level < 5) node = n.children[0];
         }
         EXPECT_EQ(FindSquadParent(1 + side), node);
@@ -63,7 +63,7 @@ TEST_F(Formation, NewTreeLayout) {
             const CPlaNode& s = gameState.plaNodeTable[gameState.plaNodeTable[node].children[i]];
             EXPECT_EQ(NodeLevel(s), kSquadLevel);
             EXPECT_EQ(s.parent, node);
-            EXPECT_EQ(NodeSlotInParent(s), i);
+            EXPECT_EQ(NodeSlot(s), i);
             EXPECT_EQ(NodeChildCount(s), 0);
             EXPECT_EQ(NodeFirstLine(s), i == 0 ? 1 : 6);
             EXPECT_FALSE(NodeIsEnemy(s));
