@@ -467,3 +467,103 @@ TEST_F(Skills, StatusTicks) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Skills, AttackerSkillsOnAHit) {
+    CChr& a = MakeUnit(3);
+    CChr& t = MakeUnit(110, 10, true);
+    // "Back Plus" only from behind, with no chance involved.
+    GiveSkill(a, 0, 65, 1);
+    HitContext front{&a, &t, 5, 0, 0};
+    EXPECT_EQ(ApplyAttackSkills(front), 0);
+    EXPECT_EQ(t.dotTicks, 0);
+    HitContext behind{&a, &t, 5, kHitFromBehind, 0};
+    EXPECT_EQ(ApplyAttackSkills(behind), 1);
+    EXPECT_EQ(t.dotTicks, 1);
+    EXPECT_EQ(t.dotDamage, ChrSkillValue(a, 0));
+    // "Angel of Death" at value 100 against a weaker plain unit: it falls at once.
+    CChr& reaper = MakeUnit(4);
+    GiveSkill(reaper, 0, 6, 90);
+    reaper.cachedForce = 500;
+    t.cachedForce = 100;
+    t.dotTicks = 0;
+    const int sp = reaper.sp;
+    HitContext strike{&reaper, &t, 1, 0, 0};
+    EXPECT_EQ(ApplyAttackSkills(strike), 1);
+    EXPECT_EQ(strike.damage, t.hp);
+    EXPECT_TRUE(HasEffect(kEffectDeath));
+    EXPECT_EQ(reaper.sp, sp - GetSkill(6).spCost);
+    // A squad leader only shows the guarded icon, and the skill counts as unused.
+    t.flags |= kChrLeaderMark;
+    HitContext leader{&reaper, &t, 1, 0, 0};
+    EXPECT_EQ(ApplyAttackSkills(leader), 0);
+    EXPECT_EQ(leader.damage, 1);
+    EXPECT_EQ(reaper.sp, sp - GetSkill(6).spCost);
+}
+
+TEST_F(Skills, SkillsAfterAHitAndAKill) {
+    CChr& a = MakeUnit(3);
+    CChr& t = MakeUnit(110, 10, true);
+    // "Force Break" at value 100 counts only when a buff really ends.
+    GiveSkill(a, 0, 50, 15);
+    const int sp = a.sp;
+    HitContext calm{&a, &t, 3, 0, 0};
+    EXPECT_EQ(ApplyHitSkills(calm), 0);
+    EXPECT_EQ(a.sp, sp);
+    ChrStartRage(t, 50);
+    HitContext angry{&a, &t, 3, 0, 0};
+    EXPECT_EQ(ApplyHitSkills(angry), 1);
+    EXPECT_EQ(t.status, 0);
+    EXPECT_EQ(a.sp, sp - GetSkill(50).spCost);
+
+    CChr& k = MakeUnit(4);
+    GiveSkill(k, 0, 37, 2);  // "Devil Hand": heals 6
+    GiveSkill(k, 1, 38, 12); // "Infinity Blue" at value 100: one SP back
+    GiveSkill(k, 2, 81, 1);  // "Demon Soul": rage
+    GiveSkill(k, 3, 62, 1);  // "Max HP": grows by kills
+    k.hp = 5;
+    k.sp = 5;
+    HitContext kill{&k, &t, 0, 0, 0};
+    EXPECT_EQ(ApplyKillSkills(kill), 3);
+    EXPECT_EQ(k.hp, 5 + ChrSkillValue(k, 0));
+    EXPECT_EQ(k.status, kStatusRage);
+    EXPECT_EQ(k.statusTimer, 180);
+    EXPECT_EQ(k.skillActive[2], 90);
+    EXPECT_EQ(k.skillUse[3], 1);
+    // SP: 5 - 1 (Devil Hand) + 1 (Infinity Blue) - 0 - 4 (Demon Soul), when no "Spirit" waives.
+    EXPECT_EQ(k.sp, 5 - GetSkill(37).spCost + 1 - GetSkill(38).spCost - GetSkill(81).spCost);
+}
+
+TEST_F(Skills, DeadGriskBlowsUpWhereItFalls) {
+    CChr& d = MakeUnit(110, 10, true);
+    GiveSkill(d, 0, 45, 2);
+    d.flags |= kChrDeployed;
+    d.x = 100.0f;
+    d.y = 80.0f;
+    struct Blast {
+        int radius = 0, power = 0, kind = 0, side = -1;
+    };
+    static Blast blast;
+    static int craters = 0;
+    blast = Blast{};
+    craters = 0;
+    fieldHooks.areaAttack = [](int, float, float, int radius, int power, int kind, int side) {
+        blast = Blast{radius, power, kind, side};
+    };
+    fieldHooks.digCrater = [](int, int w, int h, int sprite) {
+        craters += (w == 56 && h == 48 && sprite == 14);
+    };
+    HitContext alive{nullptr, &d, 5, 0, 0};
+    EXPECT_EQ(ApplyCounterSkills(alive), 0);
+    d.hp = 0;
+    HitContext fell{nullptr, &d, 5, 0, 0};
+    EXPECT_EQ(ApplyCounterSkills(fell), 1);
+    EXPECT_EQ(blast.radius, 64);
+    EXPECT_EQ(blast.power, ChrSkillValue(d, 0));
+    EXPECT_EQ(blast.kind, 4);
+    EXPECT_EQ(blast.side, 1);
+    EXPECT_EQ(craters, 1);
+}
+
+} // namespace
