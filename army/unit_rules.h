@@ -51,5 +51,5 @@ struct GrowthStep {
 };
 GrowthStep ComputeGrowthStep(uint32_t id, int level, int type, bool hero);
 
-// GetSkill force: value times the skill's factor, multiplied in single precision and truncated.
+// Skill force: value times the skill's factor, multiplied in single precision and truncated.
 int SkillForce(int skill, int level);
