@@ -343,3 +343,32 @@ TEST_F(UnitRules, VolunteersGetTheirJobWeaponAndNames) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(UnitRules, JobSoldiersAboveLevelOneStartWithAPlainSkill) {
+    for (int type = 3; type <= 5; ++type) {
+        for (uint32_t seed = 1; seed <= 30; ++seed) {
+            SCOPED_TRACE(type * 1000 + static_cast<int>(seed));
+            std::memset(&gameState, 0, sizeof(gameState));
+            gameState.sealCount = 2;
+            Seed(seed);
+            const int slot = CreateChr(false, type, 0, 3, false, 0, 0);
+            ASSERT_NE(slot, 0);
+            const CChr& c = gameState.chrTable[slot];
+            const int s = c.skillId[0];
+            ASSERT_NE(s, 0);
+            EXPECT_EQ(OpenSlotCount(c), 1);
+            EXPECT_EQ(c.skillLevel[0], 0);
+            for (int strong : {16, 39, 42, 45})
+                EXPECT_NE(s, strong);
+            const int max = GetSkill(s).maxLevel;
+            EXPECT_GE(c.skillCap[0], 4);
+            EXPECT_LE(c.skillCap[0], std::max(4, max));
+            EXPECT_EQ(c.level, 3);
+            EXPECT_EQ(c.cachedForce, ChrComputeForce(c, 1));
+        }
+    }
+}
+
+} // namespace
