@@ -129,6 +129,7 @@ class SdlBackend final : public PlatformBackend {
                                      kPresentWidth, kPresentHeight);
         if (!texture_) return Fail("texture");
         SDL_ShowCursor(SDL_DISABLE);
+        cursorShown_ = false;
         closing_ = false;
         return 0;
     }
@@ -192,7 +193,10 @@ class SdlBackend final : public PlatformBackend {
         return w;
     }
     void ShowCursor(int show) override {
-        if (window_) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+        // Asked every frame; only a change reaches SDL.
+        if (!window_ || (show != 0) == cursorShown_) return;
+        cursorShown_ = show != 0;
+        SDL_ShowCursor(cursorShown_ ? SDL_ENABLE : SDL_DISABLE);
     }
     int TouchCount() override { return int(touches_.size()); }
     int TouchPoint(int i, int32_t* x, int32_t* y) override {
@@ -299,7 +303,7 @@ class SdlBackend final : public PlatformBackend {
         int id = -1;
         if (window_) SDL_ShowCursor(SDL_ENABLE);
         int r = SDL_ShowMessageBox(&box, &id);
-        if (window_) SDL_ShowCursor(SDL_DISABLE);
+        if (window_) SDL_ShowCursor(cursorShown_ ? SDL_ENABLE : SDL_DISABLE);
         if (r != 0 || id < 0) {
             // No display to show it on: say it on standard error and take the safe answer.
             BoxAnswer a = DefaultBoxAnswer(buttons);
@@ -331,20 +335,31 @@ class SdlBackend final : public PlatformBackend {
         }
     }
 
+    // A finger position (0..1 across the window) in screen-image pixels, letterbox included.
+    void FingerToImage(float fx, float fy, int32_t* x, int32_t* y) {
+        int w = kPresentWidth, h = kPresentHeight;
+        if (window_) SDL_GetWindowSize(window_, &w, &h);
+        float lx = fx * float(kPresentWidth), ly = fy * float(kPresentHeight);
+        if (renderer_) SDL_RenderWindowToLogical(renderer_, int(fx * float(w)), int(fy * float(h)), &lx, &ly);
+        *x = int32_t(lx);
+        *y = int32_t(ly);
+    }
+
     void SetTouch(SDL_FingerID id, float fx, float fy, bool down) {
+        int32_t x = 0, y = 0;
+        if (down) FingerToImage(fx, fy, &x, &y);
         for (size_t i = 0; i < touches_.size(); ++i) {
             if (touches_[i].id == id) {
                 if (!down) {
                     touches_.erase(touches_.begin() + long(i));
                     return;
                 }
-                touches_[i].x = int32_t(fx * kPresentWidth);
-                touches_[i].y = int32_t(fy * kPresentHeight);
+                touches_[i].x = x;
+                touches_[i].y = y;
                 return;
             }
         }
-        if (down && touches_.size() < 16)
-            touches_.push_back({id, int32_t(fx * kPresentWidth), int32_t(fy * kPresentHeight)});
+        if (down && touches_.size() < 16) touches_.push_back({id, x, y});
     }
 
     void Handle(const SDL_Event& e) {
@@ -422,6 +437,7 @@ class SdlBackend final : public PlatformBackend {
     SDL_Texture* texture_ = nullptr;
     SDL_GameController* pad_ = nullptr;
     bool closing_ = false;
+    bool cursorShown_ = false;
     int32_t mouseX_ = 0, mouseY_ = 0;
     uint32_t mouseButtons_ = 0;
     int32_t wheel_ = 0;

@@ -45,6 +45,7 @@ TEST(VersionCheckTest, TextEndsAtItsSizeOrFirstNul) {
 
 TEST(VersionCheckTest, ReadsTheEntryThroughTheArchiveHook) {
     static std::string lastArchive, lastEntry;
+    auto* const saved = readArchiveEntryHook;
     readArchiveEntryHook = [](const char* archive, const char* entry, std::vector<uint8_t>* out) {
         lastArchive = archive;
         lastEntry = entry;
@@ -60,6 +61,44 @@ TEST(VersionCheckTest, ReadsTheEntryThroughTheArchiveHook) {
     EXPECT_EQ(lastArchive, "DATA2.LE7");
     readArchiveEntryHook = nullptr;
     EXPECT_EQ(CheckVersionFile("DATA\\ver.txt", "DATA.LE7", 180, 26), -1);
+    readArchiveEntryHook = saved;
+}
+
+} // namespace
+
+#include <cstdio>
+#include <unistd.h>
+
+#include "engine/le7_archive.h"
+#include "tools/mkdata/le7_writer.h"
+
+namespace {
+
+TEST(VersionCheckTest, ReadsVersionEntriesFromARealArchive) {
+    char tmpl[] = "/tmp/mg_ver_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl, archive = dir + "/DATA.LE7";
+    Le7PackFolder top;
+    top.name = "DATA";
+    top.files.push_back({"ver.txt", {'1', '8', '0', ' ', '2', '5'}});
+    std::vector<uint8_t> image;
+    std::string error;
+    ASSERT_EQ(BuildLe7(top, Le7PackOptions{}, image, &error), 0) << error;
+    FILE* f = std::fopen(archive.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(image.data(), 1, image.size(), f), image.size());
+    std::fclose(f);
+    SetArchiveFolder(dir);
+
+    EXPECT_EQ(CheckVersionFile("DATA\\ver.txt", "DATA.LE7", 180, 26), 1);
+    EXPECT_EQ(CheckVersionFile("DATA\\ver.txt", "DATA.LE7", 180, 25), 0);
+    EXPECT_EQ(CheckVersionFile("DATA\\ver.txt", "DATA.LE7", 181, 0), 2);
+    EXPECT_EQ(CheckVersionFile("DATA\\missing.txt", "DATA.LE7", 180, 25), -1);
+    EXPECT_EQ(CheckVersionFile("DATA2\\ver.txt", "DATA2.LE7", 179, 14), -1); // no such archive
+
+    SetArchiveFolder("dt");
+    std::remove(archive.c_str());
+    rmdir(dir.c_str());
 }
 
 } // namespace
