@@ -101,8 +101,8 @@ class HeadlessBackend final : public PlatformBackend {
 
     int Present(const uint16_t* pixels) override {
         if (!pixels) return -1;
-        last_.assign(pixels, pixels + kPresentWidth * kPresentHeight);
-        hashes_.push_back(HashPixels(pixels, last_.size()));
+        last_.resize(size_t(kPresentWidth) * kPresentHeight);
+        hashes_.push_back(CopyAndHashPixels(last_.data(), pixels, last_.size()));
         if (!shotPath_.empty()) {
             WriteBmp24(shotPath_.c_str(), pixels, kPresentWidth, 0, 0, kPresentWidth, kPresentHeight);
             shotPath_.clear();
@@ -311,24 +311,39 @@ PlatformBackend* MakeHeadlessBackend() {
     return b;
 }
 
-uint64_t HashPixels(const uint16_t* pixels, size_t count) {
-    // Four independent lanes over 64-bit words so the multiplies overlap; fast enough to run on
-    // every present. Then the lanes and the tail are folded together.
+namespace {
+// Copies the pixels (when target is given) and hashes them in the same pass: four independent
+// lanes over 64-bit words so the multiplies overlap, then the lanes and the tail folded together.
+uint64_t CopyAndHash(uint16_t* target, const uint16_t* pixels, size_t count) {
     constexpr uint64_t kPrime = 0x100000001b3ull;
-    uint64_t lane[4] = {0xcbf29ce484222325ull, 0x84222325cbf29ce4ull, 0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full};
+    uint64_t lane[4] = {0xcbf29ce484222325ull, 0x84222325cbf29ce4ull, 0x9e3779b97f4a7c15ull,
+                        0xc2b2ae3d27d4eb4full};
     const size_t blocks = count / 16;
     for (size_t i = 0; i < blocks; ++i) {
         uint64_t w[4];
         std::memcpy(w, pixels + i * 16, 32);
+        if (target) std::memcpy(target + i * 16, w, 32);
         for (int k = 0; k < 4; ++k) {
             lane[k] = (lane[k] ^ w[k]) * kPrime;
             lane[k] ^= lane[k] >> 29;
         }
     }
     uint64_t h = count;
-    for (int k = 0; k < 4; ++k) h = (h ^ lane[k]) * kPrime;
-    for (size_t i = blocks * 16; i < count; ++i) h = (h ^ pixels[i]) * kPrime;
+    for (int k = 0; k < 4; ++k)
+        h = (h ^ lane[k]) * kPrime;
+    for (size_t i = blocks * 16; i < count; ++i) {
+        if (target) target[i] = pixels[i];
+        h = (h ^ pixels[i]) * kPrime;
+    }
     return h ^ (h >> 32);
+}
+} // namespace
+
+uint64_t HashPixels(const uint16_t* pixels, size_t count) {
+    return CopyAndHash(nullptr, pixels, count);
+}
+uint64_t CopyAndHashPixels(uint16_t* target, const uint16_t* pixels, size_t count) {
+    return CopyAndHash(target, pixels, count);
 }
 
 void HeadlessReset() {

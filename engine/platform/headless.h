@@ -40,3 +40,5 @@ bool HeadlessCursorShown();
 
 // The hash used for presents: 64-bit, over whole pixels.
 uint64_t HashPixels(const uint16_t* pixels, size_t count);
+// Copies count pixels to target and returns the same hash, in one pass.
+uint64_t CopyAndHashPixels(uint16_t* target, const uint16_t* pixels, size_t count);

@@ -134,7 +134,7 @@ TEST_F(HeadlessTest, PresentsAreRecordedAsHashesOfTheImage) {
     EXPECT_NE(h[1], h[3]);
     EXPECT_NE(h[2], h[3]);
     EXPECT_EQ(h[3], HashPixels(image, kPresentWidth * kPresentHeight));
-    EXPECT_EQ(HeadlessLastPresent()[kPresentWidth * kPresentHeight - 1], 1);
+    EXPECT_EQ(HeadlessLastPresent(), std::vector<uint16_t>(image, image + kPresentWidth * kPresentHeight));
 
     // Presenting needs a running kit and an image.
     EndKit();

@@ -1,0 +1,630 @@
+#include "army/items.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "army/field_hooks.h"
+#include "engine/options.h"
+#include "engine/sjis.h"
+#include "engine/text_format.h"
+#include "army/formation.h"
+#include "army/skills.h"
+#include "army/unit_rules.h"
+
+namespace {
+
+constexpr int kScoreAttackStage = 63;
+
+bool JapaneseNames() {
+    return IsJapanese();
+}
+
+int32_t NewSerial() {
+    int32_t serial = RandRange(100, 0x7FFFFFFF);
+    for (;;) {
+        bool taken = false;
+        for (int i = 1; i < kItemSlots; ++i) {
+            const CItem& it = gameState.itemTable[i];
+            if ((it.flags & kItemInUse) && it.serial == serial) {
+                taken = true;
+                break;
+            }
+        }
+        if (!taken) return serial;
+        ++serial;
+        if (serial > 65534) serial = 100;
+    }
+}
+
+void SetKindFields(CItem& it, int kind) {
+    const ItemKindRow& row = GetItemKind(kind);
+    it.kind = static_cast<uint16_t>(kind);
+    CopyTextSjis(it.name, sizeof(it.name), GetItemKindName(kind, JapaneseNames()));
+    it.atk = row.atk;
+    it.hit = row.hit;
+    it.def = row.def;
+    it.eva = row.eva;
+    it.fourth = row.fourth;
+    it.ability = row.ability >= 54 ? 0 : row.ability;
+}
+
+int Percent() {
+    return static_cast<int>(RandBelow(100));
+}
+
+void RequestSound(int word, uint32_t bits) {
+    fieldHooks.requestSound(word, bits);
+}
+
+void StatusIcon(const CChr& c, int icon) {
+    fieldHooks.unitEffect(kEffectStatusIcon, c.index, icon);
+}
+
+bool IsLeader(const CChr& c) {
+    return (c.flags & kChrLeaderMask) != 0;
+}
+
+int KillOutright(HitContext& hit) {
+    CChr& t = *hit.target;
+    fieldHooks.unitEffect(kEffectDeath, t.index, 0);
+    hit.damage = t.hp;
+    ChrStopMoving(t);
+    RequestSound(0, 0x4000000);
+    return 1;
+}
+
+void HealBy(CChr& c, int amount) {
+    if (c.hp < c.maxHp) c.hp = static_cast<int16_t>(std::min<int>(c.maxHp, c.hp + amount));
+    RequestSound(0, 0x4000);
+    fieldHooks.unitEffect(kEffectRecovery, c.index, 0);
+    c.speed = 0.0f;
+    c.actionDelay = std::max<uint8_t>(c.actionDelay, 5);
+}
+
+} // namespace
+
+CItem& ItemAt(int slot) {
+    return gameState.itemTable[slot >= 0 && slot < kItemSlots ? slot : 0];
+}
+
+bool ItemInUse(int slot) {
+    return slot >= 1 && slot < kItemSlots && (gameState.itemTable[slot].flags & kItemInUse);
+}
+
+int CreateItem(int kind) {
+    if (kind < 1 || kind > 187) return 0;
+    for (int i = 1; i < kItemSlots; ++i) {
+        CItem& it = gameState.itemTable[i];
+        if (it.flags & kItemInUse) continue;
+        std::memset(&it, 0, sizeof(it));
+        it.flags = kItemInUse;
+        it.serial = NewSerial();
+        SetKindFields(it, kind);
+        return i;
+    }
+    return 0;
+}
+
+void UnequipWeapon(CChr& unit) {
+    if (ItemInUse(unit.weapon) && gameState.itemTable[unit.weapon].owner == unit.index)
+        gameState.itemTable[unit.weapon].owner = 0;
+    unit.weapon = 0;
+}
+
+void UnequipMagicWeapon(CChr& unit) {
+    if (ItemInUse(unit.magicWeapon) && gameState.itemTable[unit.magicWeapon].owner == unit.index)
+        gameState.itemTable[unit.magicWeapon].owner = 0;
+    unit.magicWeapon = 0;
+}
+
+void DeleteItem(int item) {
+    if (item < 1 || item >= kItemSlots) return;
+    CItem& it = gameState.itemTable[item];
+    if (CChr* owner = LiveUnitAt(it.owner)) {
+        if (owner->weapon == item) owner->weapon = 0;
+        if (owner->magicWeapon == item) owner->magicWeapon = 0;
+        ChrRecalcStats(*owner, false);
+    }
+    std::memset(&it, 0, sizeof(it));
+}
+
+int EquipItem(CChr& unit, int item) {
+    if (!ItemInUse(item)) return 0;
+    CItem& it = gameState.itemTable[item];
+    if (it.owner != 0 && it.owner != unit.index && LiveUnitAt(it.owner)) return it.owner;
+    const int cls = GetItemKind(it.kind).itemClass;
+    if (cls < 1 || cls > 6) return 0;
+    if (cls == 6) {
+        if (unit.magicWeapon != item) UnequipMagicWeapon(unit);
+        unit.magicWeapon = static_cast<uint16_t>(item);
+    } else {
+        if (unit.weapon != item) UnequipWeapon(unit);
+        unit.weapon = static_cast<uint16_t>(item);
+    }
+    it.owner = unit.index;
+    ChrRecalcStats(unit, false);
+    return 0;
+}
+
+bool CanEquipItem(const CChr& unit, int item, int* freeWeight) {
+    const int other = IsMagicWeapon(item) ? unit.weapon : unit.magicWeapon;
+    const int otherWeight = other != item && ItemInUse(other) ? GetItemKind(ItemAt(other).kind).weight : 0;
+    const int free = unit.wp - otherWeight;
+    if (freeWeight) *freeWeight = free;
+    return free >= GetItemKind(ItemAt(item).kind).weight;
+}
+
+int GetSoldierFreeWeight(const CChr& unit) {
+    int free = unit.wp;
+    if (ItemInUse(unit.weapon)) free -= GetItemKind(ItemAt(unit.weapon).kind).weight;
+    if (ItemInUse(unit.magicWeapon)) free -= GetItemKind(ItemAt(unit.magicWeapon).kind).weight;
+    return free;
+}
+
+bool IsMagicWeapon(int item) {
+    return GetItemKind(ItemAt(item).kind).itemClass == 6;
+}
+bool IsNotMagicWeapon(int item) {
+    return !IsMagicWeapon(item);
+}
+
+bool ChrHasOrbBreak(const CChr& unit) {
+    return ItemAt(unit.weapon).ability == kAbilityOrbBreak;
+}
+
+bool SquadHasMagicMap(int squad) {
+    const CPlaNode* n = LiveNodeAt(squad);
+    if (!n || NodeLevel(*n) != kSquadLevel) return false;
+    for (int i = 0; i < kNodeChildren; ++i) {
+        const CChr* c = LiveUnitAt(n->children[i]);
+        if (!ChrIsActive(c)) continue;
+        if (ItemAt(c->weapon).ability == kAbilityMagicMap ||
+            ItemAt(c->magicWeapon).ability == kAbilityMagicMap)
+            return true;
+    }
+    return false;
+}
+
+const char* GetItemKindBuiltinName(int kind) {
+    return kind >= 0 && kind <= 187 ? GetItemKind(kind).name : "--";
+}
+
+const char* GetItemKindName(int kind, bool fromLanguage) {
+    if (fromLanguage && kind >= 0 && kind <= 187) return RulesLangText(254 + kind);
+    return GetItemKindBuiltinName(kind);
+}
+
+void FormatItemName(char* dst, size_t cap, int item, int width) {
+    if (!dst || cap == 0) return;
+    const CItem& it = ItemAt(item);
+    char name[sizeof(it.name) + 1];
+    std::memcpy(name, it.name, sizeof(it.name));
+    name[sizeof(it.name)] = '\0';
+    fieldHooks.fitText(dst, cap, name, width, 0);
+    if (it.upgrade != 0) {
+        const size_t used = std::strlen(dst);
+        std::snprintf(dst + used, cap - used, "$0+%d$-", it.upgrade);
+    }
+}
+
+void FormatItemNameBySlot(char* dst, size_t cap, int slot, int width) {
+    if (!dst || cap == 0) return;
+    if (slot == 0 || !ItemInUse(slot)) {
+        CopyTextSjis(dst, cap, "--");
+        return;
+    }
+    FormatItemName(dst, cap, slot, width);
+}
+
+const char* GetItemAbilityName(int item) {
+    const int ability = ItemAt(item).ability;
+    return ability >= 1 && ability <= 52 ? GetAbility(ability).name : "???";
+}
+
+void FormatItemAbilityBySlot(char* dst, size_t cap, int slot) {
+    if (!dst || cap == 0) return;
+    const CItem& it = ItemAt(slot);
+    if (slot == 0 || it.ability < 1 || it.ability > 52) {
+        CopyTextSjis(dst, cap, "???");
+    } else if (it.abilityLevel == 0) {
+        CopyTextSjis(dst, cap, GetAbility(it.ability).name);
+    } else {
+        std::snprintf(dst, cap, "%s+%d", GetAbility(it.ability).name, it.abilityLevel);
+    }
+}
+
+void GetItemExpPercent(int item, int* percent, int* tenths) {
+    // Integer tenths of a percent: experience runs 0..10000, so e / 100 is the percentage.
+    const int e = item >= 1 && item < kItemSlots ? gameState.itemTable[item].exp : 0;
+    if (percent) *percent = e / 100;
+    if (tenths) *tenths = (e / 10) % 10;
+}
+
+int GetItemForce(int slot, bool withBase, bool withoutStatAbilities) {
+    if (slot <= 0 || slot >= kItemSlots) return 0;
+    CItem& it = gameState.itemTable[slot];
+    int f = 2 * (it.hit + it.eva);
+    if (withBase) f += 2 * (it.atk + it.def + it.fourth);
+    if (it.ability >= 54) {
+        it.ability = 0;
+        return f;
+    }
+    if (it.ability >= 1) {
+        const bool statCounted =
+            it.ability == kAbilityAtkUp || it.ability == kAbilityDefUp || it.ability == kAbilityBarrierAttack;
+        if (!(withoutStatAbilities && statCounted)) {
+            const AbilityRow& row = GetAbility(it.ability);
+            f += row.bonus + row.bonusPerLevel * it.abilityLevel;
+        }
+    }
+    return f;
+}
+
+int CompareItemPower(int a, int b) {
+    const int64_t fa0 = GetItemForce(a, true, false);
+    const int64_t fb0 = GetItemForce(b, true, false);
+    const CItem& ia = ItemAt(a);
+    const CItem& ib = ItemAt(b);
+    auto weightOf = [](int w) { return w < 0 ? 16 : w; };
+    int wb = GetItemKind(ib.kind).randomWeight;
+    if (wb < -1) wb = 0;
+    int64_t fb = fb0 * (ib.upgrade + 1);
+    if (ib.ability == kAbilityVelis)
+        fb *= static_cast<int64_t>((weightOf(wb) + 2) / 2 + 1) * 12;
+    else
+        fb *= weightOf(wb) / 2 + 1;
+    const int64_t fa = fa0 * (ia.upgrade + 1) * (weightOf(GetItemKind(ia.kind).randomWeight) / 2 + 1);
+    if (fa == 0) return 0;
+    int m = 0;
+    if (ib.kind != 0) GetItemExpPercent(b, &m, nullptr);
+    // fb / fa x (10 m + 10000) / 2, in exact integers rather than reals.
+    int64_t den = 2 * fa;
+    if (ib.flags & kItemTenthWorth) den *= 10;
+    const int64_t worth = fb * (m * 10 + 10000) / den;
+    return static_cast<int>(std::clamp<int64_t>(worth, INT32_MIN, INT32_MAX));
+}
+
+int PickRandomItemKind(int maximumGrade, bool raiseMinimum) {
+    int minimum = std::max(0, maximumGrade - 2);
+    if (raiseMinimum && minimum == 0 && gameState.areaNumber >= 2) minimum = 1;
+    RandState& rng = gameState.currentStage == kScoreAttackStage ? randState2 : randState;
+    for (int i = 0; i < 3000; ++i) {
+        const int kind = 1 + static_cast<int>(RandNext(rng) % 187);
+        const ItemKindRow& row = GetItemKind(kind);
+        if (row.randomWeight < 0 || row.grade < minimum || row.grade > maximumGrade) continue;
+        // Chance 1 / weight: one more draw from the same generator must land on 0.
+        if (row.randomWeight <= 1 || RandNext(rng) % static_cast<uint32_t>(row.randomWeight) == 0)
+            return kind;
+    }
+    return 0;
+}
+
+int PickRandomAbility(int item) {
+    const CItem& it = ItemAt(item);
+    const ItemKindRow& kind = GetItemKind(it.kind);
+    if (kind.ability >= 1 && kind.ability <= 52) return kind.ability;
+    const int limit = kind.ability >= 54 ? std::min(kind.ability - 53, 8) : 1;
+    const int cls = kind.itemClass;
+    const uint32_t classBit = cls >= 1 && cls <= 8 ? 1u << (cls - 1) : 0u;
+    int candidates[52];
+    int n = 0;
+    for (int a = 1; a <= 52; ++a) {
+        const AbilityRow& row = GetAbility(a);
+        if ((row.classMask & classBit) && row.rarity >= 0 && row.minRarityLimit >= 0 &&
+            row.minRarityLimit <= limit)
+            candidates[n++] = a;
+    }
+    if (n == 0) return kAbilityPoison;
+    for (int i = 0; i < 500; ++i) {
+        const int pick = candidates[RandBelow(static_cast<uint32_t>(n))];
+        const int rarity = GetAbility(pick).rarity;
+        if (rarity == 0) return pick;
+        if (RandBelow(static_cast<uint32_t>(5 * rarity)) < 2) return pick;
+    }
+    return kAbilityPoison;
+}
+
+int LookupAbilityUpgrade(int item) {
+    const CItem& it = ItemAt(item);
+    const ItemKindRow& kind = GetItemKind(it.kind);
+    for (const AbilityUpgrade& row : kAbilityUpgrades) {
+        if (row.ability == it.ability && row.minGrade <= kind.grade &&
+            kind.maxAbilityLevel >= it.abilityLevel)
+            return row.upgraded;
+    }
+    return 0;
+}
+
+void RevertItemToBasicKind(int item) {
+    if (!ItemInUse(item)) return;
+    CItem& it = gameState.itemTable[item];
+    const int cls = GetItemKind(it.kind).itemClass;
+    if (cls > 6) return;
+    SetKindFields(it, kBasicKindByClass[cls]);
+    it.exp = 0;
+    it.upgrade = 0;
+    it.abilityLevel = 0;
+}
+
+int GiveItem(int kind, bool announce) {
+    const int item = CreateItem(kind);
+    if (item == 0) return 0;
+    CItem& it = gameState.itemTable[item];
+    char name[64];
+    FormatItemName(name, sizeof(name), item, 1 << 30);
+    char text[512];
+    if (announce) {
+        bool goal = false;
+        const bool versus = fieldHooks.isVersus();
+        const int stage = gameState.currentStage;
+        if (!versus && stage >= 0 && stage < 64) {
+            const StageRow& row = GetStage(stage);
+            if (kind == row.goalItemKind) {
+                gameState.stageProgress[stage].flags |= 0x4;
+                goal = true;
+            }
+            const int weight = GetItemKind(kind).randomWeight;
+            if (kind == row.bonusItemKind && (weight == -1 || weight == -2)) {
+                gameState.stageProgress[stage].flags |= 0x8;
+                goal = true;
+            }
+        }
+        it.flags |= kItemNewThisStage;
+        FormatText(text, sizeof(text), RulesLangText(152), {name});
+        const int grade = GetItemKind(kind).grade;
+        if (grade >= 1) {
+            size_t used = std::strlen(text);
+            std::snprintf(text + used, sizeof(text) - used, "%s", grade <= 4 ? " $0" : " $1");
+            const char* star = RulesLangText(157);
+            for (int i = 0; i < std::min(grade, 6); ++i) {
+                used = std::strlen(text);
+                std::snprintf(text + used, sizeof(text) - used, "%s", star);
+            }
+            used = std::strlen(text);
+            std::snprintf(text + used, sizeof(text) - used, "$-");
+        }
+        fieldHooks.banner(text, 19);
+        if (goal) it.flags |= kItemMeetsGoal;
+    } else {
+        FormatText(text, sizeof(text), RulesLangText(151), {name});
+        fieldHooks.logLine(text);
+        it.flags |= kItemFoundQuietly;
+    }
+    return item;
+}
+
+int RollEquippedAbility(const CChr& unit, int ability, int baseChance) {
+    for (int slot : {static_cast<int>(unit.weapon), static_cast<int>(unit.magicWeapon)}) {
+        const CItem& it = ItemAt(slot);
+        if (slot == 0 || it.ability != ability) continue;
+        if (Percent() < baseChance + 10 * it.abilityLevel) return 1;
+    }
+    return 0;
+}
+
+int ApplyShieldAbility(HitContext& hit, int ability, int level) {
+    if (!hit.target) return 0;
+    CChr& t = *hit.target;
+    const bool ranged = (hit.hitFlags & kHitRanged) && !(hit.hitFlags & kHitArea);
+    const bool area = (hit.hitFlags & kHitArea) != 0;
+    int chance = -1;
+    switch (ability) {
+    case kAbilityArrowShield:
+        chance = ranged ? (level + 2) * 10 : -1;
+        break;
+    case kAbilityArrowShieldS:
+        chance = ranged ? (level + 4) * 10 : -1;
+        break;
+    case kAbilityAuraShield:
+        chance = area ? (level + 5) * 10 : -1;
+        break;
+    case kAbilityAuraShieldS:
+        chance = area ? (level + 7) * 10 : -1;
+        break;
+    case kAbilitySpWall:
+    case kAbilitySpWallS: {
+        if (t.sp <= 0) return 0;
+        if (Percent() >= (level + (ability == kAbilitySpWall ? 2 : 4)) * 10) return 0;
+        const int absorbed = std::min<int>(t.sp, hit.damage);
+        t.sp = static_cast<int16_t>(t.sp - absorbed);
+        hit.damage -= absorbed;
+        StatusIcon(t, 1);
+        RequestSound(0, 0x40000000);
+        return 1;
+    }
+    default:
+        return 0;
+    }
+    if (chance < 0 || Percent() >= chance) return 0;
+    hit.damage = 0;
+    StatusIcon(t, 0);
+    RequestSound(0, 0x2000000);
+    return 1;
+}
+
+int ApplyDamageAbility(HitContext& hit, int ability, int level) {
+    if (!hit.target) return 0;
+    CChr& t = *hit.target;
+    const ChrTypeRow& type = GetChrType(t.type);
+    switch (ability) {
+    case kAbilityDeath:
+        if (Percent() >= 5 * level + 10) return 0;
+        if (!IsLeader(t) && type.sizeClass < 3 && !RollEquippedAbility(t, kAbilityLifeDoll, 80) &&
+            !TrySkill(t, kSkillDeathGuard))
+            return KillOutright(hit);
+        StatusIcon(t, 0);
+        RequestSound(0, 0x2000000);
+        return 1;
+    case kAbilityCritical:
+    case kAbilityCriticalLT:
+    case kAbilityCriticalS: {
+        const int chance = ability == kAbilityCriticalLT ? 30 : 20;
+        if (Percent() >= chance) return 0;
+        hit.damage += ability == kAbilityCritical     ? 10 * level + 20
+                      : ability == kAbilityCriticalLT ? 5 * level + 10
+                                                      : 15 * level + 30;
+        fieldHooks.unitEffect(kEffectCritical, t.index, 0);
+        RequestSound(0, 2048);
+        return 1;
+    }
+    case kAbilityMinimumDamage:
+        hit.damage = std::max(hit.damage, 3 * level + 5);
+        return 1;
+    case kAbilityDragonKill:
+    case kAbilityHellGrisk:
+        if (type.sizeClass <= 1 || Percent() >= 50) return 0;
+        hit.damage += 15 * level + 30;
+        fieldHooks.unitEffect(kEffectSlayer, t.index, 0);
+        return 1;
+    case kAbilityWingKill:
+    case kAbilityWingKillS:
+        if (!(t.flags & kChrFlying)) return 0;
+        hit.damage += ability == kAbilityWingKill ? 6 * level + 12 : 8 * level + 16;
+        fieldHooks.unitEffect(kEffectCritical, t.index, 0);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int ApplyKnockbackAbility(HitContext& hit, int ability, int level) {
+    if (ability != kAbilityBlast && ability != kAbilityHellGrisk) return 0;
+    if (Percent() >= 10 * level + 60) return 0;
+    if (ability == kAbilityBlast) RequestSound(0, 8192);
+    hit.push += 12;
+    return 1;
+}
+
+int ApplyOnHitAbility(HitContext& hit, int ability, int level) {
+    if (!hit.target) return 0;
+    CChr& t = *hit.target;
+    CChr* a = hit.attacker;
+    auto inflict = [&](int chance, void (*fn)(CChr&, int)) {
+        if (Percent() >= chance) return 0;
+        fn(t, level);
+        return 1;
+    };
+    switch (ability) {
+    case kAbilityPoison:
+        return inflict(45, ChrInflictPoison);
+    case kAbilityFlame:
+        return inflict(40, ChrInflictBurn);
+    case kAbilityFreeze:
+        return inflict(35, ChrInflictFreeze);
+    case kAbilityDarkness:
+        return inflict(35, ChrInflictDarkness);
+    case kAbilityLightning:
+        return inflict(35, ChrInflictShock);
+    case kAbilitySleep:
+        return inflict(35, ChrInflictSleep);
+    case kAbilityConfuse:
+        return inflict(30, ChrInflictConfusion);
+    case kAbilityMotionFast:
+        if (!a || Percent() >= 5 * level + 25) return 0;
+        a->attackRecovery = static_cast<uint8_t>(a->attackRecovery / 2);
+        a->actionDelay = static_cast<uint8_t>(a->actionDelay / 2);
+        fieldHooks.unitEffect(kEffectMotionFast, a->index, 0);
+        return 1;
+    case kAbilityMagicBolt:
+        if (Percent() >= 50) return 0;
+        AddDamageOverTime(a, t, 5, level + 1);
+        return 1;
+    case kAbilityHades:
+    case kAbilityHellGrisk:
+        if (Percent() >= 35) return 0;
+        RequestSound(0, 4096);
+        ChrSetPendingBlast(t, 10 * level + 20, 4, a ? a->index : 0);
+        fieldHooks.unitEffect(kEffectBlast, t.index, 0);
+        return 1;
+    case kAbilityForceBreak:
+        if (Percent() >= 10 * level + 30) return 0;
+        ChrDispelBuff(t);
+        return 1;
+    case kAbilityWraith:
+    case kAbilityHellWraith:
+        if (Percent() >= 10 * level + 30) return 0;
+        if (ChrDispelBuff(t) && a) ChrAddOneSp(*a);
+        if (ability == kAbilityHellWraith) {
+            RequestSound(0, 2048);
+            ChrSetPendingBlast(t, 10, 3, a ? a->index : 0);
+            fieldHooks.unitEffect(kEffectHellWraith, t.index, 0);
+        }
+        return 1;
+    default:
+        if (ability >= kAbilityPoisonMist && ability <= kAbilityNightmare) {
+            const int k = ability - kAbilityPoisonMist;
+            if (Percent() >= kAreaStatusChance[k]) return 0;
+            ApplyAreaStatus(t, level, ability, kAreaStatusRadius[k]);
+            return 1;
+        }
+        return 0;
+    }
+}
+
+int ApplyOnKillAbility(HitContext& hit, int ability, int level) {
+    if (!hit.attacker || (ability != kAbilityVampire && ability != kAbilityVampireS)) return 0;
+    HealBy(*hit.attacker, ability == kAbilityVampire ? 4 + 2 * level : 6 + 3 * level);
+    return 1;
+}
+
+int ApplyUnitAbilities(const CChr& owner, HitContext& hit, int (*phase)(HitContext&, int, int)) {
+    if (owner.type >= 10) {
+        const ChrTypeRow& row = GetChrType(owner.type);
+        return row.ability ? phase(hit, row.ability, row.abilityLevel) : 0;
+    }
+    int acted = 0;
+    for (int slot : {static_cast<int>(owner.weapon), static_cast<int>(owner.magicWeapon)}) {
+        const CItem& it = ItemAt(slot);
+        if (slot != 0 && it.ability >= 1 && it.ability <= 52)
+            acted += phase(hit, it.ability, it.abilityLevel);
+    }
+    return acted;
+}
+
+int AddDamageOverTime(CChr* attacker, CChr& target, int amount, int ticks) {
+    ticks = std::clamp(ticks, 0, 255);
+    const bool versus = fieldHooks.isVersus();
+    const int64_t booked = static_cast<int64_t>(amount) * ticks;
+    if (booked > 0) {
+        if (attacker && (versus || !(attacker->flags & kChrEnemy))) {
+            DamageStats& s = gameState.damageStats[attacker->statsSlot < 22 ? attacker->statsSlot : 0];
+            s.dealt = static_cast<uint32_t>(std::min<int64_t>(0xFFFFFFFFll, s.dealt + booked));
+        }
+        if (versus || !(target.flags & kChrEnemy)) {
+            DamageStats& s = gameState.damageStats[target.statsSlot < 22 ? target.statsSlot : 0];
+            s.taken = static_cast<uint16_t>(std::min<int64_t>(0xFFFF, s.taken + booked));
+        }
+    }
+    int newAmount;
+    if (target.dotTicks == 0) {
+        target.dotTicks = static_cast<uint8_t>(ticks);
+        newAmount = amount;
+    } else {
+        const int e = target.dotTicks;
+        if (e < ticks) {
+            newAmount = amount + target.dotDamage / (ticks - e + 1);
+            target.dotTicks = static_cast<uint8_t>(ticks);
+        } else {
+            newAmount = target.dotDamage + amount / (e - ticks + 1);
+        }
+    }
+    newAmount = std::clamp(newAmount, 0, 255);
+    target.dotDamage = static_cast<uint8_t>(newAmount);
+    target.dotCountdown = 6;
+    return newAmount;
+}
+
+void ChrSetPendingBlast(CChr& unit, int power, int kind, int source) {
+    const int oldKind = unit.blast & 0xF;
+    const int countdown = (unit.blast >> 4) & 0xF;
+    const int oldPower = unit.blast >> 8;
+    if (countdown != 0) {
+        const int p = std::clamp(oldPower + power, 0, 255);
+        const int k = std::max(oldKind, kind & 0xF);
+        unit.blast = static_cast<uint16_t>(k | (countdown << 4) | (p << 8));
+        return;
+    }
+    unit.blast = static_cast<uint16_t>((kind & 0xF) | (4 << 4) | (std::clamp(power, 0, 255) << 8));
+    unit.blastArmer = static_cast<uint16_t>(source);
+}

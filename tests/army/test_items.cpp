@@ -1,0 +1,441 @@
+#include <set>
+
+#include "rules_fixture.h"
+
+namespace {
+
+using Items = RulesTest;
+
+int FirstKindOfClass(int cls) {
+    for (int k = 1; k < kItemKindCount; ++k)
+        if (GetItemKind(k).itemClass == cls && GetItemKind(k).weight > 0) return k;
+    return 0;
+}
+
+struct ForceCase {
+    int atk, hit, def, eva, fourth, ability, level;
+    bool withBase, withoutStat;
+    int force;
+};
+
+TEST_F(Items, ItemForce) {
+    const ForceCase cases[] = {
+        {13, 14, 2, 2, 1, 0, 0, false, false, 32},               // 2 x (14 + 2)
+        {13, 14, 2, 2, 1, 0, 0, true, false, 64},                // + 2 x (13 + 2 + 1)
+        {13, 14, 2, 2, 1, 20, 0, false, false, 32 + 30},         // "Dragon kill" bonus 30
+        {13, 14, 2, 2, 1, 20, 2, false, true, 32 + 30 + 2 * 15}, // not a stat ability: still counts
+        {0, 0, 0, 0, 0, 9, 2, false, false, 2 + 2 * 6},          // "Atk Up"
+        {0, 0, 0, 0, 0, 9, 2, false, true, 0},                   // its gain already counts in Atk
+        {0, 0, 0, 0, 0, 11, 2, false, true, 2 + 2 * 6},          // "Hit Up" is not left out
+        {0, 0, 0, 0, 0, 13, 1, false, true, 0},                  // "Barrier attack"
+        {0, 5, 0, 5, 0, 60, 3, false, false, 20},                // a broken ability adds nothing
+    };
+    for (const ForceCase& fc : cases) {
+        SCOPED_TRACE(fc.force);
+        const int slot = CreateItem(1);
+        ASSERT_NE(slot, 0);
+        CItem& it = gameState.itemTable[slot];
+        it.atk = static_cast<int16_t>(fc.atk);
+        it.hit = static_cast<int16_t>(fc.hit);
+        it.def = static_cast<int16_t>(fc.def);
+        it.eva = static_cast<int16_t>(fc.eva);
+        it.fourth = static_cast<int16_t>(fc.fourth);
+        it.ability = static_cast<uint8_t>(fc.ability);
+        it.abilityLevel = static_cast<uint8_t>(fc.level);
+        EXPECT_EQ(GetItemForce(slot, fc.withBase, fc.withoutStat), fc.force);
+        if (fc.ability >= 54) {
+            EXPECT_EQ(it.ability, 0);
+        }
+        DeleteItem(slot);
+    }
+    EXPECT_EQ(GetItemForce(0, true, false), 0);
+    EXPECT_EQ(GetItemForce(1001, true, false), 0);
+}
+
+TEST_F(Items, CreateCopiesTheKindAndDropsRandomAbilities) {
+    const int a = CreateItem(1);
+    ASSERT_NE(a, 0);
+    const CItem& it = gameState.itemTable[a];
+    const ItemKindRow& row = GetItemKind(1);
+    EXPECT_TRUE(it.flags & kItemInUse);
+    EXPECT_STREQ(it.name, row.name);
+    EXPECT_EQ(it.atk, row.atk);
+    EXPECT_EQ(it.hit, row.hit);
+    EXPECT_EQ(it.ability, row.ability < 54 ? row.ability : 0);
+    const int b = CreateItem(11); // "Naginata": a random ability, left for the caller to draw
+    ASSERT_NE(b, 0);
+    EXPECT_EQ(gameState.itemTable[b].ability, GetItemKind(11).ability >= 54 ? 0 : GetItemKind(11).ability);
+    EXPECT_EQ(CreateItem(0), 0);
+    EXPECT_EQ(CreateItem(188), 0);
+}
+
+TEST_F(Items, SerialsStayUnique) {
+    const RandState start = randState;
+    const int a = CreateItem(1);
+    randState = start;
+    const int b = CreateItem(1);
+    const int32_t sa = gameState.itemTable[a].serial;
+    EXPECT_GE(sa, 100);
+    EXPECT_EQ(gameState.itemTable[b].serial, sa + 1 > 65534 ? 100 : sa + 1);
+}
+
+TEST_F(Items, TheThousandAndFirstItemFailsQuietly) {
+    for (int i = 1; i <= 1000; ++i)
+        ASSERT_EQ(CreateItem(1), i);
+    EXPECT_EQ(CreateItem(1), 0);
+    EXPECT_EQ(GiveItem(1, true), 0);
+    EXPECT_EQ(GiveItem(1, false), 0);
+    EXPECT_TRUE(hookLog.banners.empty());
+    EXPECT_TRUE(hookLog.lines.empty());
+    DeleteItem(500);
+    EXPECT_EQ(GiveItem(1, false), 500);
+    EXPECT_EQ(hookLog.lines.size(), 1u);
+    EXPECT_TRUE(gameState.itemTable[500].flags & kItemFoundQuietly);
+}
+
+TEST_F(Items, EquipRespectsOwnersAndClasses) {
+    CChr& a = MakeUnit(3);
+    CChr& b = MakeUnit(4);
+    const int w1 = CreateItem(1), w2 = CreateItem(1);
+    EXPECT_EQ(EquipItem(a, 0), 0);
+    EXPECT_EQ(EquipItem(a, w1), 0);
+    EXPECT_EQ(a.weapon, w1);
+    EXPECT_EQ(gameState.itemTable[w1].owner, 3);
+    // Owned by another unit: that unit is returned and nothing moves.
+    EXPECT_EQ(EquipItem(b, w1), 3);
+    EXPECT_EQ(b.weapon, 0);
+    EXPECT_EQ(a.weapon, w1);
+    // A new weapon replaces the old one, which loses its owner.
+    EXPECT_EQ(EquipItem(a, w2), 0);
+    EXPECT_EQ(a.weapon, w2);
+    EXPECT_EQ(gameState.itemTable[w1].owner, 0);
+    EXPECT_EQ(a.equAtk, a.atk + gameState.itemTable[w2].atk);
+    // Deleting an equipped item unequips it first.
+    DeleteItem(w2);
+    EXPECT_EQ(a.weapon, 0);
+    EXPECT_EQ(a.equAtk, a.atk);
+}
+
+TEST_F(Items, CanEquipWeighsTheOtherItem) {
+    const int magicKind = FirstKindOfClass(6);
+    ASSERT_NE(magicKind, 0);
+    const int weaponWeight = GetItemKind(1).weight;
+    const int magicWeight = GetItemKind(magicKind).weight;
+    struct Case {
+        int wpDelta;
+        bool holdsMagic;
+        bool can;
+    };
+    const Case cases[] = {
+        {0, true, true}, {-1, true, false}, {-magicWeight, false, true}, {-magicWeight - 1, false, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.wpDelta);
+        std::memset(&gameState, 0, sizeof(gameState));
+        CChr& c = MakeUnit(3);
+        c.wp = static_cast<int16_t>(weaponWeight + magicWeight + k.wpDelta);
+        if (k.holdsMagic) {
+            ASSERT_EQ(EquipItem(c, CreateItem(magicKind)), 0);
+        }
+        const int weapon = CreateItem(1);
+        int free = -99;
+        EXPECT_EQ(CanEquipItem(c, weapon, &free), k.can);
+        EXPECT_EQ(free, c.wp - (k.holdsMagic ? magicWeight : 0));
+        EXPECT_EQ(GetSoldierFreeWeight(c), c.wp - (k.holdsMagic ? magicWeight : 0));
+    }
+}
+
+struct DotCase {
+    int ticksLeft, amountLeft, amount, ticks;
+    int newAmount, newTicks;
+};
+
+TEST_F(Items, DamageOverTimeMerges) {
+    const DotCase cases[] = {
+        {0, 0, 5, 3, 5, 3},       // nothing running
+        {6, 10, 5, 3, 11, 6},     // 10 + 5 / 4
+        {2, 10, 5, 6, 7, 6},      // 5 + 10 / 5, the longer run wins
+        {3, 10, 6, 3, 16, 3},     // same length
+        {3, 200, 255, 3, 255, 3}, // clamped
+        {0, 0, 300, 1, 255, 1},
+    };
+    for (const DotCase& d : cases) {
+        SCOPED_TRACE(d.ticksLeft * 1000 + d.amount);
+        CChr& a = MakeUnit(3);
+        CChr& t = MakeUnit(110, 10, true);
+        t.dotTicks = static_cast<uint8_t>(d.ticksLeft);
+        t.dotDamage = static_cast<uint8_t>(d.amountLeft);
+        t.dotCountdown = 2;
+        EXPECT_EQ(AddDamageOverTime(&a, t, d.amount, d.ticks), d.newAmount);
+        EXPECT_EQ(t.dotDamage, d.newAmount);
+        EXPECT_EQ(t.dotTicks, d.newTicks);
+        EXPECT_EQ(t.dotCountdown, 6);
+    }
+}
+
+TEST_F(Items, DamageOverTimeIsBookedForThePlayerSide) {
+    CChr& a = MakeUnit(3);
+    a.statsSlot = 4;
+    CChr& t = MakeUnit(110, 10, true);
+    t.statsSlot = 5;
+    AddDamageOverTime(&a, t, 5, 3);
+    EXPECT_EQ(gameState.damageStats[4].dealt, 15u);
+    EXPECT_EQ(gameState.damageStats[5].taken, 0); // an enemy outside versus
+    hookLog.versus = true;
+    t.dotTicks = 0;
+    AddDamageOverTime(&a, t, 5, 3);
+    EXPECT_EQ(gameState.damageStats[5].taken, 15);
+    // A damaged slot number falls back to the shared slot instead of overrunning.
+    a.statsSlot = 200;
+    AddDamageOverTime(&a, t, 1, 1);
+    EXPECT_EQ(gameState.damageStats[0].dealt, 1u);
+}
+
+TEST_F(Items, PendingBlastsAddUp) {
+    CChr& c = MakeUnit(3);
+    ChrSetPendingBlast(c, 30, 2, 7);
+    EXPECT_EQ(c.blast & 0xF, 2);
+    EXPECT_EQ((c.blast >> 4) & 0xF, 4);
+    EXPECT_EQ(c.blast >> 8, 30);
+    EXPECT_EQ(c.blastArmer, 7);
+    c.blast = static_cast<uint16_t>((c.blast & ~0xF0) | (2 << 4)); // countdown running
+    ChrSetPendingBlast(c, 240, 1, 9);
+    EXPECT_EQ(c.blast & 0xF, 2);        // the higher kind stays
+    EXPECT_EQ((c.blast >> 4) & 0xF, 2); // the countdown runs on
+    EXPECT_EQ(c.blast >> 8, 255);       // clamped
+    EXPECT_EQ(c.blastArmer, 7);
+}
+
+TEST_F(Items, AbilityUpgradeLookup) {
+    const int lance = CreateItem(1);  // grade 1
+    const int blade = CreateItem(21); // grade 0
+    ASSERT_TRUE(lance && blade);
+    struct Case {
+        int item, ability, level, upgraded;
+    };
+    const int maxLevel = GetItemKind(1).maxAbilityLevel;
+    const Case cases[] = {
+        {blade, 30, 0, 41}, // "Wing kill" needs grade 0
+        {blade, 17, 0, 0},  // "Vampire" needs grade 1
+        {lance, 17, 0, 42},
+        {lance, 8, maxLevel, 40},    // at the kind's maximum level: still allowed
+        {lance, 8, maxLevel + 1, 0}, // past it: no upgrade
+        {lance, 1, 0, 0},            // "Poison" needs grade 2
+        {lance, 44, 0, 0},           // not in the table
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.ability);
+        gameState.itemTable[k.item].ability = static_cast<uint8_t>(k.ability);
+        gameState.itemTable[k.item].abilityLevel = static_cast<uint8_t>(k.level);
+        EXPECT_EQ(LookupAbilityUpgrade(k.item), k.upgraded);
+    }
+}
+
+TEST_F(Items, RandomAbilitiesKeepTheirLimits) {
+    // A kind with ability 57 makes an item without an ability, then draws one of limit 4.
+    int limit4 = 0;
+    for (int k = 1; k < kItemKindCount && !limit4; ++k)
+        if (GetItemKind(k).ability == 57) limit4 = k;
+    ASSERT_NE(limit4, 0);
+    const int bare = CreateItem(limit4);
+    EXPECT_EQ(gameState.itemTable[bare].ability, 0);
+    std::set<int> seen;
+    for (int kind : {11, limit4}) {
+        const int item = CreateItem(kind);
+        ASSERT_NE(item, 0);
+        const ItemKindRow& row = GetItemKind(kind);
+        if (row.ability >= 1 && row.ability <= 52) continue;
+        const int limit = row.ability >= 54 ? row.ability - 53 : 1;
+        for (uint32_t seed = 1; seed < 300; ++seed) {
+            Seed(seed);
+            const int a = PickRandomAbility(item);
+            const AbilityRow& ab = GetAbility(a);
+            ASSERT_TRUE(a >= 1 && a <= 52);
+            ASSERT_TRUE(ab.classMask & (1u << (row.itemClass - 1))) << a;
+            ASSERT_GE(ab.rarity, 0) << a;
+            ASSERT_GE(ab.minRarityLimit, 0) << a;
+            ASSERT_LE(ab.minRarityLimit, limit) << a;
+            seen.insert(a);
+        }
+    }
+    EXPECT_GT(seen.size(), 3u);
+    // A fixed ability is returned as it is.
+    const int lance = CreateItem(1);
+    EXPECT_EQ(PickRandomAbility(lance), GetItemKind(1).ability);
+}
+
+TEST_F(Items, RandomKindsKeepGradeAndWeightRules) {
+    gameState.areaNumber = 2;
+    for (int grade = 0; grade <= 5; ++grade) {
+        for (uint32_t seed = 1; seed < 60; ++seed) {
+            Seed(seed);
+            const int kind = PickRandomItemKind(grade, true);
+            if (kind == 0) continue;
+            const ItemKindRow& row = GetItemKind(kind);
+            ASSERT_GE(row.randomWeight, 0);
+            ASSERT_LE(row.grade, grade);
+            ASSERT_GE(row.grade, std::max(grade == 0 ? 0 : 1, grade - 2));
+        }
+    }
+    // The chance 1 / weight is one more draw from the same generator landing on 0: replay it.
+    Seed(77);
+    RandState replay = randState;
+    int expected = 0;
+    for (int i = 0; i < 3000 && expected == 0; ++i) {
+        const int kind = 1 + static_cast<int>(RandNext(replay) % 187);
+        const ItemKindRow& row = GetItemKind(kind);
+        if (row.randomWeight < 0 || row.grade > 2) continue;
+        if (row.randomWeight <= 1 || RandNext(replay) % static_cast<uint32_t>(row.randomWeight) == 0)
+            expected = kind;
+    }
+    gameState.areaNumber = 1;
+    EXPECT_EQ(PickRandomItemKind(2, false), expected);
+    // The score-attack world draws from the second generator and leaves the first alone.
+    gameState.currentStage = 63;
+    const RandState before = randState;
+    PickRandomItemKind(2, false);
+    EXPECT_EQ(randState.w, before.w);
+}
+
+TEST_F(Items, WorthComparesAgainstTheFirstItem) {
+    const int a = CreateItem(1), b = CreateItem(1);
+    EXPECT_EQ(CompareItemPower(a, b), 5000); // equal items: (1) x 10000 x 0.5
+    gameState.itemTable[b].exp = 5000;       // 50 %: x 10500
+    EXPECT_EQ(CompareItemPower(a, b), 5250);
+    gameState.itemTable[b].flags |= kItemTenthWorth;
+    EXPECT_EQ(CompareItemPower(a, b), 525);
+    gameState.itemTable[b].flags &= static_cast<uint8_t>(~kItemTenthWorth);
+    gameState.itemTable[b].upgrade = 1;
+    EXPECT_EQ(CompareItemPower(a, b), 10500);
+    // Nothing to measure against.
+    CItem& zero = gameState.itemTable[a];
+    zero.atk = zero.hit = zero.def = zero.eva = zero.fourth = 0;
+    zero.ability = 0;
+    EXPECT_EQ(CompareItemPower(a, b), 0);
+}
+
+TEST_F(Items, ExperienceShowsInTenths) {
+    const int item = CreateItem(1);
+    struct Case {
+        int exp, percent, tenths;
+    };
+    for (const Case& k :
+         {Case{0, 0, 0}, Case{5, 0, 0}, Case{1234, 12, 3}, Case{9999, 99, 9}, Case{10000, 100, 0}}) {
+        gameState.itemTable[item].exp = static_cast<uint16_t>(k.exp);
+        int p = -1, t = -1;
+        GetItemExpPercent(item, &p, &t);
+        EXPECT_EQ(p, k.percent);
+        EXPECT_EQ(t, k.tenths);
+    }
+}
+
+TEST_F(Items, RevertGoesBackToTheBasicKind) {
+    const int item = CreateItem(3);
+    CItem& it = gameState.itemTable[item];
+    it.exp = 900;
+    it.upgrade = 3;
+    it.abilityLevel = 4;
+    RevertItemToBasicKind(item);
+    const int basic = kBasicKindByClass[GetItemKind(3).itemClass];
+    EXPECT_EQ(it.kind, basic);
+    EXPECT_STREQ(it.name, GetItemKind(basic).name);
+    EXPECT_EQ(it.atk, GetItemKind(basic).atk);
+    EXPECT_EQ(it.exp, 0);
+    EXPECT_EQ(it.upgrade, 0);
+    EXPECT_EQ(it.abilityLevel, 0);
+}
+
+TEST_F(Items, NamesAndAbilityTexts) {
+    const int item = CreateItem(1);
+    char text[64];
+    FormatItemNameBySlot(text, sizeof(text), 0, 200);
+    EXPECT_STREQ(text, "--");
+    gameState.itemTable[item].upgrade = 2;
+    FormatItemNameBySlot(text, sizeof(text), item, 200);
+    EXPECT_EQ(std::string(text), std::string(GetItemKind(1).name) + "$0+2$-");
+    gameState.itemTable[item].ability = 8;
+    gameState.itemTable[item].abilityLevel = 0;
+    FormatItemAbilityBySlot(text, sizeof(text), item);
+    EXPECT_STREQ(text, "Critical");
+    gameState.itemTable[item].abilityLevel = 3;
+    FormatItemAbilityBySlot(text, sizeof(text), item);
+    EXPECT_STREQ(text, "Critical+3");
+    gameState.itemTable[item].ability = 0;
+    EXPECT_STREQ(GetItemAbilityName(item), "???");
+    FormatItemAbilityBySlot(text, sizeof(text), 0);
+    EXPECT_STREQ(text, "???");
+    EXPECT_STREQ(GetItemKindBuiltinName(300), "--");
+    // A Japanese name is cut on a character boundary to the 24-byte name.
+    fieldHooks.langText = [](int) -> const char* {
+        return "\x83\x41\x83\x41\x83\x41\x83\x41\x83\x41\x83\x41\x83\x41\x83\x41\x83\x41\x83\x41\x83\x41\x83"
+               "\x41\x83\x41";
+    };
+    SetOptionsLanguage(static_cast<uint32_t>(Language::Japanese));
+    const int jp = CreateItem(1);
+    SetOptionsLanguage(static_cast<uint32_t>(Language::English));
+    EXPECT_EQ(std::strlen(gameState.itemTable[jp].name), 22u);
+}
+
+TEST_F(Items, FoundItemsMarkStageGoals) {
+    gameState.currentStage = 5;
+    stageTable[5].goalItemKind = 1;
+    stageTable[5].bonusItemKind = 4;
+    const int found = GiveItem(1, true);
+    ASSERT_NE(found, 0);
+    EXPECT_TRUE(gameState.stageProgress[5].flags & 0x4);
+    EXPECT_TRUE(gameState.itemTable[found].flags & kItemMeetsGoal);
+    EXPECT_TRUE(gameState.itemTable[found].flags & kItemNewThisStage);
+    ASSERT_EQ(hookLog.banners.size(), 1u);
+    // Grade 1: one star between the colour marks.
+    EXPECT_NE(hookLog.banners[0].find(" $0*$-"), std::string::npos);
+    const int unique = GiveItem(4, true);
+    ASSERT_NE(unique, 0);
+    EXPECT_TRUE(gameState.stageProgress[5].flags & 0x8);
+    EXPECT_NE(hookLog.banners[1].find(" $1******$-"), std::string::npos);
+    // In a versus battle nothing counts for the stage.
+    gameState.stageProgress[5].flags = 0;
+    hookLog.versus = true;
+    const int v = GiveItem(1, true);
+    EXPECT_EQ(gameState.stageProgress[5].flags, 0);
+    EXPECT_FALSE(gameState.itemTable[v].flags & kItemMeetsGoal);
+}
+
+TEST_F(Items, AbilityPhases) {
+    CChr& a = MakeUnit(3);
+    CChr& t = MakeUnit(110, 10, true);
+    HitContext hit{&a, &t, 2, 0, 0};
+    EXPECT_EQ(ApplyDamageAbility(hit, kAbilityMinimumDamage, 2), 1);
+    EXPECT_EQ(hit.damage, 11);
+    // Wing kill always strikes a flying target and never a walking one.
+    hit.damage = 10;
+    EXPECT_EQ(ApplyDamageAbility(hit, kAbilityWingKill, 1), 0);
+    t.flags |= kChrFlying;
+    EXPECT_EQ(ApplyDamageAbility(hit, kAbilityWingKill, 1), 1);
+    EXPECT_EQ(hit.damage, 28);
+    // A level-8 arrow shield stops every plain shot, but not an area attack.
+    hit = HitContext{&a, &t, 20, kHitRanged, 0};
+    EXPECT_EQ(ApplyShieldAbility(hit, kAbilityArrowShield, 8), 1);
+    EXPECT_EQ(hit.damage, 0);
+    hit = HitContext{&a, &t, 20, kHitRanged | kHitArea, 0};
+    EXPECT_EQ(ApplyShieldAbility(hit, kAbilityArrowShield, 8), 0);
+    EXPECT_EQ(hit.damage, 20);
+    // SP wall: the SP soak up the damage until they run out.
+    t.sp = 5;
+    hit = HitContext{&a, &t, 12, 0, 0};
+    EXPECT_EQ(ApplyShieldAbility(hit, kAbilitySpWall, 8), 1);
+    EXPECT_EQ(hit.damage, 7);
+    EXPECT_EQ(t.sp, 0);
+    // Vampire never heals past the maximum.
+    a.hp = static_cast<int16_t>(a.maxHp - 2);
+    hit = HitContext{&a, &t, 0, 0, 0};
+    EXPECT_EQ(ApplyOnKillAbility(hit, kAbilityVampire, 3), 1);
+    EXPECT_EQ(a.hp, a.maxHp);
+    // A weapon's ability runs through the unit; a level high enough always rolls.
+    const int w = CreateItem(1);
+    gameState.itemTable[w].ability = kAbilityFairyShield;
+    gameState.itemTable[w].abilityLevel = 7;
+    ASSERT_EQ(EquipItem(a, w), 0);
+    EXPECT_EQ(RollEquippedAbility(a, kAbilityFairyShield, 30), 1);
+    EXPECT_EQ(RollEquippedAbility(a, kAbilityFairyShieldS, 30), 0);
+}
+
+} // namespace

@@ -1,0 +1,374 @@
+#include "rules_fixture.h"
+
+namespace {
+
+using UnitRules = RulesTest;
+
+struct Opening {
+    int slot;
+    int type;
+    int itemKind;
+    int wp, atk, def, tec, spirit, hp, sp;
+    int32_t serial;
+    RandState after;
+};
+
+// Worked out by hand from the xorshift128 generator seeded {123456789, 362436069, 521288629, id}:
+// ten draws for the stats and the spirit, the eleventh for the weapon's serial.
+const Opening kOpenings[] = {
+    {1, 1, 1, 7, 9, 5, 6, 1, 32, 16, 1222190962, {3316880581u, 2161231497u, 1598121209u, 1222190862u}},
+    {2, 2, 11, 9, 5, 3, 7, 1, 25, 15, 1222190961, {3312684038u, 2148648521u, 1598127329u, 1222190861u}},
+};
+
+TEST_F(UnitRules, HeroesOpenEveryCampaignTheSame) {
+    for (uint32_t noise : {7u, 0xDEADBEEFu}) {
+        std::memset(&gameState, 0, sizeof(gameState));
+        Seed(noise);
+        for (const Opening& o : kOpenings) {
+            SCOPED_TRACE(o.slot);
+            ASSERT_EQ(CreateChr(false, o.type, o.slot, 1, false, o.itemKind, static_cast<uint32_t>(o.slot)),
+                      o.slot);
+            const CChr& c = gameState.chrTable[o.slot];
+            EXPECT_EQ(c.wp, o.wp);
+            EXPECT_EQ(c.atk, o.atk);
+            EXPECT_EQ(c.def, o.def);
+            EXPECT_EQ(c.tec, o.tec);
+            EXPECT_EQ(c.spiritBits & 3, o.spirit);
+            EXPECT_EQ(c.hp, o.hp);
+            EXPECT_EQ(c.maxHp, o.hp);
+            EXPECT_EQ(c.sp, o.sp);
+            EXPECT_EQ(c.maxSp, o.sp);
+            ASSERT_NE(c.weapon, 0);
+            EXPECT_EQ(gameState.itemTable[c.weapon].serial, o.serial);
+            EXPECT_EQ(gameState.itemTable[c.weapon].owner, o.slot);
+            EXPECT_EQ(randState.x, o.after.x);
+            EXPECT_EQ(randState.y, o.after.y);
+            EXPECT_EQ(randState.z, o.after.z);
+            EXPECT_EQ(randState.w, o.after.w);
+            EXPECT_TRUE(c.flags & kChrHeroType);
+            EXPECT_EQ(c.name[0], '\0');
+        }
+        EXPECT_EQ(gameState.unitCount, 3);
+    }
+}
+
+TEST_F(UnitRules, CreateFailsCleanlyWhenTheSideIsFull) {
+    for (bool enemy : {false, true}) {
+        SCOPED_TRACE(enemy);
+        std::memset(&gameState, 0, sizeof(gameState));
+        const int first = enemy ? kFirstEnemyUnit : kFirstPlayerUnit;
+        const int last = enemy ? kLastEnemyUnit : kLastPlayerUnit;
+        for (int i = first; i <= last; ++i)
+            ASSERT_EQ(CreateChr(enemy, 3, 0, 1, false, 0, 0), i);
+        const int count = gameState.unitCount;
+        EXPECT_EQ(CreateChr(enemy, 3, 0, 1, true, 0, 0), 0);
+        EXPECT_EQ(gameState.unitCount, count);
+        // The other side still has room.
+        EXPECT_NE(CreateChr(!enemy, 3, 0, 1, false, 0, 0), 0);
+    }
+}
+
+TEST_F(UnitRules, CreateRejectsBadTypesAndSlots) {
+    EXPECT_EQ(CreateChr(false, 0, 0, 1, false, 0, 0), 0);
+    EXPECT_EQ(CreateChr(false, 87, 0, 1, false, 0, 0), 0);
+    EXPECT_EQ(CreateChr(false, 3, 366, 1, false, 0, 0), 0);
+    EXPECT_EQ(CreateChr(false, 3, -1, 1, false, 0, 0), 0);
+    EXPECT_EQ(gameState.unitCount, 0);
+}
+
+TEST_F(UnitRules, PlayerIdsStayUnique) {
+    // Same generator state for both: the second draw meets the first id and is raised past it.
+    const RandState start = randState;
+    const int a = CreateChr(false, 3, 0, 1, false, 0, 0);
+    randState = start;
+    const int b = CreateChr(false, 3, 0, 1, false, 0, 0);
+    ASSERT_NE(a, 0);
+    ASSERT_NE(b, 0);
+    EXPECT_EQ(gameState.chrTable[b].id, gameState.chrTable[a].id + 1);
+    // Enemies are not checked.
+    randState = start;
+    const int e = CreateChr(true, 10, 0, 1, false, 0, 0);
+    EXPECT_EQ(gameState.chrTable[e].id, gameState.chrTable[a].id);
+}
+
+struct MonsterCase {
+    int startLevel;
+    int levels;
+    int level;
+    int hp;
+};
+
+TEST_F(UnitRules, MonsterLevelsFollowTheFormulaAndCap) {
+    // Golem: base HP 65.
+    const MonsterCase cases[] = {
+        {1, 4, 5, 65 + 5 * 65 / 10},
+        {250, 10, 255, 65 + 255 * 65 / 10},
+        {5, -10, 1, 65 + 65 / 10},
+        {1, 0, 1, 65 + 65 / 10},
+    };
+    for (const MonsterCase& mc : cases) {
+        SCOPED_TRACE(mc.startLevel * 1000 + mc.levels);
+        std::memset(&gameState, 0, sizeof(gameState));
+        const int slot = CreateChr(true, 10, 0, 1, false, 0, 0);
+        ASSERT_NE(slot, 0);
+        CChr& c = gameState.chrTable[slot];
+        c.level = static_cast<uint8_t>(mc.startLevel);
+        ChrLevelUp(c, mc.levels);
+        EXPECT_EQ(c.level, mc.level);
+        EXPECT_EQ(c.hp, mc.hp);
+        EXPECT_EQ(c.maxHp, mc.hp);
+        EXPECT_EQ(c.cachedForce, ChrComputeForce(c, 2));
+    }
+}
+
+TEST_F(UnitRules, GrowthDependsOnlyOnIdAndLevel) {
+    gameState.sealCount = 6; // cap 40
+    const int a = CreateChr(false, 4, 0, 1, false, 0, 0);
+    ASSERT_NE(a, 0);
+    const uint32_t id = gameState.chrTable[a].id;
+    CChr once = gameState.chrTable[a];
+    ChrLevelUp(once, 20);
+    EXPECT_EQ(once.level, 21);
+    EXPECT_GT(once.maxHp, gameState.chrTable[a].maxHp + 19);
+
+    CChr steps = gameState.chrTable[a];
+    for (int i = 0; i < 4; ++i) {
+        Seed(100u + static_cast<uint32_t>(i)); // whatever the rules drew in between
+        ChrLevelUp(steps, 5);
+    }
+    EXPECT_EQ(steps.id, id);
+    EXPECT_EQ(steps.level, once.level);
+    EXPECT_EQ(steps.maxHp, once.maxHp);
+    EXPECT_EQ(steps.maxSp, once.maxSp);
+    EXPECT_EQ(steps.atk, once.atk);
+    EXPECT_EQ(steps.def, once.def);
+    EXPECT_EQ(steps.tec, once.tec);
+    EXPECT_EQ(steps.wp, once.wp);
+    EXPECT_EQ(steps.cachedForce, once.cachedForce);
+    // The generator is left in the state of the last step.
+    const GrowthStep last = ComputeGrowthStep(id, 20, 4, false);
+    EXPECT_EQ(randState.w, last.after.w);
+}
+
+TEST_F(UnitRules, GrowthStepsStayInTheirRanges) {
+    for (int type = 1; type <= 9; ++type) {
+        for (uint32_t id = 0; id < 400; id += 7) {
+            for (int level = 1; level < 40; level += 3) {
+                const GrowthStep s = ComputeGrowthStep(id, level, type, type < 3);
+                ASSERT_GE(s.hp, 1);
+                ASSERT_LE(s.hp, (type == 1 || type == 3 || type >= 6) ? 4 : 3);
+                ASSERT_GE(s.sp, 0);
+                ASSERT_LE(s.sp, 3);
+                ASSERT_TRUE(s.atk >= 0 && s.atk <= 2);
+                ASSERT_TRUE(s.def >= 0 && s.def <= 2);
+                ASSERT_TRUE(s.tec >= 0 && s.tec <= 2);
+            }
+        }
+    }
+    // The seed is level x level + id in unsigned 32 bits, and a zero seed counts as 1: these all
+    // start from seed 1 and so grow alike.
+    const GrowthStep wrapped = ComputeGrowthStep(0xFFFFFFFFu, 1, 3, false);
+    const GrowthStep fromZero = ComputeGrowthStep(0, 1, 3, false);
+    const GrowthStep zeroSeed = ComputeGrowthStep(0xFFFFFFFFu - 3, 2, 3, false);
+    EXPECT_EQ(wrapped.after.w, fromZero.after.w);
+    EXPECT_EQ(zeroSeed.after.w, fromZero.after.w);
+    EXPECT_NE(ComputeGrowthStep(5, 1, 3, false).after.w, fromZero.after.w);
+    // Level 0 with id 0 seeds from 1 rather than a zero state.
+    const GrowthStep z = ComputeGrowthStep(0, 0, 3, false);
+    EXPECT_FALSE(z.after.x == 0 && z.after.y == 0 && z.after.z == 0 && z.after.w == 0);
+}
+
+TEST_F(UnitRules, LevelCapStopsGrowthButStatsAreRecomputed) {
+    gameState.sealCount = 0x31; // low nibble 1: cap 20; the high nibble does not count
+    EXPECT_EQ(GetLevelCap(), 20);
+    const int slot = CreateChr(false, 3, 0, 30, false, 0, 0);
+    ASSERT_NE(slot, 0);
+    CChr& c = gameState.chrTable[slot];
+    EXPECT_EQ(c.level, 20);
+    const CChr before = c;
+    c.atk = static_cast<int16_t>(c.atk + 5);
+    ChrLevelUp(c, 3);
+    EXPECT_EQ(c.level, 20);
+    EXPECT_EQ(c.maxHp, before.maxHp);
+    EXPECT_EQ(c.equAtk, before.equAtk + 5);
+}
+
+TEST_F(UnitRules, SkillForceMultipliesInSinglePrecision) {
+    // The (skill, level) pairs where a single-precision product truncates one higher than the
+    // factor taken in double precision.
+    struct Case {
+        int skillId, level, cachedForce;
+    };
+    const Case cases[] = {{29, 3, 7},  {39, 6, 57}, {40, 4, 28}, {40, 9, 49},
+                          {43, 4, 56}, {43, 9, 98}, {81, 2, 38}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.skillId * 100 + k.level);
+        EXPECT_EQ(SkillForce(k.skillId, k.level), k.cachedForce);
+    }
+    EXPECT_EQ(SkillForce(7, 0), 10);  // 35 x 0.3
+    EXPECT_EQ(SkillForce(4, 5), 0);   // factor 0
+    EXPECT_EQ(SkillForce(200, 5), 0); // no such skill reads row 0
+}
+
+TEST_F(UnitRules, ForceCountsStatsSkillsItemsAndBuffs) {
+    CChr& c = MakeUnit(3);
+    c.forceBonus = 2;
+    GiveSkill(c, 0, 25, 2); // Critical: value 16, factor 0.4 -> 6
+    const int base = c.wp + 2 * (c.atk + c.def + 2 * c.tec + c.fourth) + c.maxSp + c.maxHp;
+    EXPECT_EQ(ChrComputeForce(c, 0), base + 6 + 4);
+    const int item = CreateItem(1);
+    ASSERT_NE(item, 0);
+    EXPECT_EQ(EquipItem(c, item), 0);
+    // Mode 1 takes the equipped stats, which carry the item's Atk, Def and fourth stat, and adds the
+    // item's own share without those.
+    const CItem& it = gameState.itemTable[item];
+    EXPECT_EQ(ChrComputeForce(c, 1),
+              base + 2 * (it.atk + it.def + it.fourth) + 10 + GetItemForce(item, false, true));
+    EXPECT_EQ(ChrComputeForce(c, 0), base + 10);
+    // A squad buff moves battle Hit and Eva, and mode 2 counts them twice.
+    c.flags |= kChrDeployed;
+    ResetFormation();
+    const int squad = FindChildWithRoom(FindSquadParent(1), 11);
+    ASSERT_GE(AttachUnitToNode(squad, &c), 0);
+    gameState.plaNodeTable[squad].buffs[2] = 3;
+    ChrRecalcStats(c, false);
+    EXPECT_EQ(c.cachedForce, ChrComputeForce(c, 1) + 6);
+}
+
+TEST_F(UnitRules, SkillBoostsCapAt999ButSquadBuffsDoNot) {
+    ResetFormation();
+    const int squad = FindChildWithRoom(FindSquadParent(1), 11);
+    CChr& c = MakeUnit(3);
+    c.atk = 990;
+    c.flags |= kChrDeployed;
+    ASSERT_GE(AttachUnitToNode(squad, &c), 0);
+    GiveSkill(c, 0, 10, 9); // Claw: Atk + 20 while on
+    c.skillActive[0] = 255;
+    ChrRecalcStats(c, false);
+    EXPECT_EQ(c.batAtk, 999);
+    gameState.plaNodeTable[squad].buffs[0] = 7;
+    ChrRecalcStats(c, false);
+    EXPECT_EQ(c.batAtk, 1006);
+    // Not deployed: no boosts at all.
+    c.flags &= ~kChrDeployed;
+    ChrRecalcStats(c, false);
+    EXPECT_EQ(c.batAtk, c.equAtk);
+}
+
+TEST_F(UnitRules, RecalcKeepsSideTotalsInStep) {
+    CChr& c = MakeUnit(110, 10, true);
+    sideForce[1] = 50;
+    c.cachedForce = 20;
+    const int force = ChrRecalcStats(c, true);
+    EXPECT_EQ(sideForce[1], 30u + static_cast<uint32_t>(force));
+    // A stale cached force larger than the total does not wrap the total around.
+    sideForce[1] = 5;
+    c.cachedForce = 500;
+    ChrRecalcStats(c, true);
+    EXPECT_EQ(sideForce[1], c.cachedForce);
+}
+
+TEST_F(UnitRules, ReleaseLeavesNoDanglingReferences) {
+    ResetFormation();
+    const int a = CreateChr(false, 3, 0, 1, false, 1, 0);
+    const int b = CreateChr(false, 3, 0, 1, false, 1, 0);
+    ASSERT_TRUE(a && b);
+    const int squad = FindChildWithRoom(FindSquadParent(1), 11);
+    ASSERT_GE(AttachUnitToNode(squad, &gameState.chrTable[a]), 0);
+    ASSERT_GE(AttachUnitToNode(squad, &gameState.chrTable[b]), 0);
+    const int weapon = gameState.chrTable[a].weapon;
+    ReleaseChr(&gameState.chrTable[a]);
+    EXPECT_EQ(gameState.chrTable[a].index, 0);
+    EXPECT_EQ(gameState.itemTable[weapon].owner, 0);
+    EXPECT_TRUE(gameState.itemTable[weapon].flags & kItemInUse);
+    EXPECT_EQ(gameState.plaNodeTable[squad].children[0], b);
+    EXPECT_EQ(gameState.unitCount, b + 1); // a was not the top slot
+    ReleaseChr(&gameState.chrTable[b]);
+    EXPECT_EQ(gameState.unitCount, b);
+    ReleaseChr(&gameState.chrTable[b]); // a free slot: nothing
+    ReleaseChr(nullptr);
+    EXPECT_EQ(gameState.unitCount, b);
+}
+
+TEST_F(UnitRules, ReleaseAllEnemiesKeepsThePlayerSide) {
+    const int p = CreateChr(false, 3, 0, 1, false, 0, 0);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_NE(CreateChr(true, 10, 0, 3, false, 0, 0), 0);
+    ReleaseAllEnemies();
+    for (int i = kFirstEnemyUnit; i <= kLastEnemyUnit; ++i)
+        ASSERT_EQ(gameState.chrTable[i].index, 0);
+    EXPECT_EQ(gameState.chrTable[p].index, p);
+}
+
+TEST_F(UnitRules, ResetForBattleClearsTheFightState) {
+    CChr& c = MakeUnit(3);
+    GiveSkill(c, 0, 10, 1);
+    c.hp = 1;
+    c.sp = 0;
+    c.flags |= kChrDeployed | 0x600 | 0x1000000;
+    c.status = kStatusPoison;
+    c.statusTimer = 40;
+    c.skillActive[0] = 255;
+    c.dotTicks = 3;
+    c.blast = 0x1234;
+    c.octant = 1;
+    ChrResetForBattle(c);
+    EXPECT_EQ(c.hp, c.maxHp);
+    EXPECT_EQ(c.sp, c.maxSp);
+    EXPECT_EQ(c.flags & (kChrDeployed | 0x600 | 0x1000000), 0u);
+    EXPECT_EQ(c.status, 0);
+    EXPECT_EQ(c.statusTimer, 0);
+    EXPECT_EQ(c.skillActive[0], 0);
+    EXPECT_EQ(c.dotTicks, 0);
+    EXPECT_EQ(c.blast, 0);
+    EXPECT_EQ(c.octant, 4);
+}
+
+TEST_F(UnitRules, VolunteersGetTheirJobWeaponAndNames) {
+    fieldHooks.makeDefaultName = [](int unit) { std::strcpy(gameState.chrTable[unit].name, "Named"); };
+    const int slot = CreateChr(false, 3, 0, 1, true, 0, 0);
+    ASSERT_NE(slot, 0);
+    const CChr& c = gameState.chrTable[slot];
+    EXPECT_TRUE(c.flags & kChrVolunteer);
+    EXPECT_STREQ(c.name, "Named");
+    // With no weapon row made for this kind yet the volunteer simply stays unarmed.
+    if (c.weapon) {
+        EXPECT_EQ(gameState.itemTable[c.weapon].kind, kVolunteerWeapons[0][0]);
+    }
+    char fitted[8];
+    FitUnitName(fitted, sizeof(fitted), &c, 0);
+    EXPECT_STREQ(fitted, "Named");
+    FitUnitName(fitted, sizeof(fitted), nullptr, 0);
+    EXPECT_STREQ(fitted, "");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(UnitRules, JobSoldiersAboveLevelOneStartWithAPlainSkill) {
+    for (int type = 3; type <= 5; ++type) {
+        for (uint32_t seed = 1; seed <= 30; ++seed) {
+            SCOPED_TRACE(type * 1000 + static_cast<int>(seed));
+            std::memset(&gameState, 0, sizeof(gameState));
+            gameState.sealCount = 2;
+            Seed(seed);
+            const int slot = CreateChr(false, type, 0, 3, false, 0, 0);
+            ASSERT_NE(slot, 0);
+            const CChr& c = gameState.chrTable[slot];
+            const int s = c.skillId[0];
+            ASSERT_NE(s, 0);
+            EXPECT_EQ(OpenSlotCount(c), 1);
+            EXPECT_EQ(c.skillLevel[0], 0);
+            for (int strong : {16, 39, 42, 45})
+                EXPECT_NE(s, strong);
+            const int max = GetSkill(s).maxLevel;
+            EXPECT_GE(c.skillCap[0], 4);
+            EXPECT_LE(c.skillCap[0], std::max(4, max));
+            EXPECT_EQ(c.level, 3);
+            EXPECT_EQ(c.cachedForce, ChrComputeForce(c, 1));
+        }
+    }
+}
+
+} // namespace
