@@ -1,5 +1,6 @@
 // The view record: a drawing target and a clip rectangle in one.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // As a target only pixels and width count: (x, y) is pixels[y * width + x].
@@ -12,4 +13,5 @@ struct SurfaceView {
     int32_t height = 0;
     int32_t pitch = 0; // bytes
 };
-static_assert(sizeof(SurfaceView) == 24);
+// 24 bytes with 32-bit pointers; the fields keep their order and follow the pointer directly.
+static_assert(offsetof(SurfaceView, pitch) == sizeof(uint16_t*) + 4 * sizeof(int32_t));

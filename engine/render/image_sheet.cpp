@@ -1,0 +1,269 @@
+#include "engine/render/image_sheet.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "engine/render/sheet_bytes.h"
+#include "engine/render/surface.h"
+
+namespace {
+
+bool Fail(std::string* error, const std::string& why) {
+    if (error != nullptr) *error = why;
+    return false;
+}
+
+// Copies the file image into a fresh allocation the sheet owns.
+uint8_t* CopyImage(const void* data, size_t size) {
+    if (size == 0 || size > std::numeric_limits<uint32_t>::max()) return nullptr;
+    auto* image = static_cast<uint8_t*>(std::malloc(size));
+    if (image == nullptr) {
+        ReportRenderAllocFailure();
+        return nullptr;
+    }
+    std::memcpy(image, data, size);
+    return image;
+}
+
+// One ".v12" row's data of len bytes: a skip, then (run, indices, skip) groups until the
+// position reaches the width; the trailing skip may be left out after a run ending there.
+bool CheckV12Row(const uint8_t* p, uint32_t len, uint32_t width) {
+    uint32_t at = 0;
+    auto take = [&](uint32_t n) {
+        if (len - at < n) return false;
+        at += n;
+        return true;
+    };
+    if (!take(2)) return false;
+    uint32_t col = SheetU16(p);
+    while (col < width) {
+        if (!take(2)) return false;
+        const uint32_t run = SheetU16(p + at - 2);
+        if (!take(run)) return false;
+        col += run;
+        if (col > width) return false;
+        if (col == width) break;
+        if (!take(2)) return false;
+        col += SheetU16(p + at - 2);
+    }
+    return col <= width;
+}
+
+// One ".vha" row of n words: a skip, then (run, pixels, skip) groups; the skips and runs
+// must add up to the width exactly. Clears bit 15 of every pixel on the way.
+bool CheckVhaRow(uint8_t* p, uint32_t n, uint32_t width) {
+    if (n == 0) return true;
+    uint32_t i = 0;
+    uint32_t col = SheetU16(p);
+    ++i;
+    if (col > width) return false;
+    while (i < n) {
+        const uint32_t run = SheetU16(p + 2 * i);
+        ++i;
+        if (run > n - i) return false;
+        col += run;
+        if (col > width) return false;
+        for (uint32_t k = 0; k < run; ++k) {
+            uint8_t* px = p + 2 * (i + k);
+            px[1] &= 0x7f;
+        }
+        i += run;
+        if (i == n) break;
+        col += SheetU16(p + 2 * i);
+        ++i;
+        if (col > width) return false;
+    }
+    return col == width;
+}
+
+} // namespace
+
+// ---- CV12 ----------------------------------------------------------------------------
+
+CV12::~CV12() {
+    CV12::Free();
+}
+
+void CV12::Free() {
+    std::free(image);
+    image = nullptr;
+    frameOffsets = nullptr;
+    palettes = nullptr;
+    imageSize = 0;
+    frames.clear();
+    rowStarts.clear();
+    paletteCount = 0;
+}
+
+const SheetFrame* CV12::Frame(int frame) const {
+    if (image == nullptr || frame < 0 || frame >= static_cast<int>(frames.size())) return nullptr;
+    return &frames[static_cast<size_t>(frame)];
+}
+
+int CV12::LoadFromMemory(const void* data, size_t size, std::string* error) {
+    Free();
+    const auto* in = static_cast<const uint8_t*>(data);
+    if (in == nullptr || size < 8) return Fail(error, "picture sheet too short for its header"), -1;
+    if (size > std::numeric_limits<uint32_t>::max()) return Fail(error, "picture sheet too large"), -1;
+    const uint32_t total = static_cast<uint32_t>(size);
+    const uint32_t paletteCountIn = SheetU16(in + 4);
+    const uint32_t frameCount = SheetU16(in + 6);
+    const uint64_t tableEnd = 8 + 4ull * frameCount + 768ull * paletteCountIn;
+    if (tableEnd > total) return Fail(error, "picture sheet too short for its frame table and palettes"), -1;
+
+    std::vector<SheetFrame> found(frameCount);
+    std::vector<uint32_t> rows;
+    for (uint32_t f = 0; f < frameCount; ++f) {
+        const uint32_t off = SheetU32(in + 8 + 4 * f);
+        const std::string where = "frame " + std::to_string(f) + ": ";
+        if (off < tableEnd || off > total || total - off < 16)
+            return Fail(error, where + "offset outside the sheet"), -1;
+        SheetFrame& fr = found[f];
+        fr.width = SheetU16(in + off + 4);
+        fr.height = SheetU16(in + off + 6);
+        fr.palette = SheetU16(in + off + 8);
+        fr.top = in[off + 11];
+        fr.bottom = in[off + 12];
+        fr.firstRow = static_cast<uint32_t>(rows.size());
+        if (fr.height == fr.top) continue; // empty frame
+        if (fr.top + fr.bottom > fr.height) return Fail(error, where + "blank rows exceed its height"), -1;
+        if (fr.palette >= paletteCountIn) return Fail(error, where + "palette number out of range"), -1;
+        fr.rowCount = static_cast<uint32_t>(fr.height - fr.top - fr.bottom);
+        uint32_t pos = off + 16;
+        for (uint32_t r = 0; r < fr.rowCount; ++r) {
+            if (total - pos < 2) return Fail(error, where + "row past the end of the sheet"), -1;
+            const uint32_t len = SheetU16(in + pos);
+            if (total - pos - 2 < len) return Fail(error, where + "row past the end of the sheet"), -1;
+            if (len != 0 && !CheckV12Row(in + pos + 2, len, fr.width))
+                return Fail(error, where + "row " + std::to_string(r) + " does not fit its width"), -1;
+            rows.push_back(pos);
+            pos += 2 + len;
+        }
+    }
+
+    image = CopyImage(in, size);
+    if (image == nullptr) return Fail(error, "out of memory"), -1;
+    imageSize = total;
+    frameOffsets = image + 8;
+    palettes = image + 8 + 4 * frameCount;
+    paletteCount = static_cast<int>(paletteCountIn);
+    frames = std::move(found);
+    rowStarts = std::move(rows);
+    return 0;
+}
+
+// ---- CV12HF --------------------------------------------------------------------------
+
+CV12HF::~CV12HF() {
+    CV12HF::Free();
+}
+
+void CV12HF::Free() {
+    std::free(palettes15);
+    palettes15 = nullptr;
+    CV12::Free();
+}
+
+int CV12HF::LoadFromMemory(const void* data, size_t size, std::string* error) {
+    Free();
+    if (CV12::LoadFromMemory(data, size, error) != 0) return -1;
+    if (BuildPalettes() != 0) {
+        Free();
+        Fail(error, "out of memory for the palettes");
+        return -1;
+    }
+    return 0;
+}
+
+int CV12HF::BuildPalettes() {
+    if (image == nullptr) return -1;
+    std::free(palettes15);
+    palettes15 = nullptr;
+    // At least one palette's worth, so a sheet of empty frames still has a valid table.
+    const size_t count = static_cast<size_t>(paletteCount > 0 ? paletteCount : 1) * 256;
+    palettes15 = static_cast<uint16_t*>(std::calloc(count, sizeof(uint16_t)));
+    if (palettes15 == nullptr) {
+        ReportRenderAllocFailure();
+        return -1;
+    }
+    auto to5 = [](uint32_t c) { return c >= 248 ? 31u : (c >> 3) + ((c >> 2) & 1); };
+    for (size_t i = 0, n = static_cast<size_t>(paletteCount) * 256; i < n; ++i) {
+        const uint8_t* rgb = palettes + 3 * i;
+        palettes15[i] = static_cast<uint16_t>((to5(rgb[0]) << 10) | (to5(rgb[1]) << 5) | to5(rgb[2]));
+    }
+    return 0;
+}
+
+// ---- CVHA ----------------------------------------------------------------------------
+
+CVHA::~CVHA() {
+    CVHA::Free();
+}
+
+void CVHA::Free() {
+    std::free(image);
+    image = nullptr;
+    frameOffsets = nullptr;
+    imageSize = 0;
+    frames.clear();
+    rowStarts.clear();
+}
+
+const SheetFrame* CVHA::Frame(int frame) const {
+    if (image == nullptr || frame < 0 || frame >= static_cast<int>(frames.size())) return nullptr;
+    return &frames[static_cast<size_t>(frame)];
+}
+
+int CVHA::LoadFromMemory(const void* data, size_t size, std::string* error) {
+    Free();
+    const auto* in = static_cast<const uint8_t*>(data);
+    if (in == nullptr || size < 8) return Fail(error, "picture sheet too short for its header"), -1;
+    if (size > std::numeric_limits<uint32_t>::max()) return Fail(error, "picture sheet too large"), -1;
+    const uint32_t total = static_cast<uint32_t>(size);
+    const uint32_t frameCount = SheetU16(in + 4);
+    const uint64_t tableEnd = 8 + 4ull * frameCount;
+    if (tableEnd > total) return Fail(error, "picture sheet too short for its frame table"), -1;
+
+    // Checked on the copy, which also gets bit 15 of its pixels cleared.
+    uint8_t* copy = CopyImage(in, size);
+    if (copy == nullptr) return Fail(error, "out of memory"), -1;
+    std::vector<SheetFrame> found(frameCount);
+    std::vector<uint32_t> rows;
+    for (uint32_t f = 0; f < frameCount; ++f) {
+        const uint32_t off = SheetU32(copy + 8 + 4 * f);
+        const std::string where = "frame " + std::to_string(f) + ": ";
+        auto refuse = [&](const std::string& why) {
+            std::free(copy);
+            Fail(error, where + why);
+            return -1;
+        };
+        if (off < tableEnd || off > total || total - off < 16) return refuse("offset outside the sheet");
+        SheetFrame& fr = found[f];
+        fr.width = SheetU16(copy + off + 4);
+        fr.height = SheetU16(copy + off + 6);
+        fr.top = SheetU16(copy + off + 8);
+        fr.bottom = SheetU16(copy + off + 10);
+        fr.firstRow = static_cast<uint32_t>(rows.size());
+        if (fr.height == fr.top) continue;
+        if (static_cast<uint32_t>(fr.top) + fr.bottom > fr.height)
+            return refuse("blank rows exceed its height");
+        fr.rowCount = static_cast<uint32_t>(fr.height - fr.top - fr.bottom);
+        uint32_t pos = off + 16;
+        for (uint32_t r = 0; r < fr.rowCount; ++r) {
+            if (total - pos < 2) return refuse("row past the end of the sheet");
+            const uint32_t words = SheetU16(copy + pos);
+            if ((total - pos - 2) / 2 < words) return refuse("row past the end of the sheet");
+            if (!CheckVhaRow(copy + pos + 2, words, fr.width))
+                return refuse("row " + std::to_string(r) + " does not add up to its width");
+            rows.push_back(pos);
+            pos += 2 + 2 * words;
+        }
+    }
+    image = copy;
+    imageSize = total;
+    frameOffsets = image + 8;
+    frames = std::move(found);
+    rowStarts = std::move(rows);
+    return 0;
+}

@@ -1,0 +1,131 @@
+// Image sheets: ".v12" palette run-length frames (CV12, CV12HF) and ".vha" direct-colour
+// run-length frames (CVHA).
+//
+// A sheet keeps the file image itself and decodes frames straight into the target on
+// every draw. Every offset, row length, run and palette number is checked once when the
+// image is loaded, and a sheet that does not fit is refused, so drawing needs no checks
+// per pixel. Drawing keeps no state in the object: several threads may draw at once.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/render/surface_view.h"
+
+// What the loader learnt about one frame.
+struct SheetFrame {
+    uint16_t width = 0;  // W of the frame's box
+    uint16_t height = 0; // H
+    uint16_t top = 0;    // blank rows above the stored rows
+    uint16_t bottom = 0; // blank rows below
+    uint16_t palette = 0;
+    uint32_t rowCount = 0; // stored rows (0: the frame draws nothing)
+    uint32_t firstRow = 0; // index of the first stored row in the sheet's row table
+};
+
+class CV12 {
+  public:
+    CV12() = default;
+    CV12(const CV12&) = delete;
+    CV12& operator=(const CV12&) = delete;
+    virtual void Release() { Free(); }
+    virtual void Free();
+    ~CV12(); // runs CV12::Free
+
+    // Copies and checks a ".v12" file image. Returns 0, or -1 leaving the object empty
+    // (the reason in *error when given).
+    virtual int LoadFromMemory(const void* data, size_t size, std::string* error = nullptr);
+
+    int FrameCount() const { return static_cast<int>(frames.size()); }
+    int PaletteCount() const { return paletteCount; }
+    // Null for a frame number out of range.
+    const SheetFrame* Frame(int frame) const;
+
+    // Writes each run's palette index bytes into an 8-bit map whose stride is in bytes.
+    void DrawIndices(uint8_t* map, int stride, const SurfaceView& clip, int x, int y, int frame) const;
+    // The same with a view whose pixels address bytes and whose width is the stride in bytes.
+    void DrawIndices(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame) const;
+
+    uint8_t* image = nullptr;
+    const uint8_t* frameOffsets = nullptr; // image + 8 (little-endian u32, maybe unaligned)
+    const uint8_t* palettes = nullptr;     // image + 8 + 4F: P palettes of 256 RGB triples
+    uint32_t imageSize = 0;
+
+    // Filled by the loader: frames and the start of every stored row's data.
+    std::vector<SheetFrame> frames;
+    std::vector<uint32_t> rowStarts;
+    int paletteCount = 0;
+};
+
+class CV12HF : public CV12 {
+  public:
+    CV12HF() = default;
+    ~CV12HF(); // runs CV12HF::Free
+    void Free() override;
+    // Loads as CV12 and builds the 15-bit palettes.
+    int LoadFromMemory(const void* data, size_t size, std::string* error = nullptr) override;
+    // Converts every palette entry to 15 bits (each channel to its nearest five-bit
+    // value). Returns 0, or -1 without an image.
+    int BuildPalettes();
+
+    // The draws, all clipped to the clip view; a frame out of range or empty draws nothing.
+    void Draw(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame) const;
+    // The first and last pixel drawn of each run at 154/256 over the target.
+    void DrawSoft(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame) const;
+    void DrawMapped(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame,
+                    const uint16_t* table) const;
+    // The frame gives the shape only: pixel := table[pixel].
+    void DrawShadow(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame,
+                    const uint16_t* table) const;
+    // DrawSoft mirrored left to right / upside down.
+    void DrawMirror(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame) const;
+    void DrawFlip(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame) const;
+    void DrawAlpha(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame,
+                   float opacity) const;
+    // Per 8-bit channel clamp(t + s - bias, 0, 255).
+    void DrawAddBias(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame, int r,
+                     int g, int b) const;
+    // Per 5-bit channel min(t + s, 31).
+    void DrawAdd(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame) const;
+
+    // 15-bit colour of palette p, index i.
+    uint16_t Colour(int p, int i) const { return palettes15[p * 256 + i]; }
+
+    uint16_t* palettes15 = nullptr;
+};
+
+// Per 8-bit channel min(s * t / divisor, 255), 0 for a zero divisor; clipped to the given clip.
+void DrawEffectMultiply(const CV12HF& sheet, const SurfaceView& target, const SurfaceView& clip, int x, int y,
+                        int frame, int dr, int dg, int db);
+// Adds each run's palette indices into an 8-bit map, each byte held at 6 at most.
+void AccumulateDgIndices(const CV12& sheet, uint8_t* map, int stride, const SurfaceView& clip, int x, int y,
+                         int frame);
+
+class CVHA {
+  public:
+    CVHA() = default;
+    CVHA(const CVHA&) = delete;
+    CVHA& operator=(const CVHA&) = delete;
+    virtual void Release() { Free(); }
+    virtual void Free();
+    ~CVHA(); // runs CVHA::Free
+
+    // Copies and checks a ".vha" file image; every row must add up to its frame's width
+    // exactly. Bit 15 of every pixel is cleared. Returns 0, or -1 leaving the object empty.
+    int LoadFromMemory(const void* data, size_t size, std::string* error = nullptr);
+
+    int FrameCount() const { return static_cast<int>(frames.size()); }
+    const SheetFrame* Frame(int frame) const;
+
+    void Draw(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame) const;
+    // No clipping at all: the frame's box must lie wholly inside the target.
+    void DrawFast(const SurfaceView& target, int x, int y, int frame) const;
+
+    uint8_t* image = nullptr;
+    const uint8_t* frameOffsets = nullptr;
+    uint32_t imageSize = 0;
+
+    std::vector<SheetFrame> frames;
+    std::vector<uint32_t> rowStarts; // offset of each stored row's first word (after N)
+};

@@ -1,0 +1,51 @@
+// 16-bit X1R5G5B5 pixels and the channel arithmetic shared by every drawing routine.
+#pragma once
+#include <cstdint>
+
+// Red in bits 10-14, green in 5-9, blue in 0-4; bit 15 stays clear so a pixel can
+// index the 32768-entry colour tables directly.
+constexpr uint16_t kWhite15 = 0x7fff;
+constexpr int kColourTableSize = 32768;
+
+// 8-bit expansions (the low three bits are always 0).
+constexpr inline uint32_t Red8(uint32_t p) {
+    return (p >> 7) & 0xf8;
+}
+constexpr inline uint32_t Green8(uint32_t p) {
+    return (p >> 2) & 0xf8;
+}
+constexpr inline uint32_t Blue8(uint32_t p) {
+    return (p << 3) & 0xf8;
+}
+
+// Packs 5-bit channels (each 0..31).
+constexpr inline uint16_t Pack15(uint32_t r5, uint32_t g5, uint32_t b5) {
+    return static_cast<uint16_t>((r5 << 10) | (g5 << 5) | b5);
+}
+
+// Packs 8-bit channels by keeping their top five bits.
+constexpr inline uint16_t Pack8(uint32_t r8, uint32_t g8, uint32_t b8) {
+    return Pack15(r8 >> 3, g8 >> 3, b8 >> 3);
+}
+
+// The colour blend: colour (r8, g8, b8) over pixel t, the pixel keeping weight wp out of 256.
+constexpr inline uint16_t BlendColour(uint32_t r8, uint32_t g8, uint32_t b8, uint32_t t, uint32_t wp) {
+    const uint32_t wc = 256 - wp;
+    return Pack15((r8 * wc + Red8(t) * wp) >> 11, (g8 * wc + Green8(t) * wp) >> 11,
+                  (b8 * wc + Blue8(t) * wp) >> 11);
+}
+
+// The surface blend: source s with weight ws over target t.
+constexpr inline uint16_t BlendPixels(uint32_t s, uint32_t t, uint32_t ws) {
+    const uint32_t wt = 256 - ws;
+    return Pack15((Red8(s) * ws + Red8(t) * wt) >> 11, (Green8(s) * ws + Green8(t) * wt) >> 11,
+                  (Blue8(s) * ws + Blue8(t) * wt) >> 11);
+}
+
+// Opacity in 0..1 to a weight out of 256, truncated; out-of-range opacities are held
+// to 0..1 so the channel sums never leave 0..255.
+inline uint32_t OpacityWeight(float opacity) {
+    if (!(opacity > 0.0f)) return 0;
+    if (opacity >= 1.0f) return 256;
+    return static_cast<uint32_t>(opacity * 256.0f);
+}

@@ -1,0 +1,114 @@
+#include "engine/render/render_tables.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/rect_draw.h"
+#include "engine/render/screen_image.h"
+#include "engine/render/surface.h"
+
+uint16_t shadeTables[kShadeTableCount][kColourTableSize];
+float sinTable[kTrigTableSize];
+float cosTable[kTrigTableSize];
+uint16_t hudRedTable[kColourTableSize];
+uint16_t hudBlueTable[kColourTableSize];
+uint16_t brightTables[kBrightTableCount][kColourTableSize];
+uint16_t fontPalettes[kFontCount][kFontPaletteCount][256];
+
+namespace {
+const uint16_t* fontSheetPalettes[kFontCount] = {};
+int (*startupHook)() = nullptr;
+
+struct FontTint {
+    uint16_t colour;
+    int strengthPercent;
+};
+constexpr FontTint kFontTints[7] = {{0x5fe0, 70}, {0x7c22, 80}, {0x0362, 70}, {0x0a9f, 70},
+                                    {0x50ff, 70}, {0x7d61, 70}, {0x358d, 50}};
+constexpr uint16_t kShadowColour = 0x1064;
+} // namespace
+
+void SetFontSheetPalette(int font, const uint16_t* palette) {
+    if (font >= 0 && font < kFontCount) fontSheetPalettes[font] = palette;
+}
+
+void SetRenderStartupHook(int (*hook)()) {
+    startupHook = hook;
+}
+
+void BuildShadeTables() {
+    // Black over the pixel with the pixel keeping 32 (i + 1) / 256: floor(c * (i + 1) / 8).
+    for (int i = 0; i < kShadeTableCount; ++i)
+        BuildBlendTableWeight(shadeTables[i], 0, 0, 0, 32 * (i + 1));
+}
+
+void BuildTrigTables() {
+    for (int i = 0; i < kTrigTableSize; ++i) {
+        const float angle = static_cast<float>(i) / 100.0f;
+        sinTable[i] = static_cast<float>(std::sin(static_cast<double>(angle)));
+        cosTable[i] = static_cast<float>(std::cos(static_cast<double>(angle)));
+    }
+}
+
+void BuildHudTables() {
+    // Keep 0.4 of the pixel: trunc(0.4 * 256) = 102.
+    BuildBlendTableWeight(hudRedTable, 246, 32, 18, 102);
+    BuildBlendTableWeight(hudBlueTable, 32, 48, 255, 102);
+}
+
+void BuildBrightTables() {
+    for (int k = 0; k < kBrightTableCount; ++k) {
+        // 1.2 k and 1.4 k floored, in exact integers.
+        const uint32_t addR = static_cast<uint32_t>(k);
+        const uint32_t addG = static_cast<uint32_t>(12 * k / 10);
+        const uint32_t addB = static_cast<uint32_t>(4 + 14 * k / 10);
+        uint16_t* table = brightTables[k];
+        for (uint32_t i = 0; i < static_cast<uint32_t>(kColourTableSize); ++i)
+            table[i] =
+                Pack8(std::min<uint32_t>(Red8(i) + addR, 255), std::min<uint32_t>(Green8(i) + addG, 255),
+                      std::min<uint32_t>(Blue8(i) + addB, 255));
+    }
+}
+
+void TintPalette(uint16_t* colours, uint16_t tint, int strengthPercent) {
+    if (colours == nullptr) return;
+    const int s = std::clamp(strengthPercent, 0, 100);
+    const uint32_t tr = Red8(tint), tg = Green8(tint), tb = Blue8(tint);
+    for (int i = 0; i < 256; ++i) {
+        const uint16_t c = colours[i];
+        const uint32_t m = std::max({Red8(c), Green8(c), Blue8(c)});
+        uint32_t f = m * 100 / 255;
+        if (f == 0 && m != 0) f = 1;
+        const uint32_t t = static_cast<uint32_t>(s) * f;
+        const uint32_t p = t % 100 < 5 ? t / 100 : (t + 100) / 100;
+        // Each channel c8 * (1 - p/100) + tint8 * p/100, truncated, in exact integers.
+        auto mix = [p](uint32_t own, uint32_t to) { return (own * (100 - p) + to * p) / 100; };
+        colours[i] = Pack8(mix(Red8(c), tr), mix(Green8(c), tg), mix(Blue8(c), tb));
+    }
+}
+
+void BuildFontPalettes(int font, const uint16_t* sheetPalette) {
+    if (font < 0 || font >= kFontCount) return;
+    for (int p = 0; p < 7; ++p) {
+        uint16_t* out = fontPalettes[font][p];
+        if (sheetPalette != nullptr)
+            std::copy_n(sheetPalette, 256, out);
+        else
+            std::fill_n(out, 256, uint16_t{0});
+        TintPalette(out, kFontTints[p].colour, kFontTints[p].strengthPercent);
+    }
+    std::fill_n(fontPalettes[font][7], 256, kShadowColour);
+}
+
+int InitRenderTables() {
+    if (workSurface.Alloc(kScreenWidth, kScreenHeight) != 0) return -1;
+    if (savedScreen.Alloc(kScreenWidth, kScreenHeight) != 0) return -1;
+    if (startupHook != nullptr && startupHook() != 0) return -1;
+    BuildShadeTables();
+    BuildTrigTables();
+    BuildHudTables();
+    BuildBrightTables();
+    for (int f = 0; f < kFontCount; ++f)
+        BuildFontPalettes(f, fontSheetPalettes[f]);
+    return 0;
+}

@@ -1,0 +1,348 @@
+// Frame drawing for the image sheets. One row walker per format clips once per frame and
+// once per run, then hands each visible piece of a run to a run writer templated on the
+// pixel operation, so no pixel pays for a clip test or a call.
+#include <algorithm>
+#include <cstddef>
+#include <cassert>
+#include <cstring>
+
+#include "engine/render/image_sheet.h"
+#include "engine/render/pixel.h"
+#include "engine/render/sheet_bytes.h"
+
+namespace {
+
+// The visible part of a frame: box columns [c0, c1) and stored rows [r0, r1).
+struct FrameClip {
+    int c0, c1, r0, r1;
+};
+
+template <bool Mirror, bool Flip>
+bool ClipFrame(const SheetFrame& f, const SurfaceView& clip, int x, int y, FrameClip& out) {
+    if (f.rowCount == 0) return false;
+    const int w = f.width;
+    const int kl = clip.x, kr = clip.x + clip.width, kt = clip.y, kb = clip.y + clip.height;
+    if (clip.width <= 0 || clip.height <= 0 || x >= kr || x + w <= kl) return false;
+    if constexpr (Mirror) {
+        // Box column p lands on x + w - 1 - p.
+        out.c0 = std::max(0, x + w - kr);
+        out.c1 = std::min(w, x + w - kl);
+    } else {
+        out.c0 = std::max(0, kl - x);
+        out.c1 = std::min(w, kr - x);
+    }
+    const int rows = static_cast<int>(f.rowCount);
+    if constexpr (Flip) {
+        // Stored row r lands on base - r.
+        const int base = y + f.height - 1 - f.top;
+        out.r0 = std::max(0, base - kb + 1);
+        out.r1 = std::min(rows, base - kt + 1);
+    } else {
+        const int first = y + f.top;
+        out.r0 = std::max(0, kt - first);
+        out.r1 = std::min(rows, kb - first);
+    }
+    return out.c0 < out.c1 && out.r0 < out.r1;
+}
+
+template <bool Flip> inline int TargetRow(const SheetFrame& f, int y, int r) {
+    if constexpr (Flip)
+        return y + f.height - 1 - f.top - r;
+    else
+        return y + f.top + r;
+}
+
+// Walks the visible rows of a ".v12" frame; run(ty, tx, indices, n) gets each visible
+// piece of a run, tx being the target column of its first pixel (pieces of mirrored
+// draws run leftward from there).
+template <bool Mirror, bool Flip, class Run>
+void WalkV12(const CV12& sheet, const SheetFrame& f, const SurfaceView& clip, int x, int y, Run& run) {
+    FrameClip fc;
+    if (!ClipFrame<Mirror, Flip>(f, clip, x, y, fc)) return;
+    const uint8_t* image = sheet.image;
+    for (int r = fc.r0; r < fc.r1; ++r) {
+        const uint8_t* row = image + sheet.rowStarts[f.firstRow + static_cast<uint32_t>(r)];
+        if (SheetU16(row) == 0) continue;
+        const uint8_t* p = row + 2;
+        const int ty = TargetRow<Flip>(f, y, r);
+        int col = SheetU16(p);
+        p += 2;
+        while (col < fc.c1) {
+            const int n = SheetU16(p);
+            p += 2;
+            const int end = col + n;
+            if (end > fc.c0) {
+                const int a = std::max(col, fc.c0), b = std::min(end, fc.c1);
+                if (a < b) run(ty, Mirror ? x + f.width - 1 - a : x + a, p + (a - col), b - a);
+            }
+            p += n;
+            col = end;
+            if (col >= fc.c1) break;
+            col += SheetU16(p);
+            p += 2;
+        }
+    }
+}
+
+// A run writer on a 16-bit target: Step +1 left to right, -1 for mirrored draws.
+// Soft blends the first and last pixel of each piece at 154/256.
+template <int Step, bool Soft, class PixOp> struct Run16 {
+    uint16_t* pixels;
+    int stride;
+    PixOp op;
+    void operator()(int ty, int tx, const uint8_t* src, int n) const {
+        uint16_t* d = pixels + static_cast<ptrdiff_t>(ty) * stride + tx;
+        if constexpr (Soft) {
+            d[0] = BlendPixels(op(src[0], d[0]), d[0], 154);
+            if (n == 1) return;
+            for (int i = 1; i < n - 1; ++i)
+                d[i * Step] = op(src[i], d[i * Step]);
+            uint16_t& last = d[(n - 1) * Step];
+            last = BlendPixels(op(src[n - 1], last), last, 154);
+        } else {
+            for (int i = 0; i < n; ++i)
+                d[i * Step] = op(src[i], d[i * Step]);
+        }
+    }
+};
+
+struct PxCopy {
+    const uint16_t* pal;
+    uint16_t operator()(uint8_t i, uint16_t) const { return pal[i]; }
+};
+struct PxMapped {
+    const uint16_t* pal;
+    const uint16_t* table;
+    uint16_t operator()(uint8_t i, uint16_t) const { return table[pal[i]]; }
+};
+struct PxShadow {
+    const uint16_t* table;
+    uint16_t operator()(uint8_t, uint16_t t) const { return table[t & 0x7fff]; }
+};
+struct PxAlpha {
+    const uint16_t* pal;
+    uint32_t a;
+    uint16_t operator()(uint8_t i, uint16_t t) const { return BlendPixels(pal[i], t, a); }
+};
+struct PxAddBias {
+    const uint16_t* pal;
+    int br, bg, bb;
+    uint16_t operator()(uint8_t i, uint16_t t) const {
+        const uint32_t s = pal[i];
+        auto ch = [](int v) { return static_cast<uint32_t>(std::clamp(v, 0, 255)); };
+        return Pack8(ch(static_cast<int>(Red8(t) + Red8(s)) - br),
+                     ch(static_cast<int>(Green8(t) + Green8(s)) - bg),
+                     ch(static_cast<int>(Blue8(t) + Blue8(s)) - bb));
+    }
+};
+struct PxAdd {
+    const uint16_t* pal;
+    uint16_t operator()(uint8_t i, uint16_t t) const {
+        const uint32_t s = pal[i];
+        return Pack15(std::min<uint32_t>(((s >> 10) & 31) + ((t >> 10) & 31), 31),
+                      std::min<uint32_t>(((s >> 5) & 31) + ((t >> 5) & 31), 31),
+                      std::min<uint32_t>((s & 31) + (t & 31), 31));
+    }
+};
+struct PxMultiply {
+    const uint16_t* pal;
+    uint32_t dr, dg, db;
+    uint16_t operator()(uint8_t i, uint16_t t) const {
+        const uint32_t s = pal[i];
+        auto ch = [](uint32_t a, uint32_t b, uint32_t d) {
+            return d == 0 ? 0u : std::min<uint32_t>(a * b / d, 255);
+        };
+        return Pack8(ch(Red8(s), Red8(t), dr), ch(Green8(s), Green8(t), dg), ch(Blue8(s), Blue8(t), db));
+    }
+};
+
+// The plain copy gets its own writer: one table look-up per pixel, nothing else.
+struct RunCopy {
+    uint16_t* pixels;
+    int stride;
+    const uint16_t* pal;
+    void operator()(int ty, int tx, const uint8_t* src, int n) const {
+        uint16_t* d = pixels + static_cast<ptrdiff_t>(ty) * stride + tx;
+        int i = 0;
+        for (; i + 4 <= n; i += 4) {
+            const uint16_t a = pal[src[i]], b = pal[src[i + 1]], c = pal[src[i + 2]], e = pal[src[i + 3]];
+            d[i] = a;
+            d[i + 1] = b;
+            d[i + 2] = c;
+            d[i + 3] = e;
+        }
+        for (; i < n; ++i)
+            d[i] = pal[src[i]];
+    }
+};
+
+template <class Run> struct RunBytes {
+    uint8_t* map;
+    int stride;
+    Run op;
+    void operator()(int ty, int tx, const uint8_t* src, int n) const {
+        uint8_t* d = map + static_cast<ptrdiff_t>(ty) * stride + tx;
+        for (int i = 0; i < n; ++i)
+            d[i] = op(src[i], d[i]);
+    }
+};
+
+struct IdxWrite {
+    uint8_t operator()(uint8_t i, uint8_t) const { return i; }
+};
+struct IdxAccumulate {
+    uint8_t operator()(uint8_t i, uint8_t t) const { return static_cast<uint8_t>(std::min(t + i, 6)); }
+};
+
+// Shared front of every 16-bit draw: the frame, its palette, the target.
+template <bool Mirror, bool Flip, int Step, bool Soft, class PixOp>
+void DrawV12With(const CV12HF& sheet, const SurfaceView& target, const SurfaceView& clip, int x, int y,
+                 int frame, PixOp op) {
+    const SheetFrame* f = sheet.Frame(frame);
+    if (f == nullptr || target.pixels == nullptr || sheet.palettes15 == nullptr) return;
+    Run16<Step, Soft, PixOp> run{target.pixels, target.width, op};
+    WalkV12<Mirror, Flip>(sheet, *f, clip, x, y, run);
+}
+
+const uint16_t* PaletteOf(const CV12HF& sheet, int frame) {
+    const SheetFrame* f = sheet.Frame(frame);
+    if (f == nullptr || sheet.palettes15 == nullptr) return nullptr;
+    return sheet.palettes15 + static_cast<size_t>(f->palette) * 256;
+}
+
+} // namespace
+
+void CV12HF::Draw(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame) const {
+    const SheetFrame* f = Frame(frame);
+    if (f == nullptr || target.pixels == nullptr || palettes15 == nullptr) return;
+    RunCopy run{target.pixels, target.width, palettes15 + static_cast<size_t>(f->palette) * 256};
+    WalkV12<false, false>(*this, *f, clip, x, y, run);
+}
+
+void CV12HF::DrawSoft(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame) const {
+    if (const uint16_t* pal = PaletteOf(*this, frame))
+        DrawV12With<false, false, 1, true>(*this, target, clip, x, y, frame, PxCopy{pal});
+}
+
+void CV12HF::DrawMapped(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame,
+                        const uint16_t* table) const {
+    const uint16_t* pal = PaletteOf(*this, frame);
+    if (pal != nullptr && table != nullptr)
+        DrawV12With<false, false, 1, false>(*this, target, clip, x, y, frame, PxMapped{pal, table});
+}
+
+void CV12HF::DrawShadow(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame,
+                        const uint16_t* table) const {
+    if (PaletteOf(*this, frame) != nullptr && table != nullptr)
+        DrawV12With<false, false, 1, false>(*this, target, clip, x, y, frame, PxShadow{table});
+}
+
+void CV12HF::DrawMirror(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame) const {
+    if (const uint16_t* pal = PaletteOf(*this, frame))
+        DrawV12With<true, false, -1, true>(*this, target, clip, x, y, frame, PxCopy{pal});
+}
+
+void CV12HF::DrawFlip(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame) const {
+    if (const uint16_t* pal = PaletteOf(*this, frame))
+        DrawV12With<false, true, 1, true>(*this, target, clip, x, y, frame, PxCopy{pal});
+}
+
+void CV12HF::DrawAlpha(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame,
+                       float opacity) const {
+    if (const uint16_t* pal = PaletteOf(*this, frame))
+        DrawV12With<false, false, 1, false>(*this, target, clip, x, y, frame,
+                                            PxAlpha{pal, OpacityWeight(opacity)});
+}
+
+void CV12HF::DrawAddBias(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame, int r,
+                         int g, int b) const {
+    if (const uint16_t* pal = PaletteOf(*this, frame))
+        DrawV12With<false, false, 1, false>(*this, target, clip, x, y, frame, PxAddBias{pal, r, g, b});
+}
+
+void CV12HF::DrawAdd(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame) const {
+    if (const uint16_t* pal = PaletteOf(*this, frame))
+        DrawV12With<false, false, 1, false>(*this, target, clip, x, y, frame, PxAdd{pal});
+}
+
+void DrawEffectMultiply(const CV12HF& sheet, const SurfaceView& target, const SurfaceView& clip, int x, int y,
+                        int frame, int dr, int dg, int db) {
+    auto div = [](int d) { return static_cast<uint32_t>(std::max(d, 0)); };
+    if (const uint16_t* pal = PaletteOf(sheet, frame))
+        DrawV12With<false, false, 1, false>(sheet, target, clip, x, y, frame,
+                                            PxMultiply{pal, div(dr), div(dg), div(db)});
+}
+
+void CV12::DrawIndices(uint8_t* map, int stride, const SurfaceView& clip, int x, int y, int frame) const {
+    const SheetFrame* f = Frame(frame);
+    if (f == nullptr || map == nullptr) return;
+    RunBytes<IdxWrite> run{map, stride, {}};
+    WalkV12<false, false>(*this, *f, clip, x, y, run);
+}
+
+void CV12::DrawIndices(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame) const {
+    DrawIndices(reinterpret_cast<uint8_t*>(target.pixels), target.width, clip, x, y, frame);
+}
+
+void AccumulateDgIndices(const CV12& sheet, uint8_t* map, int stride, const SurfaceView& clip, int x, int y,
+                         int frame) {
+    const SheetFrame* f = sheet.Frame(frame);
+    if (f == nullptr || map == nullptr) return;
+    RunBytes<IdxAccumulate> run{map, stride, {}};
+    WalkV12<false, false>(sheet, *f, clip, x, y, run);
+}
+
+// ---- ".vha" --------------------------------------------------------------------------
+
+void CVHA::Draw(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame) const {
+    const SheetFrame* f = Frame(frame);
+    if (f == nullptr || target.pixels == nullptr) return;
+    FrameClip fc;
+    if (!ClipFrame<false, false>(*f, clip, x, y, fc)) return;
+    for (int r = fc.r0; r < fc.r1; ++r) {
+        const uint8_t* row = image + rowStarts[f->firstRow + static_cast<uint32_t>(r)];
+        if (SheetU16(row) == 0) continue;
+        const uint8_t* p = row + 2;
+        uint16_t* d = target.pixels + static_cast<ptrdiff_t>(y + f->top + r) * target.width + x;
+        int col = SheetU16(p);
+        p += 2;
+        while (col < fc.c1) {
+            const int n = SheetU16(p);
+            p += 2;
+            const int end = col + n;
+            const int a = std::max(col, fc.c0), b = std::min(end, fc.c1);
+            if (a < b) std::memcpy(d + a, p + 2 * (a - col), static_cast<size_t>(b - a) * 2);
+            p += 2 * n;
+            col = end;
+            if (col >= fc.c1) break;
+            col += SheetU16(p);
+            p += 2;
+        }
+    }
+}
+
+void CVHA::DrawFast(const SurfaceView& target, int x, int y, int frame) const {
+    const SheetFrame* f = Frame(frame);
+    if (f == nullptr || target.pixels == nullptr || f->rowCount == 0) return;
+    assert(x >= 0 && y >= 0 && x + f->width <= target.width && "DrawFast frame leaves the target");
+    assert((target.height <= 0 || y + f->height <= target.height) && "DrawFast frame leaves the target");
+    const int w = f->width;
+    uint16_t* d = target.pixels + static_cast<ptrdiff_t>(y + f->top) * target.width + x;
+    for (uint32_t r = 0; r < f->rowCount; ++r, d += target.width) {
+        const uint8_t* row = image + rowStarts[f->firstRow + r];
+        if (SheetU16(row) == 0) continue;
+        const uint8_t* p = row + 2;
+        int col = SheetU16(p);
+        p += 2;
+        while (col < w) {
+            const int n = SheetU16(p);
+            p += 2;
+            std::memcpy(d + col, p, static_cast<size_t>(n) * 2);
+            p += 2 * n;
+            col += n;
+            if (col >= w) break;
+            col += SheetU16(p);
+            p += 2;
+        }
+    }
+}

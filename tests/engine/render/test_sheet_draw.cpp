@@ -1,0 +1,460 @@
+// Every frame draw compared pixel by pixel with a plain per-pixel drawer that works from
+// the source picture, over random frames written by our encoder and a table of
+// positions and clips.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/render/image_sheet.h"
+#include "tools/mkdata/image_encode.h"
+
+namespace {
+
+constexpr int kTargetW = 72; // the target's stride
+constexpr int kTargetH = 56;
+
+int R5(uint16_t p) {
+    return (p >> 10) & 31;
+}
+int G5(uint16_t p) {
+    return (p >> 5) & 31;
+}
+int B5(uint16_t p) {
+    return p & 31;
+}
+uint16_t Rgb5(int r, int g, int b) {
+    return static_cast<uint16_t>((r << 10) | (g << 5) | b);
+}
+// Per 8-bit channel f(s8, t8) giving an 8-bit result; packed by its top five bits.
+template <class F> uint16_t PerChannel8(uint16_t s, uint16_t t, F f) {
+    return Rgb5(f(R5(s) * 8, R5(t) * 8) >> 3, f(G5(s) * 8, G5(t) * 8) >> 3, f(B5(s) * 8, B5(t) * 8) >> 3);
+}
+
+uint16_t NearestFive(int c) {
+    return static_cast<uint16_t>(c >= 248 ? 31 : (c >> 3) + ((c >> 2) & 1));
+}
+
+struct Picture {
+    V12Sheet sheet;
+    std::vector<uint8_t> file;
+    CV12HF loaded;
+};
+
+// Random frames: opaque runs and holes of random lengths, blank margins, one frame
+// wholly blank, one whose rows all end at the right edge.
+void MakeSheet(Picture& pic, uint32_t seed) {
+    std::mt19937 rng(seed);
+    for (int p = 0; p < 2; ++p) {
+        V12Palette pal;
+        for (auto& c : pal)
+            c = static_cast<uint8_t>(rng());
+        pic.sheet.palettes.push_back(pal);
+    }
+    const int sizes[][2] = {{23, 17}, {1, 1}, {40, 30}, {9, 33}, {16, 12}, {31, 5}};
+    int n = 0;
+    for (const auto& wh : sizes) {
+        V12Frame f;
+        f.width = wh[0];
+        f.height = wh[1];
+        f.palette = n++ % 2;
+        f.pixels.assign(static_cast<size_t>(f.width) * f.height, -1);
+        const int top = static_cast<int>(rng() % 4), bottom = static_cast<int>(rng() % 4);
+        for (int y = top; y < f.height - bottom; ++y) {
+            bool drawn = rng() % 2 == 0;
+            for (int x = 0; x < f.width;) {
+                const int len = 1 + static_cast<int>(rng() % 7);
+                for (int i = 0; i < len && x < f.width; ++i, ++x)
+                    if (drawn)
+                        f.pixels[static_cast<size_t>(y) * f.width + x] = static_cast<int16_t>(rng() % 256);
+                drawn = !drawn;
+            }
+            if (n == 5) f.pixels[static_cast<size_t>(y) * f.width + f.width - 1] = 7;
+        }
+        pic.sheet.frames.push_back(f);
+    }
+    V12Frame blank;
+    blank.width = 8;
+    blank.height = 6;
+    blank.pixels.assign(48, -1);
+    pic.sheet.frames.push_back(blank);
+    std::string err;
+    ASSERT_TRUE(EncodeV12(pic.sheet, pic.file, &err)) << err;
+    ASSERT_EQ(pic.loaded.LoadFromMemory(pic.file.data(), pic.file.size(), &err), 0) << err;
+}
+
+// How a reference pixel is made from the source colour s (and index), over target t.
+using PixelRef = std::function<uint16_t(uint16_t s, uint16_t t)>;
+
+struct Variant {
+    const char* name;
+    bool mirror, flip, soft;
+    PixelRef ref;
+    std::function<void(const CV12HF&, const SurfaceView&, const SurfaceView&, int, int, int)> draw;
+};
+
+std::vector<uint16_t> RandomTable(uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::vector<uint16_t> t(32768);
+    for (auto& v : t)
+        v = static_cast<uint16_t>(rng() & 0x7fff);
+    return t;
+}
+
+const std::vector<uint16_t>& MapTable() {
+    static const std::vector<uint16_t> t = RandomTable(99);
+    return t;
+}
+
+uint16_t SoftRef(uint16_t s, uint16_t t) {
+    return PerChannel8(s, t, [](int a, int b) { return (a * 154 + b * 102) >> 8; });
+}
+
+std::vector<Variant> Variants() {
+    const uint16_t* table = MapTable().data();
+    auto copy = [](uint16_t s, uint16_t) { return s; };
+    std::vector<Variant> v;
+    v.push_back({"Draw", false, false, false, copy,
+                 [](const CV12HF& s, const SurfaceView& t, const SurfaceView& k, int x, int y, int f) {
+                     s.Draw(t, k, x, y, f);
+                 }});
+    v.push_back({"DrawSoft", false, false, true, copy,
+                 [](const CV12HF& s, const SurfaceView& t, const SurfaceView& k, int x, int y, int f) {
+                     s.DrawSoft(t, k, x, y, f);
+                 }});
+    v.push_back({"DrawMirror", true, false, true, copy,
+                 [](const CV12HF& s, const SurfaceView& t, const SurfaceView& k, int x, int y, int f) {
+                     s.DrawMirror(t, k, x, y, f);
+                 }});
+    v.push_back({"DrawFlip", false, true, true, copy,
+                 [](const CV12HF& s, const SurfaceView& t, const SurfaceView& k, int x, int y, int f) {
+                     s.DrawFlip(t, k, x, y, f);
+                 }});
+    v.push_back({"DrawMapped", false, false, false, [table](uint16_t s, uint16_t) { return table[s]; },
+                 [table](const CV12HF& s, const SurfaceView& t, const SurfaceView& k, int x, int y, int f) {
+                     s.DrawMapped(t, k, x, y, f, table);
+                 }});
+    v.push_back({"DrawShadow", false, false, false, [table](uint16_t, uint16_t t) { return table[t]; },
+                 [table](const CV12HF& s, const SurfaceView& t, const SurfaceView& k, int x, int y, int f) {
+                     s.DrawShadow(t, k, x, y, f, table);
+                 }});
+    for (float opacity : {0.0f, 0.3f, 0.5f, 1.0f}) {
+        const int a = static_cast<int>(opacity * 256);
+        v.push_back({"DrawAlpha", false, false, false,
+                     [a](uint16_t s, uint16_t t) {
+                         return PerChannel8(s, t, [a](int c, int d) { return (c * a + d * (256 - a)) >> 8; });
+                     },
+                     [opacity](const CV12HF& s, const SurfaceView& t, const SurfaceView& k, int x, int y,
+                               int f) { s.DrawAlpha(t, k, x, y, f, opacity); }});
+    }
+    v.push_back({"DrawAddBias", false, false, false,
+                 [](uint16_t s, uint16_t t) {
+                     const int bias[3] = {40, 0, 300};
+                     return Rgb5(std::clamp(R5(t) * 8 + R5(s) * 8 - bias[0], 0, 255) >> 3,
+                                 std::clamp(G5(t) * 8 + G5(s) * 8 - bias[1], 0, 255) >> 3,
+                                 std::clamp(B5(t) * 8 + B5(s) * 8 - bias[2], 0, 255) >> 3);
+                 },
+                 [](const CV12HF& s, const SurfaceView& t, const SurfaceView& k, int x, int y, int f) {
+                     s.DrawAddBias(t, k, x, y, f, 40, 0, 300);
+                 }});
+    v.push_back({"DrawAdd", false, false, false,
+                 [](uint16_t s, uint16_t t) {
+                     return Rgb5(std::min(R5(s) + R5(t), 31), std::min(G5(s) + G5(t), 31),
+                                 std::min(B5(s) + B5(t), 31));
+                 },
+                 [](const CV12HF& s, const SurfaceView& t, const SurfaceView& k, int x, int y, int f) {
+                     s.DrawAdd(t, k, x, y, f);
+                 }});
+    v.push_back({"DrawEffectMultiply", false, false, false,
+                 [](uint16_t s, uint16_t t) {
+                     const int div[3] = {248, 0, 97};
+                     auto ch = [](int a, int b, int d) { return d == 0 ? 0 : std::min(a * b / d, 255) >> 3; };
+                     return Rgb5(ch(R5(s) * 8, R5(t) * 8, div[0]), ch(G5(s) * 8, G5(t) * 8, div[1]),
+                                 ch(B5(s) * 8, B5(t) * 8, div[2]));
+                 },
+                 [](const CV12HF& s, const SurfaceView& t, const SurfaceView& k, int x, int y, int f) {
+                     DrawEffectMultiply(s, t, k, x, y, f, 248, 0, 97);
+                 }});
+    return v;
+}
+
+struct Clip {
+    int x, y, w, h;
+};
+
+// Draws frame f of the source picture the plain way: one pixel at a time, each tested
+// against the clip; a soft variant blends the first and last visible pixel of each run.
+void ReferenceDraw(const Picture& pic, const Variant& v, std::vector<uint16_t>& target, const Clip& k, int x,
+                   int y, int f) {
+    const V12Frame& fr = pic.sheet.frames[static_cast<size_t>(f)];
+    const V12Palette& pal = pic.sheet.palettes[static_cast<size_t>(fr.palette)];
+    auto colour = [&](int idx) {
+        return Rgb5(NearestFive(pal[3 * idx]), NearestFive(pal[3 * idx + 1]), NearestFive(pal[3 * idx + 2]));
+    };
+    auto tx = [&](int bx) { return v.mirror ? x + fr.width - 1 - bx : x + bx; };
+    auto ty = [&](int by) { return v.flip ? y + fr.height - 1 - by : y + by; };
+    auto visible = [&](int bx, int by) {
+        const int px = tx(bx), py = ty(by);
+        return px >= k.x && px < k.x + k.w && py >= k.y && py < k.y + k.h;
+    };
+    for (int by = 0; by < fr.height; ++by) {
+        for (int bx = 0; bx < fr.width;) {
+            if (fr.pixels[static_cast<size_t>(by) * fr.width + bx] < 0) {
+                ++bx;
+                continue;
+            }
+            int end = bx;
+            while (end < fr.width && fr.pixels[static_cast<size_t>(by) * fr.width + end] >= 0)
+                ++end;
+            int first = -1, last = -1;
+            for (int c = bx; c < end; ++c)
+                if (visible(c, by)) {
+                    if (first < 0) first = c;
+                    last = c;
+                }
+            for (int c = bx; c < end; ++c) {
+                if (!visible(c, by)) continue;
+                uint16_t& t = target[static_cast<size_t>(ty(by)) * kTargetW + tx(c)];
+                const uint16_t s = colour(fr.pixels[static_cast<size_t>(by) * fr.width + c]);
+                const uint16_t out = v.ref(s, t);
+                t = v.soft && (c == first || c == last) ? SoftRef(out, t) : out;
+            }
+            bx = end;
+        }
+    }
+}
+
+const Clip kClips[] = {
+    {0, 0, kTargetW, kTargetH}, {5, 7, 50, 30}, {20, 10, 1, 40}, {0, 0, 0, 0}, {30, 30, 40, 26}};
+const int kPositions[][2] = {{10, 8},  {-5, 3}, {-30, -20}, {60, 40},  {50, -7}, {2, 45},  {-3, -4},
+                             {65, 20}, {0, 50}, {100, 10},  {10, 100}, {-41, 0}, {0, -34}, {22, 27}};
+
+TEST(SheetDraw, EveryVariantMatchesThePerPixelReference) {
+    Picture pic;
+    MakeSheet(pic, 12345);
+    std::mt19937 rng(7);
+    std::vector<uint16_t> background(kTargetW * kTargetH);
+    for (auto& p : background)
+        p = static_cast<uint16_t>(rng() & 0x7fff);
+    for (const Variant& v : Variants()) {
+        for (int f = 0; f < pic.loaded.FrameCount(); ++f) {
+            for (const Clip& k : kClips) {
+                for (const auto& pos : kPositions) {
+                    std::vector<uint16_t> got = background, want = background;
+                    const SurfaceView target{got.data(), 0, 0, kTargetW, kTargetH, kTargetW * 2};
+                    const SurfaceView clip{nullptr, k.x, k.y, k.w, k.h, 0};
+                    v.draw(pic.loaded, target, clip, pos[0], pos[1], f);
+                    ReferenceDraw(pic, v, want, k, pos[0], pos[1], f);
+                    ASSERT_EQ(got, want) << v.name << " frame " << f << " at " << pos[0] << "," << pos[1]
+                                         << " clip " << k.x << "," << k.y << " " << k.w << "x" << k.h;
+                }
+            }
+        }
+    }
+}
+
+TEST(SheetDraw, IndexMapsMatchThePicture) {
+    Picture pic;
+    MakeSheet(pic, 555);
+    for (int f = 0; f < pic.loaded.FrameCount(); ++f) {
+        const V12Frame& fr = pic.sheet.frames[static_cast<size_t>(f)];
+        for (const Clip& k : kClips) {
+            for (const auto& pos : kPositions) {
+                std::vector<uint8_t> got(kTargetW * kTargetH, 3), want = got, acc = got, accWant = got;
+                const SurfaceView clip{nullptr, k.x, k.y, k.w, k.h, 0};
+                pic.loaded.DrawIndices(got.data(), kTargetW, clip, pos[0], pos[1], f);
+                AccumulateDgIndices(pic.loaded, acc.data(), kTargetW, clip, pos[0], pos[1], f);
+                for (int by = 0; by < fr.height; ++by)
+                    for (int bx = 0; bx < fr.width; ++bx) {
+                        const int v = fr.pixels[static_cast<size_t>(by) * fr.width + bx];
+                        const int px = pos[0] + bx, py = pos[1] + by;
+                        if (v < 0 || px < k.x || px >= k.x + k.w || py < k.y || py >= k.y + k.h) continue;
+                        want[static_cast<size_t>(py) * kTargetW + px] = static_cast<uint8_t>(v);
+                        auto& a = accWant[static_cast<size_t>(py) * kTargetW + px];
+                        a = static_cast<uint8_t>(std::min(a + v, 6));
+                    }
+                ASSERT_EQ(got, want) << "frame " << f << " at " << pos[0] << "," << pos[1];
+                ASSERT_EQ(acc, accWant) << "frame " << f << " at " << pos[0] << "," << pos[1];
+            }
+        }
+    }
+}
+
+// One hand-made frame for the cases the walk is easiest to get wrong.
+struct OneRow {
+    CV12HF sheet;
+    explicit OneRow(int width, std::vector<std::pair<int, int>> runs, int palIndex = 1) {
+        V12Sheet s;
+        V12Palette pal{};
+        pal[3 * palIndex] = 248; // red 31
+        pal[3 * palIndex + 1] = 0;
+        pal[3 * palIndex + 2] = 0;
+        s.palettes.push_back(pal);
+        V12Frame f;
+        f.width = width;
+        f.height = 1;
+        f.pixels.assign(static_cast<size_t>(width), -1);
+        for (auto [start, len] : runs)
+            for (int i = 0; i < len; ++i)
+                f.pixels[static_cast<size_t>(start + i)] = static_cast<int16_t>(palIndex);
+        s.frames.push_back(f);
+        std::vector<uint8_t> file;
+        EXPECT_TRUE(EncodeV12(s, file));
+        EXPECT_EQ(sheet.LoadFromMemory(file.data(), file.size()), 0);
+    }
+};
+
+TEST(SheetDraw, SoftBlendsTheFirstPixelLeftByTheClipAndSinglePixelRunsOnce) {
+    const uint16_t red = 0x7c00, grey = Rgb5(10, 10, 10);
+    const uint16_t soft = SoftRef(red, grey);
+    {
+        // Run at box columns 2..7 drawn at x = -5: columns 0..2 of the target, column 0 soft.
+        OneRow one(12, {{2, 6}});
+        std::vector<uint16_t> px(16, grey);
+        one.sheet.DrawSoft(SurfaceView{px.data(), 0, 0, 16, 1, 32}, SurfaceView{nullptr, 0, 0, 16, 1, 0}, -5,
+                           0, 0);
+        EXPECT_EQ(px[0], soft);
+        EXPECT_EQ(px[1], red);
+        EXPECT_EQ(px[2], soft);
+        EXPECT_EQ(px[3], grey);
+    }
+    {
+        OneRow one(5, {{3, 1}});
+        std::vector<uint16_t> px(5, grey);
+        one.sheet.DrawSoft(SurfaceView{px.data(), 0, 0, 5, 1, 10}, SurfaceView{nullptr, 0, 0, 5, 1, 0}, 0, 0,
+                           0);
+        EXPECT_EQ(px[3], soft); // blended once, not twice
+    }
+    {
+        // Mirrored: [skip 0, run 1, skip W - 1] lands at x + W - 1.
+        OneRow one(6, {{0, 1}});
+        std::vector<uint16_t> px(10, grey);
+        one.sheet.DrawMirror(SurfaceView{px.data(), 0, 0, 10, 1, 20}, SurfaceView{nullptr, 0, 0, 10, 1, 0}, 2,
+                             0, 0);
+        EXPECT_EQ(px[7], soft);
+        EXPECT_EQ(std::count(px.begin(), px.end(), grey), 9);
+    }
+}
+
+TEST(SheetDraw, EffectMultiplyKeepsToTheGivenClip) {
+    OneRow one(20, {{0, 20}});
+    std::vector<uint16_t> px(20, 0x7fff);
+    // Divisor 248 over white gives the source colour back; a zero divisor clears the channel.
+    DrawEffectMultiply(one.sheet, SurfaceView{px.data(), 0, 0, 20, 1, 40},
+                       SurfaceView{nullptr, 4, 0, 6, 1, 0}, 0, 0, 0, 248, 0, 0);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(px[static_cast<size_t>(i)], i >= 4 && i < 10 ? 0x7c00 : 0x7fff) << i;
+}
+
+TEST(SheetDraw, AccumulateStopsAtSix) {
+    V12Sheet s;
+    s.palettes.push_back(V12Palette{});
+    V12Frame f{2, 1, 0, {4, 4}};
+    s.frames.push_back(f);
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(EncodeV12(s, file));
+    CV12 sheet;
+    ASSERT_EQ(sheet.LoadFromMemory(file.data(), file.size()), 0);
+    uint8_t map[2] = {0, 5};
+    const SurfaceView clip{nullptr, 0, 0, 2, 1, 0};
+    AccumulateDgIndices(sheet, map, 2, clip, 0, 0, 0);
+    EXPECT_EQ(map[0], 4);
+    EXPECT_EQ(map[1], 6);
+    AccumulateDgIndices(sheet, map, 2, clip, 0, 0, 0);
+    EXPECT_EQ(map[0], 6);
+}
+
+TEST(SheetDraw, FramesOutOfRangeOrUnloadedDrawNothing) {
+    Picture pic;
+    MakeSheet(pic, 3);
+    std::vector<uint16_t> px(kTargetW * kTargetH, 0x1234);
+    const auto before = px;
+    const SurfaceView target{px.data(), 0, 0, kTargetW, kTargetH, kTargetW * 2};
+    for (int f : {-1, pic.loaded.FrameCount(), 65535})
+        pic.loaded.Draw(target, target, 0, 0, f);
+    CV12HF empty;
+    empty.Draw(target, target, 0, 0, 0);
+    empty.DrawSoft(target, target, 0, 0, 0);
+    EXPECT_EQ(px, before);
+}
+
+// Direct-colour sheets: Draw against a per-pixel reference, DrawFast where the frame fits.
+TEST(SheetDraw, VhaDrawAndDrawFastMatchThePicture) {
+    std::mt19937 rng(21);
+    std::vector<VhaFrame> frames;
+    for (auto [w, h] : {std::pair{19, 13}, {1, 1}, {33, 20}}) {
+        VhaFrame f{w, h, std::vector<int32_t>(static_cast<size_t>(w) * h, -1)};
+        for (int y = 1; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (rng() % 3 != 0)
+                    f.pixels[static_cast<size_t>(y) * w + x] = static_cast<int32_t>(rng() & 0x7fff);
+        frames.push_back(f);
+    }
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(EncodeVha(frames, file));
+    CVHA sheet;
+    std::string err;
+    ASSERT_EQ(sheet.LoadFromMemory(file.data(), file.size(), &err), 0) << err;
+    for (size_t f = 0; f < frames.size(); ++f) {
+        for (const Clip& k : kClips) {
+            for (const auto& pos : kPositions) {
+                std::vector<uint16_t> got(kTargetW * kTargetH, 0x0421), want = got;
+                const SurfaceView target{got.data(), 0, 0, kTargetW, kTargetH, kTargetW * 2};
+                sheet.Draw(target, SurfaceView{nullptr, k.x, k.y, k.w, k.h, 0}, pos[0], pos[1],
+                           static_cast<int>(f));
+                const VhaFrame& fr = frames[f];
+                bool inside = pos[0] >= 0 && pos[1] >= 0 && pos[0] + fr.width <= kTargetW &&
+                              pos[1] + fr.height <= kTargetH;
+                for (int by = 0; by < fr.height; ++by)
+                    for (int bx = 0; bx < fr.width; ++bx) {
+                        const int v = fr.pixels[static_cast<size_t>(by) * fr.width + bx];
+                        const int px = pos[0] + bx, py = pos[1] + by;
+                        if (v < 0 || px < k.x || px >= k.x + k.w || py < k.y || py >= k.y + k.h) continue;
+                        want[static_cast<size_t>(py) * kTargetW + px] = static_cast<uint16_t>(v);
+                    }
+                ASSERT_EQ(got, want) << "frame " << f << " at " << pos[0] << "," << pos[1];
+                if (inside) {
+                    std::vector<uint16_t> fast(kTargetW * kTargetH, 0x0421);
+                    sheet.DrawFast(SurfaceView{fast.data(), 0, 0, kTargetW, kTargetH, kTargetW * 2}, pos[0],
+                                   pos[1], static_cast<int>(f));
+                    std::vector<uint16_t> full(kTargetW * kTargetH, 0x0421);
+                    sheet.Draw(SurfaceView{full.data(), 0, 0, kTargetW, kTargetH, kTargetW * 2},
+                               SurfaceView{nullptr, 0, 0, kTargetW, kTargetH, 0}, pos[0], pos[1],
+                               static_cast<int>(f));
+                    ASSERT_EQ(fast, full) << "frame " << f << " at " << pos[0] << "," << pos[1];
+                }
+            }
+        }
+    }
+}
+
+// The terrain workers draw while the main thread does: concurrent draws of one sheet
+// into separate targets give what a single thread gives.
+TEST(SheetDraw, ConcurrentDrawsOfOneSheetAgree) {
+    Picture pic;
+    MakeSheet(pic, 77);
+    auto render = [&](std::vector<uint16_t>& out) {
+        const SurfaceView target{out.data(), 0, 0, kTargetW, kTargetH, kTargetW * 2};
+        for (int i = 0; i < 200; ++i)
+            for (int f = 0; f < pic.loaded.FrameCount(); ++f) {
+                pic.loaded.DrawSoft(target, target, (i * 7) % 60 - 10, (i * 5) % 50 - 10, f);
+                pic.loaded.DrawFlip(target, target, (i * 3) % 60 - 10, (i * 11) % 50 - 10, f);
+            }
+    };
+    std::vector<uint16_t> solo(kTargetW * kTargetH, 0);
+    render(solo);
+    std::vector<std::vector<uint16_t>> outs(3, std::vector<uint16_t>(kTargetW * kTargetH, 0));
+    std::vector<std::thread> threads;
+    for (auto& o : outs)
+        threads.emplace_back(render, std::ref(o));
+    for (auto& t : threads)
+        t.join();
+    for (const auto& o : outs)
+        EXPECT_EQ(o, solo);
+}
+
+} // namespace
