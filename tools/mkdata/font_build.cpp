@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "tools/mkdata/font_raster.h"
+#include "tools/mkdata/image_encode.h"
 
 namespace {
 
@@ -412,7 +413,7 @@ bool BuildNumberFont(const FontSources& sources, FontSheet& out, std::string& er
     const uint32_t glyphCps[12] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '+', '-'};
     constexpr int kLevels = 5;
     for (int s = 0; s < kNumberStyleCount; ++s) {
-        const int advance = kNumberFontAdvances[static_cast<size_t>(s)];
+        const int advance = numberAdvances[s];
         ColourScheme colours = kNumberColours[s % 5];
         colours.outlineWidth = advance >= 9 ? 1 : 0;
         const int outline = colours.outlineWidth;
@@ -500,85 +501,20 @@ bool BuildKanaFont(const FontSources& sources, FontSheet& out, std::string& erro
     return true;
 }
 
-namespace {
-
-void PutU16(std::vector<uint8_t>& v, size_t at, unsigned value) {
-    v[at] = static_cast<uint8_t>(value & 0xFF);
-    v[at + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
-}
-void AppendU16(std::vector<uint8_t>& v, unsigned value) {
-    v.push_back(static_cast<uint8_t>(value & 0xFF));
-    v.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
-}
-
-bool RowIsClear(const FontFrame& f, int y) {
-    const uint8_t* row = f.pixels.data() + static_cast<size_t>(y) * f.width;
-    return std::all_of(row, row + f.width, [](uint8_t p) { return p == kClearPixel; });
-}
-
-void EncodeRow(const FontFrame& f, int y, std::vector<uint8_t>& out) {
-    const uint8_t* row = f.pixels.data() + static_cast<size_t>(y) * f.width;
-    if (std::all_of(row, row + f.width, [](uint8_t p) { return p == kClearPixel; })) {
-        AppendU16(out, 0);
-        return;
+bool EncodeFontSheet(const FontSheet& sheet, std::vector<uint8_t>& out, std::string& error) {
+    V12Sheet v12;
+    v12.palettes.push_back(sheet.palette);
+    v12.frames.reserve(sheet.frames.size());
+    for (const FontFrame& f : sheet.frames) {
+        V12Frame frame;
+        frame.width = f.width;
+        frame.height = f.height;
+        frame.pixels.resize(f.pixels.size());
+        std::transform(f.pixels.begin(), f.pixels.end(), frame.pixels.begin(),
+                       [](uint8_t p) { return p == kClearPixel ? int16_t{-1} : static_cast<int16_t>(p); });
+        v12.frames.push_back(std::move(frame));
     }
-    std::vector<uint8_t> data;
-    int x = 0;
-    while (true) {
-        int skip = 0;
-        while (x < f.width && row[x] == kClearPixel)
-            ++x, ++skip;
-        if (x == f.width) {
-            if (skip > 0) AppendU16(data, static_cast<unsigned>(skip));
-            break;
-        }
-        AppendU16(data, static_cast<unsigned>(skip));
-        int start = x;
-        while (x < f.width && row[x] != kClearPixel)
-            ++x;
-        AppendU16(data, static_cast<unsigned>(x - start));
-        data.insert(data.end(), row + start, row + x);
-        if (x == f.width) break;
-    }
-    AppendU16(out, static_cast<unsigned>(data.size()));
-    out.insert(out.end(), data.begin(), data.end());
-}
-
-} // namespace
-
-std::vector<uint8_t> EncodeFontSheet(const FontSheet& sheet) {
-    const size_t frameCount = sheet.frames.size();
-    std::vector<uint8_t> out(8 + 4 * frameCount, 0);
-    PutU16(out, 4, 1);
-    PutU16(out, 6, static_cast<unsigned>(frameCount));
-    out.insert(out.end(), sheet.palette.begin(), sheet.palette.end());
-    for (size_t i = 0; i < frameCount; ++i) {
-        const FontFrame& f = sheet.frames[i];
-        const uint32_t offset = static_cast<uint32_t>(out.size());
-        for (int b = 0; b < 4; ++b)
-            out[8 + 4 * i + static_cast<size_t>(b)] = static_cast<uint8_t>(offset >> (8 * b));
-        int top = 0;
-        while (top < f.height && RowIsClear(f, top))
-            ++top;
-        int bottom = 0;
-        if (top < f.height)
-            while (RowIsClear(f, f.height - 1 - bottom))
-                ++bottom;
-        // Blank-row counts are single bytes: longer blank runs are stored as rows.
-        top = std::min(top, 255);
-        bottom = std::min(bottom, 255);
-        if (top == f.height) bottom = 0;
-        size_t header = out.size();
-        out.resize(header + 16, 0);
-        PutU16(out, header + 4, static_cast<unsigned>(f.width));
-        PutU16(out, header + 6, static_cast<unsigned>(f.height));
-        PutU16(out, header + 8, 0);
-        out[header + 11] = static_cast<uint8_t>(top);
-        out[header + 12] = static_cast<uint8_t>(bottom);
-        for (int y = top; y < f.height - bottom; ++y)
-            EncodeRow(f, y, out);
-    }
-    return out;
+    return EncodeV12(v12, out, &error);
 }
 
 bool BuildFontFiles(const FontSources& sources, std::vector<FontFileImage>& out, std::string& error) {
@@ -589,7 +525,8 @@ bool BuildFontFiles(const FontSources& sources, std::vector<FontFileImage>& out,
         if (!BuildTextFont(font, sources, text, error)) return false;
         const char* sheetName = font == 0 ? "DATA\\FONT_TAKE3.V12" : "DATA\\FONT_TAKE4.V12";
         const char* tableName = font == 0 ? "DATA\\pf_TAKE3.pff" : "DATA\\pf_TAKE4.pff";
-        files.push_back({sheetName, EncodeFontSheet(text.sheet)});
+        files.push_back({sheetName, {}});
+        if (!EncodeFontSheet(text.sheet, files.back().bytes, error)) return false;
         files.push_back({tableName, std::move(text.advances)});
     }
     for (int i = 0; i < kAlphaFontCount; ++i) {
@@ -597,13 +534,16 @@ bool BuildFontFiles(const FontSources& sources, std::vector<FontFileImage>& out,
         if (!BuildAlphaFont(i, sources, sheet, error)) return false;
         char name[32];
         std::snprintf(name, sizeof name, "DATA\\font_alf%02d.v12", i);
-        files.push_back({name, EncodeFontSheet(sheet)});
+        files.push_back({name, {}});
+        if (!EncodeFontSheet(sheet, files.back().bytes, error)) return false;
     }
     FontSheet number, kana;
     if (!BuildNumberFont(sources, number, error)) return false;
-    files.push_back({"DATA\\font_num.v12", EncodeFontSheet(number)});
+    files.push_back({"DATA\\font_num.v12", {}});
+    if (!EncodeFontSheet(number, files.back().bytes, error)) return false;
     if (!BuildKanaFont(sources, kana, error)) return false;
-    files.push_back({"DATA\\font_kana.v12", EncodeFontSheet(kana)});
+    files.push_back({"DATA\\font_kana.v12", {}});
+    if (!EncodeFontSheet(kana, files.back().bytes, error)) return false;
     out = std::move(files);
     return true;
 }

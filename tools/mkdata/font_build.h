@@ -13,25 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/alpha_font.h"
+
 // Text font geometry: glyph code k lies in column k / 1500, row k % 1500 of
 // 20 by 20 cells; every sheet frame holds one row of cells.
 constexpr int kGlyphCell = 20;
 constexpr int kGlyphsPerColumn = 1500;
 constexpr int kGlyphColumns = 65536 / kGlyphsPerColumn + 1; // 44
 constexpr int kAdvanceTableSize = 65536;
-constexpr int kAlphaFontCount = 13;
-constexpr int kAlphaGlyphCount = 69;
-constexpr int kNumberStyleCount = 20;
 constexpr int kNumberFrameCount = kNumberStyleCount * 12;
 constexpr int kKanaGlyphCount = 87;
-
-// The 17 marks of the Latin fonts after the 52 letters, in frame order
-// (0xA5 is the half-width middle dot).
-inline constexpr char kAlphaMarks[] = "!%&'()=[]?/+-.:\xA5@";
-
-// Fixed advance of every number style.
-inline constexpr std::array<int, kNumberStyleCount> kNumberFontAdvances = {
-    9, 8, 11, 9, 8, 9, 6, 10, 10, 9, 11, 11, 12, 26, 12, 12, 12, 11, 10, 8};
 
 // Where the outline fonts are read from.
 struct FontSources {
@@ -89,9 +80,9 @@ bool BuildNumberFont(const FontSources& sources, FontSheet& out, std::string& er
 // the 14 marks "!?-+.,:/()&%*#".
 bool BuildKanaFont(const FontSources& sources, FontSheet& out, std::string& error);
 
-// Encodes a sheet as a ".v12" file image (one palette, frames as run-length rows;
-// blank rows at the top and bottom are not stored).
-std::vector<uint8_t> EncodeFontSheet(const FontSheet& sheet);
+// Encodes a sheet as a ".v12" file image with one palette. False with a
+// message when a frame cannot be stored.
+bool EncodeFontSheet(const FontSheet& sheet, std::vector<uint8_t>& out, std::string& error);
 
 // Every font entry of DATA.LE7, in a fixed order. False with a message on failure
 // (out is then left empty).
