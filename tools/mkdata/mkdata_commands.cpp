@@ -1,5 +1,6 @@
 #include "tools/mkdata/mkdata_commands.h"
 
+#include "tools/mkdata/dataset.h"
 #include "tools/mkdata/le7_writer.h"
 
 namespace {
@@ -60,6 +61,7 @@ const std::vector<MkdataCommand>& MkdataCommands() {
         {"pack", "[--compress] FOLDER ARCHIVE", &RunPack},
         {"list", "ARCHIVE", &RunList},
         {"unpack", "ARCHIVE FOLDER", &RunUnpack},
+        {"build", "FOLDER", &RunBuildCommand},
     };
     return commands;
 }
