@@ -294,14 +294,15 @@ bool BuildDatasetArchives(std::vector<DatasetArchiveImage>& out, std::string& er
 }
 
 int BuildDataset(const std::string& folder, std::string& error) {
-    std::vector<DatasetArchiveImage> images;
-    if (!BuildDatasetArchives(images, error)) return -1;
+    // The folder first, so a target that cannot be made fails before the work.
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    if (ec) {
-        error = "cannot create " + folder + ": " + ec.message();
+    if (ec || !std::filesystem::is_directory(folder)) {
+        error = "cannot create " + folder + (ec ? ": " + ec.message() : std::string());
         return -1;
     }
+    std::vector<DatasetArchiveImage> images;
+    if (!BuildDatasetArchives(images, error)) return -1;
     for (const DatasetArchiveImage& image : images) {
         const std::string path = folder + "/" + image.name;
         if (WriteFileAtomic(path, image.bytes.data(), image.bytes.size(), &error) != 0) {

@@ -159,7 +159,7 @@ V12Frame FigureFrame(int w, int h, int hue, int facing, int frame) {
     const int len = std::min(w, h) / 2 - 2;
     const int ex = cx + kDir[facing & 7][0] * len, ey = cy + kDir[facing & 7][1] * len;
     c.Line(cx, cy, ex, ey, kWhite);
-    c.Fill(ex - 1, ey - 1, 3, 3, kWhite);
+    c.Fill(ex - 1, ey - 1, 3, 3, kFacingMark);
     c.Text(1, 1, std::to_string(frame), kWhite, 1);
     return V12Frame{w, h, 0, std::move(c.pixels)};
 }

@@ -18,6 +18,7 @@ constexpr int kFirstHue = 2;
 constexpr int kHueCount = 14;
 constexpr int kGreyFirst = 16;
 constexpr int kGreyLast = 254;
+constexpr int kFacingMark = kGreyFirst + 100; // the head of a figure's facing arrow, and nothing else
 
 V12Palette StandardPalette();
 // The 15-bit colour of a palette index, as the game's loader converts it.
@@ -62,7 +63,8 @@ int FitScale(const std::string& text, int w, int h);
 // A box frame: flat fill in the hue, white outline, the label centred. Hue 0..13.
 V12Frame NumberedFrame(int w, int h, int hue, const std::string& label);
 // A figure facing one of eight directions (0 down, then clockwise: 1 down-left, 2 left ...),
-// with an arrow from its centre the way it faces and the frame number in the corner.
+// with an arrow from its centre the way it faces (its head in kFacingMark, min(w, h) / 2 - 2
+// pixels out) and the frame number in the corner.
 V12Frame FigureFrame(int w, int h, int hue, int facing, int frame);
 // A sheet of count box frames of one size, labelled with their numbers.
 V12Sheet NumberedSheet(int count, int w, int h, int hue);
