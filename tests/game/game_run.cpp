@@ -157,12 +157,19 @@ Picture ReadPpm(const std::string& path) {
     const int h = std::atoi(token().c_str());
     const int max = std::atoi(token().c_str());
     ++at; // the one space after the header
-    if (w <= 0 || h <= 0 || max != 255 || at + static_cast<size_t>(w) * h * 3 > b.size()) return p;
+    // One byte a sample up to 255, two (most significant first) above; scaled to 0..255.
+    const size_t bytes = max > 255 ? 2 : 1;
+    if (w <= 0 || h <= 0 || max <= 0 || max > 65535 || at + static_cast<size_t>(w) * h * 3 * bytes > b.size())
+        return p;
+    auto sample = [&](size_t i) {
+        const int v = bytes == 2 ? (b[at + i * 2] << 8) | b[at + i * 2 + 1] : b[at + i];
+        return (v * 255 + max / 2) / max;
+    };
     p.width = w;
     p.height = h;
     p.pixels.resize(static_cast<size_t>(w) * h);
     for (size_t i = 0; i < p.pixels.size(); ++i)
-        p.pixels[i] = Rgb{b[at + i * 3], b[at + i * 3 + 1], b[at + i * 3 + 2]};
+        p.pixels[i] = Rgb{sample(i * 3), sample(i * 3 + 1), sample(i * 3 + 2)};
     return p;
 }
 
