@@ -165,3 +165,14 @@ TEST(StartupEndToEnd, ExistingOptionsAreReadAndKept) {
     ASSERT_EQ(bytes.size(), 12u);
     EXPECT_EQ(std::memcmp(bytes.data(), stored, 12), 0) << "the start-up only reads an existing file";
 }
+
+TEST(StartupEndToEnd, UnusableSystemSoundStopsTheStartUpNamingIt) {
+    RunFolder folder;
+    ASSERT_TRUE(RewriteEntry(BuiltDataFolder() + "/DATA.LE7", "DATA\\se07.ogg", "not a sound at all",
+                             folder.Data("DATA.LE7")));
+    const RunResult r = RunHeadless(folder, kLogoScript);
+    ExpectNoCrash(r);
+    EXPECT_EQ(r.status, 0) << "the orderly shut-down follows";
+    EXPECT_NE(r.err.find("DATA\\se07"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(folder.path() + "/scr_shot.bmp")) << "the scene cycle must not start";
+}
