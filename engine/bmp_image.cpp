@@ -6,8 +6,7 @@
 
 #include "engine/user_paths.h"
 
-std::array<std::vector<uint16_t>, kFaceCount> facePictures;
-int (*storeFacePictureHook)(int index, const uint16_t* pixels) = nullptr;
+CSurface faceSurfaces[kFaceCount];
 
 namespace {
 uint32_t Get32(const uint8_t* p) {
@@ -116,22 +115,30 @@ int LoadFaceBitmap(const char* path, std::vector<uint16_t>* pixels) {
     return kFaceBytes;
 }
 
+int LoadFaceBitmap(const char* path, CSurface& surface) {
+    std::vector<uint16_t> pixels;
+    int r = LoadFaceBitmap(path, &pixels);
+    if (r <= 0) return r;
+    if (surface.Alloc(kFaceWidth, kFaceHeight) != 0) return -1;
+    surface.Fill(0);
+    const int stride = surface.RowStride();
+    for (int y = 0; y < kFaceHeight; ++y)
+        std::memcpy(surface.pixels + size_t(y) * size_t(stride), pixels.data() + size_t(y) * kFaceWidth,
+                    size_t(kFaceWidth) * 2);
+    return r;
+}
+
 int LoadFacePictures() {
     int loaded = 0;
     for (int n = 1; n <= kFaceCount; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "face/%02d.bmp", n);
-        std::vector<uint16_t> pixels;
-        int r = LoadFaceBitmap(MakeUserFilePath(name, 0), &pixels);
+        CSurface& surface = faceSurfaces[n - 1];
+        int r = LoadFaceBitmap(MakeUserFilePath(name, 0), surface);
         if (r < 0) return -1;
         if (r == 0) {
-            facePictures[size_t(n - 1)].clear();
+            surface.Free();
             continue;
-        }
-        if (storeFacePictureHook) {
-            if (storeFacePictureHook(n - 1, pixels.data()) < 0) return -1;
-        } else {
-            facePictures[size_t(n - 1)] = std::move(pixels);
         }
         ++loaded;
     }

@@ -1,8 +1,9 @@
 // BMP files in memory and the player's face pictures.
 #pragma once
-#include <array>
 #include <cstdint>
 #include <vector>
+
+#include "engine/render/surface.h"
 
 constexpr int kFaceWidth = 160;
 constexpr int kFaceHeight = 214;
@@ -37,13 +38,15 @@ bool DecodeFacePicture(const CBmpImage& bmp, uint16_t* out);
 // 24-bit 160x214 BMP, -1 when no memory could be had.
 int LoadFaceBitmap(const char* path, std::vector<uint16_t>* pixels);
 
-// The face pictures as loaded; an empty vector is an empty slot.
-extern std::array<std::vector<uint16_t>, kFaceCount> facePictures;
-// Where a loaded face goes; the renderer sets it to fill faceSurfaces. Returns -1 when the
-// surface cannot be allocated. While null the pictures stay in facePictures.
-extern int (*storeFacePictureHook)(int index, const uint16_t* pixels);
-// Loads "face/01.bmp" .. "face/29.bmp" beside the executable. How many loaded, or -1.
+// The player's face pictures; a surface without pixels is an empty slot.
+extern CSurface faceSurfaces[kFaceCount];
+// Loads "face/01.bmp" .. "face/29.bmp" beside the executable into faceSurfaces; a missing or
+// unusable file leaves its slot empty. How many loaded, or -1 when a surface cannot be had.
 int LoadFacePictures();
+// Decodes a face picture file straight into a surface (allocated at 160x214). The picture's
+// byte count, 0 (surface untouched) when the file is missing or not a 24-bit 160x214 BMP, -1
+// when the surface cannot be allocated.
+int LoadFaceBitmap(const char* path, CSurface& surface);
 
 // Neighbour links of a cell in the face picker's grid: cells column by column, rows cells a
 // column, count cells in all; a link to `count` means the picker's extra cell.

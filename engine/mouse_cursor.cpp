@@ -1,6 +1,7 @@
 #include "engine/mouse_cursor.h"
 
 #include "engine/input.h"
+#include "engine/render/image_sheet.h"
 #include "engine/runtime.h"
 
 int16_t cursorShape = 0;
@@ -59,4 +60,22 @@ void DrawMouseCursor() {
     if (!cursorDrawHook) return;
     for (int i = 0; i < plan.count; ++i)
         cursorDrawHook(plan.calls[i]);
+}
+
+void DrawCursorCall(const CV12HF& sheet, const CursorDrawCall& c, const SurfaceView& target) {
+    using Mode = CursorDrawCall::Mode;
+    switch (c.mode) {
+    case Mode::Alpha:
+        sheet.DrawAlpha(target, target, c.x, c.y, c.frame, c.opacity);
+        break;
+    case Mode::Add:
+        sheet.DrawAdd(target, target, c.x, c.y, c.frame);
+        break;
+    case Mode::Soft:
+        sheet.DrawSoft(target, target, c.x, c.y, c.frame);
+        break;
+    case Mode::AddBias:
+        sheet.DrawAddBias(target, target, c.x, c.y, c.frame, c.bias[0], c.bias[1], c.bias[2]);
+        break;
+    }
 }

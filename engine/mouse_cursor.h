@@ -24,3 +24,9 @@ CursorPlan PlanMouseCursor();
 // Plans and draws through cursorDrawHook (drawing nothing while it is null).
 void DrawMouseCursor();
 extern void (*cursorDrawHook)(const CursorDrawCall& call);
+
+class CV12HF;
+struct SurfaceView;
+// Draws one planned call from the cursor sheet onto a view (clipped to it). The start-up code
+// sets cursorDrawHook to a function that calls this with the cursor sheet and the screen.
+void DrawCursorCall(const CV12HF& sheet, const CursorDrawCall& call, const SurfaceView& target);

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/clocks.h"
+#include "engine/data_message.h"
 #include "engine/frame.h"
 #include "engine/game_loop.h"
 #include "engine/input.h"
+#include "engine/le7_archive.h"
 #include "engine/options.h"
 #include "engine/platform/platform.h"
 #include "engine/random.h"
@@ -39,6 +42,11 @@ void ResetEngineFlags() {
 }
 void ResetDisplayFlags() {
     displayFlags = 0;
+}
+
+// The data layer's failures shown as system message boxes.
+void ShowDataMessageBox(DataMessageKind kind, const char* caption, const char* text) {
+    SystemMessageBox(kind == DataMessageKind::ArchiveStop ? 0x20 : 0, text, caption);
 }
 
 const char kLowMemoryText[] =
@@ -128,6 +136,8 @@ int StartUp() {
 
 int WinMain(const char* commandLine) {
     GetExeFolder();
+    SetArchiveFolder(std::string(exeDir) + "/dt");
+    SetDataMessageHook(ShowDataMessageBox);
     InitGlobalObjects();
     int result = 0;
     if (SetUpSteam(commandLine ? commandLine : "") == 0) {
@@ -184,5 +194,6 @@ int WinMain(const char* commandLine) {
     Sleep(50);
     EndKit();
     ShutdownGlobalObjects();
+    SetDataMessageHook(nullptr);
     return result;
 }

@@ -1,3 +1,5 @@
 #include "engine/steam.h"
 
-int SetUpSteam(const char*) { return 1; }
+int SetUpSteam(const char*) {
+    return 1;
+}

@@ -1,9 +1,23 @@
 #include "engine/version_check.h"
 
 #include <cstdlib>
+
+#include "engine/buffer.h"
+#include "engine/le7_archive.h"
 #include <string>
 
-int (*readArchiveEntryHook)(const char* archive, const char* entry, std::vector<uint8_t>* out) = nullptr;
+namespace {
+// Reads the entry through a reader of its own, so the open archive stays as it is.
+int ReadFromArchive(const char* archive, const char* entry, std::vector<uint8_t>* out) {
+    CBuffer buffer;
+    if (LoadArchiveFileFrom(archive, entry, buffer, true) != 0) return -1;
+    out->assign(buffer.data, buffer.data + buffer.size);
+    return 0;
+}
+} // namespace
+
+int (*readArchiveEntryHook)(const char* archive, const char* entry,
+                            std::vector<uint8_t>* out) = ReadFromArchive;
 
 int ParseVersionText(const uint8_t* data, size_t size, int major, int minMinor) {
     // The entry is text up to its first NUL; the copy makes sure the scan stops at its end.

@@ -8,8 +8,8 @@
 // and the minor is smaller, 2 when the major differs or the text holds no two numbers.
 int ParseVersionText(const uint8_t* data, size_t size, int major, int minMinor);
 
-// Reads one archive entry whole. 0, or -1 when the archive or entry cannot be read. Set by the
-// archive layer at start-up.
+// Reads one archive entry whole. 0, or -1 when the archive or entry cannot be read. Reads
+// from the game's archives unless a test replaces it.
 extern int (*readArchiveEntryHook)(const char* archive, const char* entry, std::vector<uint8_t>* out);
 
 // Reads the entry and checks it as ParseVersionText does; -1 when it cannot be read.

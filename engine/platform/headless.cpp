@@ -312,18 +312,23 @@ PlatformBackend* MakeHeadlessBackend() {
 }
 
 uint64_t HashPixels(const uint16_t* pixels, size_t count) {
-    // FNV-style mixing over 64-bit words, then the tail; fast enough to run on every present.
-    uint64_t h = 0xcbf29ce484222325ull;
-    size_t words = count / 4;
-    for (size_t i = 0; i < words; ++i) {
-        uint64_t w;
-        std::memcpy(&w, pixels + i * 4, 8);
-        h = (h ^ w) * 0x100000001b3ull;
-        h ^= h >> 29;
+    // Four independent lanes over 64-bit words so the multiplies overlap; fast enough to run on
+    // every present. Then the lanes and the tail are folded together.
+    constexpr uint64_t kPrime = 0x100000001b3ull;
+    uint64_t lane[4] = {0xcbf29ce484222325ull, 0x84222325cbf29ce4ull, 0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full};
+    const size_t blocks = count / 16;
+    for (size_t i = 0; i < blocks; ++i) {
+        uint64_t w[4];
+        std::memcpy(w, pixels + i * 16, 32);
+        for (int k = 0; k < 4; ++k) {
+            lane[k] = (lane[k] ^ w[k]) * kPrime;
+            lane[k] ^= lane[k] >> 29;
+        }
     }
-    for (size_t i = words * 4; i < count; ++i)
-        h = (h ^ pixels[i]) * 0x100000001b3ull;
-    return h;
+    uint64_t h = count;
+    for (int k = 0; k < 4; ++k) h = (h ^ lane[k]) * kPrime;
+    for (size_t i = blocks * 16; i < count; ++i) h = (h ^ pixels[i]) * kPrime;
+    return h ^ (h >> 32);
 }
 
 void HeadlessReset() {
