@@ -407,8 +407,6 @@ TEST(SheetDraw, VhaDrawAndDrawFastMatchThePicture) {
                 sheet.Draw(target, SurfaceView{nullptr, k.x, k.y, k.w, k.h, 0}, pos[0], pos[1],
                            static_cast<int>(f));
                 const VhaFrame& fr = frames[f];
-                bool inside = pos[0] >= 0 && pos[1] >= 0 && pos[0] + fr.width <= kTargetW &&
-                              pos[1] + fr.height <= kTargetH;
                 for (int by = 0; by < fr.height; ++by)
                     for (int bx = 0; bx < fr.width; ++bx) {
                         const int v = fr.pixels[static_cast<size_t>(by) * fr.width + bx];
@@ -417,7 +415,8 @@ TEST(SheetDraw, VhaDrawAndDrawFastMatchThePicture) {
                         want[static_cast<size_t>(py) * kTargetW + px] = static_cast<uint16_t>(v);
                     }
                 ASSERT_EQ(got, want) << "frame " << f << " at " << pos[0] << "," << pos[1];
-                if (inside) {
+                {
+                    // Inside, DrawFast is Draw; a frame that does not fit is drawn clipped to the target.
                     std::vector<uint16_t> fast(kTargetW * kTargetH, 0x0421);
                     sheet.DrawFast(SurfaceView{fast.data(), 0, 0, kTargetW, kTargetH, kTargetW * 2}, pos[0],
                                    pos[1], static_cast<int>(f));
@@ -455,6 +454,40 @@ TEST(SheetDraw, ConcurrentDrawsOfOneSheetAgree) {
         t.join();
     for (const auto& o : outs)
         EXPECT_EQ(o, solo);
+}
+
+} // namespace
+
+namespace {
+
+// Glyphs are drawn through palettes other than their own: with the frame's own palette the
+// result is Draw's, with another one each pixel takes that palette's colour of its index.
+TEST(SheetDraw, DrawWithPaletteUsesTheGivenColours) {
+    Picture pic;
+    MakeSheet(pic, 31);
+    std::vector<uint16_t> other(256);
+    for (size_t i = 0; i < other.size(); ++i)
+        other[i] = static_cast<uint16_t>((i * 131 + 7) & 0x7fff);
+    for (int f = 0; f < pic.loaded.FrameCount(); ++f) {
+        const SheetFrame* fr = pic.loaded.Frame(f);
+        const uint16_t* own = pic.loaded.palettes15 + static_cast<size_t>(fr->palette) * 256;
+        for (const Clip& k : kClips) {
+            for (const auto& pos : kPositions) {
+                const SurfaceView clip{nullptr, k.x, k.y, k.w, k.h, 0};
+                std::vector<uint16_t> a(kTargetW * kTargetH, 0x0123), b = a, c = a;
+                std::vector<uint8_t> idx(kTargetW * kTargetH, 0);
+                pic.loaded.DrawWithPalette(SurfaceView{a.data(), 0, 0, kTargetW, kTargetH, 0}, clip, pos[0],
+                                           pos[1], f, own);
+                pic.loaded.Draw(SurfaceView{b.data(), 0, 0, kTargetW, kTargetH, 0}, clip, pos[0], pos[1], f);
+                ASSERT_EQ(a, b) << "frame " << f;
+                pic.loaded.DrawWithPalette(SurfaceView{c.data(), 0, 0, kTargetW, kTargetH, 0}, clip, pos[0],
+                                           pos[1], f, other.data());
+                pic.loaded.DrawIndices(idx.data(), kTargetW, clip, pos[0], pos[1], f);
+                for (size_t i = 0; i < c.size(); ++i)
+                    ASSERT_EQ(c[i], b[i] == 0x0123 && c[i] == 0x0123 ? 0x0123 : other[idx[i]]) << i;
+            }
+        }
+    }
 }
 
 } // namespace
