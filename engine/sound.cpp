@@ -1,6 +1,7 @@
 // Sound slots, the two sound sets and the music state machine.
 #include "engine/sound.h"
 
+#include "engine/options.h"
 #include "engine/platform/audio.h"
 
 #include <unistd.h>
@@ -26,10 +27,7 @@ uint8_t musicState = 0;
 int32_t oneShotSlot = kOneShotFirstSlot;
 std::atomic<uint8_t> soundSetsLoaded{0};
 
-namespace {
-
-// The battle set by slot, 69 onward.
-const char* const kBattleSet[] = {
+const char* const battleSoundTable[kBattleSoundCount] = {
     "DATA\\level_up.ogg",    "DATA\\level_up2.ogg",    "DATA\\level_up3.ogg",   "DATA\\big_dmg.ogg",
     "DATA\\warrior.ogg",     "DATA\\arrow.ogg",        "DATA\\rapier.ogg",      "DATA\\se_mag_atk1.ogg",
     "DATA\\se_mag_atk2.ogg", "DATA\\dead_zako1.ogg",   "DATA\\dead_zako2.ogg",  "DATA\\dead_zako3.ogg",
@@ -45,24 +43,21 @@ const char* const kBattleSet[] = {
     "DATA\\v_wb1.ogg",       "DATA\\v_wb2.ogg",        "DATA\\v_va1.ogg",       "DATA\\v_va2.ogg",
     "DATA\\v_sa1.ogg",       "DATA\\v_sa2.ogg",
 };
-constexpr int kBattleFirstSlot = 69;
-static_assert(std::size(kBattleSet) == 54);
+
+namespace {
 
 constexpr const char* kDataArchive = "DATA.LE7";
 constexpr const char* kMusicArchive = "DATA2.LE7";
 
-// The options until the real record is bound: music and effects on,
-// music at full volume, effects at 220.
-uint32_t defaultFlags = 0x22407;
-uint8_t defaultMusicVolume = 255;
-uint8_t defaultSeVolume = 220;
+// The game state's track number lives above the engine; until it is bound
+// a private value stands in.
 int32_t defaultCurrentMusic = -1;
 
-std::atomic<uint32_t*> optionFlags{&defaultFlags};
-std::atomic<uint8_t*> optionMusicVolume{&defaultMusicVolume};
-std::atomic<uint8_t*> optionSeVolume{&defaultSeVolume};
+std::atomic<uint32_t*> optionFlags{&options.flags};
+std::atomic<uint8_t*> optionMusicVolume{&options.musicVolume};
+std::atomic<uint8_t*> optionSeVolume{&options.effectVolume};
 std::atomic<int32_t*> currentMusicRef{&defaultCurrentMusic};
-std::atomic<SoundSourceOpener> sourceOpener{nullptr};
+std::atomic<SoundSourceOpener> sourceOpener{OpenLe7SoundSource};
 
 std::mutex folderMutex;
 std::string fileFolder;
@@ -155,7 +150,7 @@ void StopMusicSlot() {
 } // namespace
 
 void SetSoundSourceOpener(SoundSourceOpener opener) {
-    sourceOpener.store(opener);
+    sourceOpener.store(opener ? opener : OpenLe7SoundSource);
 }
 
 void SetSoundFileFolder(const char* folder) {
@@ -164,9 +159,9 @@ void SetSoundFileFolder(const char* folder) {
 }
 
 void BindSoundOptions(uint32_t* flags, uint8_t* musicVolume, uint8_t* seVolume) {
-    optionFlags.store(flags ? flags : &defaultFlags);
-    optionMusicVolume.store(musicVolume ? musicVolume : &defaultMusicVolume);
-    optionSeVolume.store(seVolume ? seVolume : &defaultSeVolume);
+    optionFlags.store(flags ? flags : &options.flags);
+    optionMusicVolume.store(musicVolume ? musicVolume : &options.musicVolume);
+    optionSeVolume.store(seVolume ? seVolume : &options.effectVolume);
 }
 
 void BindCurrentMusic(int32_t* currentMusic) {
@@ -214,7 +209,9 @@ int LoadSoundSet(int set) {
         if (result == 0) soundSetsLoaded.fetch_or(bit);
         return result;
     }
-    auto load = [&](int slot) { LoadSlotFrom(slot, kBattleSet[slot - kBattleFirstSlot], 0, source.get()); };
+    auto load = [&](int slot) {
+        LoadSlotFrom(slot, battleSoundTable[slot - kBattleSoundFirstSlot], 0, source.get());
+    };
     for (int slot = 72; slot <= 77; ++slot)
         load(slot);
     for (int slot = 69; slot <= 71; ++slot)
@@ -305,6 +302,11 @@ int64_t GetSoundPlayPosition(int slot) {
     if (!ValidSlot(slot)) return -1;
     int h = soundHandles[slot].load();
     return h > 0 ? GetSoundHandlePosition(h) : -1;
+}
+
+void InitSoundSlots() {
+    ResetSoundSlots();
+    musicState = kMusicAllowed;
 }
 
 void ResetSoundSlots() {

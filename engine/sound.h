@@ -28,6 +28,11 @@ extern std::atomic<int> soundHandles[kSoundSlotCount];
 // The music tracks of "DATA2.LE7" by track number.
 extern const char* const musicTable[kMusicTrackCount];
 
+// The battle set's entries of "DATA.LE7", for slots 69 onward.
+constexpr int kBattleSoundFirstSlot = 69;
+constexpr int kBattleSoundCount = 54;
+extern const char* const battleSoundTable[kBattleSoundCount];
+
 // Bit 0: a track has been started and not stopped; bit 1: music allowed
 // (set at start-up); bit 2: the current track loops.
 extern uint8_t musicState;
@@ -56,6 +61,10 @@ class CSoundSource {
 // Opens the named archive ("DATA.LE7", ...) quietly; null when it cannot.
 // Must be callable from any thread.
 using SoundSourceOpener = std::unique_ptr<CSoundSource> (*)(const char* archiveName);
+// The game's archives in their folder (see ArchivePath), each opened quietly
+// through an LE7 reader of the source's own. This is the opener in use
+// until another is set; setting null returns to it.
+std::unique_ptr<CSoundSource> OpenLe7SoundSource(const char* archiveName);
 void SetSoundSourceOpener(SoundSourceOpener opener);
 
 // Folder of files read with an empty archive name (the executable's folder
@@ -64,9 +73,9 @@ void SetSoundFileFolder(const char* folder);
 
 // ---- Options the sound code follows ----------------------------------------
 
-// Points the sound code at the options record's fields: the flag word (bit 0
-// music on, bit 1 sound effects on) and the two volumes. Until bound, a
-// private record with the default options is used.
+// Points the sound code at other fields for the flag word (bit 0 music on,
+// bit 1 sound effects on) and the two volumes; null returns to the fields
+// of `options`, which are used from the start.
 void BindSoundOptions(uint32_t* flags, uint8_t* musicVolume, uint8_t* seVolume);
 // Points at the game state's `currentMusic` (a private value until bound).
 void BindCurrentMusic(int32_t* currentMusic);
@@ -98,3 +107,8 @@ int64_t GetSoundPlayPosition(int slot = kMusicSlot);
 // Releases every slot and forgets the loaded sets, the ring and the music
 // state (shut-down, and tests between cases).
 void ResetSoundSlots();
+// Start-up: every slot empty, music allowed.
+void InitSoundSlots();
+// Wires the sound and Steam steps into start-up and the frame loop: the
+// slot reset, the frame's system sound and the Steam callback pump.
+void InstallSoundHooks();

@@ -129,7 +129,8 @@ struct AudioEvent {
 
 // Opens the device (Auto: headless when MG_SCRIPT is set, else SDL2 with a
 // silent fall-back). Re-opening first closes and releases every sound.
-// Returns the back end in use.
+// Returns the back end in use. The first sound call opens it with Auto.
+// Open and close while no other thread makes sound calls.
 AudioBackend OpenAudio(AudioBackend wanted = AudioBackend::Auto);
 void CloseAudio();
 AudioBackend CurrentAudioBackend();

@@ -361,19 +361,24 @@ class COpusStream : public CSoundStream {
 bool DecodeAll(CSoundStream& stream, CSoundData& out, std::string* error) {
     if (out.info.frames > kMaxDecodedFrames) return Fail(error, "sound is too long to keep decoded");
     int ch = out.info.channels;
-    out.pcm.assign(size_t(out.info.frames) * ch, 0);
+    // The buffer grows with what really decodes: a header that promises a
+    // long sound costs nothing until the samples are there.
+    out.pcm.clear();
+    out.pcm.reserve(size_t(std::min<int64_t>(out.info.frames, 1 << 20)) * ch);
+    int16_t chunk[4096 * 2];
     int64_t done = 0;
     while (done < out.info.frames) {
         int want = int(std::min<int64_t>(4096, out.info.frames - done));
-        int got = stream.Read(out.pcm.data() + done * ch, want);
+        int got = stream.Read(chunk, want);
         if (got <= 0) break;
+        got = std::min(got, want);
+        out.pcm.insert(out.pcm.end(), chunk, chunk + size_t(got) * ch);
         done += got;
     }
     if (done == 0) return Fail(error, "sound stream could not be decoded");
     // A stream shorter than its header said keeps what it really holds.
     if (done < out.info.frames) {
         out.info.frames = done;
-        out.pcm.resize(size_t(done) * ch);
         SettleLoop(out.info, out.info.loopStart, out.info.loopLength, true, true);
     }
     return true;

@@ -72,9 +72,16 @@ void OpenSdl(AudioDevice& d) {
     SDL_PauseAudioDevice(d.sdlDevice, 0);
 }
 
+void OpenLocked(AudioDevice& d, AudioBackend wanted);
+
+// The device, opened with the automatic choice on first use. Two threads
+// arriving first together open it once.
 AudioDevice& Opened() {
     AudioDevice& d = Device();
-    if (!d.opened.load(std::memory_order_acquire)) OpenAudio(AudioBackend::Auto);
+    if (!d.opened.load(std::memory_order_acquire)) {
+        std::lock_guard lock(d.openMutex);
+        if (!d.opened.load(std::memory_order_acquire)) OpenLocked(d, AudioBackend::Auto);
+    }
     return d;
 }
 
@@ -87,9 +94,9 @@ void Record(AudioDevice& d, AudioEvent::Kind kind, int handle, int value, bool f
 
 } // namespace
 
-AudioBackend OpenAudio(AudioBackend wanted) {
-    AudioDevice& d = Device();
-    std::lock_guard lock(d.openMutex);
+namespace {
+
+void OpenLocked(AudioDevice& d, AudioBackend wanted) {
     if (d.opened.load(std::memory_order_acquire)) CloseLocked(d);
     if (wanted == AudioBackend::Auto) {
         const char* script = std::getenv("MG_SCRIPT");
@@ -99,7 +106,15 @@ AudioBackend OpenAudio(AudioBackend wanted) {
     if (wanted == AudioBackend::Sdl) OpenSdl(d);
     d.kind.store(wanted, std::memory_order_relaxed);
     d.opened.store(true, std::memory_order_release);
-    return wanted;
+}
+
+} // namespace
+
+AudioBackend OpenAudio(AudioBackend wanted) {
+    AudioDevice& d = Device();
+    std::lock_guard lock(d.openMutex);
+    OpenLocked(d, wanted);
+    return d.kind.load(std::memory_order_relaxed);
 }
 
 void CloseAudio() {

@@ -1,6 +1,9 @@
 // Tone generators and encoders for the generated sounds.
 #include "tools/mkdata/sound_gen.h"
 
+#include "engine/sound.h"
+#include "tools/mkdata/le7_writer.h"
+
 #include <opusenc.h>
 #include <vorbis/vorbisenc.h>
 
@@ -24,6 +27,10 @@ bool CheckSpec(const ToneSpec& s, std::string* error) {
     return why == nullptr;
 }
 
+void PutTag(std::vector<uint8_t>& v, const char* tag) {
+    for (int i = 0; i < 4; ++i)
+        v.push_back(uint8_t(tag[i]));
+}
 void Put16(std::vector<uint8_t>& v, unsigned x) {
     v.push_back(uint8_t(x));
     v.push_back(uint8_t(x >> 8));
@@ -37,9 +44,10 @@ std::vector<uint8_t> WavImage(const std::vector<int16_t>& pcm, int rate, int cha
     uint32_t dataBytes = uint32_t(pcm.size() * size_t(bits / 8));
     std::vector<uint8_t> v;
     v.reserve(44 + dataBytes + 1);
-    v.insert(v.end(), {'R', 'I', 'F', 'F'});
+    PutTag(v, "RIFF");
     Put32(v, 36 + dataBytes + (dataBytes & 1));
-    v.insert(v.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    PutTag(v, "WAVE");
+    PutTag(v, "fmt ");
     Put32(v, 16);
     Put16(v, 1);
     Put16(v, unsigned(channels));
@@ -47,7 +55,7 @@ std::vector<uint8_t> WavImage(const std::vector<int16_t>& pcm, int rate, int cha
     Put32(v, uint32_t(rate * channels * bits / 8));
     Put16(v, unsigned(channels * bits / 8));
     Put16(v, unsigned(bits));
-    v.insert(v.end(), {'d', 'a', 't', 'a'});
+    PutTag(v, "data");
     Put32(v, dataBytes);
     for (int16_t s : pcm) {
         if (bits == 8)
@@ -198,4 +206,64 @@ std::vector<uint8_t> MakeOpusSound(const ToneSpec& s, std::string* error) {
         return {};
     }
     return out;
+}
+
+namespace {
+
+// The entry name after the folder: "DATA\\x.ogg" -> "x.ogg".
+std::string EntryName(const char* path) {
+    std::string p(path);
+    size_t cut = p.rfind('\\');
+    return cut == std::string::npos ? p : p.substr(cut + 1);
+}
+
+bool AddTone(Le7PackFolder& folder, const std::string& name, const ToneSpec& spec, int kind,
+             std::string* error) {
+    std::string why;
+    std::vector<uint8_t> image = kind == 0   ? MakeVorbisSound(spec, &why)
+                                 : kind == 1 ? MakeOpusSound(spec, &why)
+                                             : MakeWavSound(spec, &why);
+    if (image.empty()) {
+        if (error) *error = name + ": " + why;
+        return false;
+    }
+    folder.files.push_back({name, std::move(image)});
+    return true;
+}
+
+} // namespace
+
+int AddPlaceholderSounds(Le7PackFolder& data, Le7PackFolder& data2, std::string* error) {
+    // Effects: a fifth of a second, each at its own pitch.
+    auto effect = [](int index) {
+        ToneSpec s;
+        s.rate = 22050;
+        s.frames = 22050 / 5;
+        s.frequency = 330.0 + 17.0 * index;
+        return s;
+    };
+    char name[32];
+    for (int n = 0; n <= 44; ++n) {
+        bool wav = n == 44;
+        std::snprintf(name, sizeof name, wav ? "se%02d.wav" : "se%02d.ogg", n);
+        if (!AddTone(data, name, effect(n), wav ? 2 : 0, error)) return -1;
+    }
+    if (!AddTone(data, "TITLE_se.ogg", effect(45), 0, error)) return -1;
+    if (!AddTone(data, "change.ogg", effect(46), 0, error)) return -1;
+    for (int i = 0; i < kBattleSoundCount; ++i)
+        if (!AddTone(data, EntryName(battleSoundTable[i]), effect(47 + i), 0, error)) return -1;
+    // Music: three seconds of stereo, looping from 0.5 s for two seconds.
+    for (int t = 0; t < kMusicTrackCount; ++t) {
+        bool opus = t >= kMusicTrackCount - 2;
+        ToneSpec s;
+        s.channels = 2;
+        s.rate = opus ? 48000 : 22050;
+        s.frames = int64_t(s.rate) * 3;
+        s.frequency = 110.0 + 20.0 * t;
+        s.amplitude = 8000;
+        s.loopStart = s.rate / 2;
+        s.loopLength = int64_t(s.rate) * 2;
+        if (!AddTone(data2, EntryName(musicTable[t]), s, opus ? 1 : 0, error)) return -1;
+    }
+    return 0;
 }

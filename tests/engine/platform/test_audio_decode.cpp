@@ -219,3 +219,53 @@ TEST(AudioDecode, BadImagesAreRefusedWithAReason) {
 }
 
 } // namespace
+
+namespace {
+
+// A WAV with the extensible format chunk, holding the given sub-format tag.
+std::vector<uint8_t> ExtensibleWav(uint16_t subFormat, const std::vector<int16_t>& samples) {
+    std::vector<uint8_t> v;
+    auto put = [&](uint32_t x, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            v.push_back(uint8_t(x >> (8 * i)));
+    };
+    auto tag = [&](const char* t) { v.insert(v.end(), t, t + 4); };
+    uint32_t dataBytes = uint32_t(samples.size() * 2);
+    tag("RIFF");
+    put(4 + 8 + 40 + 8 + dataBytes, 4);
+    tag("WAVE");
+    tag("fmt ");
+    put(40, 4);
+    put(0xFFFE, 2);
+    put(1, 2);     // mono
+    put(16000, 4); // rate
+    put(32000, 4); // bytes a second
+    put(2, 2);     // block
+    put(16, 2);    // bits
+    put(22, 2);    // extension size
+    put(16, 2);    // valid bits
+    put(4, 4);     // channel mask
+    put(subFormat, 2);
+    for (int i = 0; i < 14; ++i)
+        v.push_back(uint8_t(i)); // rest of the GUID
+    tag("data");
+    put(dataBytes, 4);
+    for (int16_t s : samples)
+        put(uint16_t(s), 2);
+    return v;
+}
+
+TEST(AudioDecode, ExtensibleWavNeedsIntegerPcm) {
+    std::vector<int16_t> samples = {0, 1000, -1000, 32767, -32768};
+    auto pcm = ExtensibleWav(1, samples);
+    auto d = DecodeSoundImage(pcm.data(), pcm.size(), false, nullptr);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->info.rate, 16000);
+    EXPECT_EQ(d->pcm, samples);
+    auto floats = ExtensibleWav(3, samples);
+    std::string err;
+    EXPECT_EQ(DecodeSoundImage(floats.data(), floats.size(), false, &err), nullptr);
+    EXPECT_FALSE(err.empty());
+}
+
+} // namespace
