@@ -44,7 +44,7 @@ const char* ValidateUnit(const CChr& c, int slot) {
     if (c.node >= kPlaNodes) return "unit node";
     if (c.weapon > kLastItemSlot || c.magicWeapon > kLastItemSlot) return "unit item slot";
     if (c.statsSlot >= kDamageStatSlots) return "unit statistics slot";
-    if (((c.flags & kChrOpenSlotsMask) >> kChrOpenSlotsShift) > 4) return "unit open skill slots";
+    if (ChrOpenSlots(c) > 4) return "unit open skill slots";
     for (uint8_t id : c.skillId)
         if (id >= kSkillCount) return "unit skill id";
     if (c.carriedItemKind >= kItemKindCount) return "unit carried item kind";
@@ -55,11 +55,11 @@ const char* ValidateUnit(const CChr& c, int slot) {
 const char* ValidateNode(const CPlaNode& n, int index) {
     if (n.index != index) return "node index";
     if (n.parent >= kPlaNodes) return "node parent";
-    int level = n.info & kNodeLevelMask;
+    int level = NodeLevel(n);
     if (level > 6) return "node level";
-    int children = (n.info & kNodeChildMask) >> kNodeChildShift;
+    int children = NodeChildCount(n);
     if (children > kNodeMaxChildren) return "node child count";
-    if (((n.info & kNodeSlotMask) >> kNodeSlotShift) >= kNodeMaxChildren) return "node slot";
+    if (NodeSlot(n) >= kNodeMaxChildren) return "node slot";
     int limit = level == 6 ? kChrSlots : kPlaNodes;
     for (int k = 0; k < children; ++k)
         if (n.children[k] >= limit) return "node child";
@@ -80,6 +80,8 @@ const char* ValidateGameState(const GameState& s) {
     if (s.currentStage >= kStageCount) return "current stage";
     for (uint16_t squad : s.heroSquads)
         if (squad >= kPlaNodes) return "hero squad";
+    for (uint8_t place : s.arenaPlace)
+        if (place > kArenaLadderRows) return "arena place";
     for (int i = 1; i < kChrSlots; ++i) {
         if (s.chrTable[i].index == 0) continue;
         if (const char* fault = ValidateUnit(s.chrTable[i], i)) return fault;

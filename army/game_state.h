@@ -13,6 +13,7 @@ inline constexpr int kPlaNodes = 44;    // 0 unused, 1 player root, 2 enemy root
 inline constexpr int kItemSlots = 1001; // 0 the null item
 inline constexpr int kStageSlots = 64;  // stageProgress entries, by stage number
 inline constexpr int kDamageStatSlots = 22;
+inline constexpr int kArenaLadderRows = 20; // arenaPlace: 1 the top .. 20 the bottom (0 not yet placed)
 
 inline constexpr int kFirstPlayerUnit = 3;
 inline constexpr int kLastPlayerUnit = 109;
@@ -177,6 +178,49 @@ inline constexpr uint16_t kNodeChildMask = 0x3F0;
 inline constexpr int kNodeSlotShift = 10;
 inline constexpr uint16_t kNodeSlotMask = 0x3C00;
 inline constexpr int kNodeMaxChildren = 12;
+
+// Bit fields of a node, read and written in one place.
+inline int NodeLevel(const CPlaNode& n) {
+    return n.info & kNodeLevelMask;
+}
+inline bool NodeIsEnemy(const CPlaNode& n) {
+    return (n.info & kNodeEnemyBit) != 0;
+}
+inline int NodeChildCount(const CPlaNode& n) {
+    return (n.info & kNodeChildMask) >> kNodeChildShift;
+}
+inline int NodeSlot(const CPlaNode& n) {
+    return (n.info & kNodeSlotMask) >> kNodeSlotShift;
+}
+inline void SetNodeChildCount(CPlaNode& n, int count) {
+    n.info = uint16_t((n.info & ~kNodeChildMask) | ((count << kNodeChildShift) & kNodeChildMask));
+}
+inline void SetNodeSlot(CPlaNode& n, int slot) {
+    n.info = uint16_t((n.info & ~kNodeSlotMask) | ((slot << kNodeSlotShift) & kNodeSlotMask));
+}
+
+// Bit fields of a unit.
+inline int ChrOpenSlots(const CChr& c) {
+    return int((c.flags & kChrOpenSlotsMask) >> kChrOpenSlotsShift);
+}
+inline void SetChrOpenSlots(CChr& c, int count) {
+    c.flags = (c.flags & ~kChrOpenSlotsMask) | ((uint32_t(count) << kChrOpenSlotsShift) & kChrOpenSlotsMask);
+}
+inline int ChrSide(const CChr& c) {
+    return (c.flags & kChrEnemy) ? 1 : 0;
+}
+inline int ChrSpirit(const CChr& c) {
+    return c.spiritBits & 3;
+}
+inline int ChrFormationRow(const CChr& c) {
+    return (c.spiritBits >> 2) & 3;
+}
+inline int ChrMark(const CChr& c) {
+    return c.markDormancy & 0xF;
+}
+inline int ChrDormancy(const CChr& c) {
+    return c.markDormancy >> 4;
+}
 
 // A weapon or magic weapon. 56 bytes.
 struct CItem {

@@ -56,6 +56,7 @@ TEST(GameState, DamagedIndicesAreRefused) {
         {"unit count", [](GameState& s) { s.unitCount = 367; }},
         {"current stage", [](GameState& s) { s.currentStage = 64; }},
         {"hero squad", [](GameState& s) { s.heroSquads[1] = 44; }},
+        {"arena place", [](GameState& s) { s.arenaPlace[0] = 21; }},
         {"unit type", [](GameState& s) { s.chrTable[1].type = kChrTypeCount; }},
         {"unit skill", [](GameState& s) { s.chrTable[1].skillId[3] = kSkillCount; }},
         {"unit weapon slot", [](GameState& s) { s.chrTable[1].weapon = 1001; }},
@@ -125,6 +126,34 @@ TEST(GameState, CountersSaturate) {
     uint16_t fine = 10;
     AddSaturating(fine, 5);
     EXPECT_EQ(fine, 15);
+}
+
+TEST(GameState, BitFieldHelpersKeepTheOtherBits) {
+    CPlaNode n{};
+    n.info = uint16_t(6 | kNodeEnemyBit);
+    SetNodeChildCount(n, 12);
+    SetNodeSlot(n, 11);
+    EXPECT_EQ(NodeLevel(n), 6);
+    EXPECT_TRUE(NodeIsEnemy(n));
+    EXPECT_EQ(NodeChildCount(n), 12);
+    EXPECT_EQ(NodeSlot(n), 11);
+    SetNodeChildCount(n, 3);
+    EXPECT_EQ(NodeSlot(n), 11);
+    EXPECT_EQ(NodeChildCount(n), 3);
+    EXPECT_EQ(n.info, uint16_t(6 | kNodeEnemyBit | (3 << kNodeChildShift) | (11 << kNodeSlotShift)));
+
+    CChr c{};
+    c.flags = 0xFFFFFFFFu;
+    SetChrOpenSlots(c, 2);
+    EXPECT_EQ(ChrOpenSlots(c), 2);
+    EXPECT_EQ(c.flags | kChrOpenSlotsMask, 0xFFFFFFFFu);
+    EXPECT_EQ(ChrSide(c), 1);
+    c.spiritBits = uint8_t(2 | (3 << 2) | (9 << 4));
+    c.markDormancy = 0xF7;
+    EXPECT_EQ(ChrSpirit(c), 2);
+    EXPECT_EQ(ChrFormationRow(c), 3);
+    EXPECT_EQ(ChrMark(c), 7);
+    EXPECT_EQ(ChrDormancy(c), 15);
 }
 
 int extraResets = 0;

@@ -166,6 +166,19 @@ TEST(GameTables, CrossTableFactsHold) {
     }
     for (int row = 0; row < 3; ++row)
         EXPECT_LE(GetItemKind(kVolunteerWeapons[row][0]).weight, GetChrType(3 + row).wp);
+    // Stage goals and bonuses are kinds a random pick never yields, so finding one means something.
+    for (int st = 1; st < kStageCount; ++st) {
+        const StageRow& row = GetStage(st);
+        if (row.bonusItemKind) {
+            EXPECT_LT(GetItemKind(row.bonusItemKind).randomWeight, 0) << "bonus of stage " << st;
+        }
+        if (row.goalItemKind) {
+            EXPECT_LT(GetItemKind(row.goalItemKind).randomWeight, 0) << "goal of stage " << st;
+        }
+        if (row.kind == 2 && st != 13) {
+            EXPECT_NE(row.goalItemKind, 0) << "boss stage " << st << " needs a goal for its seal";
+        }
+    }
     // The heroes' first weapons fit them too.
     EXPECT_LE(GetItemKind(1).weight, GetChrType(1).wp);
     EXPECT_LE(GetItemKind(11).weight, GetChrType(2).wp);
