@@ -76,9 +76,23 @@ int InkLeft(const RasterGlyph& g) {
 int PlaceTextGlyph(const RasterGlyph& g, FontFrame& rowFrame, int cellX) {
     // A glyph reaching left of the pen is moved right so nothing is cut off.
     int shift = std::max(0, -g.left);
+    // A glyph reaching past the top or bottom of the cell (marks drawn at the
+    // very top of the em square, low underscores) is moved inside it.
+    int firstInk = -1, lastInk = -1;
+    for (int r = 0; r < g.rows; ++r)
+        for (int c = 0; c < g.width; ++c)
+            if (g.coverage[static_cast<size_t>(r) * g.width + c] >= kCoverageCut) {
+                if (firstInk < 0) firstInk = r;
+                lastInk = r;
+            }
+    int top = kTextBaseline - g.top;
+    if (firstInk >= 0) {
+        if (top + lastInk >= kGlyphCell) top = kGlyphCell - 1 - lastInk;
+        if (top + firstInk < 0) top = -firstInk;
+    }
     int inkEnd = 0;
     for (int r = 0; r < g.rows; ++r) {
-        int y = kTextBaseline - g.top + r;
+        int y = top + r;
         if (y < 0 || y >= kGlyphCell) continue;
         for (int c = 0; c < g.width; ++c) {
             int x = g.left + shift + c;
