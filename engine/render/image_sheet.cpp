@@ -162,6 +162,8 @@ CV12HF::~CV12HF() {
 void CV12HF::Free() {
     std::free(palettes15);
     palettes15 = nullptr;
+    std::free(runColours);
+    runColours = nullptr;
     CV12::Free();
 }
 
@@ -191,6 +193,37 @@ int CV12HF::BuildPalettes() {
     for (size_t i = 0, n = static_cast<size_t>(paletteCount) * 256; i < n; ++i) {
         const uint8_t* rgb = palettes + 3 * i;
         palettes15[i] = static_cast<uint16_t>((to5(rgb[0]) << 10) | (to5(rgb[1]) << 5) | to5(rgb[2]));
+    }
+
+    std::free(runColours);
+    runColours = static_cast<uint16_t*>(std::calloc(imageSize, sizeof(uint16_t)));
+    if (runColours == nullptr) {
+        std::free(palettes15);
+        palettes15 = nullptr;
+        ReportRenderAllocFailure();
+        return -1;
+    }
+    // Every row was checked at load, so this walk stays inside each row.
+    for (const SheetFrame& f : frames) {
+        const uint16_t* pal = palettes15 + static_cast<size_t>(f.palette) * 256;
+        for (uint32_t r = 0; r < f.rowCount; ++r) {
+            const uint32_t start = rowStarts[f.firstRow + r];
+            if (SheetU16(image + start) == 0) continue;
+            uint32_t at = start + 2;
+            uint32_t col = SheetU16(image + at);
+            at += 2;
+            while (col < f.width) {
+                const uint32_t n = SheetU16(image + at);
+                at += 2;
+                for (uint32_t i = 0; i < n; ++i)
+                    runColours[at + i] = pal[image[at + i]];
+                at += n;
+                col += n;
+                if (col >= f.width) break;
+                col += SheetU16(image + at);
+                at += 2;
+            }
+        }
     }
     return 0;
 }

@@ -89,10 +89,18 @@ class CV12HF : public CV12 {
     // Per 5-bit channel min(t + s, 31).
     void DrawAdd(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame) const;
 
+    // Draw with a palette of 256 colours given by the caller (the font palettes) instead
+    // of the frame's own.
+    void DrawWithPalette(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame,
+                         const uint16_t* palette) const;
+
     // 15-bit colour of palette p, index i.
     uint16_t Colour(int p, int i) const { return palettes15[p * 256 + i]; }
 
     uint16_t* palettes15 = nullptr;
+    // The 15-bit colour of every run byte, at the byte's offset in the image, built with
+    // the palettes so the plain draw copies whole runs instead of looking each pixel up.
+    uint16_t* runColours = nullptr;
 };
 
 // Per 8-bit channel min(s * t / divisor, 255), 0 for a zero divisor; clipped to the given clip.

@@ -60,8 +60,32 @@ void WalkV12(const CV12& sheet, const SheetFrame& f, const SurfaceView& clip, in
     FrameClip fc;
     if (!ClipFrame<Mirror, Flip>(f, clip, x, y, fc)) return;
     const uint8_t* image = sheet.image;
+    const uint32_t* rowStarts = sheet.rowStarts.data() + f.firstRow;
+    const int w = f.width;
+    if (fc.c0 == 0 && fc.c1 == w) {
+        // Every column visible: whole runs, no cuts.
+        for (int r = fc.r0; r < fc.r1; ++r) {
+            const uint8_t* row = image + rowStarts[r];
+            if (SheetU16(row) == 0) continue;
+            const uint8_t* p = row + 2;
+            const int ty = TargetRow<Flip>(f, y, r);
+            int col = SheetU16(p);
+            p += 2;
+            while (col < w) {
+                const int n = SheetU16(p);
+                p += 2;
+                if (n > 0) run(ty, Mirror ? x + w - 1 - col : x + col, p, n);
+                p += n;
+                col += n;
+                if (col >= w) break;
+                col += SheetU16(p);
+                p += 2;
+            }
+        }
+        return;
+    }
     for (int r = fc.r0; r < fc.r1; ++r) {
-        const uint8_t* row = image + sheet.rowStarts[f.firstRow + static_cast<uint32_t>(r)];
+        const uint8_t* row = image + rowStarts[r];
         if (SheetU16(row) == 0) continue;
         const uint8_t* p = row + 2;
         const int ty = TargetRow<Flip>(f, y, r);
@@ -73,7 +97,7 @@ void WalkV12(const CV12& sheet, const SheetFrame& f, const SurfaceView& clip, in
             const int end = col + n;
             if (end > fc.c0) {
                 const int a = std::max(col, fc.c0), b = std::min(end, fc.c1);
-                if (a < b) run(ty, Mirror ? x + f.width - 1 - a : x + a, p + (a - col), b - a);
+                if (a < b) run(ty, Mirror ? x + w - 1 - a : x + a, p + (a - col), b - a);
             }
             p += n;
             col = end;
@@ -156,23 +180,38 @@ struct PxMultiply {
     }
 };
 
-// The plain copy gets its own writer: one table look-up per pixel, nothing else.
+// Sprite runs are short: fixed-size chunks inline better than a call to memcpy.
+inline void CopyPixels(uint16_t* d, const uint16_t* s, int n) {
+    while (n >= 8) {
+        std::memcpy(d, s, 16);
+        d += 8;
+        s += 8;
+        n -= 8;
+    }
+    if (n >= 4) {
+        std::memcpy(d, s, 8);
+        d += 4;
+        s += 4;
+        n -= 4;
+    }
+    if (n >= 2) {
+        std::memcpy(d, s, 4);
+        d += 2;
+        s += 2;
+        n -= 2;
+    }
+    if (n) *d = *s;
+}
+
+// The plain copy gets its own writer: the run's colours were looked up at load, so a
+// run is one block copy.
 struct RunCopy {
     uint16_t* pixels;
     int stride;
-    const uint16_t* pal;
+    const uint8_t* image;
+    const uint16_t* colours;
     void operator()(int ty, int tx, const uint8_t* src, int n) const {
-        uint16_t* d = pixels + static_cast<ptrdiff_t>(ty) * stride + tx;
-        int i = 0;
-        for (; i + 4 <= n; i += 4) {
-            const uint16_t a = pal[src[i]], b = pal[src[i + 1]], c = pal[src[i + 2]], e = pal[src[i + 3]];
-            d[i] = a;
-            d[i + 1] = b;
-            d[i + 2] = c;
-            d[i + 3] = e;
-        }
-        for (; i < n; ++i)
-            d[i] = pal[src[i]];
+        CopyPixels(pixels + static_cast<ptrdiff_t>(ty) * stride + tx, colours + (src - image), n);
     }
 };
 
@@ -214,9 +253,15 @@ const uint16_t* PaletteOf(const CV12HF& sheet, int frame) {
 
 void CV12HF::Draw(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame) const {
     const SheetFrame* f = Frame(frame);
-    if (f == nullptr || target.pixels == nullptr || palettes15 == nullptr) return;
-    RunCopy run{target.pixels, target.width, palettes15 + static_cast<size_t>(f->palette) * 256};
+    if (f == nullptr || target.pixels == nullptr || runColours == nullptr) return;
+    RunCopy run{target.pixels, target.width, image, runColours};
     WalkV12<false, false>(*this, *f, clip, x, y, run);
+}
+
+void CV12HF::DrawWithPalette(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame,
+                             const uint16_t* palette) const {
+    if (palette != nullptr && PaletteOf(*this, frame) != nullptr)
+        DrawV12With<false, false, 1, false>(*this, target, clip, x, y, frame, PxCopy{palette});
 }
 
 void CV12HF::DrawSoft(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame) const {

@@ -1,0 +1,33 @@
+// LZSS with a 4096-byte ring and 18-byte look-ahead: the one compression format of the
+// archives, the save slots and the platoon files.
+//
+// Stream: groups of one flag byte followed by up to eight items, flag bits taken from the
+// least significant upwards; a set bit is a literal byte, a clear bit a two-byte reference
+// {low 8 bits of the ring position, (position >> 4 & 0xF0) | (length - 3)}. The ring starts
+// zeroed and the write position starts at 4078.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+constexpr int kLzssRingSize = 4096;
+constexpr int kLzssMaxMatch = 18;
+constexpr int kLzssStart = kLzssRingSize - kLzssMaxMatch; // 4078
+
+// Result of ExpandLzss when the stream would write past the destination.
+constexpr int64_t kLzssOverrun = -1;
+
+// The largest stream CompressLzss can write for `length` input bytes.
+constexpr size_t LzssBound(size_t length) {
+    return length + length / 8 + 1;
+}
+
+// Expands `srcLength` stream bytes into `dst`, writing at most `dstCapacity` bytes. Returns the
+// number of bytes written, or kLzssOverrun when the stream holds more output than fits (the
+// first `dstCapacity` bytes are written then). A stream that ends in the middle of a
+// reference simply ends there. The ring is local to each call, so threads may expand at once.
+int64_t ExpandLzss(const void* src, size_t srcLength, void* dst, size_t dstCapacity);
+
+// Compresses `length` bytes into `dst`. Returns the stream size, 0 for an empty input, or -1
+// when the work memory cannot be had or the stream would not fit `dstCapacity` (a destination of
+// LzssBound(length) bytes always suffices).
+int64_t CompressLzss(const void* src, size_t length, void* dst, size_t dstCapacity);

@@ -1,0 +1,182 @@
+// The colour and trigonometry tables built at start-up.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine/render/render_tables.h"
+#include "engine/render/surface.h"
+
+namespace {
+
+int R5(uint32_t p) {
+    return (p >> 10) & 31;
+}
+int G5(uint32_t p) {
+    return (p >> 5) & 31;
+}
+int B5(uint32_t p) {
+    return p & 31;
+}
+uint16_t Rgb5(int r, int g, int b) {
+    return static_cast<uint16_t>((r << 10) | (g << 5) | b);
+}
+
+uint32_t Fnv(const void* data, size_t bytes) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < bytes; ++i)
+        h = (h ^ p[i]) * 16777619u;
+    return h;
+}
+
+class RenderTables : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        BuildShadeTables();
+        BuildTrigTables();
+        BuildHudTables();
+        BuildBrightTables();
+    }
+};
+
+TEST_F(RenderTables, ShadeTablesKeepEighthsOfEachChannel) {
+    EXPECT_EQ(shadeTables[6][0x7fff], 0x6f7b);
+    EXPECT_EQ(shadeTables[0][0x7fff], 0x0c63);
+    EXPECT_EQ(shadeTables[3][0], 0);
+    for (int i = 0; i < kShadeTableCount; ++i)
+        for (uint32_t c = 0; c < 32768; ++c)
+            ASSERT_EQ(shadeTables[i][c], Rgb5(R5(c) * (i + 1) / 8, G5(c) * (i + 1) / 8, B5(c) * (i + 1) / 8))
+                << i << " " << c;
+    EXPECT_EQ(Fnv(shadeTables, sizeof shadeTables), 1179708229u) << "recorded checksum";
+}
+
+TEST_F(RenderTables, BrightTablesUseExactTenths) {
+    // Telling rows: k adds (k, 12k/10, 4 + 14k/10) to the 8-bit channels, cut at 255.
+    struct Row {
+        int k, r, g, b;
+    } rows[] = {{0, 0, 0, 4}, {5, 5, 6, 11}, {20, 20, 24, 32}, {45, 45, 54, 67}, {60, 60, 72, 88}};
+    for (const Row& row : rows)
+        for (uint32_t c : {0u, 0x7fffu, 0x2108u, 0x3defu, 0x001fu, 0x5294u}) {
+            const uint16_t want =
+                Rgb5(std::min(R5(c) * 8 + row.r, 255) >> 3, std::min(G5(c) * 8 + row.g, 255) >> 3,
+                     std::min(B5(c) * 8 + row.b, 255) >> 3);
+            EXPECT_EQ(brightTables[row.k][c], want) << "k " << row.k << " colour " << c;
+        }
+    // Black keeps blue 0 at k = 0 (4 >> 3), but k = 20 reaches blue 4 exactly (4 + 28 = 32),
+    // where a product rounded below 28 would leave 3.
+    EXPECT_EQ(brightTables[0][0], 0);
+    EXPECT_EQ(brightTables[0][0x001f], 0x001f);
+    EXPECT_EQ(brightTables[20][0], Rgb5(2, 3, 4));
+    EXPECT_EQ(brightTables[60][0], Rgb5(7, 9, 11));
+    for (int k = 0; k < kBrightTableCount; ++k)
+        for (uint32_t c = 0; c < 32768; ++c)
+            ASSERT_EQ(brightTables[k][c],
+                      Rgb5(std::min(R5(c) * 8 + k, 255) >> 3, std::min(G5(c) * 8 + 12 * k / 10, 255) >> 3,
+                           std::min(B5(c) * 8 + 4 + 14 * k / 10, 255) >> 3));
+    EXPECT_EQ(Fnv(brightTables, sizeof brightTables), 3467817917u) << "recorded checksum";
+}
+
+TEST_F(RenderTables, HudTablesKeep102Of256) {
+    auto blend = [](int c, int t) { return (c * 154 + t * 8 * 102) >> 11; };
+    for (uint32_t c = 0; c < 32768; ++c) {
+        ASSERT_EQ(hudRedTable[c], Rgb5(blend(246, R5(c)), blend(32, G5(c)), blend(18, B5(c)))) << c;
+        ASSERT_EQ(hudBlueTable[c], Rgb5(blend(32, R5(c)), blend(48, G5(c)), blend(255, B5(c)))) << c;
+    }
+    EXPECT_EQ(Fnv(hudRedTable, sizeof hudRedTable) ^ Fnv(hudBlueTable, sizeof hudBlueTable), 3498866864u)
+        << "recorded checksum";
+}
+
+TEST_F(RenderTables, TrigTablesStepByHundredths) {
+    EXPECT_EQ(cosTable[0], 1.0f);
+    EXPECT_EQ(sinTable[0], 0.0f);
+    EXPECT_LT(sinTable[157], 1.0f);
+    EXPECT_GT(sinTable[157], 0.9999f);
+    for (int i = 0; i < kTrigTableSize; ++i) {
+        const double a = static_cast<float>(i) / 100.0f;
+        ASSERT_EQ(sinTable[i], static_cast<float>(std::sin(a))) << i;
+        ASSERT_EQ(cosTable[i], static_cast<float>(std::cos(a))) << i;
+    }
+}
+
+TEST(TintPalette, MovesBrightColoursFurtherTowardTheTint) {
+    uint16_t colours[256] = {};
+    colours[0] = 0;
+    colours[1] = 0x7fff;
+    colours[2] = 0x0001; // one faint channel: m = 8, f = 3
+    colours[3] = Rgb5(8, 4, 2);
+    TintPalette(colours, 0x5fe0, 70);
+    EXPECT_EQ(colours[0], 0);
+    // White: f = 97, t = 6790, p = 68: channels (248*32 + tint*68) / 100.
+    EXPECT_EQ(colours[1], Rgb5((248 * 32 + 184 * 68) / 100 >> 3, 31, (248 * 32) / 100 >> 3));
+    // m = 8: f = 3, t = 210, p = 3.
+    EXPECT_EQ(colours[2], Rgb5((184 * 3) / 100 >> 3, (248 * 3) / 100 >> 3, (8 * 97) / 100 >> 3));
+    // m = 64: f = 25, t = 1750, p = 18.
+    EXPECT_EQ(colours[3],
+              Rgb5((64 * 82 + 184 * 18) / 100 >> 3, (32 * 82 + 248 * 18) / 100 >> 3, (16 * 82) / 100 >> 3));
+}
+
+TEST(TintPalette, PercentRoundsUpUnlessTheRemainderIsBelowFive) {
+    // m = 24 (red 3): f = 9; strength 50: t = 450, remainder 50 -> p = 5.
+    // strength 20: t = 180 -> p = 2; strength 100: t = 900, remainder 0 -> p = 9.
+    struct Case {
+        int strength, p;
+    } cases[] = {{50, 5}, {20, 2}, {100, 9}, {0, 0}};
+    for (const Case& c : cases) {
+        uint16_t colours[256] = {};
+        colours[0] = Rgb5(3, 0, 0);
+        TintPalette(colours, 0x7fff, c.strength);
+        EXPECT_EQ(colours[0], Rgb5((24 * (100 - c.p) + 248 * c.p) / 100 >> 3, (248 * c.p) / 100 >> 3,
+                                   (248 * c.p) / 100 >> 3))
+            << c.strength;
+    }
+}
+
+TEST(FontPalettes, TintedCopiesAndAFlatShadow) {
+    uint16_t sheet[256];
+    for (int i = 0; i < 256; ++i)
+        sheet[i] = static_cast<uint16_t>(i * 128);
+    BuildFontPalettes(1, sheet);
+    const int strengths[7] = {70, 80, 70, 70, 70, 70, 50};
+    const uint16_t tints[7] = {0x5fe0, 0x7c22, 0x0362, 0x0a9f, 0x50ff, 0x7d61, 0x358d};
+    for (int p = 0; p < 7; ++p) {
+        uint16_t want[256];
+        std::memcpy(want, sheet, sizeof want);
+        TintPalette(want, tints[p], strengths[p]);
+        EXPECT_EQ(std::memcmp(fontPalettes[1][p], want, sizeof want), 0) << p;
+    }
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(fontPalettes[1][7][i], 0x1064);
+}
+
+int hookCalls = 0;
+int HookOk() {
+    return ++hookCalls, 0;
+}
+int HookFails() {
+    return ++hookCalls, -1;
+}
+
+TEST(InitRenderTables, AllocatesTheSurfacesAndRunsTheHook) {
+    hookCalls = 0;
+    SetRenderStartupHook(&HookFails);
+    EXPECT_EQ(InitRenderTables(), -1);
+    EXPECT_EQ(hookCalls, 1);
+    SetRenderStartupHook(&HookOk);
+    uint16_t sheet[256] = {};
+    sheet[5] = 0x7fff;
+    SetFontSheetPalette(0, sheet);
+    ASSERT_EQ(InitRenderTables(), 0);
+    EXPECT_EQ(workSurface.width, 960);
+    EXPECT_EQ(savedScreen.height, 540);
+    EXPECT_EQ(savedScreen.pitch, 1920);
+    EXPECT_EQ(shadeTables[6][0x7fff], 0x6f7b);
+    EXPECT_EQ(fontPalettes[0][7][0], 0x1064);
+    EXPECT_NE(fontPalettes[0][0][5], 0x7fff); // tinted
+    EXPECT_EQ(fontPalettes[0][0][0], 0);
+    SetRenderStartupHook(nullptr);
+    SetFontSheetPalette(0, nullptr);
+}
+
+} // namespace
