@@ -27,21 +27,3 @@ int AngleToOctant(float angle) {
     if (!std::isfinite(v)) return 0;
     return static_cast<int>(static_cast<long long>(v) % 8);
 }
-
-void ToUpperAsciiSjis(char* text) {
-    if (text == nullptr) return;
-    auto* p = reinterpret_cast<unsigned char*>(text);
-    while (*p != 0) {
-        const unsigned c = *p;
-        const bool single =
-            c == 0x09 || c == 0x0a || c == 0x0d || (c >= 0x20 && c <= 0x7e) || (c >= 0xa1 && c <= 0xdf);
-        if (single) {
-            if (c >= 'a' && c <= 'z') *p = static_cast<unsigned char>(c - 'a' + 'A');
-            ++p;
-        } else {
-            ++p;
-            if (*p == 0) break; // a lead byte right before the end
-            ++p;
-        }
-    }
-}

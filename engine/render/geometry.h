@@ -1,4 +1,4 @@
-// Angles on the screen and an in-place upper-casing of Shift-JIS text.
+// Angles on the screen. (ToUpperAsciiSjis lives with the other Shift-JIS helpers in engine/sjis.h.)
 #pragma once
 
 // The direction from (x0, y0) to (x1, y1), measured from +x toward +y (screen down), in [0, 2 pi];
@@ -8,5 +8,3 @@ float AngleBetween(float x0, float y0, float x1, float y1);
 int AngleOfVector(int dx, int dy, float* angle);
 // 0 up, 2 right, 4 down, 6 left (clockwise).
 int AngleToOctant(float angle);
-// a-z to A-Z on single-byte characters; the second byte of a two-byte character is left alone.
-void ToUpperAsciiSjis(char* text);

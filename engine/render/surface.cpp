@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "engine/buffer.h"
 #include "engine/render/pixel.h"
 #include "engine/render/rect_draw.h"
 
@@ -28,6 +29,7 @@ void SetRenderAllocFailureHook(void (*hook)()) {
 }
 
 void ReportRenderAllocFailure() {
+    NoteAllocationFailure();
     if (allocFailureHook != nullptr) allocFailureHook();
 }
 

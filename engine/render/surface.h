@@ -62,6 +62,6 @@ class CSurface {
 extern CSurface savedScreen;
 extern CSurface workSurface;
 
-// Called when a render allocation fails (the start-up code sets its error flag here).
+// A failed render allocation sets bit 0 of errorFlags and then calls this hook, if any.
 void SetRenderAllocFailureHook(void (*hook)());
 void ReportRenderAllocFailure();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/render/geometry.h"
+#include "engine/sjis.h"
 
 namespace {
 

@@ -227,3 +227,23 @@ TEST(ColourHelpers, MixColorAndBlendTable) {
 }
 
 } // namespace
+
+namespace {
+
+// The unclipped forms trust the caller with x and the right and bottom edges; debug builds
+// check that trust.
+TEST(RectDrawDeathTest, TopCutFormsAssertOnRectanglesLeavingTheTarget) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "assertions are compiled out of this build";
+#else
+    std::vector<uint16_t> px(8 * 4, 0);
+    const SurfaceView view{px.data(), 0, 0, 8, 4, 16};
+    EXPECT_DEATH(FillRect(view, 5, 0, 4, 1, 1), "leaves");
+    EXPECT_DEATH(BlendRect(view, -1, 0, 2, 1, 0, 0, 0, 1.0f), "leaves");
+    EXPECT_DEATH(DrawFrameRect(view, 0, 2, 3, 3, 1), "leaves");
+    FillRect(view, 4, -3, 4, 7, 1); // cut at the top, then inside: fine
+    EXPECT_EQ(px[31], 1);
+#endif
+}
+
+} // namespace
