@@ -9,7 +9,7 @@
 #include "engine/render/render_tables.h"
 #include "engine/render/screen_image.h"
 #include "engine/render/sheet_bytes.h"
-#include "engine/render/sjis_walk.h"
+#include "engine/sjis.h"
 
 CPfFont pfFonts[2];
 
@@ -132,7 +132,7 @@ int CPfFont::DrawGlyph(const SurfaceView& view, const SurfaceView& clip, int x, 
     }
     int code;
     int extra = 0;
-    if (IsSingleByteChar(b)) {
+    if (IsSjisSingle(b)) {
         code = b;
     } else {
         const uint8_t b2 = static_cast<uint8_t>(text[1]);
@@ -457,8 +457,8 @@ int CPfFont::TruncateToWidth(char* text, size_t capacity, int width) {
     while (at < capacity - 1 && text[at] != 0) {
         size_t bytes = static_cast<size_t>(ApplyMarkup(text + at, true));
         if (bytes == 0) {
-            bytes = static_cast<size_t>(SjisCharBytes(text + at));
-            if (bytes == 1 && !IsSingleByteChar(static_cast<uint8_t>(text[at])))
+            bytes = SjisCharLength(text + at);
+            if (bytes == 1 && !IsSjisSingle(static_cast<uint8_t>(text[at])))
                 break;                            // a pair cut by the end
             if (at + bytes > capacity - 1) break; // a pair cut by the buffer's end
             if (text[at] == '\n') frozen = true;
@@ -508,11 +508,11 @@ size_t StripTextMarkup(char* out, size_t capacity, const char* text) {
             }
             // "$" and the character after it; a trailing "$" is dropped alone.
             ++p;
-            p += SjisCharBytes(p);
+            p += SjisCharLength(p);
             continue;
         }
-        const int bytes = SjisCharBytes(p);
-        if (bytes == 1 && !IsSingleByteChar(static_cast<uint8_t>(*p))) break; // a pair cut by the end
+        const int bytes = static_cast<int>(SjisCharLength(p));
+        if (bytes == 1 && !IsSjisSingle(static_cast<uint8_t>(*p))) break; // a pair cut by the end
         if (n + static_cast<size_t>(bytes) > capacity - 1) break;
         std::memcpy(out + n, p, static_cast<size_t>(bytes));
         n += static_cast<size_t>(bytes);
