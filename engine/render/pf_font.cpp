@@ -8,7 +8,8 @@
 #include "engine/render/rect_draw.h"
 #include "engine/render/render_tables.h"
 #include "engine/render/screen_image.h"
-#include "engine/render/sjis_walk.h"
+#include "engine/render/sheet_bytes.h"
+#include "engine/sjis.h"
 
 CPfFont pfFonts[2];
 
@@ -69,6 +70,7 @@ int CPfFont::LoadAdvances(const void* data, size_t size) {
 int CPfFont::LoadSheet(const void* data, size_t size, std::string* error) {
     if (IsFontPalette(glyphSheet.palettes15)) glyphSheet.palettes15 = defaultPalette;
     defaultPalette = nullptr;
+    glyphIndexStale = true;
     if (glyphSheet.LoadFromMemory(data, size, error) != 0) return -1;
     ResetStyle();
     return 0;
@@ -78,6 +80,7 @@ void CPfFont::ResetStyle() {
     // A palette switched by the mark-up never becomes the default: the sheet
     // must get its own back before it is freed.
     if (!IsFontPalette(glyphSheet.palettes15)) defaultPalette = glyphSheet.palettes15;
+    glyphIndexStale = true; // the sheet may have been loaded anew
     colourIndex = -1;
     cellWidth = 20;
     cellHeight = 20;
@@ -129,7 +132,7 @@ int CPfFont::DrawGlyph(const SurfaceView& view, const SurfaceView& clip, int x, 
     }
     int code;
     int extra = 0;
-    if (IsSingleByteChar(b)) {
+    if (IsSjisSingle(b)) {
         code = b;
     } else {
         const uint8_t b2 = static_cast<uint8_t>(text[1]);
@@ -152,11 +155,114 @@ int CPfFont::DrawGlyph(const SurfaceView& view, const SurfaceView& clip, int x, 
     if (cell.width <= 0 || cell.height <= 0) return extra;
     const int column = code / glyphsPerColumn;
     const int row = code % glyphsPerColumn;
-    if (glyphSheet.FrameCount() == 1)
-        glyphSheet.Draw(view, cell, x - column * cellWidth, y - row * cellHeight, 0);
+    if (glyphIndexStale || indexCellWidth != cellWidth || indexPerColumn != glyphsPerColumn)
+        BuildGlyphIndex();
+    if (!glyphFirst.empty()) {
+        DrawIndexedGlyph(view, cell, x - column * cellWidth, y, row, code);
+        return extra;
+    }
+    const bool strip = glyphSheet.FrameCount() == 1;
+    const int frameX = x - column * cellWidth;
+    const int frameY = strip ? y - row * cellHeight : y;
+    const int frame = strip ? 0 : row;
+    // The sheet's own colours are drawn a whole run at a time; a palette
+    // switched by the mark-up is looked up per pixel.
+    if (glyphSheet.palettes15 == defaultPalette)
+        glyphSheet.Draw(view, cell, frameX, frameY, frame);
     else
-        glyphSheet.Draw(view, cell, x - column * cellWidth, y, row);
+        glyphSheet.DrawWithPalette(view, cell, frameX, frameY, frame, glyphSheet.palettes15);
     return extra;
+}
+
+void CPfFont::BuildGlyphIndex() {
+    glyphIndexStale = false;
+    indexCellWidth = cellWidth;
+    indexPerColumn = glyphsPerColumn;
+    glyphFirst.clear();
+    glyphRuns.clear();
+    // A one-frame strip keeps each glyph in a row of its own: no walk to spare.
+    if (!glyphSheet.image || glyphSheet.FrameCount() <= 1 || cellWidth <= 0 || glyphsPerColumn <= 0) return;
+    const int frames = std::min(glyphSheet.FrameCount(), static_cast<int>(glyphsPerColumn));
+    std::vector<uint32_t> counts(kPfAdvanceTableSize + 1, 0);
+    std::vector<int32_t> lastRow(kPfAdvanceTableSize, -1);
+    // Visits every run of the rows frames; the loader has checked that each
+    // row's runs and skips stay within its bytes until they reach its width.
+    auto walk = [&](auto&& record) {
+        for (int frame = 0; frame < frames; ++frame) {
+            const SheetFrame& f = *glyphSheet.Frame(frame);
+            for (uint32_t r = 0; r < f.rowCount; ++r) {
+                const uint32_t start = glyphSheet.rowStarts[f.firstRow + r];
+                const uint8_t* base = glyphSheet.image;
+                if (SheetU16(base + start) == 0) continue;
+                uint32_t at = start + 2;
+                int col = SheetU16(base + at);
+                at += 2;
+                while (col < f.width) {
+                    const int n = SheetU16(base + at);
+                    if (n > 0) {
+                        for (int c = col / cellWidth; c <= (col + n - 1) / cellWidth; ++c) {
+                            const int64_t code = static_cast<int64_t>(c) * glyphsPerColumn + frame;
+                            if (code >= kPfAdvanceTableSize) break;
+                            if (lastRow[static_cast<size_t>(code)] == static_cast<int32_t>(r)) continue;
+                            lastRow[static_cast<size_t>(code)] = static_cast<int32_t>(r);
+                            record(static_cast<size_t>(code),
+                                   GlyphRun{at, static_cast<uint16_t>(col), static_cast<uint16_t>(r)});
+                        }
+                    }
+                    at += 2 + static_cast<uint32_t>(n);
+                    col += n;
+                    if (col >= f.width) break;
+                    col += SheetU16(base + at);
+                    at += 2;
+                }
+            }
+        }
+    };
+    walk([&](size_t code, const GlyphRun&) { ++counts[code + 1]; });
+    for (size_t i = 1; i < counts.size(); ++i)
+        counts[i] += counts[i - 1];
+    glyphRuns.resize(counts.back());
+    std::fill(lastRow.begin(), lastRow.end(), -1);
+    std::vector<uint32_t> cursor(counts.begin(), counts.end() - 1);
+    walk([&](size_t code, const GlyphRun& run) { glyphRuns[cursor[code]++] = run; });
+    glyphFirst = std::move(counts);
+}
+
+void CPfFont::DrawIndexedGlyph(const SurfaceView& view, const SurfaceView& cell, int frameX, int frameY,
+                               int frame, int code) {
+    const SheetFrame* f = glyphSheet.Frame(frame);
+    if (!f || f->rowCount == 0) return;
+    // Glyph runs are a few pixels long: a look-up per pixel beats copying
+    // them from the sheet's own run colours.
+    const uint16_t* palette = glyphSheet.palettes15 == defaultPalette
+                                  ? glyphSheet.palettes15 + f->palette * 256
+                                  : glyphSheet.palettes15;
+    const int c0 = std::max(0, cell.x - frameX);
+    const int c1 = std::min(static_cast<int>(f->width), cell.x + cell.width - frameX);
+    if (c0 >= c1) return;
+    const int top = frameY + f->top;
+    const uint8_t* image = glyphSheet.image;
+    for (uint32_t i = glyphFirst[static_cast<size_t>(code)]; i < glyphFirst[static_cast<size_t>(code) + 1];
+         ++i) {
+        const GlyphRun& run = glyphRuns[i];
+        const int ty = top + run.row;
+        if (ty < cell.y || ty >= cell.y + cell.height) continue;
+        uint16_t* dst = view.pixels + static_cast<ptrdiff_t>(ty) * view.width + frameX;
+        const uint8_t* p = image + run.offset;
+        int col = run.column;
+        while (col < c1) {
+            const int n = SheetU16(p);
+            p += 2;
+            const int end = col + n;
+            for (int a = std::max(col, c0), b = std::min(end, c1); a < b; ++a)
+                dst[a] = palette[p[a - col]];
+            p += n;
+            col = end;
+            if (col >= c1) break;
+            col += SheetU16(p);
+            p += 2;
+        }
+    }
 }
 
 int CPfFont::LayoutLine(const SurfaceView& view, const SurfaceView& clip, int x, int y, const char* text,
@@ -351,8 +457,8 @@ int CPfFont::TruncateToWidth(char* text, size_t capacity, int width) {
     while (at < capacity - 1 && text[at] != 0) {
         size_t bytes = static_cast<size_t>(ApplyMarkup(text + at, true));
         if (bytes == 0) {
-            bytes = static_cast<size_t>(SjisCharBytes(text + at));
-            if (bytes == 1 && !IsSingleByteChar(static_cast<uint8_t>(text[at])))
+            bytes = SjisCharLength(text + at);
+            if (bytes == 1 && !IsSjisSingle(static_cast<uint8_t>(text[at])))
                 break;                            // a pair cut by the end
             if (at + bytes > capacity - 1) break; // a pair cut by the buffer's end
             if (text[at] == '\n') frozen = true;
@@ -402,11 +508,11 @@ size_t StripTextMarkup(char* out, size_t capacity, const char* text) {
             }
             // "$" and the character after it; a trailing "$" is dropped alone.
             ++p;
-            p += SjisCharBytes(p);
+            p += SjisCharLength(p);
             continue;
         }
-        const int bytes = SjisCharBytes(p);
-        if (bytes == 1 && !IsSingleByteChar(static_cast<uint8_t>(*p))) break; // a pair cut by the end
+        const int bytes = static_cast<int>(SjisCharLength(p));
+        if (bytes == 1 && !IsSjisSingle(static_cast<uint8_t>(*p))) break; // a pair cut by the end
         if (n + static_cast<size_t>(bytes) > capacity - 1) break;
         std::memcpy(out + n, p, static_cast<size_t>(bytes));
         n += static_cast<size_t>(bytes);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/render/image_sheet.h"
 #include "engine/render/surface_view.h"
@@ -96,6 +97,24 @@ class CPfFont {
     int16_t colourIndex;
 
   private:
+    // Where each glyph's runs start in the sheet: for every stored row that
+    // has ink in the glyph's cell, the first run reaching into the cell. It
+    // spares each glyph the walk over the runs of the cells left of it.
+    struct GlyphRun {
+        uint32_t offset; // image offset of the run's length field
+        uint16_t column; // box column where that run starts
+        uint16_t row;    // stored row of the frame
+    };
+    void BuildGlyphIndex();
+    void DrawIndexedGlyph(const SurfaceView& view, const SurfaceView& cell, int frameX, int frameY, int frame,
+                          int code);
+
+    std::vector<uint32_t> glyphFirst; // per code, its first GlyphRun; one more entry at the end
+    std::vector<GlyphRun> glyphRuns;
+    bool glyphIndexStale = true;
+    int32_t indexCellWidth = 0;
+    int32_t indexPerColumn = 0;
+
     template <bool kDraw>
     int WrapText(const SurfaceView& view, const SurfaceView& clip, int left, int y, int limit, int wordLimit,
                  const char* text, int lineStep, bool icons);

@@ -76,9 +76,23 @@ int InkLeft(const RasterGlyph& g) {
 int PlaceTextGlyph(const RasterGlyph& g, FontFrame& rowFrame, int cellX) {
     // A glyph reaching left of the pen is moved right so nothing is cut off.
     int shift = std::max(0, -g.left);
+    // A glyph reaching past the top or bottom of the cell (marks drawn at the
+    // very top of the em square, low underscores) is moved inside it.
+    int firstInk = -1, lastInk = -1;
+    for (int r = 0; r < g.rows; ++r)
+        for (int c = 0; c < g.width; ++c)
+            if (g.coverage[static_cast<size_t>(r) * g.width + c] >= kCoverageCut) {
+                if (firstInk < 0) firstInk = r;
+                lastInk = r;
+            }
+    int top = kTextBaseline - g.top;
+    if (firstInk >= 0) {
+        if (top + lastInk >= kGlyphCell) top = kGlyphCell - 1 - lastInk;
+        if (top + firstInk < 0) top = -firstInk;
+    }
     int inkEnd = 0;
     for (int r = 0; r < g.rows; ++r) {
-        int y = kTextBaseline - g.top + r;
+        int y = top + r;
         if (y < 0 || y >= kGlyphCell) continue;
         for (int c = 0; c < g.width; ++c) {
             int x = g.left + shift + c;
@@ -264,7 +278,7 @@ const AlphaStyle kAlphaStyles[kAlphaFontCount] = {
     {1, 14, {{255, 240, 150}, {220, 150, 40}, {48, 24, 8}, 1}},
     {2, 16, {{230, 240, 255}, {110, 150, 230}, {10, 16, 48}, 1}},
     {1, 18, {{255, 255, 255}, {150, 180, 210}, {20, 24, 40}, 1}},
-    {0, 12, {{240, 240, 240}, {210, 210, 210}, {0, 0, 0}, 0}},
+    {0, 12, {{240, 240, 240}, {210, 210, 210}, {16, 16, 16}, 1}},
     {2, 20, {{255, 245, 170}, {200, 130, 30}, {40, 20, 0}, 2}},
     {1, 24, {{255, 200, 170}, {210, 40, 30}, {40, 0, 0}, 2}},
     {1, 16, {{210, 255, 200}, {60, 170, 70}, {0, 32, 8}, 1}},
@@ -290,12 +304,14 @@ const std::string& FacePath(const FontSources& s, int face) {
 }
 
 // Builds frames of one uniform box from a rendered set.
-void LayOutUniform(const GlyphSet& set, const SchemeSlots& slots, int outline, int boxWidth, FontSheet& out) {
+// The outline starts at column margin, the ink just inside it.
+void LayOutUniform(const GlyphSet& set, const SchemeSlots& slots, int outline, int margin, FontSheet& out) {
+    const int boxWidth = margin + set.maxInk + 2 * outline + 1;
     const int boxHeight = set.maxTop + set.maxBelow + 2 * outline + 2;
     const int baseline = 1 + outline + set.maxTop;
     for (const RasterGlyph& g : set.glyphs) {
         FontFrame frame = BlankFrame(boxWidth, boxHeight);
-        PlaceOutlinedGlyph(g, frame, outline, baseline, slots, outline);
+        PlaceOutlinedGlyph(g, frame, margin + outline, baseline, slots, outline);
         out.frames.push_back(std::move(frame));
     }
 }
@@ -402,7 +418,10 @@ bool BuildAlphaFont(int font, const FontSources& sources, FontSheet& out, std::s
     if (!RenderSet(ft, AlphaCodePoints(), set, error)) return false;
     SchemeSlots slots = AllocateScheme(out, 1, 16, style.colours);
     const int outline = style.colours.outlineWidth;
-    LayOutUniform(set, slots, outline, set.maxInk + 2 * outline + 1, out);
+    // Letters are drawn two pixels left of the pen and the pen moves on by
+    // the rightmost used column, so a blank margin of three columns on the
+    // left of every frame keeps one letter just clear of the one before.
+    LayOutUniform(set, slots, outline, 3, out);
     return true;
 }
 
@@ -497,7 +516,7 @@ bool BuildKanaFont(const FontSources& sources, FontSheet& out, std::string& erro
     if (!RenderSet(ft, cps, set, error)) return false;
     const ColourScheme colours{{255, 255, 255}, {200, 205, 215}, {20, 20, 30}, 1};
     SchemeSlots slots = AllocateScheme(out, 1, 16, colours);
-    LayOutUniform(set, slots, 1, set.maxInk + 3, out);
+    LayOutUniform(set, slots, 1, 0, out);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // FreeType rasterising and code page 932 decoding for the font builder.
 #include "tools/mkdata/font_raster.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
@@ -57,22 +58,16 @@ int CFontRasteriser::Ascender() const {
     return static_cast<int>((impl->face->size->metrics.ascender + 32) >> 6);
 }
 
-bool CFontRasteriser::Render(uint32_t codePoint, RasterGlyph& out, std::string& error) {
+namespace {
+
+bool LoadGlyph(FT_Face face, uint32_t codePoint, FT_Int32 flags, RasterGlyph& out) {
     out = RasterGlyph{};
-    if (!impl->face) {
-        error = "no font open";
+    if (FT_Load_Char(face, codePoint, flags) != 0) return false;
+    FT_GlyphSlot slot = face->glyph;
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
         return false;
-    }
-    if (FT_Load_Char(impl->face, codePoint, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) {
-        error = "FreeType cannot render U+" + std::to_string(codePoint) + " from " + impl->path;
-        return false;
-    }
-    FT_GlyphSlot slot = impl->face->glyph;
     const FT_Bitmap& bitmap = slot->bitmap;
-    if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY && bitmap.rows != 0) {
-        error = "unexpected bitmap mode from " + impl->path;
-        return false;
-    }
+    if (bitmap.rows != 0 && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return false;
     out.left = slot->bitmap_left;
     out.top = slot->bitmap_top;
     out.width = static_cast<int>(bitmap.width);
@@ -83,6 +78,44 @@ bool CFontRasteriser::Render(uint32_t codePoint, RasterGlyph& out, std::string& 
         const unsigned char* src = bitmap.buffer + static_cast<ptrdiff_t>(r) * bitmap.pitch;
         std::memcpy(out.coverage.data() + static_cast<size_t>(r) * static_cast<size_t>(out.width), src,
                     static_cast<size_t>(out.width));
+    }
+    return true;
+}
+
+int MaxCoverage(const RasterGlyph& g) {
+    int m = 0;
+    for (uint8_t c : g.coverage)
+        m = std::max(m, static_cast<int>(c));
+    return m;
+}
+
+} // namespace
+
+bool CFontRasteriser::Render(uint32_t codePoint, RasterGlyph& out, std::string& error) {
+    out = RasterGlyph{};
+    if (!impl->face) {
+        error = "no font open";
+        return false;
+    }
+    auto fail = [&] {
+        error = "FreeType cannot render U+" + std::to_string(codePoint) + " from " + impl->path;
+        return false;
+    };
+    if (FT_Load_Char(impl->face, codePoint, FT_LOAD_NO_BITMAP) != 0) return fail();
+    const bool hasOutline =
+        impl->face->glyph->format == FT_GLYPH_FORMAT_OUTLINE && impl->face->glyph->outline.n_points > 0;
+    if (!LoadGlyph(impl->face, codePoint, FT_LOAD_TARGET_NORMAL, out)) return fail();
+    // Hinting can snap a hairline (an underscore, a macron) away entirely at
+    // small sizes; such glyphs are taken unhinted, and a still faint one is
+    // brought up to full strength so that it shows.
+    if (hasOutline && MaxCoverage(out) < 128) {
+        const int advance = out.advance;
+        if (!LoadGlyph(impl->face, codePoint, FT_LOAD_NO_HINTING, out)) return fail();
+        out.advance = advance;
+        const int peak = MaxCoverage(out);
+        if (peak > 0 && peak < 255)
+            for (uint8_t& c : out.coverage)
+                c = static_cast<uint8_t>(c * 255 / peak);
     }
     return true;
 }

@@ -444,3 +444,92 @@ TEST_F(TextTest, ReloadingTheSheetAfterAMarkupSwitchKeepsThePalettes) {
 }
 
 } // namespace
+
+namespace {
+
+// A glyph sheet from hand-made frames, with every advance 10.
+void LoadSheetFrames(CPfFont& font, std::vector<V12Frame> frames) {
+    V12Sheet sheet;
+    V12Palette palette{};
+    palette[3] = palette[4] = palette[5] = 255;
+    sheet.palettes.push_back(palette);
+    sheet.frames = std::move(frames);
+    std::vector<uint8_t> file;
+    std::string error;
+    ASSERT_TRUE(EncodeV12(sheet, file, &error)) << error;
+    ASSERT_EQ(font.LoadSheet(file.data(), file.size(), &error), 0) << error;
+    std::vector<uint8_t> table(65536, 10);
+    ASSERT_EQ(font.LoadAdvances(table.data(), table.size()), 0);
+}
+
+V12Frame EmptyFrame() {
+    return V12Frame{1, 1, 0, {-1}};
+}
+
+std::vector<int> InkColumns(const std::vector<uint16_t>& pixels, int row) {
+    std::vector<int> cols;
+    for (int x = 0; x < kView; ++x)
+        if (pixels[static_cast<size_t>(row * kView + x)] == kWhite) cols.push_back(x);
+    return cols;
+}
+
+TEST(TextSheets, RunsCrossingCellsDrawOnlyTheCellsPart) {
+    // Frame 165 holds code 0xA5 in column 0 and code 0x0681 (bytes 0x81 0x06)
+    // in column 1; one run covers box columns 10..29 across both cells, and
+    // a second run 33..35 lies in column 1 only.
+    CPfFont font;
+    std::vector<V12Frame> frames(1500, EmptyFrame());
+    V12Frame& f = frames[165];
+    f = V12Frame{60, 20, 0, std::vector<int16_t>(60 * 20, -1)};
+    for (int x = 10; x < 30; ++x)
+        f.pixels[static_cast<size_t>(5 * 60 + x)] = 1;
+    for (int x = 33; x < 36; ++x)
+        f.pixels[static_cast<size_t>(5 * 60 + x)] = 1;
+    LoadSheetFrames(font, std::move(frames));
+    struct Case {
+        const char* text;
+        std::vector<int> ink;
+    };
+    const Case cases[] = {
+        {"\xA5", {10, 11, 12, 13, 14, 15, 16, 17, 18, 19}},
+        {"\x81\x06", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 14, 15}},
+        {"\x81\x0B", {}}, // a row with no glyph at all
+        {"\xA6", {}},     // another frame
+    };
+    for (const Case& c : cases) {
+        std::vector<uint16_t> pixels(kView * kView, kBack);
+        const SurfaceView view{pixels.data(), 0, 0, kView, kView, kView * 2};
+        font.DrawGlyph(view, view, 0, 0, c.text);
+        EXPECT_EQ(InkColumns(pixels, 5), c.ink)
+            << std::hex << static_cast<int>(static_cast<uint8_t>(c.text[0]));
+    }
+    // Clipped inside the cell, and moved.
+    std::vector<uint16_t> pixels(kView * kView, kBack);
+    const SurfaceView view{pixels.data(), 0, 0, kView, kView, kView * 2};
+    const SurfaceView clip{nullptr, 14, 0, 20, kView, 0};
+    font.DrawGlyph(view, clip, 10, 0, "\x81\x06");
+    EXPECT_EQ(InkColumns(pixels, 5), (std::vector<int>{14, 15, 16, 17, 18, 19, 23, 24, 25}));
+}
+
+TEST(TextSheets, OneFrameStripPlacesEachGlyphByItsRow) {
+    // The whole column as one frame 20 wide and 1500 cells high.
+    CPfFont font;
+    V12Frame strip{20, 20 * 1500, 0, std::vector<int16_t>(20 * 20 * 1500, -1)};
+    for (int x = 2; x < 6; ++x)
+        strip.pixels[static_cast<size_t>((97 * 20 + 4) * 20 + x)] = 1; // "a"
+    for (int x = 7; x < 9; ++x)
+        strip.pixels[static_cast<size_t>((98 * 20 + 19) * 20 + x)] = 1; // "b", last row
+    LoadSheetFrames(font, {strip});
+    std::vector<uint16_t> pixels(kView * kView, kBack);
+    const SurfaceView view{pixels.data(), 0, 0, kView, kView, kView * 2};
+    EXPECT_EQ(font.DrawText(view, view, 30, 10, "ab"), 50);
+    EXPECT_EQ(InkColumns(pixels, 14), (std::vector<int>{32, 33, 34, 35}));
+    EXPECT_EQ(InkColumns(pixels, 29), (std::vector<int>{47, 48}));
+    // Nothing of the neighbouring cells leaks in above or below.
+    int ink = 0;
+    for (uint16_t p : pixels)
+        ink += p == kWhite;
+    EXPECT_EQ(ink, 6);
+}
+
+} // namespace
