@@ -50,17 +50,6 @@ bool FileExists(const std::string& path) {
 
 // ---- hooks of the layers below ------------------------------------------------------------
 
-void ShowDataBox(DataMessageKind kind, const char* caption, const char* text) {
-    SystemMessageBox(kind == DataMessageKind::ArchiveStop ? 0x20 : 0, text, caption);
-}
-
-int ReadArchiveEntryForCheck(const char* archive, const char* entry, std::vector<uint8_t>* out) {
-    CBuffer data;
-    if (LoadArchiveFileFrom(archive, entry, data, false) != 0) return -1;
-    out->assign(data.data, data.data + data.size);
-    return 0;
-}
-
 // Sounds are read through a reader of their own, so a worker loading the battle set never
 // touches the archive the main thread has open.
 class CArchiveSoundSource : public CSoundSource {
@@ -84,21 +73,8 @@ std::unique_ptr<CSoundSource> OpenArchiveSoundSource(const char* archive) {
     return source;
 }
 
-void DrawCursorCall(const CursorDrawCall& c) {
-    switch (c.mode) {
-    case CursorDrawCall::Mode::Alpha:
-        cursorImage.DrawAlpha(screenView, screenView, c.x, c.y, c.frame, c.opacity);
-        break;
-    case CursorDrawCall::Mode::Add:
-        cursorImage.DrawAdd(screenView, screenView, c.x, c.y, c.frame);
-        break;
-    case CursorDrawCall::Mode::Soft:
-        cursorImage.DrawSoft(screenView, screenView, c.x, c.y, c.frame);
-        break;
-    case CursorDrawCall::Mode::AddBias:
-        cursorImage.DrawAddBias(screenView, screenView, c.x, c.y, c.frame, c.bias[0], c.bias[1], c.bias[2]);
-        break;
-    }
+void DrawCursorOnScreen(const CursorDrawCall& c) {
+    DrawCursorCall(cursorImage, c, screenView);
 }
 
 void ResetSoundSlotsForStartUp() {
@@ -110,10 +86,9 @@ void LoadOptionsStep() {
     LoadStartupOptions();
 }
 
-// The archives and loose sound files lie beside the executable, which is known only once
-// WinMain has looked for it; the global objects are made right after that.
+// Loose sound files lie beside the executable, which is known only once WinMain has looked for
+// it; the global objects are made right after that.
 void PointAtExecutableFolder() {
-    SetArchiveFolder(std::string(exeDir) + "/dt");
     SetSoundFileFolder(exeDir);
 }
 
@@ -173,7 +148,16 @@ int LoadVhFromArchive(const char* path, CSurface& surface, const char* archive) 
     return 0;
 }
 
+namespace {
+bool startUpReached = false;
+}
+
+bool StartUpReached() {
+    return startUpReached;
+}
+
 int LoadStartupData() {
+    startUpReached = true;
     if (systemText.LoadLines("DATA\\sys.txt", kArchiveData) != 0) {
         // A missing archive stays silent: there is no text to say it with. One that is there
         // but cannot be read is named, with a text of our own, since its texts are lost too.
@@ -350,12 +334,10 @@ int LoadCommonPictures() {
 }
 
 void InstallSystemData() {
-    SetDataMessageHook(ShowDataBox);
-    readArchiveEntryHook = ReadArchiveEntryForCheck;
     SetSoundSourceOpener(OpenArchiveSoundSource);
     BindSoundOptions(&options.flags, &options.musicVolume, &options.effectVolume);
     SetTextLanguageHook(IsJapanese);
-    cursorDrawHook = DrawCursorCall;
+    cursorDrawHook = DrawCursorOnScreen;
     RegisterGlobalObject(kRankArchive, PointAtExecutableFolder, CloseArchiveAtExit);
 
     startupHooks.loadStartupData = LoadStartupData;

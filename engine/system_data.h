@@ -20,6 +20,8 @@ int LoadVhFromArchive(const char* path, CSurface& surface, const char* archive =
 // and the logo loaded. -1 on a failure: silently when "DATA.LE7" is missing (no message text
 // can be had yet), with a box naming the archive when it is there but unreadable.
 int LoadStartupData();
+// True once the start-up has begun loading its data (the kit was up by then).
+bool StartUpReached();
 // The logo, frame 0 at (370, 230) of the cleared screen.
 void DrawStartupLogo();
 constexpr int kLogoX = 370;

@@ -4,6 +4,8 @@
 
 int main() {
     InstallSystemData();
-    // WinMain's -1 (the kit or the start-up failed) leaves the process with status 255.
-    return WinMain("");
+    if (WinMain("") == 0) return 0;
+    // The game's own -1 (its start-up failed) leaves the process with status 255; a platform
+    // that could not start at all (no window, an unreadable input script) with status 1.
+    return StartUpReached() ? 255 : 1;
 }

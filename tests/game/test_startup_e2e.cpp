@@ -81,7 +81,7 @@ TEST(StartupEndToEnd, MissingMainArchiveEndsQuietlyWithMinusOne) {
     fs::remove(folder.Data("DATA.LE7"));
     const RunResult r = RunHeadless(folder, kLogoScript);
     ExpectNoCrash(r);
-    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.status, 255) << r.err;
     EXPECT_EQ(MessageBoxCount(r.err), 1) << "nothing beyond the window question:\n" << r.err;
     ExpectOnlyEntries(folder, {});
 }
@@ -111,7 +111,7 @@ TEST(StartupEndToEnd, DamagedMainArchiveIsNamedInAMessage) {
         d.damage(folder.Data("DATA.LE7"));
         const RunResult r = RunHeadless(folder, kLogoScript);
         ExpectNoCrash(r);
-        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.status, 255) << r.err;
         EXPECT_NE(r.err.find(folder.Data("DATA.LE7")), std::string::npos)
             << "the message names the archive:\n"
             << r.err;
