@@ -13,6 +13,7 @@
 #include "engine/input.h"
 #include "engine/le7_archive.h"
 #include "engine/mouse_cursor.h"
+#include "engine/options_file.h"
 #include "engine/render/alpha_font.h"
 #include "engine/render/pf_font.h"
 #include "engine/render/render_tables.h"
@@ -183,10 +184,7 @@ void DrawStartupLogo() {
 OptionsRecord OptionsFromFile(const void* bytes, size_t size) {
     OptionsRecord r = DefaultOptions();
     std::memcpy(&r, bytes, size < sizeof r ? size : sizeof r);
-    // Bits 3-6 hold the save slot minus one (five slots); bits 14-16 the language (two).
-    if (((r.flags >> 3) & 15) > 4) r.flags = (r.flags & ~(15u << 3)) | (4u << 3);
-    if (((r.flags >> 14) & 7) > 1) r.flags &= ~(7u << 14);
-    r.zero[0] = r.zero[1] = 0;
+    ClampOptions(r);
     return r;
 }
 
@@ -202,9 +200,7 @@ int LoadStartupOptions() {
         return 0;
     }
     options = DefaultOptions();
-    if (path.empty() || WriteFileAtomic(path, &options, sizeof options) != 0) {
-        ShowDataMessage(DataMessageKind::Notice, "Message", systemText.Get(5));
-        ResetInputState(inputState);
+    if (SaveOptions() != 0) {
         if (frameHooks.clearSceneCommand) frameHooks.clearSceneCommand();
         return -1;
     }

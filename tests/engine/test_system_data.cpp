@@ -50,7 +50,7 @@ bool Same(const OptionsRecord& a, const OptionsRecord& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-class TempExeFolder : public testing::Test {
+class StartupOptions : public testing::Test {
   protected:
     void SetUp() override {
         char pattern[] = "/tmp/mg_sysdata_XXXXXX";
@@ -70,7 +70,7 @@ class TempExeFolder : public testing::Test {
 
 } // namespace
 
-TEST(OptionsFile, ShortOrOutOfRangeRecordsAreHeldToUsableValues) {
+TEST(StartupOptionsRecord, ShortOrOutOfRangeRecordsAreHeldToUsableValues) {
     const OptionsRecord d = DefaultOptions();
     // flags: slot in bits 3-6 (0-4 used), language in bits 14-16 (0-1 used).
     const struct {
@@ -101,7 +101,7 @@ TEST(OptionsFile, ShortOrOutOfRangeRecordsAreHeldToUsableValues) {
     EXPECT_EQ(got.zero[1], 0);
 }
 
-TEST_F(TempExeFolder, MissingOptionsFileIsWrittenWithTheDefaults) {
+TEST_F(StartupOptions, MissingOptionsFileIsWrittenWithTheDefaults) {
     options = Record(0, 0, 0, 0);
     EXPECT_EQ(LoadStartupOptions(), 1);
     EXPECT_TRUE(Same(options, DefaultOptions()));
@@ -113,7 +113,7 @@ TEST_F(TempExeFolder, MissingOptionsFileIsWrittenWithTheDefaults) {
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(TempExeFolder, ShortOptionsFileIsReadAndLeftAlone) {
+TEST_F(StartupOptions, ShortOptionsFileIsReadAndLeftAlone) {
     {
         std::ofstream out(OptPath(), std::ios::binary);
         const char three[3] = {0x01, 0x00, 0x00}; // music on, effects off
@@ -127,14 +127,17 @@ TEST_F(TempExeFolder, ShortOptionsFileIsReadAndLeftAlone) {
     EXPECT_EQ(fs::file_size(OptPath()), 3u);
 }
 
-TEST_F(TempExeFolder, UnwritableFolderKeepsTheDefaultsAndSaysSo) {
+TEST_F(StartupOptions, UnwritableFolderKeepsTheDefaultsAndSaysSo) {
+    HeadlessReset();
     ASSERT_EQ(SetExeFolder((folder_ + "/missing/folder").c_str()), 0);
     const std::string lines = "a\r\nb\r\nc\r\nd\r\ne\r\nCANNOT WRITE\r\n";
     systemText.SplitLines(lines.data(), lines.size());
+    options = Record(0, 0, 0, 0);
     EXPECT_EQ(LoadStartupOptions(), -1);
     EXPECT_TRUE(Same(options, DefaultOptions()));
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "CANNOT WRITE");
+    const auto boxes = HeadlessMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "CANNOT WRITE");
     EXPECT_TRUE(fs::is_empty(folder_)) << "nothing may be left behind";
     systemText.Clear();
 }
