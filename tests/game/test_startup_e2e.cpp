@@ -176,3 +176,14 @@ TEST(StartupEndToEnd, UnusableSystemSoundStopsTheStartUpNamingIt) {
     EXPECT_NE(r.err.find("DATA\\se07"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(folder.path() + "/scr_shot.bmp")) << "the scene cycle must not start";
 }
+
+TEST(StartupEndToEnd, MissingSecondArchiveStopsWithItsVersionMessage) {
+    RunFolder folder;
+    fs::remove(folder.Data("DATA2.LE7"));
+    const RunResult r = RunHeadless(folder, kLogoScript);
+    ExpectNoCrash(r);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("The data file DATA2.LE7 is of the wrong version"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(folder.path() + "/scr_shot.bmp"));
+    ExpectOnlyEntries(folder, {"opt.sys"});
+}
