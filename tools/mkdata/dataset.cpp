@@ -206,19 +206,19 @@ bool BuildDatasetEntry(const ManifestEntry& e, std::vector<uint8_t>& out, std::s
         return EncodeVh(e.width, e.height, art::ColourField(e.width, e.height), out, &error);
     case EntryKind::Sound:
     case EntryKind::Music: {
-        ToneSpec spec;
-        spec.rate = 22050;
-        spec.frequency = SoundFrequency(e.param + (e.kind == EntryKind::Music ? 7 : 0));
+        ToneSpec tone;
+        tone.rate = 22050;
+        tone.frequency = SoundFrequency(e.param + (e.kind == EntryKind::Music ? 7 : 0));
         if (e.kind == EntryKind::Music) {
-            spec.channels = 2;
-            spec.frames = 22050; // one second, looped whole
-            spec.loopStart = 0;
-            spec.loopLength = spec.frames;
-            spec.amplitude = 6000;
+            tone.channels = 2;
+            tone.frames = 22050; // one second, looped whole
+            tone.loopStart = 0;
+            tone.loopLength = tone.frames;
+            tone.amplitude = 6000;
         } else {
-            spec.frames = 2205 + (e.param % 4) * 1102; // 0.1 to 0.25 seconds
+            tone.frames = 2205 + (e.param % 4) * 1102; // 0.1 to 0.25 seconds
         }
-        out = EndsWith(e.path, ".wav") ? MakeWavSound(spec, &error) : MakeVorbisSound(spec, &error);
+        out = EndsWith(e.path, ".wav") ? MakeWavSound(tone, &error) : MakeVorbisSound(tone, &error);
         if (out.empty()) error = std::string(e.path) + ": " + error;
         return !out.empty();
     }
