@@ -1,6 +1,11 @@
 // The program entry: the game keeps no command-line options.
 #include "engine/startup.h"
+#include "engine/system_data.h"
 
 int main() {
-    return WinMain("") == 0 ? 0 : 1;
+    InstallSystemData();
+    if (WinMain("") == 0) return 0;
+    // The game's own -1 (its start-up failed) leaves the process with status 255; a platform
+    // that could not start at all (no window, an unreadable input script) with status 1.
+    return StartUpReached() ? 255 : 1;
 }

@@ -1,6 +1,7 @@
 #include "tools/mkdata/mkdata_commands.h"
 
 #include "engine/code_page.h"
+#include "tools/mkdata/dataset.h"
 #include "tools/mkdata/le7_writer.h"
 
 namespace {
@@ -61,6 +62,7 @@ const std::vector<MkdataCommand>& MkdataCommands() {
         {"pack", "[--compress] FOLDER ARCHIVE", &RunPack},
         {"list", "ARCHIVE", &RunList},
         {"unpack", "ARCHIVE FOLDER", &RunUnpack},
+        {"build", "FOLDER", &RunBuildCommand},
     };
     return commands;
 }

@@ -1,0 +1,347 @@
+#include "engine/system_data.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+
+#include "engine/data_message.h"
+#include "engine/file.h"
+#include "engine/frame.h"
+#include "engine/game_loop.h"
+#include "engine/image_globals.h"
+#include "engine/input.h"
+#include "engine/le7_archive.h"
+#include "engine/mouse_cursor.h"
+#include "engine/options_file.h"
+#include "engine/render/alpha_font.h"
+#include "engine/render/pf_font.h"
+#include "engine/render/render_tables.h"
+#include "engine/render/screen_image.h"
+#include "engine/runtime.h"
+#include "engine/sound.h"
+#include "engine/startup.h"
+#include "engine/system_message.h"
+#include "engine/text_format.h"
+#include "engine/text_lines.h"
+#include "engine/user_paths.h"
+#include "engine/version_check.h"
+
+namespace {
+
+const char kCaption[] = "MorvelGrisk3";
+
+// Said when an entry was read but its bytes are not a picture or font the game can use; the
+// archive layer only reports entries it cannot find or read.
+void ReportDamagedEntry(const char* path, const char* archive) {
+    char text[512];
+    std::snprintf(text, sizeof text, "The entry %s of %s is damaged and cannot be used.", path, archive);
+    ShowDataMessage(DataMessageKind::Notice, "Message", text);
+}
+
+// Reads one entry whole: from the open archive when it is the one named, else on its own.
+int ReadEntry(const char* path, const char* archive, CBuffer& out) {
+    return LoadArchiveFile(path, out, archive ? archive : kArchiveData, false);
+}
+
+bool FileExists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// ---- hooks of the layers below ------------------------------------------------------------
+
+// Sounds are read through a reader of their own, so a worker loading the battle set never
+// touches the archive the main thread has open.
+class CArchiveSoundSource : public CSoundSource {
+  public:
+    bool Open(const char* archive) { return reader_.Open(ArchivePath(archive)) == 0; }
+    bool Exists(const char* path) override { return reader_.Find(path) != nullptr; }
+    bool Read(const char* path, std::vector<uint8_t>* out) override {
+        CBuffer data;
+        if (reader_.Load(path, data) != 0) return false;
+        out->assign(data.data, data.data + data.size);
+        return true;
+    }
+
+  private:
+    Le7Reader reader_;
+};
+
+std::unique_ptr<CSoundSource> OpenArchiveSoundSource(const char* archive) {
+    auto source = std::make_unique<CArchiveSoundSource>();
+    if (!archive || !source->Open(archive)) return nullptr;
+    return source;
+}
+
+void DrawCursorOnScreen(const CursorDrawCall& c) {
+    DrawCursorCall(cursorImage, c, screenView);
+}
+
+void ResetSoundSlotsForStartUp() {
+    ResetSoundSlots();
+    musicState = kMusicAllowed;
+}
+
+void LoadOptionsStep() {
+    LoadStartupOptions();
+}
+
+// Loose sound files lie beside the executable, which is known only once WinMain has looked for
+// it; the global objects are made right after that.
+void PointAtExecutableFolder() {
+    SetSoundFileFolder(exeDir);
+}
+
+// Stand-in for the title screen until it is built: keeps the start-up logo up until Enter,
+// Esc or a click, so the start-up screen can be seen and shot with F8.
+int HoldStartupLogo() {
+    ClearScreen();
+    DrawStartupLogo();
+    return RunFrameLoop(
+               [](int frame) {
+                   if (frame > 0 && (inputState.pressedInput & (kInEnter | kInEsc | kInClick))) return 1;
+                   return 0;
+               },
+               30) == -1
+               ? -1
+               : 0;
+}
+
+void ShowVersionBox(const char* archive) {
+    char text[3136];
+    FormatText(text, systemText.Get(7), {archive, archive});
+    SystemMessageBox(0, text, kCaption);
+}
+
+} // namespace
+
+int LoadV12FromArchive(const char* path, CV12HF& image, const char* archive) {
+    image.Free();
+    CBuffer data;
+    if (ReadEntry(path, archive, data) != 0) return -1;
+    if (image.LoadFromMemory(data.data, data.size) != 0) {
+        ReportDamagedEntry(path, archive ? archive : kArchiveData);
+        return -1;
+    }
+    return 0;
+}
+
+int LoadVhaFromArchive(const char* path, CVHA& image, const char* archive) {
+    image.Free();
+    CBuffer data;
+    if (ReadEntry(path, archive, data) != 0) return -1;
+    if (image.LoadFromMemory(data.data, data.size) != 0) {
+        ReportDamagedEntry(path, archive ? archive : kArchiveData);
+        return -1;
+    }
+    return 0;
+}
+
+int LoadVhFromArchive(const char* path, CSurface& surface, const char* archive) {
+    surface.Free();
+    CBuffer data;
+    if (ReadEntry(path, archive, data) != 0) return -1;
+    if (surface.LoadVh(data.data, data.size) != 0) {
+        ReportDamagedEntry(path, archive ? archive : kArchiveData);
+        return -1;
+    }
+    return 0;
+}
+
+namespace {
+bool startUpReached = false;
+}
+
+bool StartUpReached() {
+    return startUpReached;
+}
+
+int LoadStartupData() {
+    startUpReached = true;
+    if (systemText.LoadLines("DATA\\sys.txt", kArchiveData) != 0) {
+        // A missing archive stays silent: there is no text to say it with. One that is there
+        // but cannot be read is named, with a text of our own, since its texts are lost too.
+        const std::string path = ArchivePath(kArchiveData);
+        if (FileExists(path)) {
+            char text[3136];
+            FormatText(text, "The data file %s could not be read.\nPlease install it again:\n%s",
+                       {path, path});
+            ShowDataMessage(DataMessageKind::ArchiveStop, kCaption, text);
+        }
+        return -1;
+    }
+    if (OpenArchive(kArchiveData, false) != 0) return -1;
+    const int r = LoadV12FromArchive("DATA\\logo.v12", logoImage, kArchiveData);
+    CloseArchive();
+    return r;
+}
+
+void DrawStartupLogo() {
+    logoImage.Draw(screenView, screenView, kLogoX, kLogoY, 0);
+}
+
+OptionsRecord OptionsFromFile(const void* bytes, size_t size) {
+    OptionsRecord r = DefaultOptions();
+    std::memcpy(&r, bytes, size < sizeof r ? size : sizeof r);
+    ClampOptions(r);
+    return r;
+}
+
+int LoadStartupOptions() {
+    const std::string path = MakeUserFilePath("opt.sys", 0);
+    CFile file;
+    if (!path.empty() && file.Open(path.c_str(), kFileRead) == 0) {
+        uint8_t bytes[sizeof(OptionsRecord)] = {};
+        file.Read(bytes, sizeof bytes); // a short file is read as far as it goes
+        const size_t got = file.BytesTransferred();
+        file.Close();
+        options = OptionsFromFile(bytes, got);
+        return 0;
+    }
+    options = DefaultOptions();
+    if (SaveOptions() != 0) {
+        if (frameHooks.clearSceneCommand) frameHooks.clearSceneCommand();
+        return -1;
+    }
+    return 1;
+}
+
+int LoadSystemData() {
+    if (CheckVersionFile("DATA\\ver.txt", kArchiveData, 180, 26) != 0) {
+        ShowVersionBox(kArchiveData);
+        return -1;
+    }
+    if (CheckVersionFile("DATA2\\ver.txt", kArchiveData2, 179, 14) != 0) {
+        ShowVersionBox(kArchiveData2);
+        return -1;
+    }
+    if (LoadSoundSet(0) != 0) {
+        // Name the first system sound that did not load.
+        char text[256] = "The system sounds could not be loaded.";
+        for (int n = 0; n <= 44; ++n)
+            if (soundHandles[n].load() == 0) {
+                std::snprintf(text, sizeof text,
+                              "The system sound DATA\\se%02d (.ogg or .wav) could not be loaded.", n);
+                break;
+            }
+        ShowDataMessage(DataMessageKind::Notice, "Message", text);
+        return -1;
+    }
+
+    if (OpenArchive(kArchiveData, false) != 0) return -1;
+    auto fail = [] {
+        CloseArchive();
+        return -1;
+    };
+    char name[64];
+    for (int i = 0; i < kAlphaFontCount; ++i) {
+        std::snprintf(name, sizeof name, "DATA\\font_alf%02d.v12", i);
+        if (LoadV12FromArchive(name, alphaFonts[i]) != 0) return fail();
+    }
+    if (LoadV12FromArchive("DATA\\font_num.v12", numberFont) != 0) return fail();
+    if (LoadV12FromArchive("DATA\\font_kana.v12", kanaFont) != 0) return fail();
+    static constexpr const char* kFontFiles[2][2] = {{"DATA\\FONT_TAKE3.V12", "DATA\\pf_TAKE3.pff"},
+                                                     {"DATA\\FONT_TAKE4.V12", "DATA\\pf_TAKE4.pff"}};
+    for (int f = 0; f < 2; ++f) {
+        CBuffer data;
+        if (ReadEntry(kFontFiles[f][0], kArchiveData, data) != 0) return fail();
+        if (pfFonts[f].LoadSheet(data.data, data.size) != 0) {
+            ReportDamagedEntry(kFontFiles[f][0], kArchiveData);
+            return fail();
+        }
+        if (ReadEntry(kFontFiles[f][1], kArchiveData, data) != 0) return fail();
+        if (pfFonts[f].LoadAdvances(data.data, data.size) != 0) {
+            ReportDamagedEntry(kFontFiles[f][1], kArchiveData);
+            return fail();
+        }
+        pfFonts[f].ResetStyle();
+    }
+    // A font that cannot be measured keeps its fixed widths; drawing still works.
+    MeasureFontGlyphWidths();
+
+    if (LoadV12FromArchive("DATA\\sys.v12", sysImage) != 0) return fail();
+    if (LoadV12FromArchive("DATA\\curs.v12", cursorImage) != 0) return fail();
+    if (LoadV12FromArchive("DATA\\mes_box.v12", mesBoxImage) != 0) return fail();
+    if (LoadV12FromArchive("DATA\\effect.v12", effectImage) != 0) return fail();
+    CloseArchive();
+
+    if (OpenArchive(kArchiveData4, false) != 0) return -1;
+    const int r = LoadVhaFromArchive("DATA4\\ADD_MAIN.VHA", addMainVha, kArchiveData4);
+    CloseArchive();
+    return r;
+}
+
+int InitRenderTablesWithFonts() {
+    RegisterFontSheetPalettes();
+    if (InitRenderTables() != 0) return -1;
+    AttachFontPalettes();
+    return 0;
+}
+
+void ReleaseSceneData() {
+    for (CSurface& s : sceneSurfaces)
+        s.Free();
+    floorTexture.Free();
+    mapObjImage.Free();
+    dgImage.Free();
+    helpVha.Free();
+    for (CTextLines& list : nameLists)
+        list.Clear();
+}
+
+int LoadBaseMapData() {
+    ReleaseSceneData();
+    if (OpenArchive(kArchiveData, false) != 0) return -1;
+    const int32_t scene = gameLoopHooks.sceneMode ? gameLoopHooks.sceneMode() : kSceneTitle;
+    const bool ok = sceneSurfaces[0].Alloc(kScreenWidth, kScreenHeight) == 0 &&
+                    LoadVhFromArchive(scene == kSceneBasePhase ? "DATA\\KYOTEN.VH" : "DATA\\TENI.VH",
+                                      sceneSurfaces[1]) == 0 &&
+                    LoadVhaFromArchive("DATA\\kyoten.vha", sceneVha) == 0 &&
+                    LoadVhaFromArchive("DATA\\chr_grp.vha", chrGrpVha) == 0;
+    CloseArchive();
+    if (!ok) return -1;
+    static constexpr const char* kNameLists[3] = {"DATA3\\name_fuka.txt", "DATA3\\name_man.txt",
+                                                  "DATA3\\name_woman.txt"};
+    if (OpenArchive(kArchiveData3, true) == 0) {
+        for (int i = 0; i < 3; ++i)
+            nameLists[i].LoadLines(kNameLists[i], kArchiveData3); // a missing list stays empty
+        CloseArchive();
+    }
+    return 0;
+}
+
+int LoadCommonPictures() {
+    ReleaseSceneData();
+    if (OpenArchive(kArchiveData, false) != 0) return -1;
+    bool ok = sceneSurfaces[0].Alloc(kScreenWidth, kScreenHeight) == 0 &&
+              LoadVhFromArchive("DATA\\KOUTEISA_DG.VH", heightColourPicture) == 0 &&
+              LoadVhaFromArchive("DATA\\chr_grp.vha", chrGrpVha) == 0 &&
+              LoadV12FromArchive("DATA\\kyoten.v12", kyotenImage) == 0 &&
+              LoadV12FromArchive("DATA\\pl01.v12", chrImages[1]) == 0 &&
+              LoadV12FromArchive("DATA\\pl02.v12", chrImages[2]) == 0;
+    for (int i = 3; ok && i <= 9; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "DATA\\chr%02d.v12", i);
+        ok = LoadV12FromArchive(name, chrImages[i]) == 0;
+    }
+    CloseArchive();
+    return ok ? 0 : -1;
+}
+
+void InstallSystemData() {
+    SetSoundSourceOpener(OpenArchiveSoundSource);
+    BindSoundOptions(&options.flags, &options.musicVolume, &options.effectVolume);
+    SetTextLanguageHook(IsJapanese);
+    cursorDrawHook = DrawCursorOnScreen;
+    RegisterGlobalObject(kRankArchive, PointAtExecutableFolder, CloseArchiveAtExit);
+
+    startupHooks.loadStartupData = LoadStartupData;
+    startupHooks.drawLogo = DrawStartupLogo;
+    startupHooks.loadOptions = LoadOptionsStep;
+    startupHooks.loadSystemData = LoadSystemData;
+    startupHooks.initRenderTables = InitRenderTablesWithFonts;
+    startupHooks.resetSoundSlots = ResetSoundSlotsForStartUp;
+    if (!gameLoopHooks.runTitle) gameLoopHooks.runTitle = HoldStartupLogo;
+    if (!gameLoopHooks.loadCommonPictures) gameLoopHooks.loadCommonPictures = LoadCommonPictures;
+}

@@ -1,0 +1,208 @@
+#include "game_run.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "tools/mkdata/le7_writer.h"
+
+namespace gamerun {
+
+std::string BuiltDataFolder() {
+    return std::string(MG_BINARY_DIR) + "/dt";
+}
+
+std::string BuiltExecutable() {
+    return std::string(MG_BINARY_DIR) + "/morvelgrisk3";
+}
+
+RunFolder::RunFolder() {
+    char pattern[] = "/tmp/mg_run_XXXXXX";
+    path_ = ::mkdtemp(pattern);
+    fs::copy_file(BuiltExecutable(), Exe());
+    fs::create_directories(path_ + "/dt");
+    for (const auto& f : fs::directory_iterator(BuiltDataFolder()))
+        fs::copy_file(f.path(), path_ + "/dt/" + f.path().filename().string());
+}
+
+RunFolder::~RunFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+std::vector<std::string> RunFolder::Entries() const {
+    std::vector<std::string> names;
+    for (const auto& f : fs::directory_iterator(path_))
+        names.push_back(f.path().filename().string());
+    return names;
+}
+
+RunResult Run(const std::vector<std::string>& argv, const std::vector<std::string>& env, int timeoutSeconds) {
+    RunResult result;
+    char errPattern[] = "/tmp/mg_run_err_XXXXXX";
+    const int errFd = ::mkstemp(errPattern);
+    if (errFd < 0) return result;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(errFd, 2);
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) ::dup2(null, 1);
+        for (const std::string& e : env)
+            ::putenv(const_cast<char*>(e.c_str()));
+        std::vector<char*> args;
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execv(args[0], args.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    bool done = false;
+    while (pid > 0 && !done) {
+        const pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == pid) {
+            done = true;
+        } else if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            break;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    if (done && WIFEXITED(status)) {
+        result.exited = true;
+        result.status = WEXITSTATUS(status);
+    }
+    ::close(errFd);
+    std::ifstream in(errPattern, std::ios::binary);
+    result.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    ::unlink(errPattern);
+    return result;
+}
+
+RunResult RunHeadless(const RunFolder& folder, const std::string& script, int timeoutSeconds) {
+    const std::string scriptPath = folder.path() + ".script";
+    std::ofstream(scriptPath) << script;
+    RunResult r = Run({folder.Exe()}, {"MG_SCRIPT=" + scriptPath}, timeoutSeconds);
+    ::unlink(scriptPath.c_str());
+    return r;
+}
+
+namespace {
+
+uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24);
+}
+
+std::vector<uint8_t> ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+Picture ReadBmp(const std::string& path) {
+    Picture p;
+    const std::vector<uint8_t> b = ReadAll(path);
+    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return p;
+    const uint32_t offset = U32(b, 10);
+    const int32_t w = static_cast<int32_t>(U32(b, 18));
+    const int32_t h = static_cast<int32_t>(U32(b, 22));
+    const int bits = b[28] | (b[29] << 8);
+    if (bits != 24 || w <= 0 || h == 0) return p;
+    const int height = h < 0 ? -h : h;
+    const size_t stride = (static_cast<size_t>(w) * 3 + 3) & ~size_t(3);
+    if (offset + stride * height > b.size()) return p;
+    p.width = w;
+    p.height = height;
+    p.pixels.resize(static_cast<size_t>(w) * height);
+    for (int y = 0; y < height; ++y) {
+        const int row = h > 0 ? height - 1 - y : y; // bottom-up unless the height is negative
+        const uint8_t* src = b.data() + offset + stride * row;
+        for (int x = 0; x < w; ++x)
+            p.pixels[static_cast<size_t>(y) * w + x] = Rgb{src[x * 3 + 2], src[x * 3 + 1], src[x * 3]};
+    }
+    return p;
+}
+
+Picture ReadPpm(const std::string& path) {
+    Picture p;
+    const std::vector<uint8_t> b = ReadAll(path);
+    size_t at = 0;
+    auto token = [&]() {
+        std::string t;
+        while (at < b.size()) {
+            if (b[at] == '#') {
+                while (at < b.size() && b[at] != '\n')
+                    ++at;
+            } else if (std::isspace(b[at])) {
+                if (!t.empty()) break;
+                ++at;
+            } else {
+                t += static_cast<char>(b[at++]);
+            }
+        }
+        return t;
+    };
+    if (token() != "P6") return p;
+    const int w = std::atoi(token().c_str());
+    const int h = std::atoi(token().c_str());
+    const int max = std::atoi(token().c_str());
+    ++at; // the one space after the header
+    // One byte a sample up to 255, two (most significant first) above; scaled to 0..255.
+    const size_t bytes = max > 255 ? 2 : 1;
+    if (w <= 0 || h <= 0 || max <= 0 || max > 65535 || at + static_cast<size_t>(w) * h * 3 * bytes > b.size())
+        return p;
+    auto sample = [&](size_t i) {
+        const int v = bytes == 2 ? (b[at + i * 2] << 8) | b[at + i * 2 + 1] : b[at + i];
+        return (v * 255 + max / 2) / max;
+    };
+    p.width = w;
+    p.height = h;
+    p.pixels.resize(static_cast<size_t>(w) * h);
+    for (size_t i = 0; i < p.pixels.size(); ++i)
+        p.pixels[i] = Rgb{sample(i * 3), sample(i * 3 + 1), sample(i * 3 + 2)};
+    return p;
+}
+
+Rgb Expand15(uint16_t c) {
+    auto widen = [](int v) { return (v << 3) | (v >> 2); };
+    return Rgb{widen((c >> 10) & 31), widen((c >> 5) & 31), widen(c & 31)};
+}
+
+bool Near(const Rgb& a, const Rgb& b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
+}
+
+bool RewriteEntry(const std::string& sourceArchive, const std::string& entryPath, const std::string& bytes,
+                  const std::string& targetArchive) {
+    char pattern[] = "/tmp/mg_repack_XXXXXX";
+    const std::string work = ::mkdtemp(pattern);
+    std::string error;
+    bool ok = UnpackArchive(sourceArchive, work, &error) == 0;
+    std::string top, name = entryPath;
+    const size_t slash = entryPath.find('\\');
+    if (slash != std::string::npos) {
+        top = entryPath.substr(0, slash);
+        name = entryPath.substr(slash + 1);
+    }
+    ok = ok && fs::is_directory(work + "/" + top);
+    if (ok) {
+        std::ofstream(work + "/" + top + "/" + name, std::ios::binary | std::ios::trunc) << bytes;
+        ok = PackFolder(work + "/" + top, targetArchive, Le7PackOptions{}, &error) == 0;
+    }
+    std::error_code ec;
+    fs::remove_all(work, ec);
+    return ok;
+}
+
+} // namespace gamerun

@@ -1,0 +1,231 @@
+// The real window: the game under a virtual X server (xvfb-run), its start-up question answered
+// through X, the screen read back from the X server and compared at a few pixels with the
+// headless run's F8 shot.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <fstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "game_run.h"
+
+using namespace gamerun;
+
+namespace {
+
+bool OnPath(const char* tool) {
+    const char* path = std::getenv("PATH");
+    std::string p = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= p.size()) {
+        const size_t end = p.find(':', start);
+        const std::string dir = p.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!dir.empty() && ::access((dir + "/" + tool).c_str(), X_OK) == 0) return true;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return false;
+}
+
+// A child in a process group of its own, so everything it starts is ended with it.
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        for (const std::string& e : env)
+            ::putenv(const_cast<char*>(e.c_str()));
+        std::vector<char*> args;
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    if (pid > 0) ::setpgid(pid, pid);
+    return pid;
+}
+
+void EndGroup(pid_t pid) {
+    if (pid <= 0) return;
+    ::kill(-pid, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+        if (::waitpid(pid, nullptr, WNOHANG) == pid) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(-pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+}
+
+// The few Xlib calls the test needs, taken from the shared library at run time.
+struct XCalls {
+    void* lib = nullptr;
+    Display* (*openDisplay)(const char*) = nullptr;
+    int (*closeDisplay)(Display*) = nullptr;
+    Status (*queryTree)(Display*, Window, Window*, Window*, Window**, unsigned int*) = nullptr;
+    Status (*getWMName)(Display*, Window, XTextProperty*) = nullptr;
+    int (*free)(void*) = nullptr;
+    Status (*sendEvent)(Display*, Window, Bool, long, XEvent*) = nullptr;
+    KeyCode (*keysymToKeycode)(Display*, KeySym) = nullptr;
+    int (*flush)(Display*) = nullptr;
+
+    bool Load() {
+        lib = ::dlopen("libX11.so.6", RTLD_NOW);
+        if (!lib) return false;
+        openDisplay = reinterpret_cast<decltype(openDisplay)>(::dlsym(lib, "XOpenDisplay"));
+        closeDisplay = reinterpret_cast<decltype(closeDisplay)>(::dlsym(lib, "XCloseDisplay"));
+        queryTree = reinterpret_cast<decltype(queryTree)>(::dlsym(lib, "XQueryTree"));
+        getWMName = reinterpret_cast<decltype(getWMName)>(::dlsym(lib, "XGetWMName"));
+        free = reinterpret_cast<decltype(free)>(::dlsym(lib, "XFree"));
+        sendEvent = reinterpret_cast<decltype(sendEvent)>(::dlsym(lib, "XSendEvent"));
+        keysymToKeycode = reinterpret_cast<decltype(keysymToKeycode)>(::dlsym(lib, "XKeysymToKeycode"));
+        flush = reinterpret_cast<decltype(flush)>(::dlsym(lib, "XFlush"));
+        return openDisplay && closeDisplay && queryTree && getWMName && free && sendEvent &&
+               keysymToKeycode && flush;
+    }
+    ~XCalls() {
+        if (lib) ::dlclose(lib);
+    }
+};
+
+// Finds the top-level window with the given title and presses and releases a key in it.
+bool PressKeyInWindow(XCalls& x, Display* d, const char* title, KeySym key) {
+    Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!x.queryTree(d, root, &root, &parent, &children, &count)) return false;
+    bool sent = false;
+    for (unsigned int i = 0; i < count && !sent; ++i) {
+        // The title may be stored as STRING or UTF8_STRING; the bytes of an ASCII title match.
+        XTextProperty name{};
+        if (x.getWMName(d, children[i], &name) && name.value) {
+            if (std::string(reinterpret_cast<const char*>(name.value), name.nitems) == title) {
+                XEvent e{};
+                e.xkey.display = d;
+                e.xkey.window = children[i];
+                e.xkey.root = root;
+                e.xkey.same_screen = True;
+                e.xkey.keycode = x.keysymToKeycode(d, key);
+                e.type = KeyPress;
+                x.sendEvent(d, children[i], True, KeyPressMask, &e);
+                e.type = KeyRelease;
+                x.sendEvent(d, children[i], True, KeyReleaseMask, &e);
+                x.flush(d);
+                sent = true;
+            }
+            x.free(name.value);
+        }
+    }
+    if (children) x.free(children);
+    return sent;
+}
+
+// Where the game's logo corner lies on the X screen: the white corner with the black screen
+// above-left of it and the plate inside it.
+bool FindLogo(const Picture& p, const Picture& headless, int* dx, int* dy) {
+    const Rgb corner = headless.At(370, 230), inside = headless.At(375, 235), outside = headless.At(369, 229);
+    for (int y = 1; y + 5 < p.height; ++y)
+        for (int x = 1; x + 5 < p.width; ++x)
+            if (Near(p.At(x, y), corner, 8) && Near(p.At(x + 5, y + 5), inside, 8) &&
+                Near(p.At(x - 1, y - 1), outside, 8) && Near(p.At(x + 219, y + 99), corner, 8)) {
+                *dx = x - 370;
+                *dy = y - 230;
+                return true;
+            }
+    return false;
+}
+
+} // namespace
+
+TEST(StartupXvfb, RealWindowShowsTheSameLogoAsTheHeadlessRun) {
+    if (!OnPath("xvfb-run") || !OnPath("import"))
+        GTEST_SKIP() << "xvfb-run or ImageMagick's import is missing";
+    XCalls x;
+    if (!x.Load()) GTEST_SKIP() << "libX11 is missing";
+
+    // The reference: the headless run's F8 shot of the logo.
+    RunFolder reference;
+    const RunResult ref = RunHeadless(reference, "@0 answer no\n@3 key f8 down\n@4 key f8 up\n");
+    ASSERT_EQ(ref.status, 0) << ref.err;
+    const Picture headless = ReadBmp(reference.path() + "/scr_shot.bmp");
+    ASSERT_EQ(headless.width, 960);
+
+    // A virtual X server that stays up while its command sleeps; it tells its display name.
+    RunFolder folder;
+    const std::string displayFile = folder.path() + "/display";
+    const pid_t server = Spawn({"xvfb-run", "-a", "-s", "-screen 0 1280x720x24 -ac", "sh", "-c",
+                                "echo \"$DISPLAY\" > '" + displayFile + "'; exec sleep 120"},
+                               {});
+    ASSERT_GT(server, 0);
+    std::string display;
+    for (int i = 0; i < 400 && display.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::ifstream(displayFile) >> display;
+    }
+    if (display.empty()) {
+        EndGroup(server);
+        FAIL() << "the virtual X server did not start";
+    }
+
+    const pid_t game = Spawn({folder.Exe()}, {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"});
+    Display* d = nullptr;
+    for (int i = 0; i < 100 && !d; ++i) {
+        d = x.openDisplay(display.c_str());
+        if (!d) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    bool answered = false;
+    for (int i = 0; d && i < 400 && !answered; ++i) {
+        answered = PressKeyInWindow(x, d, "MorvelGrisk3 - Window Setting -", XK_Escape);
+        if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+
+    // Read the screen back until the logo shows (the game needs a moment to open its window).
+    Picture screen;
+    int dx = 0, dy = 0;
+    bool found = false;
+    const std::string shotPath = folder.path() + "/root.ppm";
+    for (int i = 0; answered && i < 60 && !found; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        const RunResult shot =
+            gamerun::Run({"/usr/bin/import", "-display", display, "-window", "root", shotPath}, {}, 30);
+        if (shot.status != 0) continue;
+        screen = ReadPpm(shotPath);
+        found = screen.width > 0 && FindLogo(screen, headless, &dx, &dy);
+    }
+    const bool opened = d != nullptr;
+    if (d) x.closeDisplay(d);
+    int gameStatus = 0;
+    const bool gameEnded = ::waitpid(game, &gameStatus, WNOHANG) == game;
+    EndGroup(game);
+    EndGroup(server);
+
+    ASSERT_TRUE(opened) << "cannot open the display " << display;
+    ASSERT_TRUE(answered) << "the window question never appeared";
+    ASSERT_FALSE(gameEnded) << "the game ended early with status " << gameStatus;
+    ASSERT_TRUE(found) << "the logo never appeared on the X screen";
+    // The window sits whole on the screen, at the same place every pixel of the image maps to.
+    ASSERT_GE(dx, 0);
+    ASSERT_GE(dy, 0);
+    ASSERT_LE(dx + 960, screen.width);
+    ASSERT_LE(dy + 540, screen.height);
+
+    // Pixels of the plate, its outline, its lettering and the dark screen around it. The area
+    // right and below the screen centre is left out: the X pointer rests there and the game
+    // draws its cursor at it.
+    std::vector<std::pair<int, int>> points = {{370, 230}, {371, 231}, {375, 235}, {589, 329}, {585, 325},
+                                               {380, 320}, {560, 240}, {369, 229}, {100, 100}, {900, 500}};
+    for (int y = 262; y < 280; ++y)
+        for (int x0 = 400; x0 < 470; ++x0)
+            if (headless.At(x0, y).r > 200 && points.size() < 30) points.emplace_back(x0, y);
+    for (const auto& [px, py] : points)
+        EXPECT_TRUE(Near(screen.At(px + dx, py + dy), headless.At(px, py), 8))
+            << "(" << px << ", " << py << "): X " << screen.At(px + dx, py + dy).r << ","
+            << screen.At(px + dx, py + dy).g << "," << screen.At(px + dx, py + dy).b << " headless "
+            << headless.At(px, py).r << "," << headless.At(px, py).g << "," << headless.At(px, py).b;
+}

@@ -1,0 +1,311 @@
+// The placeholder data set: every manifest entry is in the archives the build made, and the
+// game's own loaders accept it with the frames and sizes the manifest promises; the build is
+// reproducible and writes nothing half-way.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <unistd.h>
+
+#include "engine/image_globals.h"
+#include "engine/le7_archive.h"
+#include "engine/platform/audio.h"
+#include "engine/render/image_sheet.h"
+#include "engine/render/pf_font.h"
+#include "engine/render/surface.h"
+#include "engine/sound.h"
+#include "engine/system_data.h"
+#include "engine/text_format.h"
+#include "engine/text_lines.h"
+#include "engine/version_check.h"
+#include "tools/mkdata/dataset.h"
+#include "tools/mkdata/le7_writer.h"
+#include "tools/mkdata/mkdata_commands.h"
+#include "tools/mkdata/placeholder_art.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kBuiltData = std::string(MG_BINARY_DIR) + "/dt";
+
+std::string Upper(std::string s) {
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The bytes of one entry of one of the built archives.
+std::vector<uint8_t> Entry(const char* archive, const char* path) {
+    Le7Reader reader;
+    if (reader.Open(kBuiltData + "/" + archive) != 0) return {};
+    CBuffer data;
+    if (reader.Load(path, data) != 0) return {};
+    return std::vector<uint8_t>(data.data, data.data + data.size);
+}
+
+class TempFolder {
+  public:
+    TempFolder() {
+        char pattern[] = "/tmp/mg_dataset_XXXXXX";
+        path_ = ::mkdtemp(pattern);
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+} // namespace
+
+TEST(Dataset, EveryManifestEntryLoadsThroughTheGameLoaders) {
+    for (const ManifestEntry& e : DatasetManifest()) {
+        SCOPED_TRACE(std::string(e.archive) + " " + e.path);
+        const std::vector<uint8_t> bytes = Entry(e.archive, e.path);
+        ASSERT_FALSE(bytes.empty()) << "missing from the built archive";
+        switch (e.kind) {
+        case EntryKind::Logo:
+        case EntryKind::Cursor:
+        case EntryKind::V12Boxes:
+        case EntryKind::V12Figure:
+        case EntryKind::FontSheet: {
+            CV12HF sheet;
+            std::string error;
+            ASSERT_EQ(sheet.LoadFromMemory(bytes.data(), bytes.size(), &error), 0) << error;
+            EXPECT_EQ(sheet.FrameCount(), e.frames);
+            if (e.width > 0)
+                for (int f = 0; f < sheet.FrameCount(); ++f) {
+                    EXPECT_EQ(sheet.Frame(f)->width, e.width) << "frame " << f;
+                    EXPECT_EQ(sheet.Frame(f)->height, e.height) << "frame " << f;
+                }
+            break;
+        }
+        case EntryKind::VhaBoxes: {
+            CVHA sheet;
+            std::string error;
+            ASSERT_EQ(sheet.LoadFromMemory(bytes.data(), bytes.size(), &error), 0) << error;
+            EXPECT_EQ(sheet.FrameCount(), e.frames);
+            for (int f = 0; f < sheet.FrameCount(); ++f) {
+                EXPECT_EQ(sheet.Frame(f)->width, e.width);
+                EXPECT_EQ(sheet.Frame(f)->height, e.height);
+            }
+            break;
+        }
+        case EntryKind::VhBackdrop:
+        case EntryKind::VhColours: {
+            CSurface surface;
+            ASSERT_EQ(surface.LoadVh(bytes.data(), bytes.size()), 0);
+            EXPECT_EQ(surface.width, e.width);
+            EXPECT_EQ(surface.height, e.height);
+            break;
+        }
+        case EntryKind::FontWidths: {
+            CPfFont font;
+            EXPECT_EQ(font.LoadAdvances(bytes.data(), bytes.size()), 0);
+            EXPECT_GT(font.advance[static_cast<uint8_t>('A')], 0);
+            break;
+        }
+        case EntryKind::Version:
+            EXPECT_EQ(ParseVersionText(bytes.data(), bytes.size(), e.param, e.param2), 0);
+            break;
+        case EntryKind::Sound:
+        case EntryKind::Music: {
+            std::string error;
+            auto sound = DecodeSoundImage(bytes.data(), bytes.size(), false, &error);
+            ASSERT_NE(sound, nullptr) << error;
+            EXPECT_GT(sound->pcm.size(), 0u);
+            break;
+        }
+        case EntryKind::SysText:
+        case EntryKind::LangFile:
+        case EntryKind::NameList: {
+            CTextLines lines;
+            if (e.kind == EntryKind::LangFile)
+                ASSERT_EQ(lines.SetStrings(bytes.data(), bytes.size()), 0);
+            else
+                ASSERT_EQ(lines.SplitLines(bytes.data(), bytes.size()), 0);
+            EXPECT_GT(lines.Count(), 0);
+            break;
+        }
+        }
+    }
+}
+
+TEST(Dataset, ArchivesHoldNothingTheManifestDoesNotList) {
+    std::set<std::string> listed;
+    for (const ManifestEntry& e : DatasetManifest())
+        listed.insert(Upper(e.archive) + ":" + Upper(e.path));
+    size_t found = 0;
+    for (const DatasetArchive& a : DatasetArchives()) {
+        std::vector<Le7ListedFile> files;
+        std::string error;
+        ASSERT_EQ(ListArchive(kBuiltData + "/" + a.name, files, &error), 0) << error;
+        for (const Le7ListedFile& f : files) {
+            EXPECT_TRUE(listed.count(Upper(a.name) + ":" + Upper(f.path))) << a.name << " " << f.path;
+            ++found;
+        }
+    }
+    EXPECT_EQ(found, listed.size()) << "two manifest rows name the same entry";
+}
+
+TEST(Dataset, SystemTextLinesTakeExactlyTheirCallersConversions) {
+    const std::vector<uint8_t> bytes = Entry("DATA.LE7", "DATA\\sys.txt");
+    CTextLines lines;
+    ASSERT_EQ(lines.SplitLines(bytes.data(), bytes.size()), 0);
+    // What the start-up and the archive layer pass: line 3 the archive path twice, line 7 the
+    // archive name twice, lines 5 and 6 nothing.
+    const struct {
+        int line;
+        const char* conversions;
+    } kCallers[] = {{3, "ss"}, {5, ""}, {6, ""}, {7, "ss"}};
+    for (const auto& c : kCallers)
+        EXPECT_EQ(FormatConversions(lines.Get(c.line)), c.conversions) << "line " << c.line;
+    for (int i = 0; i < lines.Count(); ++i) {
+        std::string expected;
+        for (const SysTextRow& r : SysTextRows())
+            if (r.line == i) expected = r.conversions;
+        EXPECT_EQ(FormatConversions(lines.Get(i)), expected) << "line " << i;
+    }
+    // The version text names the archive and formats cleanly.
+    bool ok = false;
+    const std::string text = FormatTextString(lines.Get(7), {"DATA2.LE7", "DATA2.LE7"}, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_NE(text.find("DATA2.LE7"), std::string::npos);
+    EXPECT_NE(text.find('\n'), std::string::npos) << "\\n in a line file stands for a line feed";
+}
+
+TEST(Dataset, LanguageFilesHoldEveryNumberWithItsConversions) {
+    for (const char* path : {"DATA3\\lang_eng.lang", "DATA3\\lang_jp.lang"}) {
+        SCOPED_TRACE(path);
+        const std::vector<uint8_t> bytes = Entry("DATA3.LE7", path);
+        CTextLines texts;
+        ASSERT_EQ(texts.SetStrings(bytes.data(), bytes.size()), 0);
+        ASSERT_EQ(texts.Count(), kLangTextCount);
+        for (int n = 0; n < kLangTextCount; ++n) {
+            std::string expected;
+            for (const LangTextRow& r : LangTextRows())
+                if (r.number == n) expected = r.conversions;
+            ASSERT_EQ(FormatConversions(texts.Get(n)), expected) << "text " << n;
+            ASSERT_STRNE(texts.Get(n), " ") << "text " << n << " is missing";
+        }
+    }
+}
+
+TEST(Dataset, NameListsAreNonEmptyAndDistinct) {
+    const char* kLists[] = {"DATA3\\name_fuka.txt", "DATA3\\name_man.txt", "DATA3\\name_woman.txt"};
+    std::set<std::string> all;
+    for (const char* path : kLists) {
+        const std::vector<uint8_t> bytes = Entry("DATA3.LE7", path);
+        CTextLines lines;
+        ASSERT_EQ(lines.SplitLines(bytes.data(), bytes.size()), 0);
+        ASSERT_GT(lines.Count(), 1) << path;
+        for (int i = 0; i < lines.Count(); ++i) {
+            EXPECT_GT(std::strlen(lines.Get(i)), 1u) << path << " line " << i;
+            EXPECT_TRUE(all.insert(lines.Get(i)).second) << "repeated name " << lines.Get(i);
+        }
+    }
+}
+
+// The logo as the start-up draws it: frame 0 at (370, 230) of the cleared screen.
+TEST(Dataset, LogoDrawsItsOutlinedPlateAtTheStartUpPosition) {
+    const std::vector<uint8_t> bytes = Entry("DATA.LE7", "DATA\\logo.v12");
+    CV12HF logo;
+    ASSERT_EQ(logo.LoadFromMemory(bytes.data(), bytes.size()), 0);
+    std::vector<uint16_t> screen(960 * 540, 0);
+    const SurfaceView view{screen.data(), 0, 0, 960, 540, 1920};
+    logo.Draw(view, view, kLogoX, kLogoY, 0);
+    auto at = [&](int x, int y) { return screen[static_cast<size_t>(y) * 960 + x]; };
+    const uint16_t white = art::PaletteColour15(art::kWhite);
+    const uint16_t plate = art::PaletteColour15(art::kFirstHue);
+    EXPECT_EQ(at(370, 230), white);
+    EXPECT_EQ(at(589, 329), white);
+    EXPECT_EQ(at(375, 235), plate);
+    EXPECT_EQ(at(369, 230), 0);
+    EXPECT_EQ(at(370, 330), 0);
+}
+
+// The frame loop draws the cursor at the pointer less a fixed offset per shape: the tip of
+// each frame must sit exactly there.
+TEST(Dataset, CursorFramesHaveTheirTipsWhereTheFrameLoopPutsThem) {
+    const std::vector<uint8_t> bytes = Entry("DATA.LE7", "DATA\\curs.v12");
+    CV12HF cursor;
+    ASSERT_EQ(cursor.LoadFromMemory(bytes.data(), bytes.size()), 0);
+    ASSERT_GE(cursor.FrameCount(), 24);
+    const struct {
+        int first, last, tipX, tipY;
+    } kShapes[] = {{0, 11, 102, 96}, {12, 12, 33, 25}, {13, 15, 102, 96}, {16, 23, 24, 24}};
+    for (const auto& s : kShapes)
+        for (int f = s.first; f <= s.last; ++f) {
+            std::vector<uint16_t> px(400 * 400, 0x0001);
+            const SurfaceView view{px.data(), 0, 0, 400, 400, 800};
+            const int px0 = 200, py0 = 200; // the pointer
+            cursor.Draw(view, view, px0 - s.tipX, py0 - s.tipY, f);
+            EXPECT_NE(px[py0 * 400 + px0], 0x0001) << "frame " << f << " draws nothing at the pointer";
+            if (f < 16 || f > 23) {
+                // Nothing above or left of the tip of an arrow.
+                EXPECT_EQ(px[(py0 - 1) * 400 + px0], 0x0001) << "frame " << f;
+                EXPECT_EQ(px[py0 * 400 + px0 - 1], 0x0001) << "frame " << f;
+            }
+        }
+}
+
+TEST(Dataset, SoundSetsLoadCompletelyFromTheBuiltArchives) {
+    InstallSystemData(); // the archive-backed sound source
+    SetArchiveFolder(kBuiltData);
+    OpenAudio(AudioBackend::Headless);
+    ResetSoundSlots();
+    ASSERT_EQ(LoadSoundSet(0), 0);
+    ASSERT_EQ(LoadSoundSet(1), 0);
+    for (int slot = 0; slot <= 44; ++slot)
+        EXPECT_NE(soundHandles[slot].load(), 0) << "system slot " << slot;
+    for (int slot = 67; slot <= 122; ++slot)
+        EXPECT_NE(soundHandles[slot].load(), 0) << "slot " << slot;
+    ResetSoundSlots();
+    CloseAudio();
+}
+
+// mkdata build makes its folder and writes the same bytes as the build the build system ran,
+// from the same sources.
+TEST(Dataset, BuildCommandIsReproducibleAndRefusesBadTargets) {
+    TempFolder tmp;
+    std::FILE* sink = std::tmpfile();
+    ASSERT_NE(sink, nullptr);
+    const std::string nested = tmp.path() + "/a/b/dt";
+    ASSERT_EQ(RunMkdata({"build", nested}, sink, sink), 0);
+    for (const DatasetArchive& a : DatasetArchives()) {
+        const std::vector<uint8_t> bytes = ReadFile(nested + "/" + a.name);
+        EXPECT_FALSE(bytes.empty()) << a.name;
+        EXPECT_TRUE(bytes == ReadFile(kBuiltData + "/" + a.name)) << a.name << " differs";
+    }
+
+    EXPECT_EQ(RunMkdata({"build"}, sink, sink), 2);
+    EXPECT_EQ(RunMkdata({"build", "x", "y"}, sink, sink), 2);
+
+    // A target below a plain file cannot be made: failure, and nothing written anywhere.
+    const std::string blocker = tmp.path() + "/file";
+    std::ofstream(blocker) << "x";
+    EXPECT_EQ(RunMkdata({"build", blocker + "/dt"}, sink, sink), 1);
+    EXPECT_EQ(fs::file_size(blocker), 1u);
+    // An archive name taken by a folder cannot be replaced: failure, and no temporary left.
+    const std::string taken = tmp.path() + "/taken";
+    fs::create_directories(taken + "/DATA.LE7");
+    EXPECT_EQ(RunMkdata({"build", taken}, sink, sink), 1);
+    for (const auto& f : fs::directory_iterator(taken))
+        EXPECT_EQ(f.path().filename(), "DATA.LE7") << "left behind: " << f.path();
+    std::fclose(sink);
+}

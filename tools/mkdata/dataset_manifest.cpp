@@ -1,0 +1,147 @@
+#include "tools/mkdata/dataset_manifest.h"
+
+#include <cstdio>
+
+#include "engine/sound.h"
+
+namespace {
+
+constexpr const char* kData = "DATA.LE7";
+constexpr const char* kData2 = "DATA2.LE7";
+constexpr const char* kData3 = "DATA3.LE7";
+constexpr const char* kData4 = "DATA4.LE7";
+
+// The battle sound set, loaded by the title on a worker (slots 69 onward).
+constexpr const char* kBattleSounds[] = {
+    "DATA\\level_up.ogg",    "DATA\\level_up2.ogg",    "DATA\\level_up3.ogg",   "DATA\\big_dmg.ogg",
+    "DATA\\warrior.ogg",     "DATA\\arrow.ogg",        "DATA\\rapier.ogg",      "DATA\\se_mag_atk1.ogg",
+    "DATA\\se_mag_atk2.ogg", "DATA\\dead_zako1.ogg",   "DATA\\dead_zako2.ogg",  "DATA\\dead_zako3.ogg",
+    "DATA\\dead_01.ogg",     "DATA\\dead_02.ogg",      "DATA\\dead_m01.ogg",    "DATA\\dead_m02.ogg",
+    "DATA\\se_mgc_nor1.ogg", "DATA\\se_mgc_fire1.ogg", "DATA\\se_mgc_ice1.ogg", "DATA\\bom.ogg",
+    "DATA\\sta_dw.ogg",      "DATA\\kaishin.ogg",      "DATA\\sta_trap.ogg",    "DATA\\freeze.ogg",
+    "DATA\\war_atk.ogg",     "DATA\\death.ogg",        "DATA\\poison.ogg",      "DATA\\mg_def.ogg",
+    "DATA\\sword.ogg",       "DATA\\aube.ogg",         "DATA\\thunder.ogg",     "DATA\\cre_kyoten.ogg",
+    "DATA\\del_kyoten.ogg",  "DATA\\sleep.ogg",        "DATA\\dengeki.ogg",     "DATA\\blind.ogg",
+    "DATA\\conf2.ogg",       "DATA\\hell.ogg",         "DATA\\morvel.ogg",      "DATA\\moon_eye.ogg",
+    "DATA\\blind2.ogg",      "DATA\\result_in.ogg",    "DATA\\ca_kani_get.ogg", "DATA\\2atk.ogg",
+    "DATA\\slime.ogg",       "DATA\\hurr.ogg",         "DATA\\v_wa1.ogg",       "DATA\\v_wa2.ogg",
+    "DATA\\v_wb1.ogg",       "DATA\\v_wb2.ogg",        "DATA\\v_va1.ogg",       "DATA\\v_va2.ogg",
+    "DATA\\v_sa1.ogg",       "DATA\\v_sa2.ogg",
+};
+
+// Names are kept alive for the manifest's lifetime.
+const char* Keep(std::vector<std::string>& store, std::string s) {
+    store.push_back(std::move(s));
+    return store.back().c_str();
+}
+
+std::vector<ManifestEntry> MakeManifest() {
+    static std::vector<std::string> names;
+    names.reserve(256);
+    std::vector<ManifestEntry> m;
+    auto add = [&](const char* archive, const char* path, EntryKind kind, int frames, int w, int h, int p,
+                   int p2, const char* usedBy) {
+        m.push_back({archive, path, kind, frames, w, h, p, p2, usedBy});
+    };
+
+    // ---- DATA.LE7 ----
+    add(kData, "DATA\\ver.txt", EntryKind::Version, 0, 0, 0, 180, 26, "start-up version check");
+    add(kData, "DATA\\sys.txt", EntryKind::SysText, 0, 0, 0, 0, 0, "start-up texts and failure messages");
+    add(kData, "DATA\\logo.v12", EntryKind::Logo, 1, 220, 100, 0, 0, "start-up logo at (370, 230)");
+
+    add(kData, "DATA\\FONT_TAKE3.V12", EntryKind::FontSheet, 1500, 880, 20, 0, 0, "English text font glyphs");
+    add(kData, "DATA\\pf_TAKE3.pff", EntryKind::FontWidths, 0, 0, 0, 0, 0, "English text font advances");
+    add(kData, "DATA\\FONT_TAKE4.V12", EntryKind::FontSheet, 1500, 880, 20, 1, 0,
+        "Japanese text font glyphs");
+    add(kData, "DATA\\pf_TAKE4.pff", EntryKind::FontWidths, 0, 0, 0, 1, 0, "Japanese text font advances");
+    for (int i = 0; i < 13; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "DATA\\font_alf%02d.v12", i);
+        add(kData, Keep(names, name), EntryKind::FontSheet, 69, 0, 0, 0, 0, "Latin heading fonts");
+    }
+    add(kData, "DATA\\font_num.v12", EntryKind::FontSheet, 240, 0, 0, 0, 0, "number font, 20 styles");
+    add(kData, "DATA\\font_kana.v12", EntryKind::FontSheet, 87, 0, 0, 0, 0, "kana font");
+
+    add(kData, "DATA\\sys.v12", EntryKind::V12Boxes, 40, 64, 32, 0, 0,
+        "system sprites: buttons, marks, frames");
+    add(kData, "DATA\\curs.v12", EntryKind::Cursor, 34, 0, 0, 0, 0,
+        "mouse cursor (0-15, 24, 25: tip at (102, 96); 12: tip at (33, 25); 16-23: 48x48 centred; "
+        "26-33 menu pointer) and click sparkles (0, 1)");
+    add(kData, "DATA\\mes_box.v12", EntryKind::V12Boxes, 8, 96, 48, 3, 0, "message box parts");
+    add(kData, "DATA\\effect.v12", EntryKind::V12Boxes, 32, 64, 64, 4, 0, "system effects");
+
+    for (int n = 0; n <= 44; ++n) {
+        // Every fifth system sound is a WAV, so the loader's ".wav" fall-back is exercised.
+        char name[32];
+        std::snprintf(name, sizeof name, "DATA\\se%02d.%s", n, n % 5 == 4 ? "wav" : "ogg");
+        add(kData, Keep(names, name), EntryKind::Sound, 0, 0, 0, n, 0, "system sounds (slots 0-44)");
+    }
+    add(kData, "DATA\\TITLE_se.ogg", EntryKind::Sound, 0, 0, 0, 67, 0, "title sound (slot 67)");
+    add(kData, "DATA\\change.ogg", EntryKind::Sound, 0, 0, 0, 68, 0, "change sound (slot 68)");
+    int slot = 69;
+    for (const char* s : kBattleSounds)
+        add(kData, s, EntryKind::Sound, 0, 0, 0, slot++, 0, "battle sound set (slots 69-122)");
+
+    add(kData, "DATA\\KYOTEN.VH", EntryKind::VhBackdrop, 1, 960, 540, 5, 0, "base phase backdrop");
+    add(kData, "DATA\\TENI.VH", EntryKind::VhBackdrop, 1, 960, 540, 9, 0, "area map backdrop");
+    add(kData, "DATA\\kyoten.vha", EntryKind::VhaBoxes, 12, 160, 80, 6, 0, "scene panels (sceneVha)");
+    add(kData, "DATA\\chr_grp.vha", EntryKind::VhaBoxes, 100, 64, 64, 7, 0, "portraits and their frame");
+    add(kData, "DATA\\KOUTEISA_DG.VH", EntryKind::VhColours, 1, 256, 64, 0, 0, "terrain colour sets");
+    add(kData, "DATA\\kyoten.v12", EntryKind::V12Boxes, 64, 64, 48, 8, 0, "base phase sprites");
+    add(kData, "DATA\\pl01.v12", EntryKind::V12Figure, 64, 48, 64, 0, 0, "first hero");
+    add(kData, "DATA\\pl02.v12", EntryKind::V12Figure, 64, 48, 64, 1, 0, "second hero");
+    for (int i = 3; i <= 9; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "DATA\\chr%02d.v12", i);
+        add(kData, Keep(names, name), EntryKind::V12Figure, 64, 48, 64, i, 0, "soldier sheets");
+    }
+
+    // ---- DATA2.LE7 ----
+    add(kData2, "DATA2\\ver.txt", EntryKind::Version, 0, 0, 0, 179, 14, "start-up version check");
+    for (int t = 0; t < kMusicTrackCount; ++t)
+        add(kData2, musicTable[t], EntryKind::Music, 0, 0, 0, t, 0, "music tracks");
+
+    // ---- DATA3.LE7 ----
+    add(kData3, "DATA3\\lang_eng.lang", EntryKind::LangFile, 0, 0, 0, 0, 0, "English texts");
+    add(kData3, "DATA3\\lang_jp.lang", EntryKind::LangFile, 0, 0, 0, 1, 0, "Japanese texts");
+    add(kData3, "DATA3\\name_fuka.txt", EntryKind::NameList, 0, 0, 0, 0, 0, "names the player may not use");
+    add(kData3, "DATA3\\name_man.txt", EntryKind::NameList, 0, 0, 0, 1, 0, "men's names");
+    add(kData3, "DATA3\\name_woman.txt", EntryKind::NameList, 0, 0, 0, 2, 0, "women's names");
+
+    // ---- DATA4.LE7 ----
+    add(kData4, "DATA4\\ADD_MAIN.VHA", EntryKind::VhaBoxes, 16, 96, 64, 10, 0, "added main pictures");
+    return m;
+}
+
+} // namespace
+
+const std::vector<ManifestEntry>& DatasetManifest() {
+    static const std::vector<ManifestEntry> manifest = MakeManifest();
+    return manifest;
+}
+
+const std::vector<DatasetArchive>& DatasetArchives() {
+    static const std::vector<DatasetArchive> archives = {
+        {kData, "DATA"}, {kData2, "DATA2"}, {kData3, "DATA3"}, {kData4, "DATA4"}};
+    return archives;
+}
+
+const std::vector<LangTextRow>& LangTextRows() {
+    // No screen reads a language text yet; screens add their numbers here as they arrive.
+    static const std::vector<LangTextRow> rows = {};
+    return rows;
+}
+
+const std::vector<SysTextRow>& SysTextRows() {
+    static const std::vector<SysTextRow> rows = {
+        {0, "MorvelGrisk3", ""},
+        {1, "Start-up", ""},
+        {2, "Loading...", ""},
+        {3, "The data file %s could not be opened.\\nPlease check that it is in place:\\n%s", "ss"},
+        {4, "Saving...", ""},
+        {5, "The file could not be written.\\nPlease check the free space and the folder's permissions.", ""},
+        {6, "An entry of the game data is missing.\\nPlease install the game again.", ""},
+        {7, "The data file %s is of the wrong version.\\nPlease install %s again.", "ss"},
+    };
+    return rows;
+}

@@ -1,0 +1,70 @@
+// The manifest of the placeholder data set: one row for every entry of the four archives, with
+// what it holds (kind, frame count, frame size) and what in the game reads it. The builders in
+// dataset.cpp make each entry from its row; the data-set tests load every row back through the
+// game's own loaders. Code that starts reading a new entry adds its row here.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class EntryKind {
+    Version,   // "MAJOR MINOR" text
+    SysText,   // the system text lines
+    LangFile,  // a ".lang" file (param 0 English, 1 Japanese)
+    NameList,  // a name list (param 0 refused names, 1 men's, 2 women's)
+    Logo,      // the start-up logo sheet
+    Cursor,    // the mouse cursor sheet
+    V12Boxes,  // numbered box frames of one size
+    V12Figure, // a character sheet: figures facing the eight directions in turn
+    VhaBoxes,  // numbered direct-colour frames of one size
+    VhBackdrop,
+    VhColours,  // a picture read as a colour set
+    Sound,      // a generated tone, ".wav" or ".ogg" by the name
+    Music,      // a looping generated tune
+    FontSheet,  // made by the font builder
+    FontWidths, // a ".pff" advance table, made by the font builder
+};
+
+struct ManifestEntry {
+    const char* archive; // "DATA.LE7" ...
+    const char* path;    // as the game names it
+    EntryKind kind;
+    int frames; // picture frames (0 when not a sheet, or fixed by the builder)
+    int width;  // frame size (0: varies or not a picture)
+    int height;
+    int param;  // hue of a picture, language or list number, version major
+    int param2; // version minor
+    const char* usedBy;
+};
+
+// Every entry, grouped by archive in archive order.
+const std::vector<ManifestEntry>& DatasetManifest();
+
+// The four archives in order, and the top folder each one holds.
+struct DatasetArchive {
+    const char* name;
+    const char* topFolder;
+};
+const std::vector<DatasetArchive>& DatasetArchives();
+
+// The texts of the language files: number, English, Japanese (Shift-JIS) and the conversions
+// its caller supplies ("" none, "d" one integer, "s" one text ...). Numbers not listed read as
+// a numbered placeholder without conversions.
+struct LangTextRow {
+    int number;
+    const char* english;
+    const char* japanese;
+    const char* conversions;
+};
+const std::vector<LangTextRow>& LangTextRows();
+// How many strings each language file holds.
+constexpr int kLangTextCount = 1000;
+
+// The lines of the system text file, and the conversions each line's caller supplies.
+struct SysTextRow {
+    int line;
+    const char* text;
+    const char* conversions;
+};
+const std::vector<SysTextRow>& SysTextRows();
+constexpr int kSysTextLineCount = 16;
