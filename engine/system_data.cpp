@@ -1,5 +1,7 @@
 #include "engine/system_data.h"
 
+#include "engine/render/sheet_archive.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -116,39 +118,6 @@ void ShowVersionBox(const char* archive) {
 
 } // namespace
 
-int LoadV12FromArchive(const char* path, CV12HF& image, const char* archive) {
-    image.Free();
-    CBuffer data;
-    if (ReadEntry(path, archive, data) != 0) return -1;
-    if (image.LoadFromMemory(data.data, data.size) != 0) {
-        ReportDamagedEntry(path, archive ? archive : kArchiveData);
-        return -1;
-    }
-    return 0;
-}
-
-int LoadVhaFromArchive(const char* path, CVHA& image, const char* archive) {
-    image.Free();
-    CBuffer data;
-    if (ReadEntry(path, archive, data) != 0) return -1;
-    if (image.LoadFromMemory(data.data, data.size) != 0) {
-        ReportDamagedEntry(path, archive ? archive : kArchiveData);
-        return -1;
-    }
-    return 0;
-}
-
-int LoadVhFromArchive(const char* path, CSurface& surface, const char* archive) {
-    surface.Free();
-    CBuffer data;
-    if (ReadEntry(path, archive, data) != 0) return -1;
-    if (surface.LoadVh(data.data, data.size) != 0) {
-        ReportDamagedEntry(path, archive ? archive : kArchiveData);
-        return -1;
-    }
-    return 0;
-}
-
 namespace {
 bool startUpReached = false;
 }
@@ -172,7 +141,7 @@ int LoadStartupData() {
         return -1;
     }
     if (OpenArchive(kArchiveData, false) != 0) return -1;
-    const int r = LoadV12FromArchive("DATA\\logo.v12", logoImage, kArchiveData);
+    const int r = LoadV12FromArchive(logoImage, "DATA\\logo.v12", kArchiveData);
     CloseArchive();
     return r;
 }
@@ -237,10 +206,10 @@ int LoadSystemData() {
     char name[64];
     for (int i = 0; i < kAlphaFontCount; ++i) {
         std::snprintf(name, sizeof name, "DATA\\font_alf%02d.v12", i);
-        if (LoadV12FromArchive(name, alphaFonts[i]) != 0) return fail();
+        if (LoadV12FromArchive(alphaFonts[i], name, kArchiveData) != 0) return fail();
     }
-    if (LoadV12FromArchive("DATA\\font_num.v12", numberFont) != 0) return fail();
-    if (LoadV12FromArchive("DATA\\font_kana.v12", kanaFont) != 0) return fail();
+    if (LoadV12FromArchive(numberFont, "DATA\\font_num.v12", kArchiveData) != 0) return fail();
+    if (LoadV12FromArchive(kanaFont, "DATA\\font_kana.v12", kArchiveData) != 0) return fail();
     static constexpr const char* kFontFiles[2][2] = {{"DATA\\FONT_TAKE3.V12", "DATA\\pf_TAKE3.pff"},
                                                      {"DATA\\FONT_TAKE4.V12", "DATA\\pf_TAKE4.pff"}};
     for (int f = 0; f < 2; ++f) {
@@ -260,14 +229,14 @@ int LoadSystemData() {
     // A font that cannot be measured keeps its fixed widths; drawing still works.
     MeasureFontGlyphWidths();
 
-    if (LoadV12FromArchive("DATA\\sys.v12", sysImage) != 0) return fail();
-    if (LoadV12FromArchive("DATA\\curs.v12", cursorImage) != 0) return fail();
-    if (LoadV12FromArchive("DATA\\mes_box.v12", mesBoxImage) != 0) return fail();
-    if (LoadV12FromArchive("DATA\\effect.v12", effectImage) != 0) return fail();
+    if (LoadV12FromArchive(sysImage, "DATA\\sys.v12", kArchiveData) != 0) return fail();
+    if (LoadV12FromArchive(cursorImage, "DATA\\curs.v12", kArchiveData) != 0) return fail();
+    if (LoadV12FromArchive(mesBoxImage, "DATA\\mes_box.v12", kArchiveData) != 0) return fail();
+    if (LoadV12FromArchive(effectImage, "DATA\\effect.v12", kArchiveData) != 0) return fail();
     CloseArchive();
 
     if (OpenArchive(kArchiveData4, false) != 0) return -1;
-    const int r = LoadVhaFromArchive("DATA4\\ADD_MAIN.VHA", addMainVha, kArchiveData4);
+    const int r = LoadVhaFromArchive(addMainVha, "DATA4\\ADD_MAIN.VHA", kArchiveData4);
     CloseArchive();
     return r;
 }
@@ -295,10 +264,9 @@ int LoadBaseMapData() {
     if (OpenArchive(kArchiveData, false) != 0) return -1;
     const int32_t scene = gameLoopHooks.sceneMode ? gameLoopHooks.sceneMode() : kSceneTitle;
     const bool ok = sceneSurfaces[0].Alloc(kScreenWidth, kScreenHeight) == 0 &&
-                    LoadVhFromArchive(scene == kSceneBasePhase ? "DATA\\KYOTEN.VH" : "DATA\\TENI.VH",
-                                      sceneSurfaces[1]) == 0 &&
-                    LoadVhaFromArchive("DATA\\kyoten.vha", sceneVha) == 0 &&
-                    LoadVhaFromArchive("DATA\\chr_grp.vha", chrGrpVha) == 0;
+                    LoadVhFromArchive(sceneSurfaces[1], scene == kSceneBasePhase ? "DATA\\KYOTEN.VH" : "DATA\\TENI.VH", kArchiveData) == 0 &&
+                    LoadVhaFromArchive(sceneVha, "DATA\\kyoten.vha", kArchiveData) == 0 &&
+                    LoadVhaFromArchive(chrGrpVha, "DATA\\chr_grp.vha", kArchiveData) == 0;
     CloseArchive();
     if (!ok) return -1;
     static constexpr const char* kNameLists[3] = {"DATA3\\name_fuka.txt", "DATA3\\name_man.txt",
@@ -315,15 +283,15 @@ int LoadCommonPictures() {
     ReleaseSceneData();
     if (OpenArchive(kArchiveData, false) != 0) return -1;
     bool ok = sceneSurfaces[0].Alloc(kScreenWidth, kScreenHeight) == 0 &&
-              LoadVhFromArchive("DATA\\KOUTEISA_DG.VH", heightColourPicture) == 0 &&
-              LoadVhaFromArchive("DATA\\chr_grp.vha", chrGrpVha) == 0 &&
-              LoadV12FromArchive("DATA\\kyoten.v12", kyotenImage) == 0 &&
-              LoadV12FromArchive("DATA\\pl01.v12", chrImages[1]) == 0 &&
-              LoadV12FromArchive("DATA\\pl02.v12", chrImages[2]) == 0;
+              LoadVhFromArchive(heightColourPicture, "DATA\\KOUTEISA_DG.VH", kArchiveData) == 0 &&
+              LoadVhaFromArchive(chrGrpVha, "DATA\\chr_grp.vha", kArchiveData) == 0 &&
+              LoadV12FromArchive(kyotenImage, "DATA\\kyoten.v12", kArchiveData) == 0 &&
+              LoadV12FromArchive(chrImages[1], "DATA\\pl01.v12", kArchiveData) == 0 &&
+              LoadV12FromArchive(chrImages[2], "DATA\\pl02.v12", kArchiveData) == 0;
     for (int i = 3; ok && i <= 9; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "DATA\\chr%02d.v12", i);
-        ok = LoadV12FromArchive(name, chrImages[i]) == 0;
+        ok = LoadV12FromArchive(chrImages[i], name, kArchiveData) == 0;
     }
     CloseArchive();
     return ok ? 0 : -1;

@@ -9,13 +9,6 @@
 #include "engine/render/image_sheet.h"
 #include "engine/render/surface.h"
 
-// Archive loaders into the game's picture types. Each replaces what the target held; on a
-// failure the target is left empty and -1 returned (the archive layer has shown its message).
-// Sheets come from "DATA.LE7" unless an archive is named.
-int LoadV12FromArchive(const char* path, CV12HF& image, const char* archive = nullptr);
-int LoadVhaFromArchive(const char* path, CVHA& image, const char* archive = nullptr);
-int LoadVhFromArchive(const char* path, CSurface& surface, const char* archive = nullptr);
-
 // The data part of the start-up: the system texts of "DATA\sys.txt", then "DATA.LE7" opened
 // and the logo loaded. -1 on a failure: silently when "DATA.LE7" is missing (no message text
 // can be had yet), with a box naming the archive when it is there but unreadable.

@@ -1,6 +1,7 @@
 // The process-wide audio device: one mixer, fed to an SDL audio device or
 // kept silent, and the headless recorder of what the game asked for.
 #include "engine/platform/audio.h"
+#include "engine/platform/platform.h"
 
 #include <SDL.h>
 
@@ -101,8 +102,8 @@ namespace {
 void OpenLocked(AudioDevice& d, AudioBackend wanted) {
     if (d.opened.load(std::memory_order_acquire)) CloseLocked(d);
     if (wanted == AudioBackend::Auto) {
-        const char* script = std::getenv("MG_SCRIPT");
-        wanted = script && *script ? AudioBackend::Headless : AudioBackend::Sdl;
+        // The same rule as the window: a script file means a headless run.
+        wanted = PlatformScriptPath().empty() ? AudioBackend::Sdl : AudioBackend::Headless;
     }
     d.mixer.SetOutputRate(48000);
     if (wanted == AudioBackend::Sdl) OpenSdl(d);
