@@ -16,7 +16,8 @@
 namespace {
 
 void FillScreen() {
-    for (size_t i = 0; i < kScreenWidth * kScreenHeight; ++i) screenPixels[i] = uint16_t((i * 2654435761u) >> 17);
+    for (size_t i = 0; i < kScreenWidth * kScreenHeight; ++i)
+        screenPixels[i] = uint16_t((i * 2654435761u) >> 17);
 }
 
 // Baseline: one plain copy of the screen image.
