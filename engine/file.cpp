@@ -224,8 +224,9 @@ int CFileFind::FindFirst(const char* pattern, const char* folder) {
     // A pattern that carries folders of its own ("\*.pla1", "sub/*.x") searches below them.
     const size_t slash = pat.rfind('/');
     if (slash != std::string::npos) {
-        dir += "/" + pat.substr(0, slash);
-        pat = pat.substr(slash + 1);
+        dir.push_back('/');
+        dir.append(pat, 0, slash);
+        pat.erase(0, slash + 1);
     }
     DIR* d = ::opendir(dir.c_str());
     if (!d) return -1;

@@ -41,8 +41,8 @@ std::string UpperName(const uint8_t* bytes, size_t length) {
 // Directory parse over the expanded bytes; every read is checked against `end`.
 class DirectoryParser {
   public:
-    DirectoryParser(const uint8_t* dir, size_t size, int64_t correction, uint64_t fileSize)
-        : dir_(dir), size_(size), correction_(correction), fileSize_(fileSize) {}
+    DirectoryParser(const uint8_t* dir, int64_t correction, uint64_t fileSize)
+        : dir_(dir), correction_(correction), fileSize_(fileSize) {}
 
     // Parses the folder entry at `pos`, which must end by `end`; returns its end or 0.
     size_t Folder(size_t pos, size_t end, int depth, Le7Folder& out) {
@@ -110,7 +110,6 @@ class DirectoryParser {
     }
 
     const uint8_t* dir_;
-    size_t size_;
     int64_t correction_;
     uint64_t fileSize_;
     std::string error_;
@@ -200,7 +199,7 @@ int ParseLe7Directory(const uint8_t* header, size_t headerSize, const uint8_t* s
     out.storedSize = stored;
     out.expandedSize = expanded;
     out.correction = static_cast<int64_t>(stored) - static_cast<int64_t>(expanded);
-    DirectoryParser parser(dir.data(), dir.size(), out.correction, fileSize);
+    DirectoryParser parser(dir.data(), out.correction, fileSize);
     if (!parser.Folder(0, dir.size(), 0, out.top)) {
         SetError(error, "archive directory damaged: " + parser.Error());
         out = Le7Directory{};
@@ -338,8 +337,12 @@ int OpenArchive(const char* name, bool quiet) {
     if (r == kLe7WrongMagic) ShowDataMessage(DataMessageKind::Notice, "Message", "LE7 DATA TYPE ERR!");
     if (r != 0) {
         if (!quiet) {
+            // The message text is game data; before the system texts are loaded (or when
+            // they lack it) a built-in text still names the archive.
+            const char* format =
+                systemText.Count() > 3 ? systemText.Get(3) : "Cannot open the archive\n%s\n(%s)";
             char text[3136];
-            FormatText(text, systemText.Get(3), {path, path});
+            FormatText(text, format, {path, path});
             ShowDataMessage(DataMessageKind::ArchiveStop, "MorvelGrisk3", text);
         }
         return -1;

@@ -137,8 +137,8 @@ void CloseArchiveAtExit();
 // Name of the open archive, or null.
 const char* OpenArchiveName();
 
-// Reads an entry of the open archive into an owned buffer (size + 4 bytes). Returns 0 with
-// `size` set, -1 on a read failure, -2 when the path is not in the archive or none is open.
+// Reads an entry of the open archive into an owned block of size + 4 bytes (out.size is the
+// entry's size). 0, -1 on a read failure, -2 when the path is not in the archive or none is open.
 int ReadArchiveEntryByPath(const char* path, CBuffer& out);
 // The file entry of `path` in the open archive, or null.
 const Le7FileEntry* FindArchiveEntry(const char* path);
@@ -148,7 +148,9 @@ int ReadArchiveEntry(const Le7FileEntry& entry, CBuffer& out);
 // Reads one entry of a named archive into `target`: from the open archive when that is the one
 // named, else through a reader of its own (the open archive is left as it is, and no open
 // message is shown). The target's old data is released (a borrowed block is dropped). With
-// `terminate` a NUL follows the data. A missing entry shows the missing-entry message. 0 / -1.
+// `terminate` a NUL follows the data. A missing entry shows the missing-entry message (system
+// text 6); an archive with the wrong magic shows "LE7 DATA TYPE ERR!". 0, or -1 with the target
+// unchanged.
 int LoadArchiveFile(const char* path, CBuffer& target, const char* archiveName, bool terminate);
 
 // The same for any thread: always through a reader of its own, no messages. 0, -1 on a failure,

@@ -1,6 +1,5 @@
-// The expander is a straight byte loop over a per-call ring; the compressor is the classic
-// binary-tree encoder: one tree of ring positions per first byte, each search comparing at most
-// 18 bytes per node.
+// The compressor is the classic binary-tree encoder: one tree of ring positions per first byte, each search
+// comparing at most 18 bytes per node.
 #include "engine/lzss.h"
 
 #include <cstring>
@@ -114,14 +113,15 @@ struct LzssTrees {
 
 } // namespace
 
+// The ring holds exactly the last 4096 bytes written, so the expander reads them back from the
+// output itself: ring position p, seen from the next write position r, lies d = (r - p) mod 4096
+// bytes back (4096 when p = r). Bytes further back than the start of the output are the ring's
+// initial zeros. No ring is kept, and nothing is shared between calls.
 int64_t ExpandLzss(const void* src, size_t srcLength, void* dst, size_t dstCapacity) {
     const uint8_t* in = static_cast<const uint8_t*>(src);
     const uint8_t* end = in + srcLength;
     uint8_t* out = static_cast<uint8_t*>(dst);
     size_t written = 0;
-    uint8_t ring[kN];
-    std::memset(ring, 0, sizeof ring);
-    unsigned r = kLzssStart;
     unsigned flags = 0;
     for (;;) {
         flags >>= 1;
@@ -134,20 +134,30 @@ int64_t ExpandLzss(const void* src, size_t srcLength, void* dst, size_t dstCapac
         if (flags & 1) {
             if (written == dstCapacity) return kLzssOverrun;
             out[written++] = b;
-            ring[r] = b;
-            r = (r + 1) & (kN - 1);
-        } else {
-            if (in == end) break;
-            const uint8_t c = *in++;
-            const unsigned p = b | ((c & 0xF0u) << 4);
-            const unsigned n = (c & 0x0Fu) + 3;
-            for (unsigned k = 0; k < n; k++) {
-                if (written == dstCapacity) return kLzssOverrun;
-                const uint8_t x = ring[(p + k) & (kN - 1)];
-                out[written++] = x;
-                ring[r] = x;
-                r = (r + 1) & (kN - 1);
+            continue;
+        }
+        if (in == end) break;
+        const uint8_t c = *in++;
+        const size_t p = b | ((c & 0xF0u) << 4);
+        const size_t n = (c & 0x0Fu) + 3;
+        size_t d = (kLzssStart + written - p) & (kN - 1);
+        if (d == 0) d = kN;
+        if (n <= dstCapacity - written && d <= written) {
+            const uint8_t* from = out + (written - d);
+            uint8_t* to = out + written;
+            if (d >= n) {
+                std::memcpy(to, from, n);
+            } else {
+                for (size_t k = 0; k < n; k++)
+                    to[k] = from[k];
             }
+            written += n;
+            continue;
+        }
+        for (size_t k = 0; k < n; k++) {
+            if (written == dstCapacity) return kLzssOverrun;
+            out[written] = written >= d ? out[written - d] : 0;
+            written++;
         }
     }
     return static_cast<int64_t>(written);

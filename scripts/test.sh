@@ -11,8 +11,8 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 echo "== ThreadSanitizer build (thread hand-over tests)"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMG_TSAN=ON -DMG_BENCH=OFF >/dev/null
-cmake --build build/tsan -j"$jobs"
-if [ -x build/tsan/tests/mg_tests_threads ]; then
+if cmake --build build/tsan --target help | grep -q '^mg_tests_threads:'; then
+  cmake --build build/tsan -j"$jobs" --target mg_tests_threads
   (cd build/tsan && ctest --output-on-failure -j"$jobs" -L tsan)
 fi
 

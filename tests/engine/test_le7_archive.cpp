@@ -136,6 +136,34 @@ TEST(Le7Archive, WriterToReaderRoundTrips) {
     }
 }
 
+TEST(Le7Archive, WriterLaysOutTheFormatByteForByte) {
+    Le7PackFolder top{"DATA", {{"a.txt", Text("hi")}}, {{"S", {{"b", Text("xyz")}}, {}}}};
+    const Bytes image = Build(top, false);
+    ASSERT_GE(image.size(), 16u);
+    EXPECT_EQ(Bytes(image.begin(), image.begin() + 4), Text("LE-7"));
+    const uint32_t stored = U32At(image, 4);
+    const uint32_t expanded = U32At(image, 8);
+    // DATA: 12 + 4; a.txt: 16 + 5; S: 12 + 1; b: 16 + 1.
+    // clang-format off
+    const Bytes expectedDirectory = {
+        4, 0, 0, 0, 21, 0, 0, 0, 30, 0, 0, 0, 'D', 'A', 'T', 'A',               // top folder, F 21, G 30
+        5, 0, 0, 0, 2,  0, 0, 0, 2,  0, 0, 0, 83, 0, 0, 0, 'a', '.', 't', 'x', 't', // offset 16 + 67
+        1, 0, 0, 0, 17, 0, 0, 0, 0,  0, 0, 0, 'S',                               // sub-folder, F 17, G 0
+        1, 0, 0, 0, 3,  0, 0, 0, 3,  0, 0, 0, 85, 0, 0, 0, 'b',                  // offset 16 + 67 + 2
+    };
+    // clang-format on
+    ASSERT_EQ(expanded, expectedDirectory.size());
+    ASSERT_EQ(image.size(), 16 + stored + 5);
+    Bytes plain(image.begin() + 16, image.begin() + 16 + stored);
+    for (auto& b : plain)
+        b = static_cast<uint8_t>(~b);
+    Bytes directory(expanded);
+    ASSERT_EQ(ExpandLzss(plain.data(), plain.size(), directory.data(), directory.size()), expanded);
+    EXPECT_EQ(directory, expectedDirectory);
+    // Data sits at offset + S - E.
+    EXPECT_EQ(Bytes(image.begin() + 83 + stored - expanded, image.end()), Text("hixyz"));
+}
+
 TEST(Le7Archive, DirectoryMayBeStoredLargerOrSmallerThanExpanded) {
     // Many similar names compress well; one long name of noise does not.
     Le7PackFolder big{"DATA", {}, {}};
@@ -300,6 +328,13 @@ TEST_F(SharedArchive, ReportsAnArchiveThatCannotBeOpened) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "MorvelGrisk3|Open failed: " + path + " (" + path + ")");
     EXPECT_EQ(OpenArchiveName(), nullptr);
+
+    // Without the system texts the message still names the archive.
+    messages.clear();
+    systemText.Clear();
+    EXPECT_EQ(OpenArchive(kArchiveData4, false), -1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(path), std::string::npos) << messages[0];
 
     messages.clear();
     WriteBytes(dir_ / "DATA2.LE7", Text("NOPE and more bytes"));

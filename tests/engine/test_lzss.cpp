@@ -113,6 +113,65 @@ TEST(Lzss, RoundTripsWithinTheWorstCaseBound) {
     }
 }
 
+// The format as plainly stated: a zeroed 4096-byte ring written from 4078 on.
+Bytes ExpandWithRing(const Bytes& stream, size_t capacity, bool* overrun) {
+    uint8_t ring[4096] = {};
+    unsigned r = 4078, flags = 0;
+    size_t i = 0;
+    Bytes out;
+    *overrun = false;
+    auto put = [&](uint8_t x) {
+        if (out.size() == capacity) {
+            *overrun = true;
+            return false;
+        }
+        out.push_back(x);
+        ring[r] = x;
+        r = (r + 1) & 4095;
+        return true;
+    };
+    for (;;) {
+        flags >>= 1;
+        if (!(flags & 0x100)) {
+            if (i == stream.size()) break;
+            flags = stream[i++] | 0xFF00u;
+        }
+        if (i == stream.size()) break;
+        const uint8_t b = stream[i++];
+        if (flags & 1) {
+            if (!put(b)) break;
+            continue;
+        }
+        if (i == stream.size()) break;
+        const uint8_t c = stream[i++];
+        const unsigned p = b | ((c & 0xF0u) << 4);
+        bool ok = true;
+        for (unsigned k = 0; k < (c & 0x0Fu) + 3u && ok; k++)
+            ok = put(ring[(p + k) & 4095]);
+        if (!ok) break;
+    }
+    return out;
+}
+
+TEST(Lzss, AgreesWithAPlainRingExpanderOnRandomStreams) {
+    std::mt19937 gen(11);
+    for (int round = 0; round < 300; round++) {
+        // Streams biased towards references, so positions near the write position, overlapping
+        // copies and the ring's initial zeros all come up; outputs pass 4096 bytes often.
+        Bytes stream(1 + gen() % 3000);
+        for (auto& b : stream)
+            b = static_cast<uint8_t>(gen() % 4 == 0 ? gen() : gen() & 0x3F);
+        const size_t capacity = round % 3 == 0 ? gen() % 5000 : 100000;
+        bool overrun = false;
+        const Bytes expected = ExpandWithRing(stream, capacity, &overrun);
+        int64_t n = 0;
+        const Bytes got = Expand(stream, capacity, &n);
+        ASSERT_EQ(n == kLzssOverrun, overrun) << round;
+        ASSERT_EQ(Bytes(got.begin(), got.begin() + static_cast<ptrdiff_t>(expected.size())), expected)
+            << round;
+    }
+}
+
 TEST(Lzss, ShortInputsAndEmptyInputs) {
     uint8_t out[8] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
     EXPECT_EQ(CompressLzss("", 0, out, sizeof out), 0);

@@ -98,6 +98,21 @@ TEST_F(Mkdata, PackListUnpackRoundTrip) {
     EXPECT_LT(fs::file_size(P("small.LE7")), fs::file_size(P("plain.LE7")) / 4);
 }
 
+TEST_F(Mkdata, NamesAreShiftJisInsideAndUtf8OnDisk) {
+    // "ソ" is 0x83 0x5C in Shift-JIS: its trail byte is a backslash, which must not split the path.
+    Write("src/DATA/\xE3\x82\xBD/\xE3\x82\xBD.txt", "so");
+    ASSERT_EQ(Run({"pack", P("src/DATA"), P("DATA.LE7")}), 0) << err_;
+    ASSERT_EQ(Run({"list", P("DATA.LE7")}), 0) << err_;
+    EXPECT_EQ(out_, "DATA\\\xE3\x82\xBD\\\xE3\x82\xBD.txt 2\n");
+    Le7Reader reader;
+    ASSERT_EQ(reader.Open(P("DATA.LE7")), 0);
+    CBuffer out;
+    ASSERT_EQ(reader.Load("data\\\x83\x5C\\\x83\x5C.TXT", out), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out.data), out.size), "so");
+    ASSERT_EQ(Run({"unpack", P("DATA.LE7"), P("out")}), 0) << err_;
+    EXPECT_EQ(Read("out/DATA/\xE3\x82\xBD/\xE3\x82\xBD.txt"), "so");
+}
+
 TEST_F(Mkdata, FailuresGiveOneLineAndANonZeroStatus) {
     Write("src/DATA/a.txt", "a");
     Write("notanarchive.LE7", "hello, this is not an archive");

@@ -83,17 +83,17 @@ class Builder {
         packed.resize(static_cast<size_t>(n));
         if (packed.size() > UINT32_MAX) return Fail("directory too large");
         const uint64_t total = kLe7HeaderSize + packed.size() + dataSize_;
-        out.clear();
-        out.reserve(static_cast<size_t>(total));
-        out.resize(kLe7HeaderSize, 0);
+        out.assign(static_cast<size_t>(total), 0);
         std::memcpy(out.data(), kLe7Magic, 4);
         PutU32(out, 4, static_cast<uint32_t>(packed.size()));
         PutU32(out, 8, static_cast<uint32_t>(expanded));
+        size_t at = kLe7HeaderSize;
         for (uint8_t b : packed)
-            out.push_back(static_cast<uint8_t>(~b));
+            out[at++] = static_cast<uint8_t>(~b);
         for (const Blob& b : blobs_) {
             const std::vector<uint8_t>& bytes = b.storage ? b.stored : *b.source;
-            out.insert(out.end(), bytes.begin(), bytes.end());
+            if (!bytes.empty()) std::memcpy(out.data() + at, bytes.data(), bytes.size());
+            at += bytes.size();
         }
         return true;
     }

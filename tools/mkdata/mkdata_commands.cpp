@@ -1,5 +1,6 @@
 #include "tools/mkdata/mkdata_commands.h"
 
+#include "engine/code_page.h"
 #include "tools/mkdata/le7_writer.h"
 
 namespace {
@@ -33,7 +34,7 @@ int RunList(const std::vector<std::string>& args, std::FILE* out, std::FILE* err
     std::string error;
     if (ListArchive(args[0], files, &error) != 0) return Fail(err, "list", error);
     for (const Le7ListedFile& f : files)
-        std::fprintf(out, "%s %u\n", f.path.c_str(), f.size);
+        std::fprintf(out, "%s %u\n", ToUtf8String(f.path).c_str(), f.size);
     return 0;
 }
 

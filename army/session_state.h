@@ -1,0 +1,31 @@
+// Run-time records of the campaign that are not saved: a new game or a load
+// clears them all. Each owner of such a record registers a reset function, so
+// clearing the session reaches records that live in other files.
+#pragma once
+
+#include <cstdint>
+
+// Written by RecountArmy.
+struct ArmySummary {
+    int16_t units;        // player units that are not volunteers (heroes included)
+    int16_t squads;       // player squads in use
+    int16_t weapons;      // items that are weapons (not counting volunteers' items)
+    int16_t magicWeapons; // items that are magic weapons
+    int32_t reserveForce; // totals over reserve units
+    int32_t reserveHp;
+    int32_t reserveMaxHp;
+    int16_t reserveSp;
+    int16_t reserveMaxSp;
+    int16_t reserveUnits;
+    int16_t reserveByClass[3]; // warriors (types 3 and 6..9), valkyries (4), shooters (5)
+};
+
+extern ArmySummary armySummary;
+// Force totals of the deployed units of each side (index = side bit).
+extern uint32_t sideForce[2];
+
+// Adds a function that clears one more session record; called by
+// ClearSessionState. Registering the same function twice has no effect.
+void RegisterSessionReset(void (*reset)());
+// Clears armySummary, sideForce and every registered record.
+void ClearSessionState();

@@ -1,0 +1,57 @@
+// The options file. It is read raw, so every field that picks something (the
+// save slot, the language) is clamped before the game uses it.
+#include "engine/options_file.h"
+
+#include "engine/file.h"
+#include "engine/input.h"
+#include "engine/system_message.h"
+#include "engine/text_lines.h"
+#include "engine/user_paths.h"
+
+#include <cstring>
+
+namespace {
+constexpr uint32_t kSlotShift = 3;
+constexpr uint32_t kSlotMask = 15u << kSlotShift;
+constexpr uint32_t kLanguageShift = 14;
+constexpr uint32_t kLanguageMask = 7u << kLanguageShift;
+constexpr uint32_t kMaxSlot = 4;
+} // namespace
+
+bool ClampOptions(OptionsRecord& r) {
+    OptionsRecord before = r;
+    uint32_t slot = (r.flags & kSlotMask) >> kSlotShift;
+    if (slot > kMaxSlot) r.flags = (r.flags & ~kSlotMask) | (kMaxSlot << kSlotShift);
+    uint32_t language = (r.flags & kLanguageMask) >> kLanguageShift;
+    if (language > uint32_t(Language::Japanese)) r.flags &= ~kLanguageMask;
+    r.zero[0] = r.zero[1] = 0;
+    return std::memcmp(&before, &r, sizeof r) != 0;
+}
+
+int SaveOptions() {
+    char path[1024];
+    bool ok = FormatUserFilePath(path, sizeof path, "opt.sys", 0) &&
+              WriteFileAtomic(path, &options, sizeof options) == 0;
+    if (ok) return 0;
+    const char* text = systemText.Get(5);
+    SystemMessageF("%s", text ? text : "");
+    ResetInputState(inputState);
+    return -1;
+}
+
+int LoadOptionsFile() {
+    char path[1024];
+    if (FormatUserFilePath(path, sizeof path, "opt.sys", 0)) {
+        CFile file;
+        OptionsRecord record;
+        if (file.Open(path, kFileRead) == 0 && file.Size() == int64_t(sizeof record) &&
+            file.Read(&record, sizeof record) == 0) {
+            ClampOptions(record);
+            options = record;
+            return 0;
+        }
+    }
+    options = DefaultOptions();
+    SaveOptions();
+    return 1;
+}

@@ -1,0 +1,374 @@
+// The headless backend: a virtual microsecond clock that only sleeping moves, input from a
+// script keyed by pump count, presents recorded as hashes, scripted message-box answers.
+#include "engine/platform/headless.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "engine/platform/backend.h"
+#include "engine/platform/bmp_file.h"
+#include "engine/platform/script.h"
+
+void PlatformForceHeadless();
+
+namespace {
+
+class HeadlessBackend final : public PlatformBackend {
+  public:
+    HeadlessBackend() { Reset(); }
+
+    void Reset() {
+        clockUs_.store(0);
+        std::memset(keys_, 0, sizeof keys_);
+        mouseX_ = mouseY_ = 0;
+        buttons_ = 0;
+        wheel_ = 0;
+        padPresent_ = false;
+        std::memset(padButtons_, 0, sizeof padButtons_);
+        dpad_ = 0;
+        hat_ = -1;
+        stickX_ = stickY_ = 0;
+        touches_.clear();
+        text_.clear();
+        answers_.clear();
+        events_.clear();
+        next_ = 0;
+        pumps_ = 0;
+        closed_ = false;
+        closeAtEnd_ = false;
+        running_ = false;
+        hashes_.clear();
+        last_.clear();
+        boxes_.clear();
+        cursorShown_ = true;
+        shotPath_.clear();
+        loadError_.clear();
+    }
+
+    // Loads the script named by the environment, once, when the program runs headless by it.
+    void LoadFromEnvironment() {
+        if (const char* dir = std::getenv("MG3_DUMP_DIR")) dumpDir_ = dir;
+        std::string path = PlatformScriptPath();
+        if (path.empty()) return;
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            loadError_ = "cannot read the input script \"" + path + "\"";
+            closed_ = true;
+            return;
+        }
+        std::stringstream ss;
+        ss << in.rdbuf();
+        std::string why;
+        if (LoadScript(ss.str(), &why) != 0) {
+            loadError_ = "input script \"" + path + "\": " + why;
+            closed_ = true;
+        }
+    }
+
+    int LoadScript(const std::string& text, std::string* error) {
+        std::vector<ScriptEvent> events;
+        if (!ParseScript(text, &events, error)) return -1;
+        events_ = std::move(events);
+        next_ = 0;
+        closeAtEnd_ = true;
+        // Events at pump 0 (answers for boxes shown before the window exists) apply at once.
+        ApplyDue(0);
+        return 0;
+    }
+
+    int ApplyNow(const std::string& line, std::string* error) {
+        ScriptEvent ev;
+        if (!ParseScriptEvent(line, &ev, error)) return -1;
+        Apply(ev);
+        return 0;
+    }
+
+    int Init(bool, const std::string&) override {
+        if (!loadError_.empty()) {
+            std::fprintf(stderr, "morvelgrisk3: %s\n", loadError_.c_str());
+            return -1;
+        }
+        running_ = true;
+        return 0;
+    }
+    void End() override { running_ = false; }
+
+    int Present(const uint16_t* pixels) override {
+        if (!pixels) return -1;
+        last_.assign(pixels, pixels + kPresentWidth * kPresentHeight);
+        hashes_.push_back(HashPixels(pixels, last_.size()));
+        if (!shotPath_.empty()) {
+            WriteBmp24(shotPath_.c_str(), pixels, kPresentWidth, 0, 0, kPresentWidth, kPresentHeight);
+            shotPath_.clear();
+        }
+        if (!dumpDir_.empty()) {
+            char name[64];
+            std::snprintf(name, sizeof name, "/frame_%06zu.bmp", hashes_.size());
+            WriteBmp24((dumpDir_ + name).c_str(), pixels, kPresentWidth, 0, 0, kPresentWidth, kPresentHeight);
+        }
+        return 0;
+    }
+
+    int Pump() override {
+        if (closed_) return -1;
+        ++pumps_;
+        ApplyDue(pumps_);
+        if (closed_) return -1;
+        if (closeAtEnd_ && next_ >= events_.size() && (events_.empty() || pumps_ > events_.back().pump)) {
+            closed_ = true;
+            return -1;
+        }
+        return 0;
+    }
+    int Drain() override { return closed_ ? -1 : 0; }
+
+    uint32_t Milliseconds() override { return uint32_t(clockUs_.load() / 1000) & 0x7fffffffu; }
+    int64_t Microseconds() override { return clockUs_.load(); }
+    void SleepMs(uint32_t ms) override {
+        clockUs_.fetch_add(int64_t(ms) * 1000);
+        std::this_thread::yield();
+    }
+    bool Key(int code) override { return code >= 0 && code < 256 && keys_[code]; }
+    uint32_t MouseButtons() override { return buttons_; }
+    void MousePosition(int32_t* x, int32_t* y) override {
+        if (x) *x = mouseX_;
+        if (y) *y = mouseY_;
+    }
+    int32_t TakeWheel() override {
+        int32_t w = wheel_;
+        wheel_ = 0;
+        return w;
+    }
+    void ShowCursor(int show) override { cursorShown_ = show != 0; }
+    int TouchCount() override { return int(touches_.size() / 2); }
+    int TouchPoint(int i, int32_t* x, int32_t* y) override {
+        if (i < 0 || i >= TouchCount()) return -1;
+        if (x) *x = touches_[size_t(i) * 2];
+        if (y) *y = touches_[size_t(i) * 2 + 1];
+        return 0;
+    }
+    int PadRaw(PadRawState* out) override {
+        if (!padPresent_) return -1;
+        PadRawState s;
+        s.x = stickX_;
+        s.y = stickY_;
+        s.pov = PovNow();
+        std::memcpy(s.buttons, padButtons_, sizeof s.buttons);
+        *out = s;
+        return 0;
+    }
+    uint32_t PadButtons() override {
+        PadRawState s;
+        return PadRaw(&s) == 0 ? PadButtonsFromRaw(s) : 0;
+    }
+    void PadStick(int32_t* x, int32_t* y) override {
+        if (x) *x = padPresent_ ? stickX_ : 0;
+        if (y) *y = padPresent_ ? stickY_ : 0;
+    }
+    void TextInput(bool) override {}
+    std::string TakeText() override {
+        std::string t;
+        t.swap(text_);
+        return t;
+    }
+    std::string Composition(int* caret) override {
+        if (caret) *caret = 0;
+        return std::string();
+    }
+    BoxAnswer MessageBox(const std::string& text, const std::string& caption, BoxButtons buttons,
+                         BoxIcon) override {
+        BoxAnswer a = DefaultBoxAnswer(buttons);
+        if (!answers_.empty()) {
+            a = answers_.front();
+            answers_.pop_front();
+        }
+        static const char* const kNames[] = {"ok", "cancel", "yes", "no"};
+        std::fprintf(stderr, "[message box] %s: %s -> %s\n", caption.c_str(), text.c_str(), kNames[int(a)]);
+        boxes_.push_back({caption, text, buttons, a});
+        return a;
+    }
+
+    uint32_t pumps_ = 0;
+    std::atomic<int64_t> clockUs_{0};
+    std::vector<uint64_t> hashes_;
+    std::vector<uint16_t> last_;
+    std::vector<HeadlessBoxRecord> boxes_;
+    bool cursorShown_ = true;
+
+  private:
+    uint32_t PovNow() const {
+        if (hat_ >= 0) return uint32_t(hat_);
+        // Directions held on the d-pad: up 1, right 2, down 4, left 8.
+        static const int32_t kPov[16] = {-1,    0,     9000, 4500, 18000, -1,    13500, 9000,
+                                         27000, 31500, -1,   0,    22500, 27000, 18000, -1};
+        int32_t p = kPov[dpad_ & 15];
+        return p < 0 ? ~0u : uint32_t(p);
+    }
+
+    void ApplyDue(uint32_t count) {
+        while (next_ < events_.size() && events_[next_].pump <= count)
+            Apply(events_[next_++]);
+    }
+
+    void Apply(const ScriptEvent& e) {
+        using K = ScriptEvent::Kind;
+        switch (e.kind) {
+        case K::Key:
+            keys_[e.a & 255] = e.down;
+            break;
+        case K::Mouse:
+            mouseX_ = e.a;
+            mouseY_ = e.b;
+            break;
+        case K::Button: {
+            uint32_t bit = e.a == 0 ? kMouseLeft : kMouseRight;
+            buttons_ = e.down ? (buttons_ | bit) : (buttons_ & ~bit);
+            break;
+        }
+        case K::Wheel:
+            wheel_ += e.a;
+            break;
+        case K::PadButton:
+            padPresent_ = true;
+            if (e.a < 12)
+                padButtons_[e.a] = e.down;
+            else {
+                int bit = 1 << (e.a - 16);
+                dpad_ = e.down ? (dpad_ | bit) : (dpad_ & ~bit);
+            }
+            break;
+        case K::PadHat:
+            padPresent_ = true;
+            hat_ = e.a;
+            break;
+        case K::Stick:
+            padPresent_ = true;
+            stickX_ = e.a;
+            stickY_ = e.b;
+            break;
+        case K::Touch:
+            touches_ = e.points;
+            break;
+        case K::Text:
+            text_ += e.text;
+            break;
+        case K::Answer: {
+            static const BoxAnswer kMap[] = {BoxAnswer::Ok, BoxAnswer::Cancel, BoxAnswer::Yes, BoxAnswer::No};
+            answers_.push_back(kMap[e.a & 3]);
+            break;
+        }
+        case K::Close:
+            closed_ = true;
+            break;
+        case K::Shot:
+            shotPath_ = e.text;
+            break;
+        }
+    }
+
+    bool keys_[256];
+    int32_t mouseX_ = 0, mouseY_ = 0;
+    uint32_t buttons_ = 0;
+    int32_t wheel_ = 0;
+    bool padPresent_ = false;
+    uint8_t padButtons_[12];
+    int dpad_ = 0;
+    int32_t hat_ = -1;
+    int32_t stickX_ = 0, stickY_ = 0;
+    std::vector<int32_t> touches_;
+    std::string text_;
+    std::deque<BoxAnswer> answers_;
+    std::vector<ScriptEvent> events_;
+    size_t next_ = 0;
+    bool closed_ = false;
+    bool closeAtEnd_ = false;
+    bool running_ = false;
+    std::string shotPath_;
+    std::string dumpDir_;
+    std::string loadError_;
+};
+
+HeadlessBackend* Instance() {
+    static HeadlessBackend* instance = new HeadlessBackend; // lives for the whole process
+    return instance;
+}
+
+} // namespace
+
+PlatformBackend* MakeHeadlessBackend() {
+    static bool loaded = false;
+    HeadlessBackend* b = Instance();
+    if (!loaded) {
+        loaded = true;
+        b->LoadFromEnvironment();
+    }
+    return b;
+}
+
+uint64_t HashPixels(const uint16_t* pixels, size_t count) {
+    // Four independent lanes over 64-bit words so the multiplies overlap; fast enough to run on
+    // every present. Then the lanes and the tail are folded together.
+    constexpr uint64_t kPrime = 0x100000001b3ull;
+    uint64_t lane[4] = {0xcbf29ce484222325ull, 0x84222325cbf29ce4ull, 0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full};
+    const size_t blocks = count / 16;
+    for (size_t i = 0; i < blocks; ++i) {
+        uint64_t w[4];
+        std::memcpy(w, pixels + i * 16, 32);
+        for (int k = 0; k < 4; ++k) {
+            lane[k] = (lane[k] ^ w[k]) * kPrime;
+            lane[k] ^= lane[k] >> 29;
+        }
+    }
+    uint64_t h = count;
+    for (int k = 0; k < 4; ++k) h = (h ^ lane[k]) * kPrime;
+    for (size_t i = blocks * 16; i < count; ++i) h = (h ^ pixels[i]) * kPrime;
+    return h ^ (h >> 32);
+}
+
+void HeadlessReset() {
+    PlatformForceHeadless();
+    MakeHeadlessBackend(); // the environment's script (if any) is read once and then replaced
+    Instance()->Reset();
+}
+
+int HeadlessLoadScript(const std::string& text, std::string* error) {
+    return Instance()->LoadScript(text, error);
+}
+int HeadlessApply(const std::string& event, std::string* error) {
+    return Instance()->ApplyNow(event, error);
+}
+uint32_t HeadlessPumpCount() {
+    return Instance()->pumps_;
+}
+int64_t HeadlessClockUs() {
+    return Instance()->clockUs_.load();
+}
+void HeadlessSetClockUs(int64_t us) {
+    Instance()->clockUs_.store(us);
+}
+void HeadlessAdvanceClockUs(int64_t us) {
+    Instance()->clockUs_.fetch_add(us);
+}
+std::vector<uint64_t> HeadlessPresentHashes() {
+    return Instance()->hashes_;
+}
+std::vector<uint16_t> HeadlessLastPresent() {
+    return Instance()->last_;
+}
+int HeadlessDumpLastPresent(const char* path) {
+    const auto& last = Instance()->last_;
+    if (last.empty()) return -1;
+    return WriteBmp24(path, last.data(), kPresentWidth, 0, 0, kPresentWidth, kPresentHeight);
+}
+std::vector<HeadlessBoxRecord> HeadlessMessageBoxes() {
+    return Instance()->boxes_;
+}
+bool HeadlessCursorShown() {
+    return Instance()->cursorShown_;
+}

@@ -1,0 +1,348 @@
+#include "army/platoon_file.h"
+
+#include "army/game_state.h"
+#include "engine/buffer.h"
+#include "engine/platform/headless.h"
+#include "engine/random.h"
+#include "engine/user_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes ToBytes(const CBuffer& b) {
+    return Bytes(b.data, b.data + b.size);
+}
+
+void AddSoldier(int slot, int node, int k, int type, uint16_t force, int weapon, int magic) {
+    CChr& c = gameState.chrTable[slot];
+    std::memset(&c, 0, sizeof c);
+    c.index = uint16_t(slot);
+    c.type = uint8_t(type);
+    c.node = uint16_t(node);
+    c.cachedForce = force;
+    c.level = uint8_t(slot);
+    c.weapon = uint16_t(weapon);
+    c.magicWeapon = uint16_t(magic);
+    std::snprintf(c.name, sizeof c.name, "Soldier%d", slot);
+    CPlaNode& n = gameState.plaNodeTable[node];
+    n.children[k] = uint16_t(slot);
+    n.info = uint16_t(6 | ((k + 1) << kNodeChildShift));
+    if (weapon) {
+        CItem& it = gameState.itemTable[weapon];
+        it.kind = uint16_t(21 + slot % 3);
+        it.owner = uint16_t(slot);
+        it.flags = kItemInUse;
+        std::snprintf(it.name, sizeof it.name, "Blade%d", weapon);
+    }
+    if (magic) {
+        CItem& it = gameState.itemTable[magic];
+        it.kind = 97;
+        it.owner = uint16_t(slot);
+        it.flags = kItemInUse;
+        std::strcpy(it.name, "Viper Ring");
+    }
+}
+
+class PlatoonFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        HeadlessReset();
+        HeadlessSetClockUs(123'456'000);
+        dir_ = fs::temp_directory_path() /
+               ("mg_pla_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        SetSquadStrengthHook(nullptr);
+        std::memset(&gameState, 0, sizeof gameState);
+        SetTransferId(0x1122334455667788ull);
+        for (int node : {10, 11}) {
+            gameState.plaNodeTable[node].index = uint16_t(node);
+            gameState.plaNodeTable[node].info = 6;
+        }
+        AddSoldier(3, 10, 0, 3, 100, 5, 0);
+        AddSoldier(4, 10, 1, 4, 200, 6, 7);
+        AddSoldier(5, 10, 2, 5, 300, 0, 8);
+        AddSoldier(6, 11, 0, 6, 50, 9, 0);
+        AddSoldier(8, 11, 1, 1, 60, 0, 0);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Save(const std::string& name, const Bytes& b) const {
+        fs::path p = dir_ / name;
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+        return p.string();
+    }
+    Bytes Build(int node2) {
+        CBuffer out;
+        int size = BuildPlatoonFile(out, "Owner", 10, node2);
+        EXPECT_GT(size, int(kPlaHeaderSize));
+        EXPECT_EQ(size_t(size), out.size);
+        return ToBytes(out);
+    }
+    Bytes Pack(const PlaRecord& r, uint8_t type, const char* owner = "Owner") {
+        char field[64] = {};
+        std::strncpy(field, owner, 63);
+        CBuffer out;
+        EXPECT_GT(PackPlatoonFile(out, r, type, 77, field), 0);
+        return ToBytes(out);
+    }
+    PlaRecord GoodRecord(int platoons) {
+        PlaRecord r;
+        CBuffer raw;
+        Bytes file = Build(platoons == 2 ? 11 : 0);
+        CBuffer image;
+        image.Reserve(uint32_t(file.size()), false);
+        std::memcpy(image.data, file.data(), file.size());
+        EXPECT_EQ(UnpackPlatoonFile(nullptr, raw, PlatoonFileType(platoons - 1), &image), 1);
+        std::memcpy(&r, raw.data, sizeof r);
+        return r;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(PlatoonFileTest, BothKindsRoundTrip) {
+    for (int platoons : {1, 2}) {
+        SCOPED_TRACE(platoons);
+        Bytes file = Build(platoons == 2 ? 11 : 0);
+        EXPECT_EQ(file[0], platoons == 2 ? kPlaTypeTwo : kPlaTypeOne);
+        std::string path = Save(platoons == 2 ? "a.pla2" : "a.pla1", file);
+        PlaRecord r;
+        ASSERT_EQ(LoadPlatoonRecord(path.c_str(), platoons - 1, r, false, nullptr), 1);
+        EXPECT_STREQ(r.owner, "Owner");
+        EXPECT_EQ(r.platoonCount, platoons);
+        EXPECT_EQ(r.transferIdHigh, 0x11223344u);
+        EXPECT_EQ(r.transferIdLow, 0x55667788u);
+        EXPECT_EQ(r.soldiers[0], 3);
+        EXPECT_EQ(r.strength[0], 600);
+        EXPECT_EQ(std::memcmp(&r.units[1], &gameState.chrTable[4], sizeof(CChr)), 0);
+        EXPECT_EQ(std::memcmp(&r.weapons[1], &gameState.itemTable[6], sizeof(CItem)), 0);
+        EXPECT_EQ(std::memcmp(&r.magicWeapons[2], &gameState.itemTable[8], sizeof(CItem)), 0);
+        EXPECT_EQ(r.weapons[2].kind, 0); // soldier 5 has no weapon
+        if (platoons == 2) {
+            EXPECT_EQ(r.soldiers[1], 2);
+            EXPECT_EQ(r.strength[1], 110);
+            EXPECT_EQ(std::memcmp(&r.units[5], &gameState.chrTable[6], sizeof(CChr)), 0);
+            EXPECT_EQ(std::memcmp(&r.weapons[5], &gameState.itemTable[9], sizeof(CItem)), 0);
+        } else {
+            EXPECT_EQ(r.soldiers[1], 0);
+            EXPECT_EQ(r.units[5].index, 0);
+        }
+        // The same bytes load from a memory image.
+        CBuffer image;
+        image.Reserve(uint32_t(file.size()), false);
+        std::memcpy(image.data, file.data(), file.size());
+        PlaRecord fromImage;
+        ASSERT_EQ(LoadPlatoonRecord(nullptr, platoons - 1, fromImage, false, &image), 1);
+        EXPECT_EQ(std::memcmp(&fromImage, &r, sizeof r), 0);
+    }
+}
+
+TEST_F(PlatoonFileTest, StrengthComesFromTheInstalledHook) {
+    SetSquadStrengthHook([](int node) -> uint32_t { return node == 10 ? 70000u : 5u; });
+    PlaRecord r = GoodRecord(2);
+    EXPECT_EQ(r.strength[0], 0xFFFF); // kept within 16 bits
+    EXPECT_EQ(r.strength[1], 5);
+    SetSquadStrengthHook(nullptr);
+}
+
+TEST_F(PlatoonFileTest, DamagedFilesAreInvalid) {
+    const Bytes good = Build(0);
+    const size_t body = kPlaHeaderSize;
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> damage;
+    };
+    const Case cases[] = {
+        {"type", [](Bytes& f) { f[0] = kPlaTypeTwo; }},
+        {"version", [](Bytes& f) { f[1] = 2; }},
+        {"byte 2", [](Bytes& f) { f[2] = 1; }},
+        {"body size", [](Bytes& f) { f[20] ^= 1; }},
+        {"raw size", [](Bytes& f) { f[24] ^= 1; }},
+        {"check word A", [](Bytes& f) { f[4] ^= 1; }},
+        {"check word B", [](Bytes& f) { f[8] ^= 0x80; }},
+        {"seed", [](Bytes& f) { f[13] ^= 4; }},
+        {"first body byte", [&](Bytes& f) { f[body] ^= 0x01; }},
+        {"middle body byte", [&](Bytes& f) { f[body + (f.size() - body) / 2] ^= 0x20; }},
+        {"last body byte", [](Bytes& f) { f.back() ^= 0x80; }},
+        {"one byte short", [](Bytes& f) { f.pop_back(); }},
+        {"one byte more", [](Bytes& f) { f.push_back(0); }},
+        {"header only", [](Bytes& f) { f.resize(96); }},
+        {"longer than any platoon file", [](Bytes& f) { f.resize(kPlaMaxFileSize + 1); }},
+    };
+    for (const Case& c : cases) {
+        Bytes f = good;
+        c.damage(f);
+        std::string path = Save("d.pla1", f);
+        CBuffer out;
+        EXPECT_EQ(UnpackPlatoonFile(path.c_str(), out, kPlaTypeOne, nullptr), 0) << c.what;
+        CBuffer image;
+        image.Reserve(uint32_t(f.size()), false);
+        std::memcpy(image.data, f.data(), f.size());
+        EXPECT_EQ(UnpackPlatoonFile(nullptr, out, kPlaTypeOne, &image), 0) << c.what << " (image)";
+    }
+    // A ".pla1" offered where two platoons are expected fails on its type.
+    PlaRecord r;
+    EXPECT_EQ(LoadPlatoonRecord(Save("e.pla1", good).c_str(), 1, r, false, nullptr), 0);
+    // Short memory images are refused before their header is read.
+    for (uint32_t size : {0u, 1u, 50u, 96u}) {
+        CBuffer image;
+        image.Reserve(size ? size : 1, true);
+        image.size = size;
+        CBuffer out;
+        EXPECT_EQ(UnpackPlatoonFile(nullptr, out, kPlaTypeOne, &image), 0) << size;
+    }
+    CBuffer none;
+    CBuffer out;
+    EXPECT_EQ(UnpackPlatoonFile(nullptr, out, kPlaTypeOne, &none), 0);
+    EXPECT_EQ(UnpackPlatoonFile((dir_ / "missing.pla1").c_str(), out, kPlaTypeOne, nullptr), 0);
+}
+
+TEST_F(PlatoonFileTest, RecordsWithBadContentAreRefused) {
+    struct Case {
+        const char* what;
+        int platoons;
+        std::function<void(PlaRecord&)> damage;
+    };
+    const Case cases[] = {
+        {"six soldiers", 1, [](PlaRecord& r) { r.soldiers[0] = 6; }},
+        {"second platoon count in a .pla1", 1, [](PlaRecord& r) { r.soldiers[1] = 1; }},
+        {"no second platoon in a .pla2", 2, [](PlaRecord& r) { r.soldiers[1] = 0; }},
+        {"second platoon of six", 2, [](PlaRecord& r) { r.soldiers[1] = 6; }},
+        {"item kind 188 in a used slot", 1, [](PlaRecord& r) { r.weapons[0].kind = 188; }},
+        {"item kind 188 in an empty slot", 1, [](PlaRecord& r) { r.weapons[17].kind = 188; }},
+        {"magic item kind 188", 2, [](PlaRecord& r) { r.magicWeapons[19].kind = 188; }},
+        {"character type", 1, [](PlaRecord& r) { r.units[2].type = 87; }},
+        {"skill id", 2, [](PlaRecord& r) { r.units[6].skillId[2] = 83; }},
+        {"statistics slot", 1, [](PlaRecord& r) { r.units[0].statsSlot = 22; }},
+        {"soldier name without end", 1, [](PlaRecord& r) { std::memset(r.units[1].name, 'x', 24); }},
+        {"owner without end", 1, [](PlaRecord& r) { std::memset(r.owner, 'o', 63); }},
+    };
+    for (const Case& c : cases) {
+        PlaRecord r = GoodRecord(c.platoons);
+        EXPECT_EQ(ValidatePlaRecord(r, c.platoons - 1), nullptr) << c.what << ": the good record";
+        c.damage(r);
+        EXPECT_NE(ValidatePlaRecord(r, c.platoons - 1), nullptr) << c.what;
+        std::string path = Save("v.pla", Pack(r, PlatoonFileType(c.platoons - 1)));
+        PlaRecord out;
+        std::memset(&out, 0x5A, sizeof out);
+        EXPECT_EQ(LoadPlatoonRecord(path.c_str(), c.platoons - 1, out, false, nullptr), 0) << c.what;
+        EXPECT_EQ(out.owner[0], 0x5A) << c.what << ": a refused record is not handed out";
+    }
+}
+
+TEST_F(PlatoonFileTest, FileInfoCutsAndCleansOwnerNamesAlike) {
+    struct Case {
+        const char* what;
+        std::string owner;
+        std::string shown;
+    };
+    const std::string forty(40, 'N');
+    std::string sjis(30, 'a');
+    sjis += "\x82\xa0\x82\xa2"; // a two-byte character straddles byte 31
+    const Case cases[] = {
+        {"plain", "Owner", "Owner"},
+        {"forty characters", forty, std::string(31, 'N')},
+        {"colour mark-up", "$1Red$- Baron", "Red Baron"},
+        {"pair at the cut", sjis, std::string(30, 'a')},
+    };
+    for (const Case& c : cases) {
+        PlaRecord r = GoodRecord(1);
+        std::memset(r.owner, 0, sizeof r.owner);
+        std::memcpy(r.owner, c.owner.data(), std::min<size_t>(c.owner.size(), 62));
+        std::string path = Save("i.pla1", Pack(r, kPlaTypeOne, r.owner));
+        char name[64];
+        int strength = -1;
+        int soldiers = -1;
+        ASSERT_EQ(ReadPlatoonFileInfo(path.c_str(), name, sizeof name, 0, &strength, &soldiers), 1) << c.what;
+        EXPECT_EQ(std::string(name), c.shown) << c.what;
+        EXPECT_EQ(strength, 600);
+        EXPECT_EQ(soldiers, 3);
+    }
+    // A header name that is not the record's owner makes the file invalid.
+    PlaRecord r = GoodRecord(2);
+    std::string path = Save("j.pla2", Pack(r, kPlaTypeTwo, "Someone else"));
+    char name[64];
+    int strength = 0;
+    int soldiers = 0;
+    EXPECT_EQ(ReadPlatoonFileInfo(path.c_str(), name, sizeof name, 1, &strength, &soldiers), 0);
+    std::string good = Save("k.pla2", Pack(r, kPlaTypeTwo, "Owner"));
+    ASSERT_EQ(ReadPlatoonFileInfo(good.c_str(), name, sizeof name, 1, &strength, &soldiers), 1);
+    EXPECT_EQ(strength, 710);
+    EXPECT_EQ(soldiers, 5);
+    EXPECT_EQ(ReadPlatoonFileInfo(good.c_str(), name, sizeof name, 0, &strength, &soldiers), 0);
+}
+
+TEST_F(PlatoonFileTest, PackingReseedsTheMainGeneratorFromTheClock) {
+    PlaRecord r = GoodRecord(1);
+    HeadlessSetClockUs(5'000'000);
+    Bytes first = Pack(r, kPlaTypeOne);
+    RandState after = randState;
+    randState = RandState{};
+    HeadlessSetClockUs(5'000'000);
+    Bytes again = Pack(r, kPlaTypeOne);
+    EXPECT_EQ(first, again);
+    EXPECT_EQ(after.x, randState.x);
+    EXPECT_EQ(after.w, randState.w);
+    HeadlessSetClockUs(6'000'000);
+    EXPECT_NE(Pack(r, kPlaTypeOne), first);
+}
+
+TEST_F(PlatoonFileTest, OwnerFieldIsTakenAsText) {
+    PlaRecord r = GoodRecord(1);
+    CBuffer out;
+    ASSERT_GT(PackPlatoonFile(out, r, kPlaTypeOne, 1, "Bo"), 0); // a short literal is not read past
+    PlaFileHeader h;
+    std::memcpy(&h, out.data, sizeof h);
+    EXPECT_STREQ(h.owner, "Bo");
+    for (size_t i = 2; i < sizeof h.owner; ++i)
+        EXPECT_EQ(h.owner[i], 0) << i;
+    ASSERT_GT(PackPlatoonFile(out, r, kPlaTypeOne, 1, nullptr), 0);
+    std::memcpy(&h, out.data, sizeof h);
+    EXPECT_EQ(h.owner[0], 0);
+}
+
+TEST_F(PlatoonFileTest, OversizedSquadsAndMissingEntries) {
+    CPlaNode& n = gameState.plaNodeTable[10];
+    n.info = uint16_t(6 | (6 << kNodeChildShift));
+    CBuffer out;
+    EXPECT_EQ(BuildPlatoonFile(out, "Owner", 10, 0), -1);
+    EXPECT_EQ(BuildPlatoonFile(out, "Owner", 0, 0), -1);
+    PlaRecord r;
+    EXPECT_EQ(LoadPlatoonRecord("DATA\\arena99.pla1", 0, r, true, nullptr), 0);
+}
+
+TEST(CleanOwnerName, MarkupAndCuts) {
+    struct Case {
+        const char* in;
+        size_t cut;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"$0Gold$-", 31, "Gold"}, {"A$G12B", 31, "AB"}, {"50$", 31, "50$"},
+        {"$$1x", 31, "$x"},       {"abcdef", 3, "abc"}, {"", 31, ""},
+    };
+    for (const Case& c : cases) {
+        char out[64];
+        CleanOwnerName(out, sizeof out, c.in, c.cut);
+        EXPECT_STREQ(out, c.out) << c.in;
+    }
+    char tiny[3];
+    CleanOwnerName(tiny, sizeof tiny, "abcdef", 31);
+    EXPECT_STREQ(tiny, "ab");
+}
+
+} // namespace

@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <unistd.h>
+
+#include "engine/platform/backend.h"
+#include "engine/platform/bmp_file.h"
+#include "engine/platform/codepage.h"
+#include "engine/platform/headless.h"
+#include "engine/platform/platform.h"
+#include "engine/platform/scan_codes.h"
+
+namespace {
+
+uint16_t image[kPresentWidth * kPresentHeight];
+
+class HeadlessTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        HeadlessReset();
+        RegisterScreenImage(image);
+        ASSERT_EQ(InitKit(), 0);
+    }
+};
+
+TEST_F(HeadlessTest, EventsApplyWhenThePumpCountReachesThem) {
+    ASSERT_EQ(HeadlessLoadScript("@2 key enter down\n@2 mouse 5 6\n@4 key enter up\n@4 button left down\n"
+                                 "@5 wheel 2\n@5 wheel 1\n"),
+              0);
+    EXPECT_EQ(PumpMessages(), 0); // 1
+    EXPECT_FALSE(CheckKey(scan::Enter));
+    EXPECT_EQ(PumpMessages(), 0); // 2
+    EXPECT_TRUE(CheckKey(scan::Enter));
+    int32_t x = 0, y = 0;
+    GetMousePosition(&x, &y);
+    EXPECT_EQ(x, 5);
+    EXPECT_EQ(y, 6);
+    EXPECT_EQ(PumpMessages(), 0); // 3
+    EXPECT_TRUE(CheckKey(scan::Enter));
+    EXPECT_EQ(PumpMessages(), 0); // 4
+    EXPECT_FALSE(CheckKey(scan::Enter));
+    EXPECT_EQ(GetMouseButtons(), kMouseLeft);
+    EXPECT_EQ(PumpMessages(), 0); // 5: the last events still get their frame
+    EXPECT_EQ(GetWheelSteps(), 3);
+    EXPECT_EQ(GetWheelSteps(), 0);
+    // The script has ended: the window closes and stays closed.
+    EXPECT_EQ(PumpMessages(), -1);
+    EXPECT_EQ(PumpMessages(), -1);
+    EXPECT_EQ(DrainPlatformEvents(), -1);
+    EXPECT_EQ(HeadlessPumpCount(), 6u);
+}
+
+TEST_F(HeadlessTest, CloseEndsTheRunAtItsPump) {
+    ASSERT_EQ(HeadlessLoadScript("@3 close\n@10 key a down\n"), 0);
+    EXPECT_EQ(PumpMessages(), 0);
+    EXPECT_EQ(PumpMessages(), 0);
+    EXPECT_EQ(PumpMessages(), -1);
+    // An empty script closes at the first pump; without a script the window stays open.
+    ASSERT_EQ(HeadlessLoadScript("# nothing\n"), 0);
+    HeadlessReset();
+    ASSERT_EQ(HeadlessLoadScript(""), 0);
+    EXPECT_EQ(PumpMessages(), -1);
+    HeadlessReset();
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(PumpMessages(), 0);
+}
+
+TEST_F(HeadlessTest, BadScriptIsRefusedAndChangesNothing) {
+    ASSERT_EQ(HeadlessLoadScript("@1 key a down\n@50 close\n"), 0);
+    std::string error;
+    EXPECT_EQ(HeadlessLoadScript("@1 close\n@2 bogus\n", &error), -1);
+    EXPECT_EQ(error, "line 2: unknown event \"bogus\"");
+    EXPECT_EQ(PumpMessages(), 0); // the old script goes on
+    EXPECT_TRUE(CheckKey(scan::A));
+    EXPECT_EQ(HeadlessApply("key nosuch down", &error), -1);
+}
+
+TEST_F(HeadlessTest, ClockMovesOnlyBySleeping) {
+    EXPECT_EQ(GetMicroseconds(), 0);
+    PumpMessages();
+    PresentScreen();
+    EXPECT_EQ(GetMicroseconds(), 0);
+    Sleep(3);
+    EXPECT_EQ(GetMicroseconds(), 3000);
+    EXPECT_EQ(GetMilliseconds(), 3u);
+    Sleep(0);
+    EXPECT_EQ(GetMicroseconds(), 3000);
+    // The millisecond clock keeps 31 bits.
+    HeadlessSetClockUs((int64_t(0x7fffffff) + 10) * 1000);
+    EXPECT_EQ(GetMilliseconds(), 9u);
+    HeadlessAdvanceClockUs(500);
+    EXPECT_EQ(GetMicroseconds(), (int64_t(0x7fffffff) + 10) * 1000 + 500);
+}
+
+TEST_F(HeadlessTest, MessageBoxesTakeScriptedAnswersInOrderThenDefaults) {
+    ASSERT_EQ(HeadlessLoadScript("@0 answer yes\n@0 answer cancel\n@9 close\n"), 0);
+    EXPECT_EQ(PlatformMessageBox("Full Screen?", "Window", BoxButtons::YesNo, BoxIcon::Question),
+              BoxAnswer::Yes);
+    EXPECT_EQ(PlatformMessageBox("b", "c", BoxButtons::OkCancel, BoxIcon::None), BoxAnswer::Cancel);
+    struct Case {
+        BoxButtons buttons;
+        BoxAnswer answer;
+    };
+    const Case defaults[] = {{BoxButtons::Ok, BoxAnswer::Ok},
+                             {BoxButtons::YesNo, BoxAnswer::No},
+                             {BoxButtons::OkCancel, BoxAnswer::Cancel},
+                             {BoxButtons::YesNoCancel, BoxAnswer::Cancel}};
+    for (const auto& d : defaults)
+        EXPECT_EQ(PlatformMessageBox("t", "c", d.buttons, BoxIcon::None), d.answer);
+    auto boxes = HeadlessMessageBoxes();
+    ASSERT_EQ(boxes.size(), 6u);
+    EXPECT_EQ(boxes[0].caption, "Window");
+    EXPECT_EQ(boxes[0].text, "Full Screen?");
+    EXPECT_EQ(boxes[0].answer, BoxAnswer::Yes);
+}
+
+TEST_F(HeadlessTest, PresentsAreRecordedAsHashesOfTheImage) {
+    EXPECT_TRUE(HeadlessPresentHashes().empty());
+    EXPECT_EQ(HeadlessDumpLastPresent("/tmp/never.bmp"), -1);
+    for (auto& p : image)
+        p = 0;
+    PresentScreen();
+    PresentScreen();
+    image[12345] = 0x7fff;
+    PresentScreen();
+    image[12345] = 0;
+    image[kPresentWidth * kPresentHeight - 1] = 1; // the last pixel counts too
+    PresentScreen();
+    auto h = HeadlessPresentHashes();
+    ASSERT_EQ(h.size(), 4u);
+    EXPECT_EQ(h[0], h[1]);
+    EXPECT_NE(h[1], h[2]);
+    EXPECT_NE(h[1], h[3]);
+    EXPECT_NE(h[2], h[3]);
+    EXPECT_EQ(h[3], HashPixels(image, kPresentWidth * kPresentHeight));
+    EXPECT_EQ(HeadlessLastPresent()[kPresentWidth * kPresentHeight - 1], 1);
+
+    // Presenting needs a running kit and an image.
+    EndKit();
+    EXPECT_EQ(PresentScreen(), -1);
+    ASSERT_EQ(InitKit(), 0);
+    RegisterScreenImage(nullptr);
+    EXPECT_EQ(PresentScreen(), -1);
+    EXPECT_EQ(HeadlessPresentHashes().size(), 4u);
+}
+
+TEST_F(HeadlessTest, ShotEventAndDumpWriteTheNextPresent) {
+    std::string path = "/tmp/mg_headless_shot_" + std::to_string(getpid()) + ".bmp";
+    for (size_t i = 0; i < kPresentWidth * kPresentHeight; ++i)
+        image[i] = uint16_t(i & 0x7fff);
+    ASSERT_EQ(HeadlessApply("shot " + path), 0);
+    PresentScreen();
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(b, EncodeBmp24(image, kPresentWidth, 0, 0, kPresentWidth, kPresentHeight));
+    std::remove(path.c_str());
+    EXPECT_EQ(HeadlessDumpLastPresent(path.c_str()), 0);
+    EXPECT_EQ(access(path.c_str(), F_OK), 0);
+    std::remove(path.c_str());
+}
+
+TEST_F(HeadlessTest, PadTouchAndText) {
+    PadRawState raw;
+    EXPECT_EQ(GetPadRawState(&raw), -1); // no pad until the script uses one
+    EXPECT_EQ(GetPadButtons(), 0u);
+    ASSERT_EQ(HeadlessApply("pad up down"), 0);
+    ASSERT_EQ(HeadlessApply("pad right down"), 0);
+    ASSERT_EQ(HeadlessApply("pad 0 down"), 0);
+    ASSERT_EQ(HeadlessApply("stick 500 -600"), 0);
+    ASSERT_EQ(GetPadRawState(&raw), 0);
+    EXPECT_EQ(raw.pov, 4500u);
+    EXPECT_EQ(raw.buttons[0], 1);
+    EXPECT_EQ(raw.x, 500);
+    EXPECT_EQ(raw.y, -600);
+    EXPECT_EQ(GetPadButtons(), (1u << 3) | (1u << 2) | (1u << 4));
+    ASSERT_EQ(HeadlessApply("hat 180"), 0);
+    ASSERT_EQ(GetPadRawState(&raw), 0);
+    EXPECT_EQ(raw.pov, 18000u);
+
+    ASSERT_EQ(HeadlessApply("touch 1 2 3 4"), 0);
+    EXPECT_EQ(GetTouchCount(), 2);
+    int32_t x = 0, y = 0;
+    EXPECT_EQ(GetTouchPoint(1, &x, &y), 0);
+    EXPECT_EQ(x, 3);
+    EXPECT_EQ(y, 4);
+    EXPECT_EQ(GetTouchPoint(2, &x, &y), -1);
+    EXPECT_EQ(GetTouchPoint(-1, &x, &y), -1);
+
+    ASSERT_EQ(HeadlessApply("text ab"), 0);
+    ASSERT_EQ(HeadlessApply("text \xe3\x81\x82"), 0);
+    EXPECT_EQ(TakeTextInput(), "ab\xe3\x81\x82");
+    EXPECT_EQ(TakeTextInput(), "");
+}
+
+TEST(PadBitsTest, SimpleBitsFromRawState) {
+    struct Case {
+        uint32_t pov;
+        int32_t x, y;
+        int button;
+        uint32_t bits;
+    };
+    const Case cases[] = {
+        {~0u, 0, 0, -1, 0},          {0, 0, 0, -1, 1u << 3},     {9000, 0, 0, -1, 1u << 2},
+        {18000, 0, 0, -1, 1u << 0},  {27000, 0, 0, -1, 1u << 1}, {4500, 0, 0, -1, (1u << 3) | (1u << 2)},
+        {~0u, -300, 0, -1, 1u << 1}, {~0u, 0, 300, -1, 1u << 0}, {~0u, 0, 0, 7, 1u << 11},
+    };
+    for (const auto& c : cases) {
+        PadRawState s;
+        s.pov = c.pov;
+        s.x = c.x;
+        s.y = c.y;
+        if (c.button >= 0) s.buttons[c.button] = 1;
+        EXPECT_EQ(PadButtonsFromRaw(s), c.bits) << c.pov << " " << c.x << " " << c.y;
+    }
+}
+
+TEST(CodePageTest, ShiftJisToUtf8AndBack) {
+    const std::string sjis = "A\x83\x65\x83\x58\x83\x67\x81\x49"; // "Aテスト！"
+    const std::string utf8 = "A\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88\xef\xbc\x81";
+    EXPECT_EQ(Cp932ToUtf8(sjis), utf8);
+    EXPECT_EQ(Utf8ToCp932(utf8), sjis);
+    // A cut pair at the end and a lone invalid byte become '?' without reading past the text.
+    EXPECT_EQ(Cp932ToUtf8("ab\x83"), "ab?");
+    EXPECT_EQ(Utf8ToCp932("x\xff"
+                          "y"),
+              "x?y");
+    EXPECT_EQ(Cp932ToUtf8(""), "");
+    std::string big(5000, '\x82');
+    big += "\xa0";
+    EXPECT_FALSE(Cp932ToUtf8(big).empty());
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/platform/backend.h"
+#include "engine/platform/scan_codes.h"
+
+namespace {
+
+// The SDL backend on SDL's dummy video driver: no display needed, events pushed by hand.
+class SdlBackendTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        backend_ = MakeSdlBackend();
+        if (backend_->Init(true, "test") != 0) GTEST_SKIP() << "SDL dummy video is not available";
+    }
+    void TearDown() override {
+        if (backend_) backend_->End();
+    }
+    static void PushKey(SDL_Scancode code, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.scancode = code;
+        SDL_PushEvent(&e);
+    }
+    PlatformBackend* backend_ = nullptr;
+};
+
+TEST_F(SdlBackendTest, KeysMapToTheGamesScanCodes) {
+    struct Case {
+        SDL_Scancode sdl;
+        int game;
+    };
+    const Case cases[] = {
+        {SDL_SCANCODE_RETURN, scan::Enter},
+        {SDL_SCANCODE_ESCAPE, scan::Esc},
+        {SDL_SCANCODE_UP, scan::Up},
+        {SDL_SCANCODE_DOWN, scan::Down},
+        {SDL_SCANCODE_LEFT, scan::Left},
+        {SDL_SCANCODE_RIGHT, scan::Right},
+        {SDL_SCANCODE_SPACE, scan::Space},
+        {SDL_SCANCODE_TAB, scan::Tab},
+        {SDL_SCANCODE_LCTRL, scan::LeftCtrl},
+        {SDL_SCANCODE_RCTRL, scan::RightCtrl},
+        {SDL_SCANCODE_LSHIFT, scan::LeftShift},
+        {SDL_SCANCODE_RSHIFT, scan::RightShift},
+        {SDL_SCANCODE_W, scan::W},
+        {SDL_SCANCODE_D, scan::D},
+        {SDL_SCANCODE_X, scan::X},
+        {SDL_SCANCODE_A, scan::A},
+        {SDL_SCANCODE_S, scan::S},
+        {SDL_SCANCODE_Z, scan::Z},
+        {SDL_SCANCODE_KP_0, scan::Numpad0},
+        {SDL_SCANCODE_KP_1, scan::Numpad1},
+        {SDL_SCANCODE_KP_5, scan::Numpad5},
+        {SDL_SCANCODE_KP_9, scan::Numpad9},
+        {SDL_SCANCODE_F8, scan::F8},
+    };
+    for (const auto& c : cases) {
+        PushKey(c.sdl, true);
+        ASSERT_EQ(backend_->Pump(), 0);
+        EXPECT_TRUE(backend_->Key(c.game)) << SDL_GetScancodeName(c.sdl);
+        PushKey(c.sdl, false);
+        ASSERT_EQ(backend_->Pump(), 0);
+        EXPECT_FALSE(backend_->Key(c.game)) << SDL_GetScancodeName(c.sdl);
+    }
+}
+
+TEST_F(SdlBackendTest, MouseWheelTextAndQuit) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = 123;
+    e.motion.y = 45;
+    SDL_PushEvent(&e);
+    e = SDL_Event{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_RIGHT;
+    e.button.x = 124;
+    e.button.y = 46;
+    SDL_PushEvent(&e);
+    e = SDL_Event{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = -2;
+    SDL_PushEvent(&e);
+    e = SDL_Event{};
+    e.type = SDL_TEXTINPUT;
+    std::snprintf(e.text.text, sizeof e.text.text, "%s", "\xe3\x81\x82");
+    SDL_PushEvent(&e);
+    ASSERT_EQ(backend_->Pump(), 0);
+    int32_t x = 0, y = 0;
+    backend_->MousePosition(&x, &y);
+    EXPECT_EQ(x, 124);
+    EXPECT_EQ(y, 46);
+    EXPECT_EQ(backend_->MouseButtons(), kMouseRight);
+    EXPECT_EQ(backend_->TakeWheel(), -2);
+    EXPECT_EQ(backend_->TakeWheel(), 0);
+    EXPECT_EQ(backend_->TakeText(), "\xe3\x81\x82");
+
+    // Losing the focus lets go of held keys and buttons.
+    PushKey(SDL_SCANCODE_RETURN, true);
+    e = SDL_Event{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&e);
+    ASSERT_EQ(backend_->Pump(), 0);
+    EXPECT_FALSE(backend_->Key(scan::Enter));
+    EXPECT_EQ(backend_->MouseButtons(), 0u);
+
+    std::vector<uint16_t> image(kPresentWidth * kPresentHeight, 0x7fff);
+    EXPECT_EQ(backend_->Present(image.data()), 0);
+
+    e = SDL_Event{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+    EXPECT_EQ(backend_->Pump(), -1);
+    EXPECT_EQ(backend_->Pump(), -1);
+    PadRawState raw;
+    EXPECT_EQ(backend_->PadRaw(&raw), -1); // no controller on the dummy driver
+}
+
+TEST_F(SdlBackendTest, ClockIsMonotonicAndSleepWaits) {
+    const int64_t a = backend_->Microseconds();
+    backend_->SleepMs(5);
+    const int64_t b = backend_->Microseconds();
+    EXPECT_GE(b - a, 4000);
+    EXPECT_LE(backend_->Milliseconds(), 0x7fffffffu);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SdlBackendTest, TouchPointsInImagePixels) {
+    SDL_Event e{};
+    e.type = SDL_FINGERDOWN;
+    e.tfinger.fingerId = 7;
+    e.tfinger.x = 0.5f;
+    e.tfinger.y = 0.25f;
+    SDL_PushEvent(&e);
+    e.tfinger.fingerId = 8;
+    e.tfinger.x = 0.0f;
+    e.tfinger.y = 0.0f;
+    SDL_PushEvent(&e);
+    ASSERT_EQ(backend_->Pump(), 0);
+    ASSERT_EQ(backend_->TouchCount(), 2);
+    int32_t x = 0, y = 0;
+    ASSERT_EQ(backend_->TouchPoint(0, &x, &y), 0);
+    EXPECT_NEAR(x, 480, 1);
+    EXPECT_NEAR(y, 135, 1);
+    e = SDL_Event{};
+    e.type = SDL_FINGERUP;
+    e.tfinger.fingerId = 7;
+    SDL_PushEvent(&e);
+    ASSERT_EQ(backend_->Pump(), 0);
+    ASSERT_EQ(backend_->TouchCount(), 1);
+    ASSERT_EQ(backend_->TouchPoint(0, &x, &y), 0);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(backend_->TouchPoint(1, &x, &y), -1);
+}
+
+} // namespace
