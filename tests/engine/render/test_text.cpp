@@ -129,6 +129,14 @@ TEST_F(TextTest, MarkupSwitchesPalettesAndPlainDollarIsACharacter) {
         EXPECT_EQ(Bar(c.endX, 0), kBack) << c.text;
     }
     font.SelectPalette(-1);
+    // Before the colour tables are attached the marks are taken but change nothing.
+    font.paletteBase = nullptr;
+    auto early = Heap("$5a$-b");
+    Clear();
+    EXPECT_EQ(font.DrawText(view, view, 0, 0, early.data()), 12);
+    EXPECT_EQ(Bar(0, 0), kWhite);
+    EXPECT_EQ(font.colourIndex, -1);
+    font.paletteBase = &fontPalettes[0][0][0];
     // With mark-up skipped the palette stays and the marks take no room.
     auto text = Heap("$2ab");
     Clear();
