@@ -358,12 +358,10 @@ int CPfFont::MeasureWord(const char* text) {
     return w;
 }
 
-template <bool kDraw>
 int CPfFont::WrapText(const SurfaceView& view, const SurfaceView& clip, int left, int y, int limit,
-                      int wordLimit, const char* text, int lineStep, bool icons) {
+                      const char* text, int lineStep, bool icons) {
     const int step = lineStep ? lineStep : lineHeight;
     const bool japanese = languageHook && languageHook();
-    const SurfaceView& target = kDraw ? view : kNoTarget;
     int cx = left;
     bool afterSpace = false; // the previous character drawn was a space
     bool lineUsed = false;   // something was drawn on this line
@@ -382,7 +380,7 @@ int CPfFont::WrapText(const SurfaceView& view, const SurfaceView& clip, int left
         int icon = 0;
         if (int used = icons ? ParseIconMark(p, icon) : 0) {
             if (messageIcons && icon < messageIcons->FrameCount()) {
-                if (kDraw && view.pixels) messageIcons->Draw(view, clip, cx, y, icon);
+                if (view.pixels) messageIcons->Draw(view, clip, cx, y, icon);
                 if (const SheetFrame* f = messageIcons->Frame(icon)) cx += f->width;
                 lineUsed = true;
             }
@@ -400,11 +398,11 @@ int CPfFont::WrapText(const SurfaceView& view, const SurfaceView& clip, int left
         const int bytes = DrawGlyph(kNoTarget, kNoTarget, 0, 0, p) + 1;
         const int adv = currentAdvance;
         if (cx + adv < limit) {
-            if (!japanese && afterSpace && lineUsed && cx + MeasureWord(p) >= wordLimit) {
+            if (!japanese && afterSpace && lineUsed && cx + MeasureWord(p) >= limit) {
                 newLine(); // the word moves whole to the next line
                 continue;
             }
-            DrawGlyph(target, clip, cx, y, p);
+            DrawGlyph(view, clip, cx, y, p);
             cx += adv;
             afterSpace = *p == ' ';
             lineUsed = true;
@@ -413,7 +411,7 @@ int CPfFont::WrapText(const SurfaceView& view, const SurfaceView& clip, int left
         }
         // It does not fit. A line-ending mark stays at the end of its line.
         if (IsLineEndMark(p)) {
-            DrawGlyph(target, clip, cx, y, p);
+            DrawGlyph(view, clip, cx, y, p);
             p += bytes;
             newLine();
             continue;
@@ -421,7 +419,7 @@ int CPfFont::WrapText(const SurfaceView& view, const SurfaceView& clip, int left
         // A line that holds nothing yet takes the character anyway, so that a
         // glyph wider than the line cannot stall the wrap.
         if (!lineUsed) {
-            DrawGlyph(target, clip, cx, y, p);
+            DrawGlyph(view, clip, cx, y, p);
             cx += adv;
             afterSpace = *p == ' ';
             lineUsed = true;
@@ -435,13 +433,12 @@ int CPfFont::WrapText(const SurfaceView& view, const SurfaceView& clip, int left
 
 int CPfFont::DrawWrapped(const SurfaceView& view, const SurfaceView& clip, int x, int y, int width,
                          const char* text, int lineStep) {
-    return WrapText<true>(view, clip, x, y, x + width, x + width, text, lineStep, false);
+    return WrapText(view, clip, x, y, x + width, text, lineStep, false);
 }
 
 int CPfFont::DrawMessage(const SurfaceView& view, const SurfaceView& clip, const char* text, int lineStep) {
     // A word moves on when it would pass column 819, i.e. reach the limit.
-    return WrapText<true>(view, clip, kMessageLeft, kMessageTop, kMessageLimit, kMessageLimit, text, lineStep,
-                          true);
+    return WrapText(view, clip, kMessageLeft, kMessageTop, kMessageLimit, text, lineStep, true);
 }
 
 int CPfFont::TruncateToWidth(char* text, size_t capacity, int width) {
@@ -458,8 +455,7 @@ int CPfFont::TruncateToWidth(char* text, size_t capacity, int width) {
         size_t bytes = static_cast<size_t>(ApplyMarkup(text + at, true));
         if (bytes == 0) {
             bytes = SjisCharLength(text + at);
-            if (bytes == 1 && !IsSjisSingle(static_cast<uint8_t>(text[at])))
-                break;                            // a pair cut by the end
+            if (bytes == 1 && !IsSjisSingle(static_cast<uint8_t>(text[at]))) break; // a pair cut by the end
             if (at + bytes > capacity - 1) break; // a pair cut by the buffer's end
             if (text[at] == '\n') frozen = true;
             if (!frozen) {

@@ -115,8 +115,7 @@ class CPfFont {
     int32_t indexCellWidth = 0;
     int32_t indexPerColumn = 0;
 
-    template <bool kDraw>
-    int WrapText(const SurfaceView& view, const SurfaceView& clip, int left, int y, int limit, int wordLimit,
+    int WrapText(const SurfaceView& view, const SurfaceView& clip, int left, int y, int limit,
                  const char* text, int lineStep, bool icons);
     int MeasureWord(const char* text);
     int LayoutLine(const SurfaceView& view, const SurfaceView& clip, int x, int y, const char* text,

@@ -121,13 +121,6 @@ int PlaceBoxGlyph(FontFrame& rowFrame, int cellX, bool wide) {
     return wide ? 16 : 8;
 }
 
-struct TextFontSpec {
-    const std::string* primary;
-    int primarySize;
-    const std::string* fallback; // may be null
-    int fallbackSize;
-};
-
 // ---------------------------------------------------------------------------
 // Latin, number and kana fonts: outlined glyphs with a vertical gradient.
 

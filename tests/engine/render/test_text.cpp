@@ -11,6 +11,7 @@
 
 #include "engine/render/pf_font.h"
 #include "engine/render/render_tables.h"
+#include "engine/render/screen_image.h"
 #include "tools/mkdata/image_encode.h"
 
 namespace {
@@ -128,6 +129,14 @@ TEST_F(TextTest, MarkupSwitchesPalettesAndPlainDollarIsACharacter) {
         EXPECT_EQ(Bar(c.endX, 0), kBack) << c.text;
     }
     font.SelectPalette(-1);
+    // Before the colour tables are attached the marks are taken but change nothing.
+    font.paletteBase = nullptr;
+    auto early = Heap("$5a$-b");
+    Clear();
+    EXPECT_EQ(font.DrawText(view, view, 0, 0, early.data()), 12);
+    EXPECT_EQ(Bar(0, 0), kWhite);
+    EXPECT_EQ(font.colourIndex, -1);
+    font.paletteBase = &fontPalettes[0][0][0];
     // With mark-up skipped the palette stays and the marks take no room.
     auto text = Heap("$2ab");
     Clear();
@@ -309,6 +318,10 @@ TEST_F(TextTest, MessageWrapsBetweenFixedColumnsAndPlacesIcons) {
     EXPECT_EQ(screen[static_cast<size_t>((86 + 5) * 960 + 146)], kWhite);
     EXPECT_EQ(screen[static_cast<size_t>((86 + 5) * 960 + 145)], kBack);
     EXPECT_EQ(screen[static_cast<size_t>((86 + 18 + 5) * 960 + 146)], kWhite);
+    // A word longer than the whole line breaks between its glyphs: 130 glyphs
+    // of 6 on lines of 112.
+    auto longWord = Heap(std::string(130, 'w'));
+    EXPECT_EQ(font.DrawMessage(big, big, longWord.data()), 86 + 2 * 18);
     // Without an icon sheet the icon marks take no room and draw nothing.
     SetMessageIcons(nullptr);
     auto icon = Heap("$G12$a$Gb");
@@ -428,7 +441,13 @@ TEST_F(TextTest, ShadowTextDrawsShadowThenColour) {
     DrawShadowText(view, view, 0, 0, marked.data(), 1);
     EXPECT_EQ(At(0, kBarTop + 1), Marker(4));
     EXPECT_EQ(pfFonts[0].glyphSheet.palettes15, pfFonts[0].defaultPalette);
+    // The screen helper draws the same font into the screen image.
+    std::fill(screenPixels, screenPixels + kScreenWidth * kScreenHeight, kBack);
+    EXPECT_EQ(DrawTextLines("ab\nc", 100, 50), 106);
+    EXPECT_EQ(screenPixels[(50 + kBarTop) * kScreenWidth + 106], kWhite);
+    EXPECT_EQ(screenPixels[(68 + kBarTop) * kScreenWidth + 100], kWhite);
     pfFonts[0].glyphSheet.Release();
+    EXPECT_EQ(DrawTextLines("ab", 100, 50), 0);
 }
 
 TEST_F(TextTest, ReloadingTheSheetAfterAMarkupSwitchKeepsThePalettes) {
