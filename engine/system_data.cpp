@@ -80,11 +80,6 @@ void DrawCursorOnScreen(const CursorDrawCall& c) {
     DrawCursorCall(cursorImage, c, screenView);
 }
 
-void ResetSoundSlotsForStartUp() {
-    ResetSoundSlots();
-    musicState = kMusicAllowed;
-}
-
 void LoadOptionsStep() {
     LoadStartupOptions();
 }
@@ -309,7 +304,7 @@ void InstallSystemData() {
     startupHooks.loadOptions = LoadOptionsStep;
     startupHooks.loadSystemData = LoadSystemData;
     startupHooks.initRenderTables = InitRenderTablesWithFonts;
-    startupHooks.resetSoundSlots = ResetSoundSlotsForStartUp;
+    InstallSoundHooks(); // slot reset at start-up, the F8 sound, the Steam pump
     if (!gameLoopHooks.runTitle) gameLoopHooks.runTitle = HoldStartupLogo;
     if (!gameLoopHooks.loadCommonPictures) gameLoopHooks.loadCommonPictures = LoadCommonPictures;
 }

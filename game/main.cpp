@@ -1,9 +1,11 @@
 // The program entry: the game keeps no command-line options.
+#include "army/army_setup.h"
 #include "engine/startup.h"
 #include "engine/system_data.h"
 
 int main() {
     InstallSystemData();
+    InstallArmyHooks();
     if (WinMain("") == 0) return 0;
     // The game's own -1 (its start-up failed) leaves the process with status 255; a platform
     // that could not start at all (no window, an unreadable input script) with status 1.

@@ -1,0 +1,32 @@
+#include "army/army_setup.h"
+
+#include <cstdint>
+
+#include "army/field_hooks.h"
+#include "army/formation.h"
+#include "army/game_state.h"
+#include "army/platoon_file.h"
+#include "engine/render/pf_font.h"
+#include "engine/sjis.h"
+#include "engine/sound.h"
+
+namespace {
+
+// Names are cut to the pixel width of the font they will be drawn in.
+void FitToFont(char* dst, size_t cap, const char* src, int width, int font) {
+    CopyTextSjis(dst, cap, src);
+    pfFonts[font == 1 ? 1 : 0].TruncateToWidth(dst, cap, width);
+}
+
+uint32_t SquadStrength(int node) {
+    const int force = SumSquadForce(node);
+    return force > 0 ? static_cast<uint32_t>(force) : 0;
+}
+
+} // namespace
+
+void InstallArmyHooks() {
+    fieldHooks.fitText = FitToFont;
+    SetSquadStrengthHook(SquadStrength);
+    BindCurrentMusic(&gameState.currentMusic);
+}

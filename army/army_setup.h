@@ -1,0 +1,6 @@
+// Connects the army rules to the engine services they report through.
+#pragma once
+
+// Points the army's hooks at the real text fonts, the game state's music field and the squad
+// strength sum. Called once by the program entry, before start-up.
+void InstallArmyHooks();

@@ -1,0 +1,28 @@
+// The program entry's wiring of the army into the engine services.
+#include "army/army_setup.h"
+
+#include "army/field_hooks.h"
+#include "army/game_state.h"
+#include "engine/sound.h"
+
+#include <gtest/gtest.h>
+
+TEST(ArmySetup, MusicFollowsTheGameStateAndNamesUseTheFonts) {
+    ResetFieldHooks();
+    const auto defaultFit = fieldHooks.fitText;
+    InstallArmyHooks();
+
+    gameState.currentMusic = 7;
+    EXPECT_EQ(CurrentMusic(), 7);
+    gameState.currentMusic = -1;
+    EXPECT_EQ(CurrentMusic(), -1);
+
+    EXPECT_NE(fieldHooks.fitText, defaultFit);
+    // Without a loaded font nothing has a width, so the name is copied whole, and always ends.
+    char out[8];
+    fieldHooks.fitText(out, sizeof out, "Soldier-name", 40, 0);
+    EXPECT_STREQ(out, "Soldier");
+
+    BindCurrentMusic(nullptr);
+    ResetFieldHooks();
+}
