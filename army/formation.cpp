@@ -7,6 +7,7 @@
 #include "army/items.h"
 #include "army/skills.h"
 #include "army/unit_rules.h"
+#include "engine/small_helpers.h"
 
 uint16_t sideRoots[2];
 
@@ -267,6 +268,24 @@ int FindSquadParent(int node) {
         node = level > 5 ? n->parent : n->children[0];
     }
     return 0;
+}
+
+namespace {
+
+int SideSquadParent(int side) {
+    const CPlaNode* n = FollowFirstChild(LiveNodeAt(sideRoots[side]),
+                                         [](const CPlaNode* p) { return LiveNodeAt(p->children[0]); });
+    return n ? n->index : 0;
+}
+
+} // namespace
+
+int GetPlayerSquadParent() {
+    return SideSquadParent(0);
+}
+
+int GetEnemySquadParent() {
+    return SideSquadParent(1);
 }
 
 int GetFirstMember(int node) {

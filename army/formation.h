@@ -38,6 +38,10 @@ int BuildNodeTree(int parent, int level, int side);
 int ResetFormation();
 int FindChildWithRoom(int node, int maximum);
 int FindSquadParent(int node);
+// The level-5 node that holds the squads of the player side or of the enemy side: four
+// first-child steps down from the side's root. 0 when the tree does not reach that far.
+int GetPlayerSquadParent();
+int GetEnemySquadParent();
 int GetFirstMember(int node);
 int AttachUnitToNode(int node, CChr* unit);
 int InsertUnitFirst(int squad, CChr* unit);

@@ -415,3 +415,29 @@ TEST_F(Formation, ScrambledRecordsAreWalkedSafely) {
 }
 
 } // namespace
+
+namespace {
+
+class SideLookups : public RulesTest {};
+
+TEST_F(SideLookups, EachSideFindsItsOwnSquadHolder) {
+    ASSERT_EQ(ResetFormation(), 34);
+    sideRoots[0] = 1;
+    sideRoots[1] = 2;
+    const int player = GetPlayerSquadParent();
+    const int enemy = GetEnemySquadParent();
+    ASSERT_NE(player, 0);
+    ASSERT_NE(enemy, 0);
+    EXPECT_NE(player, enemy);
+    EXPECT_EQ(player, FindSquadParent(1));
+    EXPECT_EQ(enemy, FindSquadParent(2));
+    EXPECT_EQ(NodeLevel(gameState.plaNodeTable[player]), 5);
+
+    // A side without a tree, or a tree cut short, has no squad holder.
+    sideRoots[1] = 0;
+    EXPECT_EQ(GetEnemySquadParent(), 0);
+    gameState.plaNodeTable[gameState.plaNodeTable[1].children[0]].children[0] = 0;
+    EXPECT_EQ(GetPlayerSquadParent(), 0);
+}
+
+} // namespace
