@@ -20,7 +20,8 @@ if command -v clang++ >/dev/null; then
   echo "== Fuzz harnesses (clang, libFuzzer)"
   cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
         -DCMAKE_CXX_COMPILER=clang++ -DMG_FUZZ=ON -DMG_BENCH=OFF >/dev/null
-  cmake --build build/fuzz -j"$jobs"
+  fuzzers=$(cd tests/fuzz && ls fuzz_*.cpp 2>/dev/null | sed 's/\.cpp$//')
+  [ -n "$fuzzers" ] && cmake --build build/fuzz -j"$jobs" --target $fuzzers
   for f in build/fuzz/tests/fuzz/fuzz_*; do
     [ -x "$f" ] || continue
     name=$(basename "$f")

@@ -11,24 +11,6 @@ constexpr const char* kData2 = "DATA2.LE7";
 constexpr const char* kData3 = "DATA3.LE7";
 constexpr const char* kData4 = "DATA4.LE7";
 
-// The battle sound set, loaded by the title on a worker (slots 69 onward).
-constexpr const char* kBattleSounds[] = {
-    "DATA\\level_up.ogg",    "DATA\\level_up2.ogg",    "DATA\\level_up3.ogg",   "DATA\\big_dmg.ogg",
-    "DATA\\warrior.ogg",     "DATA\\arrow.ogg",        "DATA\\rapier.ogg",      "DATA\\se_mag_atk1.ogg",
-    "DATA\\se_mag_atk2.ogg", "DATA\\dead_zako1.ogg",   "DATA\\dead_zako2.ogg",  "DATA\\dead_zako3.ogg",
-    "DATA\\dead_01.ogg",     "DATA\\dead_02.ogg",      "DATA\\dead_m01.ogg",    "DATA\\dead_m02.ogg",
-    "DATA\\se_mgc_nor1.ogg", "DATA\\se_mgc_fire1.ogg", "DATA\\se_mgc_ice1.ogg", "DATA\\bom.ogg",
-    "DATA\\sta_dw.ogg",      "DATA\\kaishin.ogg",      "DATA\\sta_trap.ogg",    "DATA\\freeze.ogg",
-    "DATA\\war_atk.ogg",     "DATA\\death.ogg",        "DATA\\poison.ogg",      "DATA\\mg_def.ogg",
-    "DATA\\sword.ogg",       "DATA\\aube.ogg",         "DATA\\thunder.ogg",     "DATA\\cre_kyoten.ogg",
-    "DATA\\del_kyoten.ogg",  "DATA\\sleep.ogg",        "DATA\\dengeki.ogg",     "DATA\\blind.ogg",
-    "DATA\\conf2.ogg",       "DATA\\hell.ogg",         "DATA\\morvel.ogg",      "DATA\\moon_eye.ogg",
-    "DATA\\blind2.ogg",      "DATA\\result_in.ogg",    "DATA\\ca_kani_get.ogg", "DATA\\2atk.ogg",
-    "DATA\\slime.ogg",       "DATA\\hurr.ogg",         "DATA\\v_wa1.ogg",       "DATA\\v_wa2.ogg",
-    "DATA\\v_wb1.ogg",       "DATA\\v_wb2.ogg",        "DATA\\v_va1.ogg",       "DATA\\v_va2.ogg",
-    "DATA\\v_sa1.ogg",       "DATA\\v_sa2.ogg",
-};
-
 // Names are kept alive for the manifest's lifetime.
 const char* Keep(std::vector<std::string>& store, std::string s) {
     store.push_back(std::move(s));
@@ -79,7 +61,7 @@ std::vector<ManifestEntry> MakeManifest() {
     add(kData, "DATA\\TITLE_se.ogg", EntryKind::Sound, 0, 0, 0, 67, 0, "title sound (slot 67)");
     add(kData, "DATA\\change.ogg", EntryKind::Sound, 0, 0, 0, 68, 0, "change sound (slot 68)");
     int slot = 69;
-    for (const char* s : kBattleSounds)
+    for (const char* s : battleSoundTable) // the battle set the title loads on a worker
         add(kData, s, EntryKind::Sound, 0, 0, 0, slot++, 0, "battle sound set (slots 69-122)");
 
     add(kData, "DATA\\KYOTEN.VH", EntryKind::VhBackdrop, 1, 960, 540, 5, 0, "base phase backdrop");
