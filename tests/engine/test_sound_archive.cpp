@@ -10,6 +10,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -23,7 +26,10 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 class SoundArchives : public testing::Test {
   protected:
     void SetUp() override {
-        dir_ = testing::TempDir() + "sound_archives";
+        // Each test has a folder of its own: CTest runs the tests of this fixture side by side.
+        dir_ = testing::TempDir() + "sound_archives_" +
+               testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+               std::to_string(::getpid());
         ASSERT_EQ(std::system(("rm -rf '" + dir_ + "' && mkdir -p '" + dir_ + "'").c_str()), 0);
         ToneSpec spec;
         spec.frames = 300;
@@ -63,6 +69,7 @@ class SoundArchives : public testing::Test {
         CloseArchive();
         SetArchiveFolder("dt");
         BindSoundOptions(nullptr, nullptr, nullptr);
+        std::filesystem::remove_all(dir_);
         CloseAudio();
     }
     std::string dir_;
