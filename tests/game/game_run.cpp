@@ -91,7 +91,7 @@ RunResult Run(const std::vector<std::string>& argv, const std::vector<std::strin
 RunResult RunHeadless(const RunFolder& folder, const std::string& script, int timeoutSeconds) {
     const std::string scriptPath = folder.path() + ".script";
     std::ofstream(scriptPath) << script;
-    RunResult r = Run({folder.Exe()}, {"MG_SCRIPT=" + scriptPath}, timeoutSeconds);
+    RunResult r = Run({folder.Exe()}, {"MG3_SCRIPT=" + scriptPath}, timeoutSeconds);
     ::unlink(scriptPath.c_str());
     return r;
 }

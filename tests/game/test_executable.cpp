@@ -1,36 +1,23 @@
+// The built executable run scripted, each run in a folder of its own beside a copy of dt/.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
+
+#include "game_run.h"
 
 namespace {
 
-struct RunResult {
-    int status = -1;
-    std::string err;
-};
+using gamerun::RunResult;
 
-// Runs the game with an input script; returns its exit status and standard error.
-RunResult RunGame(const std::string& script, bool writeScript = true) {
-    const std::string base = "/tmp/mg_exe_" + std::to_string(getpid());
-    const std::string scriptPath = base + ".txt", errPath = base + ".err";
-    if (writeScript) std::ofstream(scriptPath) << script;
-    std::string cmd = "MG3_SCRIPT=" + (writeScript ? scriptPath : script) + " " + MG_BINARY_DIR +
-                      "/morvelgrisk3 </dev/null >/dev/null 2>" + errPath;
-    RunResult r;
-    int raw = std::system(cmd.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::ifstream in(errPath);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    r.err = ss.str();
-    std::remove(scriptPath.c_str());
-    std::remove(errPath.c_str());
-    return r;
+RunResult RunGame(const std::string& script) {
+    gamerun::RunFolder folder;
+    return gamerun::RunHeadless(folder, script);
+}
+
+// The script variable naming a file that does not exist.
+RunResult RunGameWithMissingScript() {
+    gamerun::RunFolder folder;
+    return gamerun::Run({folder.Exe()}, {"MG3_SCRIPT=/nonexistent/script.txt"}, 120);
 }
 
 TEST(ExecutableTest, ScriptedRunClosesWithStatusZero) {
@@ -51,7 +38,7 @@ TEST(ExecutableTest, BadScriptIsAClearErrorNotACrash) {
     RunResult bad = RunGame("@1 key enter down\n@2 fly away\n");
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.err.find("line 2: unknown event \"fly\""), std::string::npos) << bad.err;
-    RunResult missing = RunGame("/nonexistent/script.txt", false);
+    RunResult missing = RunGameWithMissingScript();
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("cannot read the input script"), std::string::npos) << missing.err;
 }
