@@ -5,6 +5,8 @@
 
 #include "engine/frame.h"
 #include "engine/input.h"
+#include "engine/render/pf_font.h"
+#include "engine/render/screen_image.h"
 #include "engine/runtime.h"
 
 GameLoopHooks gameLoopHooks;
@@ -144,7 +146,7 @@ int RunGameLoop(const GameLoopHooks& hooks) {
 int RunPlaceholderScene(const char* name) {
     std::fprintf(stderr, "morvelgrisk3: the %s scene is not built yet (Enter, Esc or a click goes on)\n",
                  name);
-    // A dark blue screen with a band whose width tells the scenes apart.
+    // A dark blue screen with a band saying which scene would run here.
     const uint16_t background = 0x0008, band = 0x3def;
     for (uint16_t& p : screenPixels)
         p = background;
@@ -152,6 +154,9 @@ int RunPlaceholderScene(const char* name) {
     for (int y = 250; y < 290; ++y)
         for (int x = 480 - bandWidth / 2; x < 480 + bandWidth / 2; ++x)
             screenPixels[y * kScreenWidth + x] = band;
+    char caption[160];
+    std::snprintf(caption, sizeof caption, "The %s scene is not built yet", name);
+    DrawShadowText(screenView, screenView, 480, 262, caption, -1, 1);
     return RunFrameLoop(
                [](int frame) {
                    if (frame > 0 && (inputState.pressedInput & (kInEnter | kInEsc | kInClick))) return 1;
