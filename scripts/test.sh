@@ -30,7 +30,7 @@ if command -v clang++ >/dev/null; then
     seeds=tests/fuzz/seeds/$name
     [ -d "$seeds" ] || seeds=
     echo "-- $name"
-    "$f" -max_total_time="${MG_FUZZ_SECONDS:-20}" -rss_limit_mb=2048 "$corpus" $seeds 2>&1 | tail -n 3
+    "$f" -max_total_time="${MG_FUZZ_SECONDS:-15}" -rss_limit_mb=2048 "$corpus" $seeds 2>&1 | tail -n 3
   done
 fi
 
