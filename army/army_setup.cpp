@@ -6,7 +6,12 @@
 #include "army/formation.h"
 #include "army/game_state.h"
 #include "army/platoon_file.h"
+#include "army/save_game.h"
+#include "engine/mouse_cursor.h"
+#include "engine/platform/platform.h"
 #include "engine/render/pf_font.h"
+#include "engine/render/render_tables.h"
+#include "engine/runtime.h"
 #include "engine/sjis.h"
 #include "engine/sound.h"
 
@@ -23,9 +28,19 @@ uint32_t SquadStrength(int node) {
     return force > 0 ? static_cast<uint32_t>(force) : 0;
 }
 
+// Run when the colour tables are built at start-up: a fresh session with the play clock
+// starting now and the pointer cursor.
+int StartSession() {
+    sessionFlags = 0;
+    playClockRef = GetMilliseconds();
+    cursorShape = 2;
+    return 0;
+}
+
 } // namespace
 
 void InstallArmyHooks() {
+    SetRenderStartupHook(StartSession);
     fieldHooks.fitText = FitToFont;
     SetSquadStrengthHook(SquadStrength);
     BindCurrentMusic(&gameState.currentMusic);

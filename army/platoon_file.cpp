@@ -126,7 +126,8 @@ int PackPlatoonFile(CBuffer& out, const PlaRecord& record, uint8_t type, uint32_
     CBuffer work;
     if (work.Reserve(2 * kPlaRawSize, true) == -1) return -1;
     int64_t packed = CompressLzss(&record, kPlaRawSize, work.data, 2 * kPlaRawSize);
-    if (packed <= 0) return -1;
+    // A record that does not compress would make a file longer than any the reader accepts.
+    if (packed <= 0 || uint64_t(packed) > kPlaRawSize) return -1;
     uint32_t bodySize = uint32_t(packed);
     header.bodySize = bodySize;
     header.tableStart = uint8_t(RandNext(randState) & 7);

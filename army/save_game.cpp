@@ -74,6 +74,9 @@ char* FormatPlayTime(char* out, size_t size) {
 
 int BuildSaveImage(CBuffer& out) {
     UpdatePlayTime();
+    // A load refuses a play time of 0 as damaged, so even a save made in the first second of
+    // a session records at least one second.
+    if (gameState.playSeconds == 0) gameState.playSeconds = 1;
     gameState.versionMark = kGameStateVersion;
     gameState.saveId = RandNext(randState) & 0x7FFFFFFFu;
     gameState.saveCheck = 0;

@@ -25,5 +25,7 @@ int AngleOfVector(int dx, int dy, float* angle) {
 int AngleToOctant(float angle) {
     const double v = (static_cast<double>(angle) + kPi / 2.0 + kPi / 8.0) / (kPi / 4.0);
     if (!std::isfinite(v)) return 0;
-    return static_cast<int>(static_cast<long long>(v) % 8);
+    // Angles below the first sector would give a negative remainder; keep every result a
+    // usable octant 0..7.
+    return static_cast<int>(((static_cast<long long>(v) % 8) + 8) % 8);
 }

@@ -3,6 +3,11 @@
 
 #include "army/field_hooks.h"
 #include "army/game_state.h"
+#include "army/save_game.h"
+#include "engine/mouse_cursor.h"
+#include "engine/platform/headless.h"
+#include "engine/render/render_tables.h"
+#include "engine/runtime.h"
 #include "engine/sound.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +28,22 @@ TEST(ArmySetup, MusicFollowsTheGameStateAndNamesUseTheFonts) {
     fieldHooks.fitText(out, sizeof out, "Soldier-name", 40, 0);
     EXPECT_STREQ(out, "Soldier");
 
+    BindCurrentMusic(nullptr);
+    ResetFieldHooks();
+}
+
+TEST(ArmySetup, BuildingTheColourTablesStartsAFreshSession) {
+    InstallArmyHooks();
+    HeadlessReset();
+    HeadlessSetClockUs(5'000'000);
+    sessionFlags = 0x30;
+    cursorShape = 0;
+    playClockRef = 0;
+    ASSERT_EQ(InitRenderTables(), 0);
+    EXPECT_EQ(sessionFlags, 0u);
+    EXPECT_EQ(cursorShape, 2);
+    EXPECT_EQ(playClockRef, 5000u);
+    SetRenderStartupHook(nullptr);
     BindCurrentMusic(nullptr);
     ResetFieldHooks();
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -313,6 +315,16 @@ TEST_F(PlatoonFileTest, OwnerFieldIsTakenAsText) {
     ASSERT_GT(PackPlatoonFile(out, r, kPlaTypeOne, 1, nullptr), 0);
     std::memcpy(&h, out.data, sizeof h);
     EXPECT_EQ(h.owner[0], 0);
+}
+
+TEST_F(PlatoonFileTest, RecordThatDoesNotCompressIsNotWritten) {
+    PlaRecord r;
+    std::mt19937 gen(11);
+    auto* raw = reinterpret_cast<uint8_t*>(&r);
+    for (size_t i = 0; i < sizeof r; ++i)
+        raw[i] = uint8_t(gen());
+    CBuffer out;
+    EXPECT_EQ(PackPlatoonFile(out, r, kPlaTypeOne, 1, "Bo"), -1);
 }
 
 TEST_F(PlatoonFileTest, OversizedSquadsAndMissingEntries) {

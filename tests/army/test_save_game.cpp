@@ -290,6 +290,15 @@ TEST_F(SaveGameTest, MissingFileAndUnknownSlots) {
     EXPECT_FALSE(fs::exists(SlotFile(7)));
 }
 
+TEST_F(SaveGameTest, SaveMadeInTheFirstSecondLoads) {
+    gameState.playSeconds = 0;
+    playClockRef = 0; // the clock's first reading only sets the reference
+    ASSERT_EQ(SaveGame(2), 0);
+    std::memset(&gameState, 0, sizeof gameState);
+    ASSERT_EQ(LoadGame(2), 0);
+    EXPECT_EQ(gameState.playSeconds, 1u);
+}
+
 TEST_F(SaveGameTest, LoadNeverLowersThePlayTime) {
     struct Case {
         uint32_t saved, current, expected;

@@ -37,6 +37,13 @@ TEST(Angles, MeasuredFromRightTowardScreenDown) {
     // Octant boundaries: just either side of 22.5 degrees past straight up.
     EXPECT_EQ(AngleToOctant(3 * kPi / 2 + kPi / 8 - 0.01f), 0);
     EXPECT_EQ(AngleToOctant(3 * kPi / 2 + kPi / 8 + 0.01f), 1);
+    // Angles far below zero still name an octant in 0..7.
+    for (float a : {-2.0f, -3.5f, -6.0f, -100.0f}) {
+        const int o = AngleToOctant(a);
+        EXPECT_GE(o, 0) << a;
+        EXPECT_LT(o, 8) << a;
+    }
+    EXPECT_EQ(AngleToOctant(-3.0f), 7);
 }
 
 TEST(ToUpperAsciiSjis, UpperCasesSingleBytesOnly) {
