@@ -131,6 +131,11 @@ class SdlBackend final : public PlatformBackend {
         SDL_ShowCursor(SDL_DISABLE);
         cursorShown_ = false;
         closing_ = false;
+        // SDL starts with text input on; the game asks for it only while a text entry runs, so
+        // keys are plain keys (and an input method does not swallow them) until then.
+        SDL_StopTextInput();
+        textInputOn_ = false;
+        text_.clear();
         return 0;
     }
 
@@ -250,6 +255,8 @@ class SdlBackend final : public PlatformBackend {
             SDL_StartTextInput();
         else
             SDL_StopTextInput();
+        textInputOn_ = on;
+        text_.clear(); // an entry starts empty: nothing typed before it belongs to it
         composition_.clear();
     }
     std::string TakeText() override {
@@ -410,7 +417,7 @@ class SdlBackend final : public PlatformBackend {
             }
             break;
         case SDL_TEXTINPUT:
-            text_ += e.text.text;
+            if (textInputOn_) text_ += e.text.text;
             composition_.clear();
             break;
         case SDL_TEXTEDITING:
@@ -447,6 +454,7 @@ class SdlBackend final : public PlatformBackend {
     };
     std::vector<Touch> touches_;
     std::string text_;
+    bool textInputOn_ = false;
     std::string composition_;
     int compositionCaret_ = 0;
 };

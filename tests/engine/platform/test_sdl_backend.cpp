@@ -88,6 +88,7 @@ TEST_F(SdlBackendTest, MouseWheelTextAndQuit) {
     e = SDL_Event{};
     e.type = SDL_TEXTINPUT;
     std::snprintf(e.text.text, sizeof e.text.text, "%s", "\xe3\x81\x82");
+    backend_->TextInput(true);
     SDL_PushEvent(&e);
     ASSERT_EQ(backend_->Pump(), 0);
     int32_t x = 0, y = 0;
@@ -159,6 +160,30 @@ TEST_F(SdlBackendTest, TouchPointsInImagePixels) {
     ASSERT_EQ(backend_->TouchPoint(0, &x, &y), 0);
     EXPECT_EQ(x, 0);
     EXPECT_EQ(backend_->TouchPoint(1, &x, &y), -1);
+}
+
+TEST_F(SdlBackendTest, TextTypedOutsideAnEntryIsNotCollected) {
+    EXPECT_FALSE(SDL_IsTextInputActive()); // keys stay plain keys until an entry asks for text
+    auto pushText = [](const char* text) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
+        SDL_PushEvent(&e);
+    };
+    pushText("wasd");
+    ASSERT_EQ(backend_->Pump(), 0);
+    EXPECT_EQ(backend_->TakeText(), "");
+
+    pushText("early");
+    ASSERT_EQ(backend_->Pump(), 0);
+    backend_->TextInput(true); // an entry starts empty
+    pushText("name");
+    ASSERT_EQ(backend_->Pump(), 0);
+    EXPECT_EQ(backend_->TakeText(), "name");
+    backend_->TextInput(false);
+    pushText("after");
+    ASSERT_EQ(backend_->Pump(), 0);
+    EXPECT_EQ(backend_->TakeText(), "");
 }
 
 } // namespace
