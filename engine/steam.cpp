@@ -366,8 +366,9 @@ AchievementRow achievementTable[kAchievementCount] = {
 
 namespace {
 
+// The failure boxes are real message boxes (the platform layer also logs them when headless).
 void DefaultMessageBox(const char* text, const char* caption) {
-    std::fprintf(stderr, "[%s] %s\n", caption, text);
+    SystemMessageBox(0, text, caption);
 }
 
 void DefaultDebugOutput(const char* text) {

@@ -2,6 +2,7 @@
 // pump, stored achievements and failed stores.
 #include "engine/steam.h"
 
+#include "engine/platform/headless.h"
 #include "engine/sound.h"
 #include "engine/startup.h"
 #include "engine/user_paths.h"
@@ -283,6 +284,25 @@ TEST_F(SteamLayer, WarningsAndCrashDumpsAreLogged) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Minidump comment: SteamworksExample.exe"), std::string::npos);
     EXPECT_NE(err.find("0xc0000005"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SteamLayer, WithoutAHookTheFailureIsARealMessageBox) {
+    SetSteamMessageBoxHook(nullptr);
+    HeadlessReset();
+    SteamLocalSwitches init;
+    init.failInit = true;
+    SetSteamLocalSwitches(init);
+    EXPECT_EQ(SetUpSteam(""), 0);
+    const auto shown = HeadlessMessageBoxes();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, "ERR : Steam INIT");
+    EXPECT_EQ(shown[0].caption, "MorvelGrisk3");
+    EXPECT_EQ(shown[1].text, "Steam Error");
+    EXPECT_EQ(shown[1].caption, "MorvelGrisk3");
 }
 
 } // namespace
