@@ -3,6 +3,7 @@
 // chain and the state's own sum after expanding it, and refuses anything that
 // does not fit the state exactly or holds indices the rules could not use.
 #include "army/save_game.h"
+#include "engine/runtime.h"
 
 #include "army/session_state.h"
 #include "engine/buffer.h"
@@ -147,7 +148,7 @@ void ShowSaveWriteError() {
 }
 
 int SaveGame(int slot, CBuffer* outImage, const CBuffer* prepared) {
-    char path[1024];
+    char path[kPathMax + 64];
     if (!IsSaveSlot(slot) || !SaveSlotPath(slot, path, sizeof path)) {
         ShowSaveWriteError();
         return 1;
@@ -198,7 +199,7 @@ int LoadGameImage(const uint8_t* data, size_t size) {
 }
 
 int LoadGame(int slot) {
-    char path[1024];
+    char path[kPathMax + 64];
     if (!IsSaveSlot(slot) || !SaveSlotPath(slot, path, sizeof path)) return 1;
     CFile file;
     if (file.Open(path, kFileRead) == -1) return 1;

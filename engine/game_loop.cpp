@@ -1,5 +1,6 @@
 #include "engine/game_loop.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -150,7 +151,7 @@ int RunPlaceholderScene(const char* name) {
     const uint16_t background = 0x0008, band = 0x3def;
     for (uint16_t& p : screenPixels)
         p = background;
-    int bandWidth = 120 + int(std::strlen(name)) * 24;
+    const int bandWidth = std::min(120 + int(std::strlen(name)) * 24, kScreenWidth);
     for (int y = 250; y < 290; ++y)
         for (int x = 480 - bandWidth / 2; x < 480 + bandWidth / 2; ++x)
             screenPixels[y * kScreenWidth + x] = band;

@@ -1,6 +1,7 @@
 // The options file. It is read raw, so every field that picks something (the
 // save slot, the language) is clamped before the game uses it.
 #include "engine/options_file.h"
+#include "engine/runtime.h"
 
 #include "engine/file.h"
 #include "engine/input.h"
@@ -29,7 +30,7 @@ bool ClampOptions(OptionsRecord& r) {
 }
 
 int SaveOptions() {
-    char path[1024];
+    char path[kPathMax + 64];
     bool ok = FormatUserFilePath(path, sizeof path, "opt.sys", 0) &&
               WriteFileAtomic(path, &options, sizeof options) == 0;
     if (ok) return 0;
@@ -40,7 +41,7 @@ int SaveOptions() {
 }
 
 int LoadOptionsFile() {
-    char path[1024];
+    char path[kPathMax + 64];
     if (FormatUserFilePath(path, sizeof path, "opt.sys", 0)) {
         CFile file;
         OptionsRecord record;

@@ -53,29 +53,6 @@ bool FileExists(const std::string& path) {
 
 // ---- hooks of the layers below ------------------------------------------------------------
 
-// Sounds are read through a reader of their own, so a worker loading the battle set never
-// touches the archive the main thread has open.
-class CArchiveSoundSource : public CSoundSource {
-  public:
-    bool Open(const char* archive) { return reader_.Open(ArchivePath(archive)) == 0; }
-    bool Exists(const char* path) override { return reader_.Find(path) != nullptr; }
-    bool Read(const char* path, std::vector<uint8_t>* out) override {
-        CBuffer data;
-        if (reader_.Load(path, data) != 0) return false;
-        out->assign(data.data, data.data + data.size);
-        return true;
-    }
-
-  private:
-    Le7Reader reader_;
-};
-
-std::unique_ptr<CSoundSource> OpenArchiveSoundSource(const char* archive) {
-    auto source = std::make_unique<CArchiveSoundSource>();
-    if (!archive || !source->Open(archive)) return nullptr;
-    return source;
-}
-
 void DrawCursorOnScreen(const CursorDrawCall& c) {
     DrawCursorCall(cursorImage, c, screenView);
 }
@@ -293,7 +270,6 @@ int LoadCommonPictures() {
 }
 
 void InstallSystemData() {
-    SetSoundSourceOpener(OpenArchiveSoundSource);
     BindSoundOptions(&options.flags, &options.musicVolume, &options.effectVolume);
     SetTextLanguageHook(IsJapanese);
     cursorDrawHook = DrawCursorOnScreen;
