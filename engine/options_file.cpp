@@ -4,6 +4,7 @@
 #include "engine/runtime.h"
 
 #include "engine/file.h"
+#include "engine/frame.h"
 #include "engine/input.h"
 #include "engine/system_message.h"
 #include "engine/text_lines.h"
@@ -37,22 +38,28 @@ int SaveOptions() {
     const char* text = systemText.Get(5);
     SystemMessageF("%s", text ? text : "");
     ResetInputState(inputState);
+    if (frameHooks.clearSceneCommand) frameHooks.clearSceneCommand();
     return -1;
+}
+
+OptionsRecord OptionsFromFile(const void* bytes, size_t size) {
+    OptionsRecord r = DefaultOptions();
+    std::memcpy(&r, bytes, size < sizeof r ? size : sizeof r);
+    ClampOptions(r);
+    return r;
 }
 
 int LoadOptionsFile() {
     char path[kPathMax + 64];
-    if (FormatUserFilePath(path, sizeof path, "opt.sys", 0)) {
-        CFile file;
-        OptionsRecord record;
-        if (file.Open(path, kFileRead) == 0 && file.Size() == int64_t(sizeof record) &&
-            file.Read(&record, sizeof record) == 0) {
-            ClampOptions(record);
-            options = record;
-            return 0;
-        }
+    CFile file;
+    if (FormatUserFilePath(path, sizeof path, "opt.sys", 0) && file.Open(path, kFileRead) == 0) {
+        uint8_t bytes[sizeof(OptionsRecord)] = {};
+        file.Read(bytes, sizeof bytes); // a short file is read as far as it goes
+        const size_t got = file.BytesTransferred();
+        file.Close();
+        options = OptionsFromFile(bytes, got);
+        return 0;
     }
     options = DefaultOptions();
-    SaveOptions();
-    return 1;
+    return SaveOptions() == 0 ? 1 : -1;
 }

@@ -58,7 +58,7 @@ void DrawCursorOnScreen(const CursorDrawCall& c) {
 }
 
 void LoadOptionsStep() {
-    LoadStartupOptions();
+    LoadOptionsFile();
 }
 
 // Loose sound files lie beside the executable, which is known only once WinMain has looked for
@@ -120,32 +120,6 @@ int LoadStartupData() {
 
 void DrawStartupLogo() {
     logoImage.Draw(screenView, screenView, kLogoX, kLogoY, 0);
-}
-
-OptionsRecord OptionsFromFile(const void* bytes, size_t size) {
-    OptionsRecord r = DefaultOptions();
-    std::memcpy(&r, bytes, size < sizeof r ? size : sizeof r);
-    ClampOptions(r);
-    return r;
-}
-
-int LoadStartupOptions() {
-    const std::string path = MakeUserFilePath("opt.sys", 0);
-    CFile file;
-    if (!path.empty() && file.Open(path.c_str(), kFileRead) == 0) {
-        uint8_t bytes[sizeof(OptionsRecord)] = {};
-        file.Read(bytes, sizeof bytes); // a short file is read as far as it goes
-        const size_t got = file.BytesTransferred();
-        file.Close();
-        options = OptionsFromFile(bytes, got);
-        return 0;
-    }
-    options = DefaultOptions();
-    if (SaveOptions() != 0) {
-        if (frameHooks.clearSceneCommand) frameHooks.clearSceneCommand();
-        return -1;
-    }
-    return 1;
 }
 
 int LoadSystemData() {

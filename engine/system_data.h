@@ -20,12 +20,6 @@ void DrawStartupLogo();
 constexpr int kLogoX = 370;
 constexpr int kLogoY = 230;
 
-// The options record read from "opt.sys" (size bytes of it; a short file keeps the defaults for
-// what it lacks) with every field held to the values the game can use.
-OptionsRecord OptionsFromFile(const void* bytes, size_t size);
-// Reads "opt.sys" into options, or writes the defaults when it cannot be opened (a failed write
-// shows system text 5). 0 read, 1 defaults written, -1 defaults kept but not written.
-int LoadStartupOptions();
 
 // Version checks, system sounds, fonts with their measured widths, system pictures and the
 // added main pictures. 0, or -1 after the failing step's message.

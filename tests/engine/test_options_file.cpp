@@ -56,11 +56,22 @@ TEST_F(OptionsFileTest, MissingFileWritesTheDefaults) {
     EXPECT_EQ(options.effectVolume, 220);
 }
 
-TEST_F(OptionsFileTest, FileOfTheWrongSizeIsReplacedByTheDefaults) {
-    for (size_t size : {size_t(0), size_t(11), size_t(13)}) {
-        Write(Bytes(size, 0x5A));
-        EXPECT_EQ(LoadOptionsFile(), 1) << size;
-        EXPECT_EQ(Read(), kDefaultBytes) << size;
+TEST_F(OptionsFileTest, FileOfAnotherSizeIsReadAsFarAsItGoesAndLeftAlone) {
+    struct Case {
+        size_t size;
+        uint8_t musicVolume, effectVolume;
+    };
+    // A short file keeps the defaults for what it lacks; a long one is read for 12 bytes.
+    const Case cases[] = {{0, 255, 220}, {9, 0x5A, 220}, {11, 0x5A, 0x5A}, {13, 0x5A, 0x5A}};
+    for (const Case& c : cases) {
+        const Bytes file(c.size, 0x5A);
+        Write(file);
+        EXPECT_EQ(LoadOptionsFile(), 0) << c.size;
+        EXPECT_EQ(options.musicVolume, c.musicVolume) << c.size;
+        EXPECT_EQ(options.effectVolume, c.effectVolume) << c.size;
+        EXPECT_EQ(options.zero[0], 0) << c.size;
+        EXPECT_LE(CurrentSlot(), 4) << c.size;
+        EXPECT_EQ(Read(), file) << c.size; // never overwritten by the read
     }
 }
 

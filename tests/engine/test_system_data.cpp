@@ -22,6 +22,7 @@
 #include "engine/runtime.h"
 #include "engine/sound.h"
 #include "engine/system_data.h"
+#include "engine/options_file.h"
 #include "engine/text_lines.h"
 #include "engine/user_paths.h"
 #include "tools/mkdata/placeholder_art.h"
@@ -103,7 +104,7 @@ TEST(StartupOptionsRecord, ShortOrOutOfRangeRecordsAreHeldToUsableValues) {
 
 TEST_F(StartupOptions, MissingOptionsFileIsWrittenWithTheDefaults) {
     options = Record(0, 0, 0, 0);
-    EXPECT_EQ(LoadStartupOptions(), 1);
+    EXPECT_EQ(LoadOptionsFile(), 1);
     EXPECT_TRUE(Same(options, DefaultOptions()));
     std::ifstream in(OptPath(), std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -120,7 +121,7 @@ TEST_F(StartupOptions, ShortOptionsFileIsReadAndLeftAlone) {
         out.write(three, 3);
     }
     options = Record(0xffffffff, 5, 5, 5);
-    EXPECT_EQ(LoadStartupOptions(), 0);
+    EXPECT_EQ(LoadOptionsFile(), 0);
     EXPECT_EQ(options.flags, 1u);
     EXPECT_EQ(options.musicVolume, 255);
     EXPECT_EQ(options.effectVolume, 220);
@@ -133,7 +134,7 @@ TEST_F(StartupOptions, UnwritableFolderKeepsTheDefaultsAndSaysSo) {
     const std::string lines = "a\r\nb\r\nc\r\nd\r\ne\r\nCANNOT WRITE\r\n";
     systemText.SplitLines(lines.data(), lines.size());
     options = Record(0, 0, 0, 0);
-    EXPECT_EQ(LoadStartupOptions(), -1);
+    EXPECT_EQ(LoadOptionsFile(), -1);
     EXPECT_TRUE(Same(options, DefaultOptions()));
     const auto boxes = HeadlessMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
