@@ -154,4 +154,8 @@ bool GetSoundHandleInfo(int handle, SoundInfo* info);
 // positions move without a device.
 std::vector<AudioEvent> TakeAudioEvents();
 void PullAudio(int16_t* out, int frames);
+// With no device pulling (headless, or no sound card), voices move on with the time slept:
+// called by the headless clock, it mixes and drops that much output. Does nothing before
+// the first sound call opened the device, or while a real device plays.
+void AdvanceSilentAudio(uint32_t ms);
 int AudioOutputRate();

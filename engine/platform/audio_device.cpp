@@ -209,6 +209,27 @@ void PullAudio(int16_t* out, int frames) {
     Opened().mixer.Mix(out, frames);
 }
 
+void AdvanceSilentAudio(uint32_t ms) {
+    AudioDevice& d = Device();
+    if (!d.opened.load(std::memory_order_acquire) || AudioDeviceLive()) return;
+    // Whole output frames of the time slept; the part of a frame left over carries to the next.
+    static std::mutex remainderMutex;
+    static uint64_t remainder = 0; // thousandths of a frame
+    uint64_t frames;
+    {
+        std::lock_guard lock(remainderMutex);
+        const uint64_t scaled = remainder + uint64_t(ms) * uint64_t(d.mixer.OutputRate());
+        frames = scaled / 1000;
+        remainder = scaled % 1000;
+    }
+    int16_t scratch[2 * 1024];
+    while (frames > 0) {
+        const int n = int(frames < 1024 ? frames : 1024);
+        d.mixer.Mix(scratch, n);
+        frames -= uint64_t(n);
+    }
+}
+
 int AudioOutputRate() {
     return Opened().mixer.OutputRate();
 }

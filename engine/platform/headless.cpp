@@ -1,6 +1,7 @@
 // The headless backend: a virtual microsecond clock that only sleeping moves, input from a
 // script keyed by pump count, presents recorded as hashes, scripted message-box answers.
 #include "engine/platform/headless.h"
+#include "engine/platform/audio.h"
 
 #include <atomic>
 #include <cstdio>
@@ -132,6 +133,7 @@ class HeadlessBackend final : public PlatformBackend {
     int64_t Microseconds() override { return clockUs_.load(); }
     void SleepMs(uint32_t ms) override {
         clockUs_.fetch_add(int64_t(ms) * 1000);
+        AdvanceSilentAudio(ms); // sounds play out on the virtual clock too
         std::this_thread::yield();
     }
     bool Key(int code) override { return code >= 0 && code < 256 && keys_[code]; }

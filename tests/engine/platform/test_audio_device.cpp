@@ -1,6 +1,8 @@
 // The process-wide device: back-end choice, the headless recorder, and the
 // SDL back end on SDL's dummy driver (no sound card needed).
 #include "engine/platform/audio.h"
+#include "engine/platform/headless.h"
+#include "engine/platform/platform.h"
 #include "tools/mkdata/sound_gen.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +123,36 @@ TEST(AudioDevice, SdlDeviceMixesVoicesInItsCallback) {
     EXPECT_EQ(GetSoundHandlePosition(h), at);
     CloseAudio();
     EXPECT_FALSE(AudioDeviceLive());
+}
+
+} // namespace
+
+namespace {
+
+TEST(SilentAudio, VoicesPlayOutOnTheHeadlessClock) {
+    HeadlessReset();
+    OpenAudio(AudioBackend::Headless);
+    const auto image = Tone(24000); // half a second at the output rate
+    const int once = LoadSoundFromMemory(image.data(), image.size(), false);
+    const int looped = LoadSoundFromMemory(image.data(), image.size(), false);
+    ASSERT_GT(once, 0);
+    ASSERT_GT(looped, 0);
+    ASSERT_EQ(PlaySoundHandle(once, false, true), 0);
+    ASSERT_EQ(PlaySoundHandle(looped, true, true), 0);
+
+    Sleep(250);
+    EXPECT_EQ(CheckSoundHandlePlaying(once), 1);
+    EXPECT_EQ(GetSoundHandlePosition(once), 12000);
+    // Many short sleeps move the voices as far as one long one.
+    for (int i = 0; i < 100; ++i)
+        Sleep(1);
+    EXPECT_EQ(GetSoundHandlePosition(once), 16800);
+
+    Sleep(400);
+    EXPECT_EQ(CheckSoundHandlePlaying(once), 0);
+    EXPECT_EQ(CheckSoundHandlePlaying(looped), 1);
+    EXPECT_EQ(GetSoundHandlePosition(looped), (16800 + 19200) % 24000);
+    CloseAudio();
 }
 
 } // namespace
