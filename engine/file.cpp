@@ -1,5 +1,7 @@
 #include "engine/file.h"
 
+#include "engine/platform/bmp_file.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -142,36 +144,7 @@ void CFile::Close() {
 }
 
 int WriteFileAtomic(const std::string& path, const void* data, size_t size, std::string* error) {
-    const std::string target = ToNativePath(path.c_str());
-    std::string temp = target + ".tmpXXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        if (error) *error = "cannot create a file beside " + target + ": " + std::strerror(errno);
-        return -1;
-    }
-    ::fchmod(fd, 0644);
-    const auto* p = static_cast<const uint8_t*>(data);
-    size_t done = 0;
-    bool ok = true;
-    while (done < size) {
-        const ssize_t n = ::write(fd, p + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    const int savedErrno = errno;
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = false;
-    if (!ok) {
-        if (error) *error = "cannot write " + target + ": " + std::strerror(errno ? errno : savedErrno);
-        ::unlink(temp.c_str());
-        return -1;
-    }
-    return 0;
+    return WriteFileAtomically(ToNativePath(path.c_str()).c_str(), data, size, error);
 }
 
 int ReadWholeFile(const std::string& path, std::string& out, size_t limit) {

@@ -1,6 +1,7 @@
 // The game's Steam layer and the local stand-in it runs on.
 #include "engine/steam.h"
 
+#include "engine/platform/bmp_file.h"
 #include "engine/system_message.h"
 #include "engine/user_paths.h"
 
@@ -100,19 +101,10 @@ bool LoadAchievementFile(LocalSteam& s) {
 bool SaveAchievementFile(LocalSteam& s) {
     std::string path = AchievementPath(s);
     if (path.empty()) return false;
-    std::string temp = path + ".tmp";
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = true;
+    std::string text;
     for (const auto& a : s.achievements)
-        ok = ok && std::fprintf(f, "%s %d\n", a.apiName, a.achieved ? 1 : 0) > 0;
-    ok = (std::fflush(f) == 0) && ok;
-    ok = (std::fclose(f) == 0) && ok;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+        text += std::string(a.apiName) + (a.achieved ? " 1\n" : " 0\n");
+    return WriteFileAtomically(path.c_str(), text.data(), text.size()) == 0;
 }
 
 template <class Record> void Post(LocalSteam& s, const Record& record) {
