@@ -1,6 +1,8 @@
 // Sound slots, the two sound sets and the music state machine.
 #include "engine/sound.h"
 
+#include "engine/file.h"
+
 #include "engine/options.h"
 #include "engine/platform/audio.h"
 #include "engine/user_paths.h"
@@ -95,12 +97,12 @@ bool ReadUserFile(const char* name, std::vector<uint8_t>* out) {
         if (!FormatUserFilePath(buf, sizeof buf, name, 1)) return false;
         path = buf;
     }
-    for (char& c : path)
-        if (c == '\\') c = '/';
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    // A loose sound file is read whole, so its size is bounded like an archive entry's.
+    constexpr size_t kMaxSoundFileBytes = 64u << 20;
+    std::string bytes;
+    if (ReadWholeFile(ToNativePath(path.c_str()), bytes, kMaxSoundFileBytes) != 0) return false;
+    out->assign(bytes.begin(), bytes.end());
+    return true;
 }
 
 std::unique_ptr<CSoundSource> OpenSource(const char* archiveName) {
