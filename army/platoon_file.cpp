@@ -10,6 +10,7 @@
 #include "engine/lzss.h"
 #include "engine/platform/platform.h"
 #include "engine/random.h"
+#include "engine/render/pf_font.h"
 #include "engine/sjis.h"
 
 #include <cstring>
@@ -69,37 +70,17 @@ void SetSquadStrengthHook(SquadStrengthHook hook) {
     squadStrength = hook ? hook : DefaultSquadStrength;
 }
 
+// An owner name as the file check compares it: cut to `cut` bytes on a character boundary,
+// then stripped of mark-up the way it is drawn.
 void CleanOwnerName(char* out, size_t outSize, const char* name, size_t cut) {
     if (!out || outSize == 0) return;
     out[0] = 0;
     if (!name) return;
-    size_t length = strnlen(name, cut);
-    length = SjisCutLength(name, length);
-    size_t o = 0;
-    size_t i = 0;
-    while (i < length && o + 1 < outSize) {
-        uint8_t b = uint8_t(name[i]);
-        if (b == '$' && i + 1 < length) {
-            char next = name[i + 1];
-            if ((next >= '0' && next <= '9') || next == '-') {
-                i += 2;
-                continue;
-            }
-            if (next == 'G') {
-                i += 2;
-                while (i < length && name[i] >= '0' && name[i] <= '9')
-                    ++i;
-                continue;
-            }
-        }
-        size_t n = SjisCharLength(name + i);
-        if (n == 0) break;
-        if (i + n > length || o + n + 1 > outSize) break;
-        std::memcpy(out + o, name + i, n);
-        o += n;
-        i += n;
-    }
-    out[o] = 0;
+    char cutName[kPlaOwnerCut + 1] = {};
+    const size_t limit = cut < size_t(kPlaOwnerCut) ? cut : size_t(kPlaOwnerCut);
+    const size_t length = SjisCutLength(name, strnlen(name, limit));
+    std::memcpy(cutName, name, length);
+    StripTextMarkup(out, outSize, cutName);
 }
 
 int PackPlatoonFile(CBuffer& out, const PlaRecord& record, uint8_t type, uint32_t randomWord,

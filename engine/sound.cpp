@@ -8,7 +8,6 @@
 #include "engine/user_paths.h"
 
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <mutex>
 #include <string>

@@ -344,8 +344,9 @@ TEST(CleanOwnerName, MarkupAndCuts) {
         const char* out;
     };
     const Case cases[] = {
-        {"$0Gold$-", 31, "Gold"}, {"A$G12B", 31, "AB"}, {"50$", 31, "50$"},
-        {"$$1x", 31, "$x"},       {"abcdef", 3, "abc"}, {"", 31, ""},
+        // Mark-up is stripped as drawn text strips it: "$" and the byte after it.
+        {"$0Gold$-", 31, "Gold"}, {"A$G12B", 31, "AB"}, {"50$", 31, "50"},        {"$$1x", 31, "1x"},
+        {"abcdef", 3, "abc"},     {"", 31, ""},         {"Ab$Xc$$d", 31, "Abcd"},
     };
     for (const Case& c : cases) {
         char out[64];
