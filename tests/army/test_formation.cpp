@@ -403,9 +403,11 @@ TEST_F(Formation, ScrambledRecordsAreWalkedSafely) {
         }
         gameState.sceneMode = static_cast<uint8_t>(RandBelow(6));
         RecountArmy();
+        // However damaged the tree, the counts stay within what the tables can hold.
         EXPECT_GE(armySummary.units, 0);
+        EXPECT_LE(armySummary.units, kChrSlots);
         EXPECT_LE(CountUnitsInNode(1), kChrSlots * kPlaNodes);
-        CountLivingUnitsInNode(2);
+        EXPECT_LE(CountLivingUnitsInNode(2), CountUnitsInNode(2));
         SumSquadForce(static_cast<int>(RandBelow(50)));
         SetNodeSide(1, 2);
         DetachAllUnits(1);
