@@ -66,10 +66,15 @@ int PresentPaced() {
         fpsCounter = 0;
         uint32_t now = GetMilliseconds();
         uint32_t elapsed = (now - fpsReferenceMs) & 0x7fffffffu;
-        // Five presents within one millisecond read as the fastest rate, not as a wrapped
-        // subtraction.
-        measuredFps = uint16_t(elapsed == 0 ? 5000 : 5000 / elapsed);
-        fpsReferenceMs = now;
+        // The reference is set one past the reading, so five presents within that millisecond
+        // land on or just before it: they read as the fastest rate and leave the reference,
+        // never as a wrapped subtraction.
+        if (elapsed == 0 || elapsed >= 0x40000000u) {
+            measuredFps = 5000;
+        } else {
+            measuredFps = uint16_t(5000 / elapsed);
+            fpsReferenceMs = (now + 1) & 0x7fffffffu;
+        }
     }
     return 0;
 }

@@ -119,6 +119,12 @@ TEST_F(ClockTest, FpsMeterNeverWrapsOnFastPresents) {
     for (int i = 0; i < 5; ++i)
         PresentPaced(); // again within one millisecond of the last
     EXPECT_EQ(measuredFps, 5000);
+    // The reference lies one past the last reading: 20 ms later reads 19 ms.
+    for (int i = 0; i < 5; ++i) {
+        HeadlessAdvanceClockUs(4000);
+        PresentPaced();
+    }
+    EXPECT_EQ(measuredFps, 5000 / 19);
 }
 
 TEST_F(ClockTest, PeriodGuardRestoresOnEveryWayOut) {
