@@ -39,15 +39,9 @@ bool HasNul(const char* text, size_t size) {
 
 const char* ValidateUnit(const CChr& c, int slot) {
     if (c.index != slot) return "unit slot index";
-    if (c.type >= kChrTypeCount) return "unit character type";
-    if (!HasNul(c.name, sizeof c.name)) return "unit name without end";
+    if (const char* why = ValidateUnitFields(c)) return why;
     if (c.node >= kPlaNodes) return "unit node";
     if (c.weapon > kLastItemSlot || c.magicWeapon > kLastItemSlot) return "unit item slot";
-    if (c.statsSlot >= kDamageStatSlots) return "unit statistics slot";
-    if (ChrOpenSlots(c) > 4) return "unit open skill slots";
-    for (uint8_t id : c.skillId)
-        if (id >= kSkillCount) return "unit skill id";
-    if (c.carriedItemKind >= kItemKindCount) return "unit carried item kind";
     if (c.attackTarget >= kChrSlots || c.blastArmer >= kChrSlots) return "unit reference";
     return nullptr;
 }
@@ -67,13 +61,29 @@ const char* ValidateNode(const CPlaNode& n, int index) {
 }
 
 const char* ValidateItem(const CItem& item) {
-    if (item.kind >= kItemKindCount) return "item kind";
+    if (const char* why = ValidateItemFields(item)) return why;
     if (item.owner >= kChrSlots) return "item owner";
-    if (!HasNul(item.name, sizeof item.name)) return "item name without end";
     return nullptr;
 }
 
 } // namespace
+
+const char* ValidateUnitFields(const CChr& c) {
+    if (c.type >= kChrTypeCount) return "unit character type";
+    if (!HasNul(c.name, sizeof c.name)) return "unit name without end";
+    if (c.statsSlot >= kDamageStatSlots) return "unit statistics slot";
+    if (ChrOpenSlots(c) > 4) return "unit open skill slots";
+    for (uint8_t id : c.skillId)
+        if (id >= kSkillCount) return "unit skill id";
+    if (c.carriedItemKind >= kItemKindCount) return "unit carried item kind";
+    return nullptr;
+}
+
+const char* ValidateItemFields(const CItem& item) {
+    if (item.kind >= kItemKindCount) return "item kind";
+    if (!HasNul(item.name, sizeof item.name)) return "item name without end";
+    return nullptr;
+}
 
 const char* ValidateGameState(const GameState& s) {
     if (s.unitCount < 0 || s.unitCount > kChrSlots) return "unit count";

@@ -414,6 +414,12 @@ inline void AddSaturating(uint16_t& v, uint32_t add) {
     v = uint16_t(s > 0xFFFFu ? 0xFFFFu : s);
 }
 
+// The checks of one unit or item record that do not depend on where it is kept (the game
+// state's tables or a platoon file): table indices in range and names that end. nullptr
+// when sound, else what is wrong.
+const char* ValidateUnitFields(const CChr& unit);
+const char* ValidateItemFields(const CItem& item);
+
 // Checks that a loaded state only holds indices the rules may use on tables
 // and arrays. Returns nullptr when sound, else a short description of the
 // first fault found.

@@ -250,23 +250,12 @@ const char* ValidatePlaRecord(const PlaRecord& r, int platoonIndex) {
         return "soldier count";
     if (!memchr(r.owner, 0, sizeof r.owner)) return "owner name without end";
     for (int slot = 0; slot < 20; ++slot) {
-        if (r.weapons[slot].kind >= kItemKindCount || r.magicWeapons[slot].kind >= kItemKindCount)
-            return "item kind";
-        if (!memchr(r.weapons[slot].name, 0, sizeof r.weapons[slot].name) ||
-            !memchr(r.magicWeapons[slot].name, 0, sizeof r.magicWeapons[slot].name))
-            return "item name without end";
+        if (const char* why = ValidateItemFields(r.weapons[slot])) return why;
+        if (const char* why = ValidateItemFields(r.magicWeapons[slot])) return why;
     }
     for (int p = 0; p < 2; ++p)
-        for (int k = 0; k < r.soldiers[p]; ++k) {
-            const CChr& c = r.units[kPlaSoldiersPerPlatoon * p + k];
-            if (c.type >= kChrTypeCount) return "character type";
-            for (uint8_t id : c.skillId)
-                if (id >= kSkillCount) return "skill id";
-            if (ChrOpenSlots(c) > 4) return "open skill slots";
-            if (c.statsSlot >= kDamageStatSlots) return "statistics slot";
-            if (c.carriedItemKind >= kItemKindCount) return "carried item kind";
-            if (!memchr(c.name, 0, sizeof c.name)) return "soldier name without end";
-        }
+        for (int k = 0; k < r.soldiers[p]; ++k)
+            if (const char* why = ValidateUnitFields(r.units[kPlaSoldiersPerPlatoon * p + k])) return why;
     return nullptr;
 }
 
