@@ -1,10 +1,30 @@
 #include "engine/platform/codepage.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <iconv.h>
 
 namespace {
-std::string Convert(const char* to, const char* from, const std::string& text) {
+
+// CP932 bytes that stand alone: tab, line feed, carriage return, printable ASCII and
+// half-width katakana; any other byte leads a two-byte character.
+bool IsSingleByteCp932(uint8_t b) {
+    return b == 0x09 || b == 0x0A || b == 0x0D || (b >= 0x20 && b <= 0x7E) || (b >= 0xA1 && b <= 0xDF);
+}
+
+// Bytes to step over at an unconvertible character: a whole well-formed character when
+// there is one, else one byte.
+size_t BadCharacterLength(const char* src, size_t left, bool inputIsCp932) {
+    const auto b = static_cast<uint8_t>(*src);
+    if (inputIsCp932) return (left >= 2 && !IsSingleByteCp932(b)) ? 2 : 1;
+    size_t want = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    for (size_t k = 1; k < want; k++)
+        if (k >= left || (static_cast<uint8_t>(src[k]) & 0xC0) != 0x80) return 1;
+    return want;
+}
+
+// One iconv descriptor per call keeps threads apart; conversions are short and rare.
+std::string Convert(const char* to, const char* from, const std::string& text, bool inputIsCp932) {
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) {
         // No converter: keep the ASCII part so a message still says something.
@@ -20,16 +40,16 @@ std::string Convert(const char* to, const char* from, const std::string& text) {
     while (inLeft > 0) {
         char* o = buf;
         size_t oLeft = sizeof buf;
-        size_t r = iconv(cd, &in, &inLeft, &o, &oLeft);
+        const size_t r = iconv(cd, &in, &inLeft, &o, &oLeft);
         out.append(buf, size_t(o - buf));
-        if (r == size_t(-1)) {
-            if (errno == E2BIG) continue;
-            // An invalid or cut sequence: mark it and step over one byte.
-            out += '?';
-            ++in;
-            --inLeft;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        }
+        if (r != size_t(-1)) break;
+        if (errno == E2BIG) continue;
+        // An invalid or cut character: mark it with one '?' and step over it.
+        const size_t skip = BadCharacterLength(in, inLeft, inputIsCp932);
+        in += skip;
+        inLeft -= skip;
+        out += '?';
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
     char* o = buf;
     size_t oLeft = sizeof buf;
@@ -38,11 +58,12 @@ std::string Convert(const char* to, const char* from, const std::string& text) {
     iconv_close(cd);
     return out;
 }
+
 } // namespace
 
 std::string Cp932ToUtf8(const std::string& text) {
-    return Convert("UTF-8", "CP932", text);
+    return Convert("UTF-8", "CP932", text, true);
 }
 std::string Utf8ToCp932(const std::string& text) {
-    return Convert("CP932", "UTF-8", text);
+    return Convert("CP932", "UTF-8", text, false);
 }

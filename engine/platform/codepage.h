@@ -3,6 +3,6 @@
 #pragma once
 #include <string>
 
-// Bytes that do not convert become '?'; never fails.
+// Each character that does not convert becomes one '?'; never fails.
 std::string Cp932ToUtf8(const std::string& text);
 std::string Utf8ToCp932(const std::string& text);
