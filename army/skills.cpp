@@ -293,15 +293,27 @@ int SumPassiveValue(const CChr& unit) {
     return sum;
 }
 
-int ApplyAttackSkills(HitContext& hit) {
-    if (!hit.attacker || !hit.target) return 0;
-    CChr& a = *hit.attacker;
-    CChr& t = *hit.target;
+// Runs `use`(skill, slot) for each open skill of the unit whose trigger bit is set and whose
+// cost it can pay; a skill that acted (use returned true) pays its cost. Returns how many acted.
+template <class Use> int RunTriggeredSkills(CChr& a, uint32_t trigger, Use use) {
     int acted = 0;
     const int open = OpenSlotCount(a);
     for (int i = 0; i < open; ++i) {
         const int skill = a.skillId[i];
-        if (skill == 0 || !(GetSkill(skill).triggerFlags & 0x2) || !CanAfford(a, i)) continue;
+        if (skill == 0 || !(GetSkill(skill).triggerFlags & trigger) || !CanAfford(a, i)) continue;
+        if (use(skill, i)) {
+            Spend(a, i);
+            ++acted;
+        }
+    }
+    return acted;
+}
+
+int ApplyAttackSkills(HitContext& hit) {
+    if (!hit.attacker || !hit.target) return 0;
+    CChr& a = *hit.attacker;
+    CChr& t = *hit.target;
+    return RunTriggeredSkills(a, 0x2, [&](int skill, int i) {
         const int value = ChrSkillValue(a, i);
         bool used = false;
         switch (skill) {
@@ -360,23 +372,15 @@ int ApplyAttackSkills(HitContext& hit) {
         default:
             break;
         }
-        if (used) {
-            Spend(a, i);
-            ++acted;
-        }
-    }
-    return acted;
+        return used;
+    });
 }
 
 int ApplyHitSkills(HitContext& hit) {
     if (!hit.attacker || !hit.target) return 0;
     CChr& a = *hit.attacker;
     CChr& t = *hit.target;
-    int acted = 0;
-    const int open = OpenSlotCount(a);
-    for (int i = 0; i < open; ++i) {
-        const int skill = a.skillId[i];
-        if (skill == 0 || !(GetSkill(skill).triggerFlags & 0x4) || !CanAfford(a, i)) continue;
+    return RunTriggeredSkills(a, 0x4, [&](int skill, int i) {
         const int value = ChrSkillValue(a, i);
         bool used = false;
         switch (skill) {
@@ -415,22 +419,14 @@ int ApplyHitSkills(HitContext& hit) {
         default:
             break;
         }
-        if (used) {
-            Spend(a, i);
-            ++acted;
-        }
-    }
-    return acted;
+        return used;
+    });
 }
 
 int ApplyKillSkills(HitContext& hit) {
     if (!hit.attacker) return 0;
     CChr& a = *hit.attacker;
-    int acted = 0;
-    const int open = OpenSlotCount(a);
-    for (int i = 0; i < open; ++i) {
-        const int skill = a.skillId[i];
-        if (skill == 0 || !(GetSkill(skill).triggerFlags & 0x8) || !CanAfford(a, i)) continue;
+    return RunTriggeredSkills(a, 0x8, [&](int skill, int i) {
         bool used = false;
         switch (skill) {
         case kSkillDevilHand:
@@ -458,14 +454,10 @@ int ApplyKillSkills(HitContext& hit) {
         default:
             // Skills that grow by kills only count the use.
             if (IsSoldier(a)) CountSkillUse(a, i);
-            continue;
+            return false;
         }
-        if (used) {
-            Spend(a, i);
-            ++acted;
-        }
-    }
-    return acted;
+        return used;
+    });
 }
 
 int ApplyCounterSkills(HitContext& hit) {
