@@ -7,13 +7,13 @@
 #include "army/game_state.h"
 #include "army/platoon_file.h"
 #include "army/save_game.h"
-#include "engine/mouse_cursor.h"
+#include "engine/app/mouse_cursor.h"
 #include "engine/platform/platform.h"
 #include "engine/render/pf_font.h"
 #include "engine/render/render_tables.h"
-#include "engine/runtime.h"
-#include "engine/sjis.h"
-#include "engine/sound.h"
+#include "engine/app/runtime.h"
+#include "engine/data/sjis.h"
+#include "engine/sound/sound.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "army/field_hooks.h"
 
-#include "engine/sjis.h"
-#include "engine/text_lines.h"
+#include "engine/data/sjis.h"
+#include "engine/data/text_lines.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "army/items.h"
 #include "army/skills.h"
 #include "army/unit_rules.h"
-#include "engine/small_helpers.h"
+#include "engine/data/small_helpers.h"
 
 uint16_t sideRoots[2];
 

@@ -7,7 +7,7 @@
 #include "army/game_state.h"
 #include "army/game_tables.h"
 #include "army/session_state.h"
-#include "engine/random.h"
+#include "engine/app/random.h"
 
 constexpr int kNodeCount = kPlaNodes;
 constexpr int kNodeChildren = kNodeMaxChildren;

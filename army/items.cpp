@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "army/field_hooks.h"
-#include "engine/options.h"
-#include "engine/sjis.h"
-#include "engine/text_format.h"
+#include "engine/app/options.h"
+#include "engine/data/sjis.h"
+#include "engine/data/text_format.h"
 #include "army/formation.h"
 #include "army/skills.h"
 #include "army/unit_rules.h"

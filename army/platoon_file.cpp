@@ -4,14 +4,14 @@
 #include "army/platoon_file.h"
 
 #include "army/game_tables.h"
-#include "engine/buffer.h"
-#include "engine/file.h"
-#include "engine/le7_archive.h"
-#include "engine/lzss.h"
+#include "engine/data/buffer.h"
+#include "engine/data/file.h"
+#include "engine/data/le7_archive.h"
+#include "engine/data/lzss.h"
 #include "engine/platform/platform.h"
-#include "engine/random.h"
+#include "engine/app/random.h"
 #include "engine/render/pf_font.h"
-#include "engine/sjis.h"
+#include "engine/data/sjis.h"
 
 #include <cstring>
 #include <string>

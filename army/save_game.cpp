@@ -3,17 +3,17 @@
 // chain and the state's own sum after expanding it, and refuses anything that
 // does not fit the state exactly or holds indices the rules could not use.
 #include "army/save_game.h"
-#include "engine/runtime.h"
+#include "engine/app/runtime.h"
 
 #include "army/session_state.h"
-#include "engine/buffer.h"
-#include "engine/file.h"
-#include "engine/lzss.h"
+#include "engine/data/buffer.h"
+#include "engine/data/file.h"
+#include "engine/data/lzss.h"
 #include "engine/platform/platform.h"
-#include "engine/random.h"
-#include "engine/system_message.h"
-#include "engine/text_lines.h"
-#include "engine/user_paths.h"
+#include "engine/app/random.h"
+#include "engine/app/system_message.h"
+#include "engine/data/text_lines.h"
+#include "engine/app/user_paths.h"
 
 #include <cstdio>
 #include <cstring>

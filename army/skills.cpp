@@ -10,7 +10,7 @@
 #include "army/field_hooks.h"
 #include "army/formation.h"
 #include "army/unit_rules.h"
-#include "engine/text_format.h"
+#include "engine/data/text_format.h"
 
 namespace {
 

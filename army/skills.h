@@ -9,7 +9,7 @@
 #include "army/game_state.h"
 #include "army/game_tables.h"
 #include "army/session_state.h"
-#include "engine/random.h"
+#include "engine/app/random.h"
 
 enum SkillId : int {
     kSkillDragonSlayer = 1,

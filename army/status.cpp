@@ -7,7 +7,7 @@
 #include "army/items.h"
 #include "army/skills.h"
 #include "army/unit_rules.h"
-#include "engine/text_format.h"
+#include "engine/data/text_format.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "army/game_state.h"
 #include "army/game_tables.h"
 #include "army/session_state.h"
-#include "engine/random.h"
+#include "engine/app/random.h"
 
 // Either leader mark: the boss of a stage's last area, or any other squad leader.
 constexpr uint32_t kChrLeaderMask = kChrBossMark | kChrLeaderMark;

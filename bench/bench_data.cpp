@@ -13,9 +13,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/le7_archive.h"
-#include "engine/lzss.h"
-#include "engine/sjis.h"
+#include "engine/data/le7_archive.h"
+#include "engine/data/lzss.h"
+#include "engine/data/sjis.h"
 #include "tools/mkdata/le7_writer.h"
 
 namespace {

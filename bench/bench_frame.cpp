@@ -6,12 +6,12 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/clocks.h"
-#include "engine/frame.h"
-#include "engine/input.h"
+#include "engine/app/clocks.h"
+#include "engine/app/frame.h"
+#include "engine/app/input.h"
 #include "engine/platform/headless.h"
 #include "engine/platform/platform.h"
-#include "engine/runtime.h"
+#include "engine/app/runtime.h"
 
 namespace {
 

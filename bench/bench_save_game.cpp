@@ -3,8 +3,8 @@
 // so the ratios show what the checks, the chain and the state checks add.
 #include "army/game_state.h"
 #include "army/save_game.h"
-#include "engine/buffer.h"
-#include "engine/lzss.h"
+#include "engine/data/buffer.h"
+#include "engine/data/lzss.h"
 #include "engine/platform/headless.h"
 
 #include <benchmark/benchmark.h>

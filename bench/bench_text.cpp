@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/code_page.h"
+#include "engine/data/code_page.h"
 #include "engine/render/pf_font.h"
 #include "engine/render/render_tables.h"
 #include "engine/render/screen_image.h"

@@ -1,7 +1,7 @@
 // The program entry: the game keeps no command-line options.
 #include "army/army_setup.h"
-#include "engine/startup.h"
-#include "engine/system_data.h"
+#include "engine/app/startup.h"
+#include "engine/app/system_data.h"
 
 int main() {
     InstallSystemData();

@@ -9,7 +9,7 @@ packages=(
   libfreetype-dev fonts-dejavu-core fonts-ipafont-gothic
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb x11-apps imagemagick
+  xvfb x11-apps xfonts-base imagemagick
 )
 
 missing=()

@@ -9,7 +9,7 @@
 #include "engine/render/render_tables.h"
 #include "engine/render/screen_image.h"
 #include "engine/render/sheet_bytes.h"
-#include "engine/sjis.h"
+#include "engine/data/sjis.h"
 
 CPfFont pfFonts[2];
 

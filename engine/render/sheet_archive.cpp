@@ -1,8 +1,8 @@
 #include "engine/render/sheet_archive.h"
 
-#include "engine/buffer.h"
-#include "engine/data_message.h"
-#include "engine/le7_archive.h"
+#include "engine/data/buffer.h"
+#include "engine/data/data_message.h"
+#include "engine/data/le7_archive.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "engine/buffer.h"
+#include "engine/data/buffer.h"
 #include "engine/render/pixel.h"
 #include "engine/render/rect_draw.h"
 

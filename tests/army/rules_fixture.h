@@ -13,7 +13,7 @@
 #include "army/items.h"
 #include "army/skills.h"
 #include "army/unit_rules.h"
-#include "engine/options.h"
+#include "engine/app/options.h"
 
 struct HookLog {
     std::vector<std::string> banners;

@@ -4,11 +4,11 @@
 #include "army/field_hooks.h"
 #include "army/game_state.h"
 #include "army/save_game.h"
-#include "engine/mouse_cursor.h"
+#include "engine/app/mouse_cursor.h"
 #include "engine/platform/headless.h"
 #include "engine/render/render_tables.h"
-#include "engine/runtime.h"
-#include "engine/sound.h"
+#include "engine/app/runtime.h"
+#include "engine/sound/sound.h"
 
 #include <gtest/gtest.h>
 

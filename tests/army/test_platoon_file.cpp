@@ -1,10 +1,10 @@
 #include "army/platoon_file.h"
 
 #include "army/game_state.h"
-#include "engine/buffer.h"
+#include "engine/data/buffer.h"
 #include "engine/platform/headless.h"
-#include "engine/random.h"
-#include "engine/user_paths.h"
+#include "engine/app/random.h"
+#include "engine/app/user_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "army/save_game.h"
 
 #include "army/game_state.h"
-#include "engine/buffer.h"
-#include "engine/lzss.h"
+#include "engine/data/buffer.h"
+#include "engine/data/lzss.h"
 #include "engine/platform/headless.h"
-#include "engine/user_paths.h"
+#include "engine/app/user_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -3,14 +3,14 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/clocks.h"
-#include "engine/frame.h"
-#include "engine/input.h"
-#include "engine/mouse_cursor.h"
-#include "engine/options.h"
+#include "engine/app/clocks.h"
+#include "engine/app/frame.h"
+#include "engine/app/input.h"
+#include "engine/app/mouse_cursor.h"
+#include "engine/app/options.h"
 #include "engine/platform/headless.h"
 #include "engine/platform/platform.h"
-#include "engine/runtime.h"
+#include "engine/app/runtime.h"
 
 inline void ResetEngineForTest() {
     HeadlessReset();

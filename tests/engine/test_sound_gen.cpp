@@ -1,8 +1,8 @@
 // The generated placeholder sounds, packed into archives, load as the game
 // loads them: every slot of both sets and every music track.
-#include "engine/le7_archive.h"
+#include "engine/data/le7_archive.h"
 #include "engine/platform/audio.h"
-#include "engine/sound.h"
+#include "engine/sound/sound.h"
 #include "tools/mkdata/le7_writer.h"
 #include "tools/mkdata/sound_gen.h"
 

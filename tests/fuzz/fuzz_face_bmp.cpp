@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/bmp_image.h"
+#include "engine/data/bmp_image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CBmpImage bmp;

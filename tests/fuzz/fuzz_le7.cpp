@@ -7,7 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "engine/le7_archive.h"
+#include "engine/data/le7_archive.h"
 
 namespace {
 

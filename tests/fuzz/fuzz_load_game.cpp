@@ -4,7 +4,7 @@
 // values first, so the expansion and the state checks are reached as well.
 #include "army/game_state.h"
 #include "army/save_game.h"
-#include "engine/lzss.h"
+#include "engine/data/lzss.h"
 
 #include <cstddef>
 #include <cstdint>

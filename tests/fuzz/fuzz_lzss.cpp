@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/lzss.h"
+#include "engine/data/lzss.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // selector byte and the bytes of a record, packed with the game's own packer
 // first so the record checks are reached.
 #include "army/platoon_file.h"
-#include "engine/buffer.h"
+#include "engine/data/buffer.h"
 #include "engine/platform/headless.h"
 
 #include <cstddef>

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/code_page.h"
-#include "engine/sjis.h"
-#include "engine/sort_list.h"
-#include "engine/text_format.h"
-#include "engine/text_lines.h"
+#include "engine/data/code_page.h"
+#include "engine/data/sjis.h"
+#include "engine/data/sort_list.h"
+#include "engine/data/text_format.h"
+#include "engine/data/text_lines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t half = size / 2;

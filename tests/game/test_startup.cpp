@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/clocks.h"
-#include "engine/frame.h"
-#include "engine/game_loop.h"
-#include "engine/options.h"
+#include "engine/app/clocks.h"
+#include "engine/app/frame.h"
+#include "engine/app/game_loop.h"
+#include "engine/app/options.h"
 #include "engine/platform/headless.h"
 #include "engine/platform/platform.h"
-#include "engine/runtime.h"
-#include "engine/startup.h"
+#include "engine/app/runtime.h"
+#include "engine/app/startup.h"
 
 namespace {
 

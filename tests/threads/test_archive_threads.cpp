@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/le7_archive.h"
-#include "engine/lzss.h"
+#include "engine/data/le7_archive.h"
+#include "engine/data/lzss.h"
 #include "tools/mkdata/le7_writer.h"
 
 namespace {

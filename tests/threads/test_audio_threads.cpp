@@ -1,7 +1,7 @@
 // Audio from two threads: a worker loads and starts sounds while another
 // thread mixes and the main thread plays, stops and changes volumes.
 #include "engine/platform/audio.h"
-#include "engine/sound.h"
+#include "engine/sound/sound.h"
 #include "tools/mkdata/sound_gen.h"
 
 #include <gtest/gtest.h>

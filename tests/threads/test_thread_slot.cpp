@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/thread_slot.h"
+#include "engine/app/thread_slot.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/le7_archive.h"
+#include "engine/data/le7_archive.h"
 #include "tools/mkdata/le7_writer.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <map>
 #include <thread>
 
-#include "engine/file.h"
+#include "engine/data/file.h"
 #include "tools/mkdata/font_build.h"
 #include "tools/mkdata/image_encode.h"
 #include "tools/mkdata/le7_writer.h"

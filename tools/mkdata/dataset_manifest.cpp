@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/sound.h"
+#include "engine/sound/sound.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "engine/code_page.h"
-#include "engine/file.h"
-#include "engine/le7_archive.h"
-#include "engine/lzss.h"
-#include "engine/sjis.h"
+#include "engine/data/code_page.h"
+#include "engine/data/file.h"
+#include "engine/data/le7_archive.h"
+#include "engine/data/lzss.h"
+#include "engine/data/sjis.h"
 
 namespace {
 

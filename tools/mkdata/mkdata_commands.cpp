@@ -1,6 +1,6 @@
 #include "tools/mkdata/mkdata_commands.h"
 
-#include "engine/code_page.h"
+#include "engine/data/code_page.h"
 #include "tools/mkdata/dataset.h"
 #include "tools/mkdata/le7_writer.h"
 

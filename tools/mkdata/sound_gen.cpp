@@ -1,7 +1,7 @@
 // Tone generators and encoders for the generated sounds.
 #include "tools/mkdata/sound_gen.h"
 
-#include "engine/sound.h"
+#include "engine/sound/sound.h"
 #include "tools/mkdata/le7_writer.h"
 
 #include <opusenc.h>

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/render/geometry.h"
-#include "engine/sjis.h"
+#include "engine/data/sjis.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/data_message.h"
-#include "engine/le7_archive.h"
+#include "engine/data/data_message.h"
+#include "engine/data/le7_archive.h"
 #include "engine/render/sheet_archive.h"
 #include "tools/mkdata/image_encode.h"
 #include "tools/mkdata/le7_writer.h"

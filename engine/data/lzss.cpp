@@ -1,0 +1,237 @@
+// The compressor is the classic binary-tree encoder: one tree of ring positions per first byte, each search
+// comparing at most 18 bytes per node.
+#include "engine/data/lzss.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "engine/data/buffer.h"
+
+namespace {
+
+constexpr int kN = kLzssRingSize;
+constexpr int kF = kLzssMaxMatch;
+constexpr int kThreshold = 2;
+constexpr int kNil = kN; // "no node"
+
+// Work state of one compression run; allocated per call so runs never share it.
+struct LzssTrees {
+    uint8_t ring[kN + kF - 1];
+    int parent[kN + 1];
+    int left[kN + 1];
+    int right[kN + 257]; // 256 roots, one per first byte, behind the node links
+    int matchPosition = 0;
+    int matchLength = 0;
+
+    void Init() {
+        for (int i = kN + 1; i <= kN + 256; i++)
+            right[i] = kNil;
+        for (int i = 0; i < kN; i++)
+            parent[i] = kNil;
+        std::memset(ring, 0, sizeof ring);
+    }
+
+    // Hangs the string at r into the tree of its first byte and records the longest match
+    // found on the way; a full-length match takes the old node's place.
+    void InsertNode(int r) {
+        int cmp = 1;
+        const uint8_t* key = &ring[r];
+        int p = kN + 1 + key[0];
+        right[r] = left[r] = kNil;
+        matchLength = 0;
+        for (;;) {
+            if (cmp >= 0) {
+                if (right[p] != kNil) {
+                    p = right[p];
+                } else {
+                    right[p] = r;
+                    parent[r] = p;
+                    return;
+                }
+            } else {
+                if (left[p] != kNil) {
+                    p = left[p];
+                } else {
+                    left[p] = r;
+                    parent[r] = p;
+                    return;
+                }
+            }
+            int i = 1;
+            for (; i < kF; i++) {
+                cmp = key[i] - ring[p + i];
+                if (cmp != 0) break;
+            }
+            if (i > matchLength) {
+                matchPosition = p;
+                matchLength = i;
+                if (i >= kF) break;
+            }
+        }
+        parent[r] = parent[p];
+        left[r] = left[p];
+        right[r] = right[p];
+        parent[left[p]] = r;
+        parent[right[p]] = r;
+        if (right[parent[p]] == p)
+            right[parent[p]] = r;
+        else
+            left[parent[p]] = r;
+        parent[p] = kNil;
+    }
+
+    void DeleteNode(int p) {
+        if (parent[p] == kNil) return;
+        int q;
+        if (right[p] == kNil) {
+            q = left[p];
+        } else if (left[p] == kNil) {
+            q = right[p];
+        } else {
+            q = left[p];
+            if (right[q] != kNil) {
+                do {
+                    q = right[q];
+                } while (right[q] != kNil);
+                right[parent[q]] = left[q];
+                parent[left[q]] = parent[q];
+                left[q] = left[p];
+                parent[left[p]] = q;
+            }
+            right[q] = right[p];
+            parent[right[p]] = q;
+        }
+        parent[q] = parent[p];
+        if (right[parent[p]] == p)
+            right[parent[p]] = q;
+        else
+            left[parent[p]] = q;
+        parent[p] = kNil;
+    }
+};
+
+} // namespace
+
+// The ring holds exactly the last 4096 bytes written, so the expander reads them back from the
+// output itself: ring position p, seen from the next write position r, lies d = (r - p) mod 4096
+// bytes back (4096 when p = r). Bytes further back than the start of the output are the ring's
+// initial zeros. No ring is kept, and nothing is shared between calls.
+int64_t ExpandLzss(const void* src, size_t srcLength, void* dst, size_t dstCapacity) {
+    const uint8_t* in = static_cast<const uint8_t*>(src);
+    const uint8_t* end = in + srcLength;
+    uint8_t* out = static_cast<uint8_t*>(dst);
+    size_t written = 0;
+    unsigned flags = 0;
+    for (;;) {
+        flags >>= 1;
+        if ((flags & 0x100) == 0) {
+            if (in == end) break;
+            flags = *in++ | 0xFF00u;
+        }
+        if (in == end) break;
+        const uint8_t b = *in++;
+        if (flags & 1) {
+            if (written == dstCapacity) return kLzssOverrun;
+            out[written++] = b;
+            continue;
+        }
+        if (in == end) break;
+        const uint8_t c = *in++;
+        const size_t p = b | ((c & 0xF0u) << 4);
+        const size_t n = (c & 0x0Fu) + 3;
+        size_t d = (kLzssStart + written - p) & (kN - 1);
+        if (d == 0) d = kN;
+        if (n <= dstCapacity - written && d <= written) {
+            const uint8_t* from = out + (written - d);
+            uint8_t* to = out + written;
+            if (d >= n) {
+                std::memcpy(to, from, n);
+            } else {
+                for (size_t k = 0; k < n; k++)
+                    to[k] = from[k];
+            }
+            written += n;
+            continue;
+        }
+        for (size_t k = 0; k < n; k++) {
+            if (written == dstCapacity) return kLzssOverrun;
+            out[written] = written >= d ? out[written - d] : 0;
+            written++;
+        }
+    }
+    return static_cast<int64_t>(written);
+}
+
+int64_t CompressLzss(const void* src, size_t length, void* dst, size_t dstCapacity) {
+    if (length == 0) return 0;
+    std::unique_ptr<LzssTrees> trees(new (std::nothrow) LzssTrees);
+    if (!trees) {
+        errorFlags.fetch_or(1);
+        return -1;
+    }
+    LzssTrees& t = *trees;
+    t.Init();
+    const uint8_t* in = static_cast<const uint8_t*>(src);
+    const uint8_t* inEnd = in + length;
+    uint8_t* out = static_cast<uint8_t*>(dst);
+    size_t outSize = 0;
+
+    uint8_t group[1 + 8 * 2];
+    int groupSize = 1;
+    unsigned mask = 1;
+    group[0] = 0;
+
+    int s = 0;
+    int r = kLzssStart;
+    int len = 0;
+    for (; len < kF && in < inEnd; len++)
+        t.ring[r + len] = *in++;
+    for (int i = 1; i <= kF; i++)
+        t.InsertNode(r - i);
+    t.InsertNode(r);
+    do {
+        if (t.matchLength > len) t.matchLength = len;
+        if (t.matchLength <= kThreshold) {
+            t.matchLength = 1;
+            group[0] |= static_cast<uint8_t>(mask);
+            group[groupSize++] = t.ring[r];
+        } else {
+            group[groupSize++] = static_cast<uint8_t>(t.matchPosition);
+            group[groupSize++] =
+                static_cast<uint8_t>(((t.matchPosition >> 4) & 0xF0) | (t.matchLength - (kThreshold + 1)));
+        }
+        mask <<= 1;
+        if (mask == 0x100) {
+            if (outSize + groupSize > dstCapacity) return -1;
+            std::memcpy(out + outSize, group, groupSize);
+            outSize += groupSize;
+            group[0] = 0;
+            groupSize = 1;
+            mask = 1;
+        }
+        const int lastMatchLength = t.matchLength;
+        int i = 0;
+        for (; i < lastMatchLength && in < inEnd; i++) {
+            const uint8_t c = *in++;
+            t.DeleteNode(s);
+            t.ring[s] = c;
+            if (s < kF - 1) t.ring[s + kN] = c;
+            s = (s + 1) & (kN - 1);
+            r = (r + 1) & (kN - 1);
+            t.InsertNode(r);
+        }
+        for (; i < lastMatchLength; i++) {
+            t.DeleteNode(s);
+            s = (s + 1) & (kN - 1);
+            r = (r + 1) & (kN - 1);
+            if (--len) t.InsertNode(r);
+        }
+    } while (len > 0);
+    if (groupSize > 1) {
+        if (outSize + groupSize > dstCapacity) return -1;
+        std::memcpy(out + outSize, group, groupSize);
+        outSize += groupSize;
+    }
+    return static_cast<int64_t>(outSize);
+}

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/app/game_loop.h"
+#include "engine/app/runtime.h"
+
+namespace {
+
+// Fake scenes: each call is logged; scripted results end the run.
+struct FakeGame {
+    std::vector<std::string> log;
+    int32_t sceneMode = 0;
+    int32_t areaResult = 6;
+    uint32_t turn = 0;
+    int resume = 0;
+    int callsLeft = 0;                // scene calls that succeed; the next one returns -1
+    std::string titleAfter;           // name of a scene that sets the return-to-title bit (once)
+    std::vector<int32_t> areaResults; // successive area map results
+};
+FakeGame game;
+
+int Step(const std::string& name) {
+    game.log.push_back(name);
+    if (game.callsLeft-- <= 0) return -1;
+    if (name == game.titleAfter) {
+        sessionFlags |= kSessionReturnToTitle;
+        game.titleAfter.clear();
+    }
+    return 0;
+}
+
+GameLoopHooks FakeHooks() {
+    GameLoopHooks h;
+    h.runTitle = [] {
+        EXPECT_EQ(sessionFlags & kSessionReturnToTitle, 0u) << "the bit is cleared before the title runs";
+        return Step("title");
+    };
+    h.loadCommonPictures = [] { return 0; };
+    h.runBasePhase = [](int resume) {
+        EXPECT_EQ(resume, game.resume);
+        return Step(resume ? "base(resume)" : "base");
+    };
+    h.runAreaMap = [] {
+        if (!game.areaResults.empty()) {
+            game.areaResult = game.areaResults.front();
+            game.areaResults.erase(game.areaResults.begin());
+        }
+        return Step(game.resume ? "area(resume)" : "area");
+    };
+    h.runFieldBattle = [](int hub) {
+        return Step(std::string(hub ? "field(hub)" : "field") + (game.resume ? "(resume)" : ""));
+    };
+    h.sceneMode = [] { return game.sceneMode; };
+    h.areaMapResult = [] { return game.areaResult; };
+    h.turnNumber = [] { return game.turn; };
+    h.setTurnNumber = [](uint32_t t) {
+        game.turn = t;
+        game.log.push_back("turn " + std::to_string(t));
+    };
+    h.setResumeBit = [](int on) { game.resume = on; };
+    return h;
+}
+
+std::vector<std::string> RunCycle(int32_t sceneMode, int calls, std::vector<int32_t> areaResults = {},
+                                  const std::string& titleAfter = "", uint32_t turn = 0) {
+    game = FakeGame{};
+    game.sceneMode = sceneMode;
+    game.callsLeft = calls;
+    game.areaResults = std::move(areaResults);
+    game.titleAfter = titleAfter;
+    game.turn = turn;
+    sessionFlags = 0;
+    EXPECT_EQ(RunGameLoop(FakeHooks()), -1);
+    return game.log;
+}
+
+using Log = std::vector<std::string>;
+
+TEST(GameLoopTest, ResumesByTheSavedScene) {
+    struct Case {
+        int32_t sceneMode;
+        Log expected;
+    };
+    const Case cases[] = {
+        {0, {"title", "base(resume)", "area", "turn 1", "base"}},
+        {1, {"title", "base(resume)", "area", "turn 1", "base"}},
+        {5, {"title", "base(resume)", "area", "turn 1", "base"}},
+        {2, {"title", "area(resume)", "turn 1", "base", "area"}},
+        {3, {"title", "field(resume)", "turn 1", "base", "area"}},
+        {4, {"title", "field(hub)(resume)", "turn 1", "base", "area"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RunCycle(c.sceneMode, 3), c.expected) << "scene " << c.sceneMode;
+}
+
+TEST(GameLoopTest, AreaMapResultChoosesBattleOrBase) {
+    // 1: a stage was chosen, so the field runs; 6 (or anything else): back to the base.
+    EXPECT_EQ(RunCycle(1, 8, {1, 6, 3}), (Log{"title", "base(resume)", "area", "field", "turn 1", "base",
+                                              "area", "turn 2", "base", "area", "turn 3", "base"}));
+}
+
+TEST(GameLoopTest, ReturnToTitleSkipsTheTurn) {
+    EXPECT_EQ(RunCycle(1, 4, {}, "area"), (Log{"title", "base(resume)", "area", "title", "base(resume)"}));
+    EXPECT_EQ(RunCycle(1, 3, {}, "base(resume)"), (Log{"title", "base(resume)", "title", "base(resume)"}));
+    EXPECT_EQ(RunCycle(3, 3, {}, "field(resume)"), (Log{"title", "field(resume)", "title", "field(resume)"}));
+    EXPECT_EQ(sessionFlags & kSessionReturnToTitle, 0u);
+}
+
+TEST(GameLoopTest, TurnCounterStopsAtItsLastValue) {
+    Log log = RunCycle(1, 4, {}, "", 0xFFFFFFFEu);
+    EXPECT_EQ(log, (Log{"title", "base(resume)", "area", "turn 4294967295", "base", "area"}));
+    EXPECT_EQ(game.turn, 0xFFFFFFFFu);
+}
+
+TEST(GameLoopTest, MinusOneFromAnySceneGoesStraightUp) {
+    EXPECT_EQ(RunCycle(1, 0), Log{"title"});
+    EXPECT_EQ(RunCycle(1, 1), (Log{"title", "base(resume)"}));
+    EXPECT_EQ(RunCycle(2, 1), (Log{"title", "area(resume)"}));
+    EXPECT_EQ(RunCycle(4, 1), (Log{"title", "field(hub)(resume)"}));
+    // A failed load of the shared pictures ends the loop too.
+    GameLoopHooks h = FakeHooks();
+    game = FakeGame{};
+    game.callsLeft = 10;
+    h.loadCommonPictures = [] { return -1; };
+    EXPECT_EQ(RunGameLoop(h), -1);
+    EXPECT_EQ(game.log, Log{"title"});
+}
+
+} // namespace
