@@ -40,7 +40,7 @@ int StartSession() {
 } // namespace
 
 void InstallArmyHooks() {
-    SetRenderStartupHook(StartSession);
+    AddRenderStartupStep(StartSession);
     fieldHooks.fitText = FitToFont;
     SetSquadStrengthHook(SquadStrength);
     BindCurrentMusic(&gameState.currentMusic);

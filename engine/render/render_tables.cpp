@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/render/rect_draw.h"
 #include "engine/render/screen_image.h"
@@ -17,7 +18,11 @@ uint16_t fontPalettes[kFontCount][kFontPaletteCount][256];
 
 namespace {
 const uint16_t* fontSheetPalettes[kFontCount] = {};
-int (*startupHook)() = nullptr;
+// The start-up steps other layers add, run in the order they were added.
+std::vector<int (*)()>& StartupSteps() {
+    static std::vector<int (*)()> steps;
+    return steps;
+}
 
 struct FontTint {
     uint16_t colour;
@@ -32,8 +37,13 @@ void SetFontSheetPalette(int font, const uint16_t* palette) {
     if (font >= 0 && font < kFontCount) fontSheetPalettes[font] = palette;
 }
 
-void SetRenderStartupHook(int (*hook)()) {
-    startupHook = hook;
+void AddRenderStartupStep(int (*step)()) {
+    auto& steps = StartupSteps();
+    if (step != nullptr && std::find(steps.begin(), steps.end(), step) == steps.end()) steps.push_back(step);
+}
+
+void ClearRenderStartupSteps() {
+    StartupSteps().clear();
 }
 
 void BuildShadeTables() {
@@ -103,7 +113,8 @@ void BuildFontPalettes(int font, const uint16_t* sheetPalette) {
 int InitRenderTables() {
     if (workSurface.Alloc(kScreenWidth, kScreenHeight) != 0) return -1;
     if (savedScreen.Alloc(kScreenWidth, kScreenHeight) != 0) return -1;
-    if (startupHook != nullptr && startupHook() != 0) return -1;
+    for (auto step : StartupSteps())
+        if (step() != 0) return -1;
     BuildShadeTables();
     BuildTrigTables();
     BuildHudTables();

@@ -26,10 +26,13 @@ extern uint16_t fontPalettes[kFontCount][kFontPaletteCount][256];
 // Registers the first 15-bit palette of font f's glyph sheet (256 colours, kept by the
 // caller) before InitRenderTables builds the font palettes from it.
 void SetFontSheetPalette(int font, const uint16_t* palette);
-// Registers the start-up work that belongs to other parts of the engine (session flags,
-// play clock, cursor, sort lists, battle log buffers); run by InitRenderTables after the
-// two surfaces, its -1 ending the start-up.
-void SetRenderStartupHook(int (*hook)());
+// Adds a step of the start-up work that belongs to other layers (session flags, play clock,
+// cursor, sort lists, battle log buffers, field camera). InitRenderTables runs the steps after
+// the two surfaces, in the order they were added; the first -1 ends the start-up. Adding a
+// step twice keeps the first place; no step replaces another.
+void AddRenderStartupStep(int (*step)());
+// Forgets every step (tests).
+void ClearRenderStartupSteps();
 
 // Allocates workSurface and savedScreen, runs the start-up hook and builds every table.
 // Returns 0, or -1 when an allocation fails.

@@ -43,7 +43,7 @@ TEST(ArmySetup, BuildingTheColourTablesStartsAFreshSession) {
     EXPECT_EQ(sessionFlags, 0u);
     EXPECT_EQ(cursorShape, 2);
     EXPECT_EQ(playClockRef, 5000u);
-    SetRenderStartupHook(nullptr);
+    ClearRenderStartupSteps();
     BindCurrentMusic(nullptr);
     ResetFieldHooks();
 }

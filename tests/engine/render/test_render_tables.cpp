@@ -160,10 +160,14 @@ int HookFails() {
 
 TEST(InitRenderTables, AllocatesTheSurfacesAndRunsTheHook) {
     hookCalls = 0;
-    SetRenderStartupHook(&HookFails);
+    ClearRenderStartupSteps();
+    AddRenderStartupStep(&HookOk);
+    AddRenderStartupStep(&HookFails);
+    AddRenderStartupStep(&HookOk); // already there: keeps its first place
     EXPECT_EQ(InitRenderTables(), -1);
-    EXPECT_EQ(hookCalls, 1);
-    SetRenderStartupHook(&HookOk);
+    EXPECT_EQ(hookCalls, 2); // in order, stopping at the failure
+    ClearRenderStartupSteps();
+    AddRenderStartupStep(&HookOk);
     uint16_t sheet[256] = {};
     sheet[5] = 0x7fff;
     SetFontSheetPalette(0, sheet);
@@ -175,7 +179,7 @@ TEST(InitRenderTables, AllocatesTheSurfacesAndRunsTheHook) {
     EXPECT_EQ(fontPalettes[0][7][0], 0x1064);
     EXPECT_NE(fontPalettes[0][0][5], 0x7fff); // tinted
     EXPECT_EQ(fontPalettes[0][0][0], 0);
-    SetRenderStartupHook(nullptr);
+    ClearRenderStartupSteps();
     SetFontSheetPalette(0, nullptr);
 }
 
