@@ -108,8 +108,10 @@ int PickRandomSkill(const CChr& unit, int slot, bool noStrongSkills) {
 }
 
 void ChrPaySkillCost(CChr& unit, int cost) {
+    // Every open "Spirit" slot draws, even once the cost is waived or when it is 0, so the main
+    // generator advances the same way whatever the cost.
     const int open = OpenSlotCount(unit);
-    for (int i = 0; i < open && cost > 0; ++i) {
+    for (int i = 0; i < open; ++i) {
         if (unit.skillId[i] != kSkillSpirit) continue;
         if (Percent() < ChrSkillValue(unit, i)) {
             cost = 0;
