@@ -73,7 +73,7 @@ const char* ValidateUnitFields(const CChr& c) {
     if (c.type >= kChrTypeCount) return "unit character type";
     if (!HasNul(c.name, sizeof c.name)) return "unit name without end";
     if (c.statsSlot >= kDamageStatSlots) return "unit statistics slot";
-    if (ChrOpenSlots(c) > 4) return "unit open skill slots";
+    if (ChrOpenSlotBits(c) > 4) return "unit open skill slots";
     for (uint8_t id : c.skillId)
         if (id >= kSkillCount) return "unit skill id";
     if (c.carriedItemKind >= kItemKindCount) return "unit carried item kind";

@@ -202,19 +202,27 @@ inline int NodeChildCount(const CPlaNode& n) {
 inline int NodeSlot(const CPlaNode& n) {
     return (n.info & kNodeSlotMask) >> kNodeSlotShift;
 }
+// The child count, kept within the node's 12 child slots.
 inline void SetNodeChildCount(CPlaNode& n, int count) {
-    n.info = uint16_t((n.info & ~kNodeChildMask) | ((count << kNodeChildShift) & kNodeChildMask));
+    count = count < 0 ? 0 : count > kNodeMaxChildren ? kNodeMaxChildren : count;
+    n.info = uint16_t((n.info & ~kNodeChildMask) | (count << kNodeChildShift));
 }
 inline void SetNodeSlot(CPlaNode& n, int slot) {
     n.info = uint16_t((n.info & ~kNodeSlotMask) | ((slot << kNodeSlotShift) & kNodeSlotMask));
 }
 
-// Bit fields of a unit.
-inline int ChrOpenSlots(const CChr& c) {
+// Bit fields of a unit. The open-slot count is read and written within the four skill slots, so
+// loops over a unit's slots never pass them even on a damaged record.
+inline int ChrOpenSlotBits(const CChr& c) {
     return int((c.flags & kChrOpenSlotsMask) >> kChrOpenSlotsShift);
 }
+inline int ChrOpenSlots(const CChr& c) {
+    const int bits = ChrOpenSlotBits(c);
+    return bits > 4 ? 4 : bits;
+}
 inline void SetChrOpenSlots(CChr& c, int count) {
-    c.flags = (c.flags & ~kChrOpenSlotsMask) | ((uint32_t(count) << kChrOpenSlotsShift) & kChrOpenSlotsMask);
+    count = count < 0 ? 0 : count > 4 ? 4 : count;
+    c.flags = (c.flags & ~kChrOpenSlotsMask) | (uint32_t(count) << kChrOpenSlotsShift);
 }
 inline int ChrSide(const CChr& c) {
     return (c.flags & kChrEnemy) ? 1 : 0;

@@ -57,7 +57,7 @@ TEST_F(Skills, OpeningSlots) {
         c.monsterKills = o.monsterKills;
         c.arenaKills = static_cast<int16_t>(o.arenaKills);
         EXPECT_EQ(ChrOpenSkillSlot(c), o.result);
-        EXPECT_EQ(OpenSlotCount(c), o.count);
+        EXPECT_EQ(ChrOpenSlots(c), o.count);
     }
 }
 
@@ -75,7 +75,7 @@ TEST_F(Skills, UnlockingAnnouncesOnceUntilFilled) {
     CChr& hero = MakeUnit(1, 1);
     GiveSkill(hero, 0, 1, 5);
     GiveSkill(hero, 1, 52, 1);
-    SetOpenSlotCount(hero, 2);
+    SetChrOpenSlots(hero, 2);
     EXPECT_EQ(ChrUnlockSkillSlot(hero, true), 2);
     EXPECT_FALSE(hero.flags & kChrSlotWaiting);
     EXPECT_EQ(hookLog.banners.back(), "T110");
@@ -167,7 +167,7 @@ TEST_F(Skills, SpiritDrawsOnceForEveryOpenSpiritSlot) {
             if (t.skills[i]) GiveSkill(c, i, t.skills[i], t.skills[i] == kSkillSpirit ? 85 : 1);
         for (int i = 0; i < 4; ++i)
             c.skillCap[i] = 100;
-        SetOpenSlotCount(c, t.open);
+        SetChrOpenSlots(c, t.open);
         Seed(7);
         const RandState want = AfterDraws(randState, t.draws);
         ChrPaySkillCost(c, t.cost);
@@ -205,7 +205,7 @@ TEST_F(Skills, TrySkillNeedsTheSkillTheSpAndTheDraw) {
     EXPECT_EQ(TrySkill(c, 60), 0);
     // A skill beyond the open slots does not count.
     c.sp = 10;
-    SetOpenSlotCount(c, 1);
+    SetChrOpenSlots(c, 1);
     EXPECT_EQ(TrySkill(c, 60), 0);
 }
 
