@@ -94,8 +94,8 @@ const char* ValidateGameState(const GameState& s) {
     // stage at 0, so area 1 stands with every stage.
     if (s.areaNumber > std::max(1, int(GetStage(s.currentStage).areaCount))) return "area number";
     if ((s.sealCount & 0xF) > kMaxSeals || (s.sealCount >> 4) > kMaxSeals) return "seal count";
-    if (s.sealLevel > kMaxSealLevel) return "seal level";
-    if (s.stageListRow >= kStageGridRows) return "stage list row";
+    if (s.areaMapByte > kMaxSealLevel) return "seal level";
+    if (s.stageGridByte >= kStageGridRoom) return "stage list row";
     if (s.storyStep > kLastStoryStep) return "story step";
     if (s.fieldLayer != 0) return "field layer";
     for (int tab = 0; tab < 4; ++tab)

@@ -18,9 +18,9 @@ inline constexpr int kArenaLadderRows = 20; // arenaPlace: 1 the top .. 20 the b
 // Bounds of the saved counts and indices, as far as the game itself ever writes them.
 inline constexpr int kEffectPoolEntries = 16908;    // effectCount: entries of the field's effect pool
 inline constexpr int kMaxSeals = 6;                 // each nibble of sealCount
-inline constexpr int kMaxSealLevel = kMaxSeals + 1; // sealLevel: the seals and the ending-seen bit
+inline constexpr int kMaxSealLevel = kMaxSeals + 1; // areaMapByte: the seal level, seals + ending seen
 inline constexpr int kLastStoryStep = 7;            // the story events advance 0 .. 7
-inline constexpr int kStageGridRows = 16;           // rows of the stage grid before its end mark
+inline constexpr int kStageGridRoom = 90;           // stageGridByte: a row of the stage grid's room
 // Sort keys of the army panel's tabs 4..7 (listSort): soldiers 0-4, squads 0-2, weapons 0-5,
 // magic weapons 0-3.
 inline constexpr uint16_t kLastListSortKey[4] = {4, 2, 5, 3};
@@ -315,7 +315,7 @@ struct GameState {
     uint8_t gap54[2];                          // 0x0054
     uint8_t fieldLayer;                        // 0x0056
     uint8_t gap57[2];                          // 0x0057
-    uint8_t sealLevel;                         // 0x0059: area map: seals placed + the ending-seen bit
+    uint8_t areaMapByte;                       // 0x0059: the seal level the area map reveals stages by
     uint8_t gap5A[2];                          // 0x005A
     uint32_t sideLosses[2];                    // 0x005C
     uint8_t gap64[4];                          // 0x0064
@@ -326,7 +326,7 @@ struct GameState {
     uint16_t listSort[4];                      // 0x0094: army-panel sort key of tabs 4..7
     uint16_t currentStage;                     // 0x009C
     uint8_t areaNumber;                        // 0x009E
-    uint8_t stageListRow;                      // 0x009F: stage grid row the area map scrolls back to
+    uint8_t stageGridByte;                     // 0x009F: the stage grid row the area map scrolls to
     uint8_t gapA0[16];                         // 0x00A0
     uint32_t areaSeed;                         // 0x00B0
     uint16_t heroSquads[2];                    // 0x00B4
@@ -394,11 +394,11 @@ static_assert(offsetof(GameState, loadGuard) == 0x10 && offsetof(GameState, scen
 static_assert(offsetof(GameState, unitCount) == 0x14 && offsetof(GameState, effectCount) == 0x18);
 static_assert(offsetof(GameState, transferIdHigh) == 0x1C && offsetof(GameState, turnNumber) == 0x24);
 static_assert(offsetof(GameState, storyStep) == 0x28 && offsetof(GameState, score) == 0x50);
-static_assert(offsetof(GameState, fieldLayer) == 0x56 && offsetof(GameState, sealLevel) == 0x59);
+static_assert(offsetof(GameState, fieldLayer) == 0x56 && offsetof(GameState, areaMapByte) == 0x59);
 static_assert(offsetof(GameState, sideLosses) == 0x5C && offsetof(GameState, highScore) == 0x68);
 static_assert(offsetof(GameState, fieldControl) == 0x8C && offsetof(GameState, jobNameCounters) == 0x90);
 static_assert(offsetof(GameState, listSort) == 0x94 && offsetof(GameState, currentStage) == 0x9C);
-static_assert(offsetof(GameState, areaNumber) == 0x9E && offsetof(GameState, stageListRow) == 0x9F);
+static_assert(offsetof(GameState, areaNumber) == 0x9E && offsetof(GameState, stageGridByte) == 0x9F);
 static_assert(offsetof(GameState, areaSeed) == 0xB0 && offsetof(GameState, heroSquads) == 0xB4);
 static_assert(offsetof(GameState, sealCount) == 0xB8 && offsetof(GameState, arenaPlace) == 0xB9);
 static_assert(offsetof(GameState, onlineBestRank) == 0xBC && offsetof(GameState, chrTable) == 0x1C0);

@@ -120,8 +120,8 @@ TEST(GameState, SavedCountsAreBoundedByWhatTheGameWrites) {
              s.areaNumber = uint8_t(v);
          },
          1, 2},
-        {"seal level", [](GameState& s, int v) { s.sealLevel = uint8_t(v); }, 7, 8},
-        {"stage list row", [](GameState& s, int v) { s.stageListRow = uint8_t(v); }, 15, 16},
+        {"seal level", [](GameState& s, int v) { s.areaMapByte = uint8_t(v); }, 7, 8},
+        {"stage list row", [](GameState& s, int v) { s.stageGridByte = uint8_t(v); }, 89, 90},
         {"story step", [](GameState& s, int v) { s.storyStep = uint8_t(v); }, 7, 8},
         {"field layer", [](GameState& s, int v) { s.fieldLayer = uint8_t(v); }, 0, 1},
         {"soldier sort key", [](GameState& s, int v) { s.listSort[0] = uint16_t(v); }, 4, 5},

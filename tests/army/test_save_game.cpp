@@ -44,8 +44,8 @@ void FillNoisyState(GameState& s, uint32_t seed) {
     s.effectCount = int32_t(gen() % (kEffectPoolEntries + 1));
     s.areaNumber = uint8_t(gen() % (GetStage(s.currentStage).areaCount + 1));
     s.sealCount = uint8_t(gen() % (kMaxSeals + 1) | (gen() % (kMaxSeals + 1)) << 4);
-    s.sealLevel = uint8_t(gen() % (kMaxSealLevel + 1));
-    s.stageListRow = uint8_t(gen() % kStageGridRows);
+    s.areaMapByte = uint8_t(gen() % (kMaxSealLevel + 1));
+    s.stageGridByte = uint8_t(gen() % kStageGridRoom);
     s.storyStep = uint8_t(gen() % (kLastStoryStep + 1));
     s.fieldLayer = 0;
     for (int tab = 0; tab < 4; ++tab)
