@@ -1,5 +1,8 @@
 #include "army/field_hooks.h"
 
+#include "army/game_state.h"
+#include "army/new_game.h"
+
 #include "engine/data/sjis.h"
 #include "engine/data/text_lines.h"
 
@@ -34,7 +37,11 @@ bool NotVersus() {
 int NoHero() {
     return 0;
 }
-void KeepTypeName(int) {}
+// A new volunteer's default name by the naming rules (the gender from flag bits 15-16).
+void DefaultSoldierName(int unit) {
+    if (CChr* c = GetChr(unit))
+        MakeDefaultSoldierName(c->name, sizeof c->name, int((c->flags >> 15) & 3), c->type);
+}
 void NoLog() {}
 
 constexpr FieldHooks kDefaults = {
@@ -53,7 +60,7 @@ constexpr FieldHooks kDefaults = {
     .knockBack = NoKnockBack,
     .isVersus = NotVersus,
     .controlledHero = NoHero,
-    .makeDefaultName = KeepTypeName,
+    .makeDefaultName = DefaultSoldierName,
     .clearBattleLog = NoLog,
 };
 

@@ -62,7 +62,7 @@ struct FieldHooks {
     bool (*isVersus)();
     // The unit the player controls on the field (0 none).
     int (*controlledHero)();
-    // Gives a new volunteer its default name (the naming rules live with the new-game code).
+    // Gives a new volunteer its default name: MakeDefaultSoldierName by default.
     void (*makeDefaultName)(int unit);
     // Empties the battle log.
     void (*clearBattleLog)();

@@ -25,10 +25,6 @@ void SetInfo(CPlaNode& n, int level, bool enemy, int count, int slot) {
                                    ((slot & 0xF) << 10));
 }
 
-void SetChildCount(CPlaNode& n, int count) {
-    n.info = static_cast<uint16_t>((n.info & ~0x3F0) | ((std::clamp(count, 0, kNodeChildren) & 0x3F) << 4));
-}
-
 void SetUnitSlot(CChr& c, int slot) {
     c.flags = (c.flags & ~kChrNodeSlotMask) |
               ((static_cast<uint32_t>(slot) << kChrNodeSlotShift) & kChrNodeSlotMask);
@@ -75,12 +71,12 @@ int CountUnitsIn(int node, int depth) {
     if (!n || depth > kMaxDepth) return 0;
     if (NodeLevel(*n) == kSquadLevel) {
         int count = 0;
-        for (int i = 0; i < kNodeChildren; ++i)
+        for (int i = 0; i < kNodeMaxChildren; ++i)
             if (LiveUnitAt(n->children[i])) ++count;
         return count;
     }
     int count = 0;
-    for (int i = 0; i < kNodeChildren; ++i)
+    for (int i = 0; i < kNodeMaxChildren; ++i)
         if (n->children[i] != 0) count += CountUnitsIn(n->children[i], depth + 1);
     return count;
 }
@@ -92,14 +88,14 @@ int CountLivingIn(int node, int depth) {
         const CChr* leader = LiveUnitAt(n->children[0]);
         if (!leader || leader->hp <= 0) return 0;
         int count = 1;
-        for (int i = 1; i < kNodeChildren; ++i) {
+        for (int i = 1; i < kNodeMaxChildren; ++i) {
             const CChr* c = LiveUnitAt(n->children[i]);
             if (c && c->hp > 0) ++count;
         }
         return count;
     }
     int count = 0;
-    for (int i = 0; i < kNodeChildren; ++i) {
+    for (int i = 0; i < kNodeMaxChildren; ++i) {
         if (n->children[i] == 0) continue;
         const CChr* first = LiveUnitAt(GetFirstMember(n->children[i]));
         if (first && first->hp > 0) count += CountLivingIn(n->children[i], depth + 1);
@@ -112,20 +108,21 @@ void DetachUnder(int node, int depth) {
     if (!n || depth > kMaxDepth) return;
     if (NodeLevel(*n) == kSquadLevel) {
         // Leaving shifts the later members down, so keep taking the first one.
-        for (int guard = 0; guard < kNodeChildren && n->children[0] != 0; ++guard) {
+        for (int guard = 0; guard < kNodeMaxChildren && n->children[0] != 0; ++guard) {
             CChr* c = LiveUnitAt(n->children[0]);
             if (!c || c->node != node) {
                 // A stale entry: drop it without touching any unit.
-                std::memmove(&n->children[0], &n->children[1], sizeof(n->children[0]) * (kNodeChildren - 1));
-                n->children[kNodeChildren - 1] = 0;
-                SetChildCount(*n, NodeChildCount(*n) - 1);
+                std::memmove(&n->children[0], &n->children[1],
+                             sizeof(n->children[0]) * (kNodeMaxChildren - 1));
+                n->children[kNodeMaxChildren - 1] = 0;
+                SetNodeChildCount(*n, NodeChildCount(*n) - 1);
                 continue;
             }
             ChrLeaveNode(*c);
         }
         return;
     }
-    for (int i = 0; i < kNodeChildren; ++i)
+    for (int i = 0; i < kNodeMaxChildren; ++i)
         if (n->children[i] != 0) DetachUnder(n->children[i], depth + 1);
 }
 
@@ -137,7 +134,7 @@ void SetSideUnder(int side, int node, int depth) {
     else
         n->info &= static_cast<uint16_t>(~kNodeEnemyBit);
     const bool squad = NodeLevel(*n) == kSquadLevel;
-    for (int i = 0; i < kNodeChildren; ++i) {
+    for (int i = 0; i < kNodeMaxChildren; ++i) {
         if (n->children[i] == 0) continue;
         if (squad) {
             if (CChr* c = LiveUnitAt(n->children[i])) {
@@ -155,7 +152,7 @@ void SetSideUnder(int side, int node, int depth) {
 } // namespace
 
 CPlaNode* NodeAt(int index) {
-    return index >= 1 && index < kNodeCount ? &gameState.plaNodeTable[index] : nullptr;
+    return index >= 1 && index < kPlaNodes ? &gameState.plaNodeTable[index] : nullptr;
 }
 
 CPlaNode* LiveNodeAt(int index) {
@@ -187,7 +184,7 @@ bool FormationSlotOffset(int table, int index, int* x, int* y) {
 
 int AllocNode(int parent, int index, int level) {
     if (index == 0) {
-        for (int i = 1; i < kNodeCount; ++i) {
+        for (int i = 1; i < kPlaNodes; ++i) {
             if (gameState.plaNodeTable[i].index == 0) {
                 index = i;
                 break;
@@ -206,7 +203,7 @@ int AllocNode(int parent, int index, int level) {
     // A squad's children are units, so nothing hangs below level 6.
     if (!p || NodeLevel(*p) == 0 || NodeLevel(*p) >= kSquadLevel || p == n) return 0;
     int slot = -1;
-    for (int i = 0; i < kNodeChildren; ++i) {
+    for (int i = 0; i < kNodeMaxChildren; ++i) {
         if (p->children[i] == 0) {
             slot = i;
             break;
@@ -214,7 +211,7 @@ int AllocNode(int parent, int index, int level) {
     }
     if (slot < 0) return 0;
     p->children[slot] = static_cast<uint16_t>(index);
-    SetChildCount(*p, NodeChildCount(*p) + 1);
+    SetNodeChildCount(*p, NodeChildCount(*p) + 1);
     n->parent = static_cast<uint16_t>(parent);
     SetInfo(*n, NodeLevel(*p) + 1, NodeIsEnemy(*p), 0, slot);
     if (NodeLevel(*n) == kSquadLevel)
@@ -252,7 +249,7 @@ int ResetFormation() {
 int FindChildWithRoom(int node, int maximum) {
     const CPlaNode* n = LiveNodeAt(node);
     if (!n || NodeLevel(*n) >= kSquadLevel) return 0;
-    for (int i = 0; i < kNodeChildren; ++i) {
+    for (int i = 0; i < kNodeMaxChildren; ++i) {
         const CPlaNode* c = LiveNodeAt(n->children[i]);
         if (c && NodeChildCount(*c) <= maximum) return n->children[i];
     }
@@ -304,10 +301,10 @@ int AttachUnitToNode(int node, CChr* unit) {
     // A unit sits in one squad at a time; a move goes through MoveUnitToNode.
     if (unit->node != 0) return -1;
     if (NodeChildCount(*n) >= SquadMemberLimit(*n)) return -1;
-    for (int i = 0; i < kNodeChildren; ++i) {
+    for (int i = 0; i < kNodeMaxChildren; ++i) {
         if (n->children[i] == 0) {
             PlaceUnit(*n, *unit, i);
-            SetChildCount(*n, NodeChildCount(*n) + 1);
+            SetNodeChildCount(*n, NodeChildCount(*n) + 1);
             return i;
         }
     }
@@ -324,20 +321,20 @@ int InsertUnitFirst(int squad, CChr* unit) {
         if (CChr* c = LiveUnitAt(n->children[i]); c && c->node == squad) SetUnitSlot(*c, i);
     }
     PlaceUnit(*n, *unit, 0);
-    SetChildCount(*n, NodeChildCount(*n) + 1);
+    SetNodeChildCount(*n, NodeChildCount(*n) + 1);
     return 0;
 }
 
 int ChrLeaveNode(CChr& unit) {
     CPlaNode* n = LiveNodeAt(unit.node);
     const int slot = NodeSlotOf(unit);
-    if (n && NodeLevel(*n) == kSquadLevel && slot < kNodeChildren && n->children[slot] == unit.index) {
-        for (int i = slot; i < kNodeChildren - 1; ++i) {
+    if (n && NodeLevel(*n) == kSquadLevel && slot < kNodeMaxChildren && n->children[slot] == unit.index) {
+        for (int i = slot; i < kNodeMaxChildren - 1; ++i) {
             n->children[i] = n->children[i + 1];
             if (CChr* c = LiveUnitAt(n->children[i]); c && c->node == unit.node) SetUnitSlot(*c, i);
         }
-        n->children[kNodeChildren - 1] = 0;
-        SetChildCount(*n, NodeChildCount(*n) - 1);
+        n->children[kNodeMaxChildren - 1] = 0;
+        SetNodeChildCount(*n, NodeChildCount(*n) - 1);
     }
     SetUnitSlot(unit, 0);
     unit.node = 0;
@@ -357,8 +354,8 @@ void SwapUnitSlots(CChr* a, CChr* b) {
     CPlaNode* na = LiveNodeAt(a->node);
     CPlaNode* nb = LiveNodeAt(b->node);
     const int sa = NodeSlotOf(*a), sb = NodeSlotOf(*b);
-    const bool aIn = na && sa < kNodeChildren && na->children[sa] == a->index;
-    const bool bIn = nb && sb < kNodeChildren && nb->children[sb] == b->index;
+    const bool aIn = na && sa < kNodeMaxChildren && na->children[sa] == a->index;
+    const bool bIn = nb && sb < kNodeMaxChildren && nb->children[sb] == b->index;
     if (aIn) na->children[sa] = b->index;
     if (bIn) nb->children[sb] = a->index;
     std::swap(a->node, b->node);
@@ -378,12 +375,12 @@ void SwapUnitSlots(CChr* a, CChr* b) {
 
 int ChrJoinFreeSquad(CChr& unit) {
     if (unit.index == 0 || unit.node != 0) return -1;
-    const int side = UnitSide(unit);
+    const int side = ChrSide(unit);
     const CPlaNode* parent = LiveNodeAt(SquadParentOfSide(side + 1));
     if (!parent) return -1;
     const int squads = side ? 12 : 4;
     const int lastSlot = side ? 11 : 4;
-    for (int i = 0; i < squads && i < kNodeChildren; ++i) {
+    for (int i = 0; i < squads && i < kNodeMaxChildren; ++i) {
         CPlaNode* s = LiveNodeAt(parent->children[i]);
         if (!s || NodeLevel(*s) != kSquadLevel || s->children[lastSlot] != 0) continue;
         if (NodeChildCount(*s) > lastSlot) continue;
@@ -412,7 +409,7 @@ int SumSquadForce(int squad) {
     const CPlaNode* n = LiveNodeAt(squad);
     if (!n) return 0;
     int sum = 0;
-    for (int i = 0; i < kNodeChildren; ++i) {
+    for (int i = 0; i < kNodeMaxChildren; ++i) {
         const CChr* c = LiveUnitAt(n->children[i]);
         if (!c || c->hp < 1) break;
         sum += c->cachedForce;
@@ -433,7 +430,7 @@ int SumArmyForce() {
 void SumSquadHpSp(int squad, int* hp, int* sp) {
     int h = 0, s = 0;
     if (const CPlaNode* n = LiveNodeAt(squad)) {
-        for (int i = 0; i < kNodeChildren; ++i) {
+        for (int i = 0; i < kNodeMaxChildren; ++i) {
             const CChr* c = LiveUnitAt(n->children[i]);
             if (!c) break;
             h += c->hp;
@@ -468,7 +465,7 @@ void RecountArmy() {
         }
     }
 
-    for (int i = 1; i < kNodeCount; ++i) {
+    for (int i = 1; i < kPlaNodes; ++i) {
         const CPlaNode& n = gameState.plaNodeTable[i];
         if (n.index != 0 && NodeLevel(n) == kSquadLevel && (n.lineFlags & kNodeDeployed)) RecalcSquadBuffs(i);
     }
@@ -483,7 +480,7 @@ void RecountArmy() {
         const bool deployed = (c.flags & kChrDeployed) != 0;
         if (inBattle && !deployed) continue;
         ChrRecalcStats(c, false);
-        if (deployed) sideForce[UnitSide(c)] += c.cachedForce;
+        if (deployed) sideForce[ChrSide(c)] += c.cachedForce;
         if ((c.flags & kChrEnemy) || (c.flags & kChrVolunteer)) continue;
         add16(sum.units, 1);
         if (!ChrIsReserve(c)) continue;
@@ -505,7 +502,7 @@ void RecountArmy() {
     for (int side = 0; side < 2; ++side) {
         const CPlaNode* parent = LiveNodeAt(SquadParentOfSide(sideRoots[side]));
         if (!parent) continue;
-        for (int i = 0; i < kNodeChildren; ++i) {
+        for (int i = 0; i < kNodeMaxChildren; ++i) {
             const CPlaNode* s = LiveNodeAt(parent->children[i]);
             if (s && !NodeIsEnemy(*s) && NodeChildCount(*s) > 0) add16(sum.squads, 1);
         }

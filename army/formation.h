@@ -9,8 +9,6 @@
 #include "army/session_state.h"
 #include "engine/app/random.h"
 
-constexpr int kNodeCount = kPlaNodes;
-constexpr int kNodeChildren = kNodeMaxChildren;
 constexpr int kSquadLevel = 6;
 constexpr int kPlayerSquadLimit = 6; // a player squad's formation rows have six places
 constexpr int kEnemySquadLimit = 12;

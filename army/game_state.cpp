@@ -3,6 +3,7 @@
 
 #include "army/game_tables.h"
 
+#include <algorithm>
 #include <cstring>
 
 GameState gameState;
@@ -72,7 +73,7 @@ const char* ValidateUnitFields(const CChr& c) {
     if (c.type >= kChrTypeCount) return "unit character type";
     if (!HasNul(c.name, sizeof c.name)) return "unit name without end";
     if (c.statsSlot >= kDamageStatSlots) return "unit statistics slot";
-    if (ChrOpenSlots(c) > 4) return "unit open skill slots";
+    if (ChrOpenSlotBits(c) > 4) return "unit open skill slots";
     for (uint8_t id : c.skillId)
         if (id >= kSkillCount) return "unit skill id";
     if (c.carriedItemKind >= kItemKindCount) return "unit carried item kind";
@@ -87,7 +88,18 @@ const char* ValidateItemFields(const CItem& item) {
 
 const char* ValidateGameState(const GameState& s) {
     if (s.unitCount < 0 || s.unitCount > kChrSlots) return "unit count";
+    if (s.effectCount < 0 || s.effectCount > kEffectPoolEntries) return "effect count";
     if (s.currentStage >= kStageCount) return "current stage";
+    // The area map puts area 1 before any stage is chosen and keeps it when the arena leaves the
+    // stage at 0, so area 1 stands with every stage.
+    if (s.areaNumber > std::max(1, int(GetStage(s.currentStage).areaCount))) return "area number";
+    if ((s.sealCount & 0xF) > kMaxSeals || (s.sealCount >> 4) > kMaxSeals) return "seal count";
+    if (s.areaMapByte > kMaxSealLevel) return "seal level";
+    if (s.stageGridByte >= kStageGridRoom) return "stage list row";
+    if (s.storyStep > kLastStoryStep) return "story step";
+    if (s.fieldLayer != 0) return "field layer";
+    for (int tab = 0; tab < 4; ++tab)
+        if (s.listSort[tab] > kLastListSortKey[tab]) return "list sort key";
     for (uint16_t squad : s.heroSquads)
         if (squad >= kPlaNodes) return "hero squad";
     for (uint8_t place : s.arenaPlace)

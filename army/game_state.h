@@ -15,6 +15,16 @@ inline constexpr int kStageSlots = 64;  // stageProgress entries, by stage numbe
 inline constexpr int kDamageStatSlots = 22;
 inline constexpr int kArenaLadderRows = 20; // arenaPlace: 1 the top .. 20 the bottom (0 not yet placed)
 
+// Bounds of the saved counts and indices, as far as the game itself ever writes them.
+inline constexpr int kEffectPoolEntries = 16908;    // effectCount: entries of the field's effect pool
+inline constexpr int kMaxSeals = 6;                 // each nibble of sealCount
+inline constexpr int kMaxSealLevel = kMaxSeals + 1; // areaMapByte: the seal level, seals + ending seen
+inline constexpr int kLastStoryStep = 7;            // the story events advance 0 .. 7
+inline constexpr int kStageGridRoom = 90;           // stageGridByte: a row of the stage grid's room
+// Sort keys of the army panel's tabs 4..7 (listSort): soldiers 0-4, squads 0-2, weapons 0-5,
+// magic weapons 0-3.
+inline constexpr uint16_t kLastListSortKey[4] = {4, 2, 5, 3};
+
 inline constexpr int kFirstPlayerUnit = 3;
 inline constexpr int kLastPlayerUnit = 109;
 inline constexpr int kFirstEnemyUnit = 110;
@@ -192,19 +202,27 @@ inline int NodeChildCount(const CPlaNode& n) {
 inline int NodeSlot(const CPlaNode& n) {
     return (n.info & kNodeSlotMask) >> kNodeSlotShift;
 }
+// The child count, kept within the node's 12 child slots.
 inline void SetNodeChildCount(CPlaNode& n, int count) {
-    n.info = uint16_t((n.info & ~kNodeChildMask) | ((count << kNodeChildShift) & kNodeChildMask));
+    count = count < 0 ? 0 : count > kNodeMaxChildren ? kNodeMaxChildren : count;
+    n.info = uint16_t((n.info & ~kNodeChildMask) | (count << kNodeChildShift));
 }
 inline void SetNodeSlot(CPlaNode& n, int slot) {
     n.info = uint16_t((n.info & ~kNodeSlotMask) | ((slot << kNodeSlotShift) & kNodeSlotMask));
 }
 
-// Bit fields of a unit.
-inline int ChrOpenSlots(const CChr& c) {
+// Bit fields of a unit. The open-slot count is read and written within the four skill slots, so
+// loops over a unit's slots never pass them even on a damaged record.
+inline int ChrOpenSlotBits(const CChr& c) {
     return int((c.flags & kChrOpenSlotsMask) >> kChrOpenSlotsShift);
 }
+inline int ChrOpenSlots(const CChr& c) {
+    const int bits = ChrOpenSlotBits(c);
+    return bits > 4 ? 4 : bits;
+}
 inline void SetChrOpenSlots(CChr& c, int count) {
-    c.flags = (c.flags & ~kChrOpenSlotsMask) | ((uint32_t(count) << kChrOpenSlotsShift) & kChrOpenSlotsMask);
+    count = count < 0 ? 0 : count > 4 ? 4 : count;
+    c.flags = (c.flags & ~kChrOpenSlotsMask) | (uint32_t(count) << kChrOpenSlotsShift);
 }
 inline int ChrSide(const CChr& c) {
     return (c.flags & kChrEnemy) ? 1 : 0;
@@ -297,7 +315,7 @@ struct GameState {
     uint8_t gap54[2];                          // 0x0054
     uint8_t fieldLayer;                        // 0x0056
     uint8_t gap57[2];                          // 0x0057
-    uint8_t areaMapByte;                       // 0x0059
+    uint8_t areaMapByte;                       // 0x0059: the seal level the area map reveals stages by
     uint8_t gap5A[2];                          // 0x005A
     uint32_t sideLosses[2];                    // 0x005C
     uint8_t gap64[4];                          // 0x0064
@@ -308,7 +326,7 @@ struct GameState {
     uint16_t listSort[4];                      // 0x0094: army-panel sort key of tabs 4..7
     uint16_t currentStage;                     // 0x009C
     uint8_t areaNumber;                        // 0x009E
-    uint8_t stageGridByte;                     // 0x009F
+    uint8_t stageGridByte;                     // 0x009F: the stage grid row the area map scrolls to
     uint8_t gapA0[16];                         // 0x00A0
     uint32_t areaSeed;                         // 0x00B0
     uint16_t heroSquads[2];                    // 0x00B4

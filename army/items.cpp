@@ -11,6 +11,7 @@
 #include "army/formation.h"
 #include "army/skills.h"
 #include "army/unit_rules.h"
+#include "army/unit_rules.h"
 
 namespace {
 
@@ -47,10 +48,6 @@ void SetKindFields(CItem& it, int kind) {
     it.eva = row.eva;
     it.fourth = row.fourth;
     it.ability = row.ability >= 54 ? 0 : row.ability;
-}
-
-int Percent() {
-    return static_cast<int>(RandBelow(100));
 }
 
 void RequestSound(int word, uint32_t bits) {
@@ -176,7 +173,7 @@ bool ChrHasOrbBreak(const CChr& unit) {
 bool SquadHasMagicMap(int squad) {
     const CPlaNode* n = LiveNodeAt(squad);
     if (!n || NodeLevel(*n) != kSquadLevel) return false;
-    for (int i = 0; i < kNodeChildren; ++i) {
+    for (int i = 0; i < kNodeMaxChildren; ++i) {
         const CChr* c = LiveUnitAt(n->children[i]);
         if (!ChrIsActive(c)) continue;
         if (ItemAt(c->weapon).ability == kAbilityMagicMap ||

@@ -90,13 +90,17 @@ int ReadPlatoonFileInfo(const char* path, char* outName, size_t outNameSize, int
                         int* outStrength, int* outSoldiers);
 
 // Unpacks from the memory image, the built-in archive entry or the file, and
-// checks the record: soldier counts, platoon count, and every index the game
-// will use (types, skills, item kinds, names). 1 valid, 0 invalid, -1 no memory.
+// checks the record (ValidatePlaRecord). 1 valid, 0 invalid, -1 no memory.
 int LoadPlatoonRecord(const char* path, int platoonIndex, PlaRecord& out, bool fromArchive,
                       const CBuffer* image);
 
-// The checks of LoadPlatoonRecord on a record already in memory; nullptr when
-// sound, else what is wrong.
+// The checks of LoadPlatoonRecord on a record already in memory: the second
+// platoon's soldier count is non-zero exactly when two platoons are expected,
+// both counts are at most 5, the owner name ends, and every index the game will
+// use is in range (the soldiers' types, skills and names; the item kinds and
+// names of all 20 weapon and magic-weapon slots). The platoon count byte is not checked: nothing reads it,
+// the file type and the soldier counts say how many platoons there are. nullptr when sound, else what is
+// wrong.
 const char* ValidatePlaRecord(const PlaRecord& record, int platoonIndex);
 
 // Copies a name with its "$" colour mark-up removed ("$" and a digit, "$-",

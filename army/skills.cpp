@@ -16,16 +16,8 @@ namespace {
 
 constexpr int kStrongSkills[] = {kSkillSwordMaster, kSkillAngelHeart, kSkillDragforce, kSkillDeadGrisk};
 
-bool IsSoldier(const CChr& c) {
-    return c.type < 10;
-}
-
-int Percent() {
-    return static_cast<int>(RandBelow(100));
-}
-
 bool HoldsSkill(const CChr& c, int skill) {
-    const int open = OpenSlotCount(c);
+    const int open = ChrOpenSlots(c);
     for (int i = 0; i < open; ++i)
         if (c.skillId[i] == skill) return true;
     return false;
@@ -108,8 +100,10 @@ int PickRandomSkill(const CChr& unit, int slot, bool noStrongSkills) {
 }
 
 void ChrPaySkillCost(CChr& unit, int cost) {
-    const int open = OpenSlotCount(unit);
-    for (int i = 0; i < open && cost > 0; ++i) {
+    // Every open "Spirit" slot draws, even once the cost is waived or when it is 0, so the main
+    // generator advances the same way whatever the cost.
+    const int open = ChrOpenSlots(unit);
+    for (int i = 0; i < open; ++i) {
         if (unit.skillId[i] != kSkillSpirit) continue;
         if (Percent() < ChrSkillValue(unit, i)) {
             cost = 0;
@@ -121,7 +115,7 @@ void ChrPaySkillCost(CChr& unit, int cost) {
 
 int TrySkill(CChr& unit, int skill) {
     if (skill <= 0) return 0;
-    const int open = OpenSlotCount(unit);
+    const int open = ChrOpenSlots(unit);
     for (int i = 0; i < open; ++i) {
         if (unit.skillId[i] != skill) continue;
         if (!CanAfford(unit, i)) return 0;
@@ -164,7 +158,7 @@ void CountSkillUse(CChr& unit, int slot) {
     char level[48];
     FormatSkillLevel(unit.skillId[slot], unit.skillLevel[slot], level, sizeof(level));
     AnnounceWithName(unit, 604, level);
-    const int open = OpenSlotCount(unit);
+    const int open = ChrOpenSlots(unit);
     for (int i = 0; i < open; ++i) {
         if (unit.skillId[i] == kSkillMaxHp)
             unit.maxHp = static_cast<int16_t>(std::min(unit.maxHp + 1, 32767));
@@ -177,15 +171,15 @@ void CountSkillUse(CChr& unit, int slot) {
 
 int ChrOpenSkillSlot(CChr& unit) {
     if (unit.skillId[0] == 0 && (unit.monsterKills != 0 || unit.arenaKills != 0)) {
-        SetOpenSlotCount(unit, 1);
+        SetChrOpenSlots(unit, 1);
         return 0;
     }
     if (unit.skillId[1] != 0 || unit.skillLevel[0] < 2) {
         if (unit.skillId[2] != 0 || unit.skillLevel[1] == 0) return -1;
-        SetOpenSlotCount(unit, 3);
+        SetChrOpenSlots(unit, 3);
         return 2;
     }
-    SetOpenSlotCount(unit, 2);
+    SetChrOpenSlots(unit, 2);
     return 1;
 }
 
@@ -193,7 +187,7 @@ int ChrUnlockSkillSlot(CChr& unit, bool announce) {
     if (unit.flags & kChrSlotWaiting) return 0;
     const int slot = ChrOpenSkillSlot(unit);
     if (slot < 0) return -1;
-    if (unit.index == 1 && OpenSlotCount(unit) == 3) {
+    if (unit.index == 1 && ChrOpenSlots(unit) == 3) {
         if (announce) fieldHooks.banner(RulesLangText(110), 19);
         return slot;
     }
@@ -205,7 +199,7 @@ int ChrUnlockSkillSlot(CChr& unit, bool announce) {
 }
 
 int ChrUseActiveSkill(CChr& unit, int slot) {
-    if (slot < 0 || slot >= OpenSlotCount(unit) || unit.skillId[slot] == 0) return 0;
+    if (slot < 0 || slot >= ChrOpenSlots(unit) || unit.skillId[slot] == 0) return 0;
     const int skill = unit.skillId[slot];
     const SkillRow& row = GetSkill(skill);
     if (unit.sp < row.spCost) return 0;
@@ -238,7 +232,7 @@ int ChrUseActiveSkill(CChr& unit, int slot) {
         ChrRecalcStats(unit, true);
     } else {
         if (const CPlaNode* squad = LiveNodeAt(unit.node)) {
-            for (int i = 0; i < kNodeChildren; ++i) {
+            for (int i = 0; i < kNodeMaxChildren; ++i) {
                 const CChr* m = LiveUnitAt(squad->children[i]);
                 if (ChrIsActive(m)) fieldHooks.unitEffect(kEffectPowerUp, m->index, 0);
             }
@@ -254,7 +248,7 @@ int UseSquadActiveSkills(int squad, int slot) {
     const CPlaNode* n = LiveNodeAt(squad);
     if (!n || NodeLevel(*n) != kSquadLevel) return 0;
     int sum = 0;
-    for (int i = 0; i < kNodeChildren; ++i) {
+    for (int i = 0; i < kNodeMaxChildren; ++i) {
         CChr* m = LiveUnitAt(n->children[i]);
         if (ChrIsActive(m)) sum += ChrUseActiveSkill(*m, slot);
     }
@@ -266,10 +260,10 @@ void RecalcSquadBuffs(int squad) {
     if (!n) return;
     int buff[4] = {0, 0, 0, 0};
     if (NodeLevel(*n) == kSquadLevel) {
-        for (int i = 0; i < kNodeChildren; ++i) {
+        for (int i = 0; i < kNodeMaxChildren; ++i) {
             const CChr* m = LiveUnitAt(n->children[i]);
             if (!ChrIsActive(m)) continue;
-            const int open = OpenSlotCount(*m);
+            const int open = ChrOpenSlots(*m);
             for (int s = 0; s < open; ++s) {
                 if (m->skillActive[s] == 0 || m->skillId[s] == 0) continue;
                 const SkillRow& row = GetSkill(m->skillId[s]);
@@ -297,7 +291,7 @@ int SumPassiveValue(const CChr& unit) {
 // cost it can pay; a skill that acted (use returned true) pays its cost. Returns how many acted.
 template <class Use> int RunTriggeredSkills(CChr& a, uint32_t trigger, Use use) {
     int acted = 0;
-    const int open = OpenSlotCount(a);
+    const int open = ChrOpenSlots(a);
     for (int i = 0; i < open; ++i) {
         const int skill = a.skillId[i];
         if (skill == 0 || !(GetSkill(skill).triggerFlags & trigger) || !CanAfford(a, i)) continue;
@@ -465,7 +459,7 @@ int ApplyCounterSkills(HitContext& hit) {
     CChr& d = *hit.target;
     CChr* a = hit.attacker;
     int acted = 0;
-    const int open = OpenSlotCount(d);
+    const int open = ChrOpenSlots(d);
     for (int i = 0; i < open; ++i) {
         const int skill = d.skillId[i];
         if (skill == 0 || !(GetSkill(skill).triggerFlags & 0x4000) || !CanAfford(d, i)) continue;
@@ -494,7 +488,7 @@ int ApplyCounterSkills(HitContext& hit) {
                 fieldHooks.unitEffect(kEffectBlast, d.index, 0);
                 if (d.flags & kChrDeployed) {
                     fieldHooks.digCrater(d.index, 56, 48, 14);
-                    fieldHooks.areaAttack(d.index, d.x, d.y, 64, value, 4, UnitSide(d));
+                    fieldHooks.areaAttack(d.index, d.x, d.y, 64, value, 4, ChrSide(d));
                 }
                 used = true;
             }
@@ -529,11 +523,11 @@ int ApplyMateDownSkills(int squad) {
     const CPlaNode* n = LiveNodeAt(squad);
     if (!n || NodeLevel(*n) != kSquadLevel) return 0;
     int count = 0;
-    for (int m = 0; m < kNodeChildren; ++m) {
+    for (int m = 0; m < kNodeMaxChildren; ++m) {
         CChr* c = LiveUnitAt(n->children[m]);
         if (!ChrIsActive(c)) continue;
         int slot = -1;
-        const int open = OpenSlotCount(*c);
+        const int open = ChrOpenSlots(*c);
         for (int want : {static_cast<int>(kSkillAngelHeart), static_cast<int>(kSkillAngelHeartS)}) {
             for (int i = 0; i < open && slot < 0; ++i)
                 if (c->skillId[i] == want) slot = i;
@@ -551,7 +545,7 @@ int HealSquad(int squad, int amount, int rest) {
     const CPlaNode* n = LiveNodeAt(squad);
     if (!n || NodeLevel(*n) != kSquadLevel) return 0;
     int count = 0;
-    for (int i = 0; i < kNodeChildren; ++i) {
+    for (int i = 0; i < kNodeMaxChildren; ++i) {
         CChr* m = LiveUnitAt(n->children[i]);
         if (!ChrIsActive(m)) continue;
         if (m->hp < m->maxHp) {

@@ -1,5 +1,5 @@
-// Skills and statuses: picking, paying, levelling and opening skill slots, active skills and squad
-// buffs, the skill effects of each combat phase, and inflicting, resisting and shortening statuses.
+// Skills: picking, paying, levelling and opening skill slots, active skills and squad buffs, and
+// the skill effects of each combat phase. The statuses they inflict are in army/status.h.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +9,7 @@
 #include "army/game_state.h"
 #include "army/game_tables.h"
 #include "army/session_state.h"
+#include "army/status.h"
 #include "engine/app/random.h"
 
 enum SkillId : int {
@@ -68,32 +69,6 @@ int ChrUseActiveSkill(CChr& unit, int slot);
 int UseSquadActiveSkills(int squad, int slot);
 void RecalcSquadBuffs(int squad);
 int SumPassiveValue(const CChr& unit);
-void ChrStartRage(CChr& unit, int ticks);
-int ChrDispelBuff(CChr& unit);
-void ChrAddOneSp(CChr& unit);
-void ChrShortenStatus(CChr& unit);
-int ChrResistStatus(CChr& unit, int guardSkill);
-int ApplyAreaStatus(CChr& source, int level, int kind, int radius);
-void ChrInflictPoison(CChr& unit, int level);
-void ChrInflictBurn(CChr& unit, int level);
-void ChrInflictFreeze(CChr& unit, int level);
-void ChrInflictConfusion(CChr& unit, int level);
-void ChrInflictDarkness(CChr& unit, int level);
-void ChrInflictSleep(CChr& unit, int level);
-void ChrInflictShock(CChr& unit, int level);
-// Stops a unit where it stands: straight-move counter, route and move target cleared.
-void ChrStopMoving(CChr& unit);
-// What a status tick asks of the field: the unit flinches (poison, burn), stops (shock), or its
-// status has just ended.
-enum StatusTick : int { kStatusTickFlinch = 1, kStatusTickStop = 2, kStatusTickEnded = 4 };
-// One field tick of a unit's status: the timer runs down, poison and burn cost 1 HP (never the
-// last) every 15 and 6 ticks, shock stops the unit every third tick. Returns StatusTick bits.
-int ChrTickStatus(CChr& unit);
-// The buff effect over a unit.
-void ChrSpawnPowerUpEffect(const CChr& unit);
-// Counts the active state of every open slot down on alternate field ticks.
-void TickActiveStates(CChr& unit, uint32_t fieldTick);
-
 int ApplyAttackSkills(HitContext& hit);
 int ApplyHitSkills(HitContext& hit);
 int ApplyKillSkills(HitContext& hit);

@@ -1,4 +1,6 @@
 // Statuses: inflicting, resisting and shortening them, rage, dispelling buffs, area statuses.
+#include "army/status.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -13,10 +15,6 @@ namespace {
 
 bool Visible(const CChr& c) {
     return fieldHooks.isVisible(c.index);
-}
-
-bool IsSoldier(const CChr& c) {
-    return c.type < 10;
 }
 
 struct StatusRule {
@@ -87,7 +85,7 @@ void ChrInflictShock(CChr& unit, int level) {
 }
 
 void ChrShortenStatus(CChr& unit) {
-    const int open = OpenSlotCount(unit);
+    const int open = ChrOpenSlots(unit);
     for (int i = 0; i < open; ++i) {
         if (unit.skillId[i] != kSkillChrisHerb) continue;
         const int left = unit.statusTimer - ChrSkillValue(unit, i);
@@ -112,12 +110,12 @@ int ApplyAreaStatus(CChr& source, int level, int kind, int radius) {
     if (kind < 32 || kind > 38) return 0;
     uint16_t found[kChrSlots];
     const int n =
-        std::clamp(fieldHooks.findUnitsInRect(UnitSide(source), source.x, source.y, radius, found, kChrSlots),
+        std::clamp(fieldHooks.findUnitsInRect(ChrSide(source), source.x, source.y, radius, found, kChrSlots),
                    0, kChrSlots);
     int reached = 0;
     for (int i = 0; i < n; ++i) {
         CChr* c = LiveUnitAt(found[i]);
-        if (!c || c->hp <= 0 || UnitSide(*c) != UnitSide(source)) continue;
+        if (!c || c->hp <= 0 || ChrSide(*c) != ChrSide(source)) continue;
         switch (kind) {
         case 32:
             ChrInflictPoison(*c, level);
@@ -158,7 +156,7 @@ void ChrStartRage(CChr& unit, int ticks) {
 }
 
 int ChrDispelBuff(CChr& unit) {
-    const int open = OpenSlotCount(unit);
+    const int open = ChrOpenSlots(unit);
     int ended = -1;
     for (int i = 0; i < open; ++i) {
         if (unit.skillActive[i] != 0 && unit.skillId[i] != 0 &&
@@ -209,7 +207,7 @@ void ChrAddOneSp(CChr& unit) {
 
 void TickActiveStates(CChr& unit, uint32_t fieldTick) {
     if (((unit.index + fieldTick) & 1) == 0) return;
-    const int open = OpenSlotCount(unit);
+    const int open = ChrOpenSlots(unit);
     for (int i = 0; i < open; ++i) {
         uint8_t& state = unit.skillActive[i];
         if (state == 0 || state == 255) continue;

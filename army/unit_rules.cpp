@@ -54,26 +54,9 @@ void CopyName(char* dst, size_t cap, const char* src) {
 
 } // namespace
 
-CChr* UnitAt(int slot) {
-    return slot >= 1 && slot < kChrSlots ? &gameState.chrTable[slot] : nullptr;
-}
-
 CChr* LiveUnitAt(int slot) {
-    CChr* c = UnitAt(slot);
+    CChr* c = GetChr(slot);
     return c && c->index != 0 ? c : nullptr;
-}
-
-int UnitSide(const CChr& c) {
-    return (c.flags & kChrEnemy) ? 1 : 0;
-}
-
-int OpenSlotCount(const CChr& c) {
-    return std::min<int>(4, static_cast<int>((c.flags & kChrOpenSlotsMask) >> kChrOpenSlotsShift));
-}
-
-void SetOpenSlotCount(CChr& c, int count) {
-    c.flags = (c.flags & ~kChrOpenSlotsMask) |
-              (static_cast<uint32_t>(std::clamp(count, 0, 4)) << kChrOpenSlotsShift);
 }
 
 int NodeSlotOf(const CChr& c) {
@@ -212,7 +195,7 @@ int CreateChr(bool enemy, int type, int slot, int level, bool volunteer, int ite
         }
         c.skillCap[i] = static_cast<uint8_t>(std::clamp(std::max(cap, initial), 0, 255));
     }
-    SetOpenSlotCount(c, open);
+    SetChrOpenSlots(c, open);
 
     if (itemKind != 0) {
         const int item = CreateItem(itemKind);
@@ -361,7 +344,7 @@ int ChrComputeForce(const CChr& c, int mode) {
         atk = c.batAtk, def = c.batDef, tec = c.batTec, fourth = c.batFourth;
     }
     int f = c.wp + 2 * (atk + def + 2 * tec + fourth) + c.maxSp + c.maxHp;
-    const int open = OpenSlotCount(c);
+    const int open = ChrOpenSlots(c);
     for (int i = 0; i < open; ++i)
         if (c.skillId[i] != 0) f += SkillForce(c.skillId[i], c.skillLevel[i]);
     f += 2 * c.forceBonus;
@@ -378,7 +361,7 @@ int ChrComputeForce(const CChr& c, int mode) {
 int ChrRecalcStats(CChr& c, bool updateTotals) {
     c.baseHit = c.baseEva = c.tec;
     int reach = GetChrType(c.type).reach;
-    const int open = OpenSlotCount(c);
+    const int open = ChrOpenSlots(c);
     for (int i = 0; i < open; ++i)
         if (c.skillId[i] == kSkillMoonLight) reach += c.skillLevel[i];
     c.reach = static_cast<uint8_t>(std::min(reach, 255));
@@ -420,7 +403,7 @@ int ChrRecalcStats(CChr& c, bool updateTotals) {
         }
     }
 
-    uint32_t* total = &sideForce[UnitSide(c)];
+    uint32_t* total = &sideForce[ChrSide(c)];
     if (updateTotals) *total -= std::min<uint32_t>(*total, c.cachedForce);
     c.cachedForce = static_cast<uint16_t>(ChrComputeForce(c, 2));
     if (updateTotals) *total += c.cachedForce;
@@ -449,7 +432,7 @@ void ChrResetForBattle(CChr& c) {
     c.blast = 0;
     c.blastArmer = 0;
     c.dotTicks = c.dotCountdown = c.dotDamage = 0;
-    const int open = OpenSlotCount(c);
+    const int open = ChrOpenSlots(c);
     for (int i = 0; i < open; ++i)
         c.skillActive[i] = 0;
 }

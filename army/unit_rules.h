@@ -12,14 +12,19 @@
 // Either leader mark: the boss of a stage's last area, or any other squad leader.
 constexpr uint32_t kChrLeaderMask = kChrBossMark | kChrLeaderMark;
 
-// The unit in a chrTable slot, or nullptr for an index outside 1..365.
-CChr* UnitAt(int slot);
-// The unit in a slot that is in use, or nullptr.
+// The unit in a slot that is in use, or nullptr (GetChr gives the slot whatever it holds).
 CChr* LiveUnitAt(int slot);
-int UnitSide(const CChr& c);
-int OpenSlotCount(const CChr& c);
-void SetOpenSlotCount(CChr& c, int count);
 int NodeSlotOf(const CChr& c);
+
+// A job unit: a hero or a soldier (character types below 10), as opposed to a monster.
+inline bool IsSoldier(const CChr& c) {
+    return c.type < 10;
+}
+
+// A percentage draw of the rules: 0..99 from randState.
+inline int Percent() {
+    return static_cast<int>(RandBelow(100));
+}
 
 int CreateChr(bool enemy, int type, int slot, int level, bool volunteer, int itemKind, uint32_t id);
 void ChrLevelUp(CChr& c, int levels);

@@ -91,7 +91,7 @@ class RulesTest : public ::testing::Test {
         c.skillId[slot] = static_cast<uint8_t>(skill);
         c.skillLevel[slot] = static_cast<uint8_t>(level);
         c.skillCap[slot] = 50;
-        if (OpenSlotCount(c) < slot + 1) SetOpenSlotCount(c, slot + 1);
+        if (ChrOpenSlots(c) < slot + 1) SetChrOpenSlots(c, slot + 1);
     }
 
     static bool HasSound(int word, uint32_t bits) {

@@ -20,7 +20,7 @@ class Formation : public RulesTest {
     static std::vector<int> Members(int squad) {
         std::vector<int> out;
         const CPlaNode& n = gameState.plaNodeTable[squad];
-        for (int i = 0; i < kNodeChildren; ++i)
+        for (int i = 0; i < kNodeMaxChildren; ++i)
             out.push_back(n.children[i]);
         while (!out.empty() && out.back() == 0)
             out.pop_back();
@@ -70,7 +70,7 @@ TEST_F(Formation, NewTreeLayout) {
         }
     }
     int used = 0;
-    for (int i = 1; i < kNodeCount; ++i)
+    for (int i = 1; i < kPlaNodes; ++i)
         used += gameState.plaNodeTable[i].index != 0;
     EXPECT_EQ(used, 34);
     // A rebuilt tree is the same tree.

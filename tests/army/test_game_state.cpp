@@ -90,6 +90,54 @@ TEST(GameState, DamagedIndicesAreRefused) {
     EXPECT_NE(ValidateGameState(*s), nullptr);
 }
 
+// Every saved count and index later code loops or indexes with: the highest value the game itself
+// writes loads, the next one is refused.
+TEST(GameState, SavedCountsAreBoundedByWhatTheGameWrites) {
+    struct Case {
+        const char* what;
+        std::function<void(GameState&, int)> set;
+        int highest; // still loads
+        int refused; // first value past it
+    };
+    const Case cases[] = {
+        {"effect count", [](GameState& s, int v) { s.effectCount = v; }, 16908, 16909},
+        {"effect count, negative", [](GameState& s, int v) { s.effectCount = v; }, 0, -1},
+        {"effect count, huge", [](GameState& s, int v) { s.effectCount = v; }, 16908, 0x7FFFFFFF},
+        {"seals placed", [](GameState& s, int v) { s.sealCount = uint8_t(v); }, 0x66, 0x67},
+        {"seals placed, 15", [](GameState& s, int v) { s.sealCount = uint8_t(v); }, 0x06, 0x0F},
+        {"seals announced", [](GameState& s, int v) { s.sealCount = uint8_t(v); }, 0x66, 0x76},
+        {"area in stage 1 (one area)", [](GameState& s, int v) { s.areaNumber = uint8_t(v); }, 1, 2},
+        {"area 200 in stage 1", [](GameState& s, int v) { s.areaNumber = uint8_t(v); }, 1, 200},
+        {"area in stage 63 (30 areas)",
+         [](GameState& s, int v) {
+             s.currentStage = 63;
+             s.areaNumber = uint8_t(v);
+         },
+         30, 31},
+        {"area after the arena (stage 0)",
+         [](GameState& s, int v) {
+             s.currentStage = 0;
+             s.areaNumber = uint8_t(v);
+         },
+         1, 2},
+        {"seal level", [](GameState& s, int v) { s.areaMapByte = uint8_t(v); }, 7, 8},
+        {"stage list row", [](GameState& s, int v) { s.stageGridByte = uint8_t(v); }, 89, 90},
+        {"story step", [](GameState& s, int v) { s.storyStep = uint8_t(v); }, 7, 8},
+        {"field layer", [](GameState& s, int v) { s.fieldLayer = uint8_t(v); }, 0, 1},
+        {"soldier sort key", [](GameState& s, int v) { s.listSort[0] = uint16_t(v); }, 4, 5},
+        {"squad sort key", [](GameState& s, int v) { s.listSort[1] = uint16_t(v); }, 2, 3},
+        {"weapon sort key", [](GameState& s, int v) { s.listSort[2] = uint16_t(v); }, 5, 6},
+        {"magic weapon sort key", [](GameState& s, int v) { s.listSort[3] = uint16_t(v); }, 3, 4},
+    };
+    for (const Case& c : cases) {
+        auto s = MakeSoundState();
+        c.set(*s, c.highest);
+        EXPECT_EQ(ValidateGameState(*s), nullptr) << c.what << " = " << c.highest;
+        c.set(*s, c.refused);
+        EXPECT_NE(ValidateGameState(*s), nullptr) << c.what << " = " << c.refused;
+    }
+}
+
 TEST(GameState, GuardedLookups) {
     EXPECT_EQ(&GetItem(1001), &gameState.itemTable[0]);
     EXPECT_EQ(&GetItem(65535), &gameState.itemTable[0]);

@@ -1,6 +1,7 @@
 #include "army/save_game.h"
 
 #include "army/game_state.h"
+#include "army/game_tables.h"
 #include "engine/data/buffer.h"
 #include "engine/data/lzss.h"
 #include "engine/platform/headless.h"
@@ -39,6 +40,16 @@ void FillNoisyState(GameState& s, uint32_t seed) {
     s.heroSquads[1] = 8;
     s.arenaPlace[0] = 20;
     s.arenaPlace[1] = 3;
+    // Saved counts and indices stay noisy but within what the game writes.
+    s.effectCount = int32_t(gen() % (kEffectPoolEntries + 1));
+    s.areaNumber = uint8_t(gen() % (GetStage(s.currentStage).areaCount + 1));
+    s.sealCount = uint8_t(gen() % (kMaxSeals + 1) | (gen() % (kMaxSeals + 1)) << 4);
+    s.areaMapByte = uint8_t(gen() % (kMaxSealLevel + 1));
+    s.stageGridByte = uint8_t(gen() % kStageGridRoom);
+    s.storyStep = uint8_t(gen() % (kLastStoryStep + 1));
+    s.fieldLayer = 0;
+    for (int tab = 0; tab < 4; ++tab)
+        s.listSort[tab] = uint16_t(gen() % (kLastListSortKey[tab] + 1));
     for (int i = 1; i < kChrSlots; ++i)
         s.chrTable[i].index = 0;
     for (int i = 1; i < kPlaNodes; ++i)

@@ -57,7 +57,7 @@ TEST_F(Skills, OpeningSlots) {
         c.monsterKills = o.monsterKills;
         c.arenaKills = static_cast<int16_t>(o.arenaKills);
         EXPECT_EQ(ChrOpenSkillSlot(c), o.result);
-        EXPECT_EQ(OpenSlotCount(c), o.count);
+        EXPECT_EQ(ChrOpenSlots(c), o.count);
     }
 }
 
@@ -75,7 +75,7 @@ TEST_F(Skills, UnlockingAnnouncesOnceUntilFilled) {
     CChr& hero = MakeUnit(1, 1);
     GiveSkill(hero, 0, 1, 5);
     GiveSkill(hero, 1, 52, 1);
-    SetOpenSlotCount(hero, 2);
+    SetChrOpenSlots(hero, 2);
     EXPECT_EQ(ChrUnlockSkillSlot(hero, true), 2);
     EXPECT_FALSE(hero.flags & kChrSlotWaiting);
     EXPECT_EQ(hookLog.banners.back(), "T110");
@@ -126,6 +126,75 @@ TEST_F(Skills, SpiritWaivesTheCost) {
     EXPECT_LT(waived, 480);
 }
 
+// The generator after n plain draws from the state a test starts from.
+RandState AfterDraws(RandState s, int n) {
+    for (int i = 0; i < n; ++i)
+        RandNext(s);
+    return s;
+}
+
+void ExpectSameState(const RandState& got, const RandState& want) {
+    EXPECT_EQ(got.x, want.x);
+    EXPECT_EQ(got.y, want.y);
+    EXPECT_EQ(got.z, want.z);
+    EXPECT_EQ(got.w, want.w);
+}
+
+struct SpiritDrawCase {
+    const char* what;
+    int skills[4]; // skill per slot; "Spirit" (9) at level 85 always waives
+    int open;
+    int cost;
+    int draws; // draws of the main generator the payment takes
+    int spLost;
+};
+
+// Every open "Spirit" slot draws once, whether the cost is 0, already waived by an earlier slot,
+// or still due; slots beyond the open count do not draw.
+TEST_F(Skills, SpiritDrawsOnceForEveryOpenSpiritSlot) {
+    const SpiritDrawCase cases[] = {
+        {"no Spirit", {25, 0, 0, 0}, 1, 3, 0, 3},
+        {"cost 0, one Spirit", {9, 0, 0, 0}, 1, 0, 1, 0},
+        {"cost 0, two Spirits", {9, 25, 9, 0}, 3, 0, 2, 0},
+        {"waived by the first, second still draws", {9, 9, 0, 0}, 2, 3, 2, 0},
+        {"Spirit in a closed slot", {9, 25, 9, 9}, 2, 2, 1, 0},
+        {"three Spirits", {9, 9, 9, 25}, 4, 5, 3, 0},
+    };
+    for (const SpiritDrawCase& t : cases) {
+        SCOPED_TRACE(t.what);
+        CChr& c = MakeUnit(3);
+        for (int i = 0; i < 4; ++i)
+            if (t.skills[i]) GiveSkill(c, i, t.skills[i], t.skills[i] == kSkillSpirit ? 85 : 1);
+        for (int i = 0; i < 4; ++i)
+            c.skillCap[i] = 100;
+        SetChrOpenSlots(c, t.open);
+        Seed(7);
+        const RandState want = AfterDraws(randState, t.draws);
+        ChrPaySkillCost(c, t.cost);
+        ExpectSameState(randState, want);
+        EXPECT_EQ(c.sp, c.maxSp - t.spLost);
+        // Each Spirit that drew below its value counts a use, the later ones included.
+        for (int i = 0; i < t.open; ++i)
+            EXPECT_EQ(c.skillUse[i], t.skills[i] == kSkillSpirit ? 1 : 0) << "slot " << i;
+    }
+}
+
+// Skills that cost no SP still pay through the Spirit draws: a "Fairy Blood" guard that holds
+// takes its own chance draw and then one draw per Spirit slot.
+TEST_F(Skills, ZeroCostSkillsStillDrawForSpirit) {
+    CChr& c = MakeUnit(3);
+    GiveSkill(c, 0, kSkillSpirit, 85);
+    GiveSkill(c, 1, kSkillFairyBlood, 10); // value 100: always holds
+    GiveSkill(c, 2, kSkillSpirit, 85);
+    for (auto& cap : c.skillCap)
+        cap = 100;
+    Seed(11);
+    const RandState want = AfterDraws(randState, 3);
+    EXPECT_EQ(TrySkill(c, kSkillFairyBlood), 2);
+    ExpectSameState(randState, want);
+    EXPECT_EQ(c.sp, c.maxSp);
+}
+
 TEST_F(Skills, TrySkillNeedsTheSkillTheSpAndTheDraw) {
     CChr& c = MakeUnit(3);
     EXPECT_EQ(TrySkill(c, 60), 0);
@@ -136,7 +205,7 @@ TEST_F(Skills, TrySkillNeedsTheSkillTheSpAndTheDraw) {
     EXPECT_EQ(TrySkill(c, 60), 0);
     // A skill beyond the open slots does not count.
     c.sp = 10;
-    SetOpenSlotCount(c, 1);
+    SetChrOpenSlots(c, 1);
     EXPECT_EQ(TrySkill(c, 60), 0);
 }
 

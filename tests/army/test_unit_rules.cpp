@@ -358,7 +358,7 @@ TEST_F(UnitRules, JobSoldiersAboveLevelOneStartWithAPlainSkill) {
             const CChr& c = gameState.chrTable[slot];
             const int s = c.skillId[0];
             ASSERT_NE(s, 0);
-            EXPECT_EQ(OpenSlotCount(c), 1);
+            EXPECT_EQ(ChrOpenSlots(c), 1);
             EXPECT_EQ(c.skillLevel[0], 0);
             for (int strong : {16, 39, 42, 45})
                 EXPECT_NE(s, strong);
