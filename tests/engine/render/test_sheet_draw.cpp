@@ -493,3 +493,43 @@ TEST(SheetDraw, DrawWithPaletteUsesTheGivenColours) {
 }
 
 } // namespace
+
+namespace {
+
+// A caller may point palettes15 at other colours: Draw then follows them as DrawAdd does (over
+// black the two agree), and goes back to the sheet's own once they are restored. The sheet
+// frees only the palettes it built.
+TEST(SheetDraw, DrawFollowsTheCurrentPalette) {
+    Picture pic;
+    MakeSheet(pic, 47);
+    std::vector<uint16_t> other(512);
+    for (size_t i = 0; i < other.size(); ++i)
+        other[i] = static_cast<uint16_t>((i * 977 + 13) & 0x7fff);
+    uint16_t* own = pic.loaded.palettes15;
+    for (uint16_t* current : {other.data(), own}) {
+        pic.loaded.palettes15 = current;
+        for (int f = 0; f < pic.loaded.FrameCount(); ++f) {
+            const uint16_t* pal = current + static_cast<size_t>(pic.loaded.Frame(f)->palette) * 256;
+            for (const Clip& k : kClips) {
+                for (const auto& pos : kPositions) {
+                    const SurfaceView clip{nullptr, k.x, k.y, k.w, k.h, 0};
+                    std::vector<uint16_t> drawn(kTargetW * kTargetH, 0), added = drawn, given = drawn;
+                    pic.loaded.Draw(SurfaceView{drawn.data(), 0, 0, kTargetW, kTargetH, 0}, clip, pos[0],
+                                    pos[1], f);
+                    pic.loaded.DrawAdd(SurfaceView{added.data(), 0, 0, kTargetW, kTargetH, 0}, clip, pos[0],
+                                       pos[1], f);
+                    pic.loaded.DrawWithPalette(SurfaceView{given.data(), 0, 0, kTargetW, kTargetH, 0}, clip,
+                                               pos[0], pos[1], f, pal);
+                    ASSERT_EQ(drawn, added) << "frame " << f << (current == own ? " own" : " swapped");
+                    ASSERT_EQ(drawn, given) << "frame " << f << (current == own ? " own" : " swapped");
+                }
+            }
+        }
+    }
+    // Left pointing at the caller's colours: freeing the sheet must not free them.
+    pic.loaded.palettes15 = other.data();
+    pic.loaded.Free();
+    EXPECT_EQ(pic.loaded.palettes15, nullptr);
+}
+
+} // namespace
