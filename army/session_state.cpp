@@ -5,6 +5,9 @@
 
 ArmySummary armySummary;
 uint32_t sideForce[2];
+uint32_t campaignFlags = 0;
+int32_t areaMapResult = 0;
+int32_t sceneCommand = -1;
 
 namespace {
 constexpr int kMaxResets = 32;
@@ -22,6 +25,9 @@ void RegisterSessionReset(void (*reset)()) {
 void ClearSessionState() {
     std::memset(&armySummary, 0, sizeof armySummary);
     std::memset(sideForce, 0, sizeof sideForce);
+    campaignFlags = 0;
+    areaMapResult = 0;
+    sceneCommand = 0;
     for (int i = 0; i < resetCount; ++i)
         resets[i]();
 }
