@@ -553,14 +553,14 @@ std::string TestServer::AnswerRankList(Request& request) {
     const auto& p = request.params;
     int32_t pla = 0;
     request.status = 200;
-    if (!p.count("pla") || !ToInt(p.at("pla"), &pla) || !p.count("id")) return Reply(200, "0$");
+    if (!p.count("pla") || !ToInt(p.at("pla"), &pla) || !p.count("id")) return Reply(200, "$0$");
     std::lock_guard<std::mutex> hold(lock_);
     std::vector<Ranked> list;
     for (const Ranked& r : ranked_)
         if (r.platoons == pla) list.push_back(r);
     std::stable_sort(list.begin(), list.end(),
                      [](const Ranked& a, const Ranked& b) { return a.force > b.force; });
-    std::string body = std::to_string(RankOf(p.at("id"), pla)) + "$";
+    std::string body = "$" + std::to_string(RankOf(p.at("id"), pla)) + "$";
     for (size_t i = 0; i < list.size() && i < 10; ++i)
         body += list[i].name + "," + std::to_string(list[i].force) + ",";
     return Reply(200, body);

@@ -38,10 +38,13 @@ TEST(TransferIds, EncodesFiveBitsAtATimeLowestFirst) {
     };
     // Symbols: A=0, B=1, ... ; the thirteenth carries bits 60-63 and a copy of the sign.
     const Case cases[] = {
-        {0, "AAAAAAAAAAAAA"},         {1, "BAAAAAAAAAAAA"},         {31 | (int64_t(2) << 5), "9CAAAAAAAAAAA"},
-        {-1, "9999999999999"},        {INT64_MIN, "AAAAAAAAAAAA2"}, // bits 60-63 = 1000, sign copy 1: symbol
-                                                                    // 24
-        {INT64_MAX, "999999999999H"},                               // bits 60-63 = 0111: symbol 7
+        {0, "AAAAAAAAAAAAA"},
+        {1, "BAAAAAAAAAAAA"},
+        {31 | (int64_t(2) << 5), "9CAAAAAAAAAAA"},
+        {-1, "9999999999999"},
+        {INT64_MIN, "AAAAAAAAAAAA2"}, // bits 60-63 = 1000, sign copy 1: symbol
+                                      // 24
+        {INT64_MAX, "999999999999H"}, // bits 60-63 = 0111: symbol 7
     };
     for (const Case& c : cases)
         EXPECT_EQ(Encode(c.id, linkAlphabet), c.link) << c.id;
