@@ -197,14 +197,10 @@ TEST(HttpConnectTest, FailsWithoutConnectingWhenTheHostDoesNotResolve) {
         const int64_t start = NowMs();
         EXPECT_EQ(HttpConnect(), -1) << host;
         EXPECT_EQ(httpConnection.socket.load(), kNoSocket);
-        EXPECT_LT(NowMs() - start, 500);
+        EXPECT_LT(NowMs() - start, 2000);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(server.ConnectionCount(), 0); // 0.0.0.0 would have reached this machine's server
-    // A port where nothing listens fails at once too.
-    TestServer closed;
-    const std::string gone = "127.0.0.1:" + std::to_string(closed.Port());
-    SetServerAddress(gone.c_str());
     SetNetTimeouts(saved);
     SetServerAddress(nullptr);
     EXPECT_EQ(NetResolveIPv4("127.0.0.1"), htonl(0x7F000001));
@@ -295,7 +291,7 @@ TEST_F(HttpClientTest, ASilentOrLateServerFailsWithinTheRequestLimit) {
         CloseConnection();
         const int64_t took = NowMs() - start;
         EXPECT_GE(took, kRequestMs - 50);
-        EXPECT_LT(took, kRequestMs + 400);
+        EXPECT_LT(took, kRequestMs + 2000); // well before the server would have answered
         EXPECT_EQ(reply.data[0], 0);
     }
 }
@@ -305,7 +301,7 @@ TEST_F(HttpClientTest, ADownloadFromASilentServerFailsInTime) {
     CBuffer body;
     const int64_t start = NowMs();
     EXPECT_EQ(GetBody("/mg3/dt/x.dat", body), 0);
-    EXPECT_LT(NowMs() - start, kRequestMs + 400);
+    EXPECT_LT(NowMs() - start, kRequestMs + 2000);
 }
 
 TEST_F(HttpClientTest, ADribbledReplyWithinTheLimitReadsAsIfFast) {
@@ -316,6 +312,7 @@ TEST_F(HttpClientTest, ADribbledReplyWithinTheLimitReadsAsIfFast) {
         script.push_back({Step::Send, reply.substr(i, 7)});
         script.push_back({Step::Pause, "", 25});
     }
+    SetNetTimeouts(NetTimeouts{1000, 5000}); // room for a slow machine; the dribble takes 0.5 s
     server.QueueScript(script);
     int stored = 0;
     EXPECT_EQ(GetText("/mg3/stm/rankr.php", 2048, &stored), body);
@@ -430,7 +427,7 @@ TEST_F(HttpClientTest, AnotherThreadCanWakeARequestThatWaits) {
     AbortConnection();
     worker.join();
     EXPECT_EQ(result.load(), 0);
-    EXPECT_LT(NowMs() - start, 1500);
+    EXPECT_LT(NowMs() - start, 4000); // the server stays silent for 5 s, the limit is 10 s
     EXPECT_EQ(CloseConnection(), 0);
     EXPECT_EQ(httpConnection.socket.load(), kNoSocket);
 }

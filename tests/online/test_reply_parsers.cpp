@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 
+#include "online/http_client.h"
 #include "online/reply_parsers.h"
 
 namespace {
@@ -233,6 +235,66 @@ TEST(PlainText, CutsOnCharacterBoundaries) {
     EXPECT_STREQ(out, "___");
     CopyPlainText(out, sizeof out, nullptr, 3);
     EXPECT_STREQ(out, "");
+}
+
+} // namespace
+
+namespace {
+
+// Random and mutated replies: every reader keeps to its fields and its ranges (run under the
+// sanitizers, this also shows that nothing reads or writes out of bounds).
+TEST(ReplyReaders, HoldTheirBoundsOnRandomReplies) {
+    std::mt19937 random(7);
+    const std::string seeds[] = {"$12,3456,7,890,abcdefghijkmn", "$R5", "$3$Alpha,900,Beta,800,",
+                                 "$5000,Alpha,300,4000,\xE5\xA4\xAA,25,P2",
+                                 "HTTP/1.0 200 OK\r\nContent-Length: 5\r\nContent-Type: x\r\n\r\nabcde"};
+    const char alphabet[] = "$,PRET0123456789-\r\n\xC2\x81\xE5\xA4\x82\xA0 a";
+    for (int round = 0; round < 20000; ++round) {
+        std::string text = seeds[round % 5];
+        const int edits = int(random() % 8);
+        for (int e = 0; e < edits; ++e) {
+            const size_t at = text.empty() ? 0 : random() % (text.size() + 1);
+            const char c = alphabet[random() % (sizeof alphabet - 1)];
+            switch (random() % 3) {
+            case 0:
+                text.insert(at, 1, c);
+                break;
+            case 1:
+                if (at < text.size()) text.erase(at, 1);
+                break;
+            default:
+                if (at < text.size()) text[at] = c;
+                break;
+            }
+        }
+        const RegistrationReply reg = ParseRegistrationReply(text.c_str());
+        ASSERT_LT(strlen(reg.message), sizeof reg.message);
+        if (reg.result == RegistrationResult::Registered) {
+            ASSERT_TRUE(IsEncodedTransferId(reg.opponentId, rankAlphabet));
+            ASSERT_GE(reg.ownRank, 1);
+            ASSERT_LE(reg.ownRank, 65535);
+        }
+        const int32_t win = ParseWinReply(text.c_str());
+        ASSERT_TRUE(win == -1 || (win >= 1 && win <= 65535));
+        RankList list;
+        ParseRankList(text.c_str(), &list);
+        ASSERT_LE(list.count, 10);
+        for (int i = 0; i < list.count; ++i)
+            ASSERT_LT(strlen(list.entries[i].name), sizeof list.entries[i].name);
+        ScoreRanking ranking;
+        ParseScoreReply(text.data(), text.size(), &ranking);
+        ASSERT_LE(ranking.count, kScoreEntries);
+        ASSERT_TRUE(ranking.ownRank == kNotRanked || (ranking.ownRank >= 1 && ranking.ownRank <= 999));
+        for (int i = 0; i < ranking.count; ++i) {
+            ASSERT_LT(strlen(ranking.entries[i].name), sizeof ranking.entries[i].name);
+            ASSERT_EQ(strchr(ranking.entries[i].name, '$'), nullptr);
+        }
+        HttpReplyHead head;
+        const int r = ParseReplyHead(reinterpret_cast<const uint8_t*>(text.data()), text.size(), &head);
+        if (r == 1) {
+            ASSERT_LE(head.headLength, text.size());
+        }
+    }
 }
 
 } // namespace
