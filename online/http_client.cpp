@@ -46,9 +46,11 @@ int ReceiveRule(uint8_t* buffer, int size, ReadEnd* end) {
     }
     if (n >= size / 2) return n;
     NetSleepMs(std::min(kReadPauseMs, NetRemainingMs(httpConnection.deadline)));
-    const int m = NetReceive(sock, buffer + n, size_t(size - n), httpConnection.deadline);
+    // What came during the pause, without waiting further: the next read waits if need be.
+    const int m = NetReceive(sock, buffer + n, size_t(size - n), NetDeadline{});
     if (m > 0) return n + m;
-    *end = m == kNetClosed ? ReadEnd::Closed : ReadEnd::Failed;
+    if (m == kNetClosed) *end = ReadEnd::Closed;
+    if (m == kNetError) *end = ReadEnd::Failed;
     return n;
 }
 

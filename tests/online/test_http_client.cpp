@@ -412,6 +412,14 @@ TEST_F(HttpClientTest, AResetDuringThePostFailsWithoutSigpipe) {
     EXPECT_EQ(Post("/mg3/upld.php", "Z" + Link(3) + ".dat", "abc"), 0);
 }
 
+TEST_F(HttpClientTest, AnUploadEndsWithTheStatedReplyEvenIfTheServerKeepsTheConnection) {
+    server.QueueScript(
+        {{Step::ReadRequest}, {Step::Send, TestServer::Reply(200, "OK")}, {Step::Silence, "", 5000}});
+    const int64_t start = NowMs();
+    EXPECT_EQ(Post("/mg3/upld.php", "Z" + Link(4) + ".dat", "abc"), 3);
+    EXPECT_LT(NowMs() - start, kRequestMs - 500);
+}
+
 TEST_F(HttpClientTest, AnotherThreadCanWakeARequestThatWaits) {
     server.QueueScript({{Step::ReadRequest}, {Step::Silence, "", 5000}});
     SetNetTimeouts(NetTimeouts{1000, 10000});
