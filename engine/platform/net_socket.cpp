@@ -9,6 +9,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -74,21 +75,59 @@ void SetNetTimeouts(NetTimeouts timeouts) {
 }
 
 uint32_t NetResolveIPv4(const char* host) {
+    return NetResolveIPv4(host, NetDeadlineIn(GetNetTimeouts().connectMs));
+}
+
+uint32_t NetResolveIPv4(const char* host, NetDeadline deadline) {
     if (!host || !*host || EndsWithInvalidDomain(host)) return 0;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_protocol = IPPROTO_TCP;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host, nullptr, &hints, &found) != 0 || !found) return 0;
-    uint32_t address = 0;
-    for (const addrinfo* a = found; a; a = a->ai_next) {
-        if (a->ai_family == AF_INET && a->ai_addrlen >= sizeof(sockaddr_in)) {
-            address = reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr.s_addr;
-            if (address != 0) break;
-        }
+    in_addr numeric{};
+    if (inet_pton(AF_INET, host, &numeric) == 1) return numeric.s_addr; // no lookup needed
+    // A name is looked up in the background, so a resolver that does not answer cannot hold
+    // the caller past the deadline. A lookup that can no longer be cancelled still writes into
+    // its record, which is then left to it.
+    struct Lookup {
+        std::string name;
+        addrinfo hints{};
+        gaicb request{};
+    };
+    auto* lookup = new Lookup;
+    lookup->name = host;
+    lookup->hints.ai_family = AF_INET;
+    lookup->hints.ai_socktype = SOCK_STREAM;
+    lookup->hints.ai_protocol = IPPROTO_TCP;
+    lookup->request.ar_name = lookup->name.c_str();
+    lookup->request.ar_request = &lookup->hints;
+    gaicb* list[1] = {&lookup->request};
+    if (getaddrinfo_a(GAI_NOWAIT, list, 1, nullptr) != 0) {
+        delete lookup;
+        return 0;
     }
-    freeaddrinfo(found);
+    for (;;) {
+        const int state = gai_error(&lookup->request);
+        if (state != EAI_INPROGRESS) break;
+        const int64_t left = NetRemainingMs(deadline);
+        if (left == 0) {
+            if (gai_cancel(&lookup->request) == EAI_CANCELED ||
+                gai_error(&lookup->request) != EAI_INPROGRESS) {
+                if (gai_error(&lookup->request) == 0) freeaddrinfo(lookup->request.ar_result);
+                delete lookup;
+            }
+            return 0;
+        }
+        const timespec wait{time_t(left / 1000), long(left % 1000) * 1000000L};
+        gai_suspend(list, 1, &wait);
+    }
+    uint32_t address = 0;
+    if (gai_error(&lookup->request) == 0) {
+        for (const addrinfo* a = lookup->request.ar_result; a; a = a->ai_next) {
+            if (a->ai_family == AF_INET && a->ai_addrlen >= sizeof(sockaddr_in)) {
+                address = reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr.s_addr;
+                if (address != 0) break;
+            }
+        }
+        freeaddrinfo(lookup->request.ar_result);
+    }
+    delete lookup;
     return address;
 }
 

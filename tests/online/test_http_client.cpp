@@ -204,6 +204,7 @@ TEST(HttpConnectTest, FailsWithoutConnectingWhenTheHostDoesNotResolve) {
     SetNetTimeouts(saved);
     SetServerAddress(nullptr);
     EXPECT_EQ(NetResolveIPv4("127.0.0.1"), htonl(0x7F000001));
+    EXPECT_EQ(NetResolveIPv4("localhost"), htonl(0x7F000001)); // a name, looked up in the background
     EXPECT_EQ(NetResolveIPv4("x.invalid."), 0u);
     EXPECT_EQ(NetResolveIPv4(""), 0u);
 }
