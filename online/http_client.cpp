@@ -258,11 +258,13 @@ int HttpConnect() {
     const NetTimeouts limits = GetNetTimeouts();
     httpConnection.deadline = NetDeadlineIn(limits.requestMs);
     httpConnection.status = 0;
-    httpConnection.address = ResolveServerHost();
+    // The connect limit covers the name lookup and the connect together.
+    const NetDeadline connectBy = NetEarlier(httpConnection.deadline, NetDeadlineIn(limits.connectMs));
+    char name[256];
+    httpConnection.address = NetResolveIPv4(ServerHostName(name, sizeof name), connectBy);
     httpConnection.port = ServerPort();
     if (httpConnection.address == 0) return -1;
-    const int sock = NetConnect(httpConnection.address, httpConnection.port,
-                                NetEarlier(httpConnection.deadline, NetDeadlineIn(limits.connectMs)));
+    const int sock = NetConnect(httpConnection.address, httpConnection.port, connectBy);
     if (sock == kNoSocket) return -1;
     {
         std::lock_guard<std::mutex> hold(socketLock);
