@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include "online/transfer_ids.h"
@@ -38,7 +39,7 @@ void SendAll(int s, const std::string& bytes) {
         const ssize_t n = send(s, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (n > 0) {
             sent += size_t(n);
-        } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
+        } else if (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
             return;
         }
     }
@@ -225,6 +226,9 @@ void TestServer::Run() {
         if (!WaitReadable(listen_, kSliceMs * 2)) continue;
         const int client = accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) continue;
+        // A send to a client that stops reading gives up in slices (SendAll's own limit ends it).
+        const timeval slice{0, 200000};
+        setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &slice, sizeof slice);
         ++connections_;
         Serve(client);
     }
