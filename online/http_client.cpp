@@ -95,7 +95,7 @@ class ReplyReader {
     size_t LeftoverSize() const { return headBytes_ - head_.headLength; }
     ReadEnd End() const { return end_; }
 
-    // The next piece of the body in the block: its size, 0 at the end (see End()).
+    // The next stretch of the body in the block: its size, 0 at the end (see End()).
     int ReadMore() {
         if (end_ != ReadEnd::Open) return 0;
         ReadEnd end;
@@ -134,7 +134,7 @@ bool IsFileNameText(const char* name) {
 
 } // namespace
 
-// ---- protocol pieces ------------------------------------------------------------------------
+// ---- the protocol ------------------------------------------------------------------------
 
 int ParseReplyHead(const uint8_t* data, size_t size, HttpReplyHead* out) {
     if (!data || !out) return -1;
@@ -196,13 +196,13 @@ int BuildPostMessage(CBuffer& out, const char* url, const char* host, const char
         return -1;
     char boundary[48];
     snprintf(boundary, sizeof boundary, "---------------------------%010u", boundaryNumber);
-    std::string part = "--";
-    part += boundary;
-    part += "\r\nContent-Disposition: form-data; name=\"upfile\"; filename=\"";
-    part += fileName;
-    part += "\"\r\nContent-Type: application/octet-stream\r\n\r\n";
+    std::string fieldHead = "--";
+    fieldHead += boundary;
+    fieldHead += "\r\nContent-Disposition: form-data; name=\"upfile\"; filename=\"";
+    fieldHead += fileName;
+    fieldHead += "\"\r\nContent-Type: application/octet-stream\r\n\r\n";
     const std::string closing = std::string("\r\n--") + boundary + "--\r\n\r\n";
-    const size_t contentLength = part.size() + size + closing.size();
+    const size_t contentLength = fieldHead.size() + size + closing.size();
     std::string head = "POST http://";
     head += url;
     head += "?chk=" + std::to_string(chk) + " HTTP/1.0\r\nHost: ";
@@ -214,7 +214,7 @@ int BuildPostMessage(CBuffer& out, const char* url, const char* host, const char
             "Content-Type: multipart/form-data; boundary=";
     head += boundary;
     head += "\r\nContent-Length: " + std::to_string(contentLength) + "\r\n\r\n";
-    head += part;
+    head += fieldHead;
     const size_t total = head.size() + size + closing.size();
     uint8_t* block = AllocateBlock(total, false);
     if (!block) return -1;

@@ -81,7 +81,7 @@ int ReceiveSome(uint8_t* buffer, int size);
 // The server's IPv4 address in network byte order, 0 when it does not resolve.
 uint32_t ResolveServerHost();
 
-// ---- pieces of the protocol, exposed for the tests and the test server ----------------------
+// ---- the protocol, exposed for the tests and the test server ----------------------
 
 struct HttpReplyHead {
     int status = 0;                // 0 when the status line is malformed
@@ -98,7 +98,7 @@ int ParseReplyHead(const uint8_t* data, size_t size, HttpReplyHead* out);
 bool IsRequestUrl(const char* url);
 
 // The complete upload message for the given boundary number and check value: request head,
-// part head, payload and closing boundary. Its length, or -1 on a bad URL, host or file name,
+// field head, payload and closing boundary. Its length, or -1 on a bad URL, host or file name,
 // a payload above kMaxHttpBody, or a failed allocation (errorFlags bit 0).
 int BuildPostMessage(CBuffer& out, const char* url, const char* host, const char* fileName,
                      const uint8_t* payload, uint32_t size, uint32_t boundaryNumber, int64_t chk);

@@ -1,6 +1,6 @@
 // Readers of the web server's replies. Each takes the body of a 2xx reply as HttpGetText stores
 // it (UTF-8, NUL-terminated), reads only up to its NUL and fills fixed fields that it never
-// overruns. The part after the first '$' is what counts. Names and messages come out as plain
+// overruns. What follows the first '$' is what counts. Names and messages come out as plain
 // Shift-JIS text: cut on a character boundary to fit, with '$' (the text drawing's mark-up) and
 // control bytes turned into '_'.
 #pragma once
