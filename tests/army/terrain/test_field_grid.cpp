@@ -197,7 +197,7 @@ TEST_F(FieldGrid, FogRevealedTwiceChangesNothing) {
     EXPECT_EQ(FieldCellAt(60, 49).flags & kCellFogMask, kCellFogMask);
     EXPECT_EQ(FieldCellAt(60, 48).flags & kCellFogMask, kCellPartlySeen); // the inner rows' edge
     EXPECT_EQ(FieldCellAt(60, 40).flags & kCellFogMask, 0);
-    // A later ellipse that covers the edge in its inner part sees it fully.
+    // A later ellipse that covers the edge among its inner rows sees it fully.
     RevealFogEllipse(60, 52, 15, 13, 13);
     EXPECT_EQ(FieldCellAt(60, 48).flags & kCellFogMask, kCellFogMask);
     FillFog(3);
