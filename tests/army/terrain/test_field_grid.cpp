@@ -114,6 +114,19 @@ TEST_F(FieldGrid, NearestFreeCellSearchesRingsAroundTheMovedSquare) {
     EXPECT_EQ(y, 128);
 }
 
+TEST_F(FieldGrid, RandomPickTakesTwoWordsPerTry) {
+    RandState rng;
+    SeedRand(rng, 99);
+    RandState copy = rng;
+    const int wantX = 6 + static_cast<int>(RandNext(copy) % 118);
+    const int wantY = 6 + static_cast<int>(RandNext(copy) % 118);
+    int x, y;
+    ASSERT_EQ(PickRandomFreeCell(rng, &x, &y), 0);
+    EXPECT_EQ(x, wantX);
+    EXPECT_EQ(y, wantY);
+    EXPECT_EQ(std::memcmp(&rng, &copy, sizeof rng), 0);
+}
+
 TEST_F(FieldGrid, RandomPickFallsBackToTheRowScan) {
     AllWalls();
     FieldCellAt(50, 7).flags = 0;
