@@ -227,7 +227,7 @@ class CTerrain {
     int32_t splitLine = 0;
     int32_t jobCameraX = 0;
     int32_t jobCameraY = 0;
-    TerrainPalette jobPalette;
+    TerrainPalette jobPalette; // this frame's colours; DrawTerrainInFront uses them too
     bool bandOwnedByMain[kWorkers] = {false, false};
     SurfaceView mainBand;
 

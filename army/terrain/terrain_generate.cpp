@@ -45,7 +45,7 @@ void SeparateVersusStarts(CTerrainGrid& grid, int margin) {
     while (p1.x - p0.x < 11) {
         const int16_t a = static_cast<int16_t>(std::clamp(p0.x - 1, lo, hi));
         const int16_t b = static_cast<int16_t>(std::clamp(p1.x + 1, lo, hi));
-        if (a == p0.x && b == p1.x) break; // the grid is too narrow to part them further
+        if (a == p0.x && b == p1.x) break; // the grid is too narrow to move them further apart
         p0.x = a;
         p1.x = b;
     }

@@ -71,7 +71,7 @@ void CTerrain::Release() {
 
 namespace {
 
-// The part of a rectangle inside both the terrain and its clip rectangle; false when empty.
+// Cuts a rectangle to both the terrain and its clip rectangle; false when nothing is left.
 bool ClipToTerrain(const CTerrain& t, int& left, int& top, int& right, int& bottom) {
     left = std::max({left, t.clipRect.x, 0});
     top = std::max({top, t.clipRect.y, 0});

@@ -114,6 +114,19 @@ TEST_F(FieldGrid, NearestFreeCellSearchesRingsAroundTheMovedSquare) {
     EXPECT_EQ(y, 128);
 }
 
+TEST_F(FieldGrid, RandomPickTakesTwoWordsPerTry) {
+    RandState rng;
+    SeedRand(rng, 99);
+    RandState copy = rng;
+    const int wantX = 6 + static_cast<int>(RandNext(copy) % 118);
+    const int wantY = 6 + static_cast<int>(RandNext(copy) % 118);
+    int x, y;
+    ASSERT_EQ(PickRandomFreeCell(rng, &x, &y), 0);
+    EXPECT_EQ(x, wantX);
+    EXPECT_EQ(y, wantY);
+    EXPECT_EQ(std::memcmp(&rng, &copy, sizeof rng), 0);
+}
+
 TEST_F(FieldGrid, RandomPickFallsBackToTheRowScan) {
     AllWalls();
     FieldCellAt(50, 7).flags = 0;
@@ -197,7 +210,7 @@ TEST_F(FieldGrid, FogRevealedTwiceChangesNothing) {
     EXPECT_EQ(FieldCellAt(60, 49).flags & kCellFogMask, kCellFogMask);
     EXPECT_EQ(FieldCellAt(60, 48).flags & kCellFogMask, kCellPartlySeen); // the inner rows' edge
     EXPECT_EQ(FieldCellAt(60, 40).flags & kCellFogMask, 0);
-    // A later ellipse that covers the edge in its inner part sees it fully.
+    // A later ellipse that covers the edge among its inner rows sees it fully.
     RevealFogEllipse(60, 52, 15, 13, 13);
     EXPECT_EQ(FieldCellAt(60, 48).flags & kCellFogMask, kCellFogMask);
     FillFog(3);

@@ -199,6 +199,34 @@ TEST_F(TerrainGridTest, PathFromOutsideStartsAtTheClampedCell) {
     EXPECT_EQ(LandCount(), 5);
 }
 
+TEST(TerrainGridPaths, MeanderingPathsJoinTheirEnds) {
+    // Whatever the branches, land leads from the start to the end through side-by-side cells.
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        CTerrainGrid g;
+        ASSERT_EQ(g.Allocate(43, 43), 0);
+        RandState state;
+        SeedRand(state, seed);
+        TerrainRng rng(state);
+        const int x0 = rng.Range(0, 42), y0 = rng.Range(0, 42), x1 = rng.Range(0, 42), y1 = rng.Range(0, 42);
+        g.DrawPath(rng, x0, y0, x1, y1, 3);
+        std::vector<int> seen(43 * 43, 0), todo{y0 * 43 + x0};
+        seen[static_cast<size_t>(todo[0])] = 1;
+        while (!todo.empty()) {
+            const int c = todo.back();
+            todo.pop_back();
+            const int x = c % 43, y = c / 43;
+            for (const auto& d : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+                const int nx = x + d.first, ny = y + d.second;
+                if (g.IsLand(nx, ny) && !seen[static_cast<size_t>(ny * 43 + nx)]) {
+                    seen[static_cast<size_t>(ny * 43 + nx)] = 1;
+                    todo.push_back(ny * 43 + nx);
+                }
+            }
+        }
+        EXPECT_TRUE(seen[static_cast<size_t>(y1 * 43 + x1)]) << "seed " << seed;
+    }
+}
+
 TEST_F(TerrainGridTest, ImpossibleDistanceFindsOnlyTheFirstPoint) {
     RandState state;
     SeedRand(state, 3);
