@@ -1,0 +1,275 @@
+// The battle field's terrain: a height field of 2080 by 2080 pixels with its colour and kind
+// maps, the generator that fills it from a seed, and the band drawing of the field window that
+// two worker threads share with the main thread.
+//
+// Land is where the height is 0 or more; a negative height is a hole the units cannot enter.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/app/random.h"
+#include "engine/app/thread_slot.h"
+#include "engine/data/buffer.h"
+#include "engine/render/ellipse.h"
+#include "engine/render/pixel.h"
+#include "engine/render/surface.h"
+#include "engine/render/surface_view.h"
+
+// The random source of the generator. Every stamp draws through one of these, so a thread that
+// generates a map can own its generator, and tests can script the words a stamp sees.
+class TerrainRng {
+  public:
+    explicit TerrainRng(RandState& state) : state_(&state) {}
+    // The words of the script in turn, starting over at its end (tests).
+    TerrainRng(const uint32_t* script, size_t count) : script_(script), scriptSize_(count) {}
+
+    uint32_t Next() {
+        ++draws;
+        if (script_ != nullptr) {
+            const uint32_t r = scriptSize_ ? script_[scriptPos_] : 0;
+            if (++scriptPos_ >= scriptSize_) scriptPos_ = 0;
+            return r;
+        }
+        return RandNext(*state_);
+    }
+    // A uniform integer between the smaller and the larger bound, both included.
+    int32_t Range(int32_t a, int32_t b);
+    // [0, n); 0 without drawing when n is 0.
+    uint32_t Below(uint32_t n) { return n == 0 ? 0 : Next() % n; }
+    // One draw's value modulo n, taken unsigned, then converted.
+    int Mod(int n) { return n > 0 ? static_cast<int>(Next() % static_cast<uint32_t>(n)) : 0; }
+    // A jitter centred on 0: (r % n) - n / 2.
+    int Jit(int n) { return Mod(n) - n / 2; }
+    // A size of b .. b + a - 1: b + r % a.
+    int Sz(int a, int b) { return b + Mod(a); }
+
+    uint64_t draws = 0; // words taken so far
+
+  private:
+    RandState* state_ = nullptr;
+    const uint32_t* script_ = nullptr;
+    size_t scriptSize_ = 0;
+    size_t scriptPos_ = 0;
+};
+
+struct TerrainRect {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+struct GridPoint {
+    int16_t x = 0;
+    int16_t y = 0;
+};
+
+// A cell of the coarse grid; only the land flag is read.
+struct TerrainGridCell {
+    uint8_t land;
+    uint8_t unused[11];
+};
+static_assert(sizeof(TerrainGridCell) == 12);
+
+constexpr int kSpreadPoints = 5;
+constexpr int kGridCellPixels = 48;
+
+// The coarse grid of 48-pixel cells on which the generator lays out the land. The points have
+// fixed roles: 0 the player's start, 1 the far goal (the second side's start in versus battles),
+// 2 the goal box and the boss, 3 the first treasure and enemy squad, 4 a free extra point.
+class CTerrainGrid {
+  public:
+    CTerrainGrid() = default;
+    ~CTerrainGrid() { Release(); }
+    CTerrainGrid(const CTerrainGrid&) = delete;
+    CTerrainGrid& operator=(const CTerrainGrid&) = delete;
+
+    // Frees the old cells and allocates width x height zeroed ones; points zeroed, clip rectangle
+    // the whole grid, stampValue 1. 0, or -1 when the cells cannot be allocated.
+    int Allocate(int width, int height);
+    void Release();
+
+    bool IsLand(int x, int y) const;
+    void SetLand(int x, int y); // inside the clip rectangle only
+
+    // A rectangle of land with its four corner cells left as they were.
+    void StampRect(int x, int y, int w, int h);
+    void RandomWalkStamp(TerrainRng& rng, int x, int y, int w, int h, int count);
+    void DrawPath(TerrainRng& rng, int x0, int y0, int x1, int y1, int meander);
+    // Fills points 0..4 in order; returns how many were found (5 when all).
+    int PickSpreadPoints(TerrainRng& rng, int minDistance, int margin);
+
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t cellCount = 0;
+    uint8_t stampValue = 0;
+    TerrainRect clipRect;
+    TerrainGridCell* cells = nullptr;
+    GridPoint points[kSpreadPoints];
+
+  private:
+    void ClampIntoClip(int& x, int& y) const;
+};
+
+// How the bands are coloured this frame. Without light tables the terrain colours are drawn as
+// they are; without cliff colours the cliff faces are left out.
+struct TerrainPalette {
+    const uint16_t* cliffColours = nullptr;                    // 512: even, then odd parity
+    const uint16_t (*lightTables)[kColourTableSize] = nullptr; // 7 tables, light levels 0..6
+    int divisor = 6;                                           // height to screen rows
+};
+
+constexpr int kLightLevels = 7;
+// The field window on the screen.
+constexpr int kFieldViewX = 194;
+constexpr int kFieldViewY = 99;
+constexpr int kFieldViewWidth = 572;
+constexpr int kFieldViewHeight = 392;
+constexpr int kSplitLimit = 200;
+
+// The parameters of one ellipse walk over the heights or colours (SpanState::user points here).
+struct TerrainSpanJob {
+    class CTerrain* stampTerrain = nullptr;
+    int8_t stampStep = 0;
+    int8_t stampPeriod = 0;
+    int16_t stampCeiling = 0;
+};
+
+class CTerrain {
+  public:
+    static constexpr uint8_t kBorrowedMaps = 1;
+    static constexpr int kWorkers = 2;
+    static constexpr int kJobDrawBand = 1;
+    static constexpr int kJobCopyHud = 2;
+
+    CTerrain() = default;
+    ~CTerrain();
+    CTerrain(const CTerrain&) = delete;
+    CTerrain& operator=(const CTerrain&) = delete;
+
+    // Owned maps of the given size (heights 0, colours 0, kinds 0). 0, or -1 when out of memory.
+    int Create(int width, int height);
+    // Maps that belong to someone else; Release never frees them.
+    void Attach(int width, int height, int16_t* heightMap, uint16_t* colours, uint8_t* kinds);
+    // Frees owned maps; pointers, width, height and cellCount cleared.
+    void Release();
+
+    int16_t HeightAt(int x, int y) const { return heights[static_cast<ptrdiff_t>(y) * width + x]; }
+    int ScaleBy16(int value) const { return value * scale / 16; }
+
+    // Generation. Fills heights and grid for terrain kind 0..5. 0, or -1 when the grid cells
+    // cannot be allocated (the heights are then noised and nothing else is done).
+    int Generate(int kind, bool versus, TerrainRng& rng);
+    // The game's form: randState2 and the versus flag of the battle.
+    int Generate(int kind);
+
+    // Height stamps, clipped to clipRect, results held within [minHeight, maxHeight].
+    void RoughenRect(TerrainRng& rng, int cx, int cy, int w, int h);
+    void RaiseHill(TerrainRng& rng, int cx, int cy, int w, int h, int step, int shrink);
+    void AddRidgeRow(int x0, int y, int x1, int step, int period);
+    void RaiseMound(TerrainRng& rng, int cx, int cy, int size, int step, int period);
+    void RaiseMountain(TerrainRng& rng, int cx, int cy, int size, int step, int period);
+    void SinkEdges(TerrainRng& rng);
+    // Every height within [lo, hi] moves by a draw in [-amount, amount]; not held in range.
+    void JitterHeights(TerrainRng& rng, int lo, int hi, int amount);
+
+    // Colour and kind maps.
+    void ShadeTerrainRelief();
+    void BlendTextureBand(const CSurface& texture, int lo, int hi, float strength);
+    void ScatterTerrainPatches(TerrainRng& rng, int count);
+    void StampTerrainPatch(TerrainRng& rng, int cx, int cy, int size, int step, int period);
+    // colourTable[kind][h + 256 * parity] for the pixel (x, y) of height h >= 0.
+    uint16_t GroundColour(int x, int y, int h) const;
+
+    // Drawing. One band of the field window into target: band is the band's rectangle on the
+    // target, terrainX and terrainY the terrain point under its top-left corner, and
+    // lightColumnOffset the light-map column of its left edge.
+    void DrawBand(int lightColumnOffset, const SurfaceView& target, const SurfaceView& band, int terrainX,
+                  int terrainY, const TerrainPalette& palette) const;
+    // The light level 0..6 around a field pixel, from the light map of the field window.
+    int SampleLight(int x, int y) const;
+
+    // Band workers. StartWorkers starts both unless they run; StopWorkers stops and joins them.
+    int StartWorkers();
+    void StopWorkers();
+    bool WorkerRunning(int i) const;
+    // The three bands of the field window for split s: the main thread's, then the workers'.
+    static void SplitFieldBands(int split, SurfaceView* mainBand, SurfaceView* band0, SurfaceView* band1);
+    // Hands the workers their bands of this frame (split = splitLine); a band whose worker does
+    // not run is kept for FinishBandJobs to draw on the calling thread.
+    void StartBandJobs(const SurfaceView& target, int cameraX, int cameraY, const TerrainPalette& palette);
+    // The main thread's own band of the frame that StartBandJobs began.
+    void DrawMainBand();
+    // Waits for both workers (counting the yields) and draws the bands no worker took.
+    int FinishBandJobs();
+    // Moves the split one column toward the point where the main thread does not wait.
+    void MoveSplit(int waits);
+    // Gives worker i the copy of the HUD work surface into target; -1 when it does not run.
+    int StartHudCopyJob(int i, const SurfaceView& target);
+    void WaitForWorker(int i, int* waits = nullptr) const;
+    // The whole frame: StartBandJobs, DrawMainBand and FinishBandJobs.
+    int DrawFieldBands(const SurfaceView& target, int cameraX, int cameraY, const TerrainPalette& palette);
+
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t cellCount = 0;
+    int16_t maxHeight = 255;
+    int16_t minHeight = -255;
+    TerrainRect clipRect;
+    uint8_t flags = 0;
+
+    // Band jobs. Written by the main thread only while the worker's job bit is clear.
+    CThreadSlot workers[kWorkers];
+    SurfaceView jobTarget; // the frame's target; the workers' own targets below
+    SurfaceView workerTargets[kWorkers];
+    SurfaceView bandViews[kWorkers];
+    int32_t jobKind[kWorkers] = {0, 0};
+    int32_t splitLine = 0;
+    int32_t jobCameraX = 0;
+    int32_t jobCameraY = 0;
+    TerrainPalette jobPalette; // this frame's colours; DrawTerrainInFront uses them too
+    bool bandOwnedByMain[kWorkers] = {false, false};
+    SurfaceView mainBand;
+
+    int16_t* heights = nullptr;
+    uint16_t* colourMap = nullptr;
+    uint8_t* kindMap = nullptr;
+    CSurface colourTable;
+    uint8_t kindCount = 30;
+    CTerrainGrid grid;
+    int16_t scale = 32;
+    CByteMap lightMap;
+
+  private:
+    void DrawJobBand(int i);
+};
+
+// The battle field's terrain.
+extern CTerrain terrain;
+
+// Drawn over each band once the terrain is in (the ambient layer), and after the HUD copy (the
+// side bars). Both are set by the field at start-up; null draws nothing.
+extern void (*terrainBandOverlayHook)(const SurfaceView& target, const SurfaceView& band);
+extern void (*terrainSideBarsHook)(const SurfaceView& target);
+
+// Span callbacks for FillEllipseSpans; state.user points to a TerrainSpanJob.
+void AddHeightSpan(const TerrainSpanJob& job, int x0, int y, int x1);
+void CapHeightSpan(const TerrainSpanJob& job, int x0, int y, int x1);
+void ColourTerrainSpan(const TerrainSpanJob& job, int x0, int y, int x1);
+void AddHeightSpanPair(SpanState& state, int x0, int x1, int y0, int y1);
+void CapHeightSpanPair(SpanState& state, int x0, int x1, int y0, int y1);
+void ColourTerrainSpanPair(SpanState& state, int x0, int x1, int y0, int y1);
+// Walks an ellipse over the terrain's clip rectangle with one of the callbacks above.
+void WalkTerrainEllipse(TerrainSpanJob& job, int cx, int cy, int rx, int ry, SpanCallback callback);
+
+// The colours of colour set `set` of the height colour picture (1024 entries: 0-255 and
+// 256-511 the even and odd gradients of heights 0..255), or null when the picture lacks it.
+const uint16_t* TerrainColourSet(int set);
+
+// The thread procedure of both band workers.
+void TerrainWorkerProc(CThreadSlot* slot);
+
+// After a sprite is drawn: redraws the terrain in front of its feet. box is the sprite box on the
+// target; the terrain block starts at (terrainX, terrainY), columns by rows.
+void DrawTerrainInFront(const SurfaceView& target, const SurfaceView& box, const SurfaceView& clip,
+                        int terrainX, int terrainY, int columns, int rows, int threshold, int divisor);

@@ -1,0 +1,229 @@
+// The terrain in the oblique view: each ground pixel lifted by its height / divisor and drawn as
+// a vertical run down to where the pixel below it lands, cliff faces below the ground edges.
+//
+// Every column of a band is drawn from its own terrain column alone (the pixels above, below and
+// in it), so the picture does not depend on where the bands are cut.
+#include <algorithm>
+#include <vector>
+
+#include "army/field/field_state.h"
+#include "army/terrain/terrain.h"
+
+namespace {
+
+// Light tables that leave every colour as it is, for a palette without light tables.
+const uint16_t* IdentityTable() {
+    static const std::vector<uint16_t> table = [] {
+        std::vector<uint16_t> t(kColourTableSize);
+        for (int i = 0; i < kColourTableSize; ++i)
+            t[static_cast<size_t>(i)] = static_cast<uint16_t>(i);
+        return t;
+    }();
+    return table.data();
+}
+
+struct LightSet {
+    const uint16_t* table[kLightLevels];
+    explicit LightSet(const TerrainPalette& palette) {
+        for (int m = 0; m < kLightLevels; ++m)
+            table[m] = palette.lightTables ? palette.lightTables[m] : IdentityTable();
+    }
+};
+
+// Integer division toward zero, as the lift of a height.
+inline int Lift(int h, int divisor) {
+    return h / divisor;
+}
+
+// The light level of light-map column `column` on row `row`, both held inside the map; 0 for an
+// empty map.
+inline int LightAt(const CByteMap& map, int column, int row) {
+    if (!map.buffer.data || map.width <= 0 || map.height <= 0) return 0;
+    column = std::clamp(column, 0, map.width - 1);
+    row = std::clamp(row, 0, map.height - 1);
+    return std::min<int>(map.buffer.data[static_cast<ptrdiff_t>(row) * map.width + column], kLightLevels - 1);
+}
+
+// The light map seen from a band: each band column's map column and each band row's map row,
+// held inside the map once per band instead of per pixel.
+class BandLight {
+  public:
+    BandLight(const CByteMap& map, int columnOffset, int columns) : columns_(static_cast<size_t>(columns)) {
+        if (map.buffer.data && map.width > 0 && map.height > 0) {
+            data_ = map.buffer.data;
+            width_ = map.width;
+            height_ = map.height;
+        }
+        for (int j = 0; j < columns; ++j)
+            columns_[static_cast<size_t>(j)] = data_ ? std::clamp(columnOffset + j, 0, width_ - 1) : 0;
+    }
+    const uint8_t* Row(int r) const {
+        if (!data_) return kDark;
+        return data_ + static_cast<ptrdiff_t>(std::clamp(r, 0, height_ - 1)) * width_;
+    }
+    int Level(const uint8_t* row, int j) const {
+        return data_ ? std::min<int>(row[columns_[static_cast<size_t>(j)]], kLightLevels - 1) : 0;
+    }
+
+  private:
+    static constexpr uint8_t kDark[1] = {0};
+    const uint8_t* data_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<int> columns_;
+};
+
+struct BandContext {
+    const CTerrain& t;
+    uint16_t* pixels; // the band's top-left pixel on the target
+    int stride;       // target pixels per row
+    int screenTop;    // screen row of band row 0
+    int rows;         // band height
+    int terrainY;     // terrain row of band row 0
+    const uint16_t* cliff;
+    LightSet light;
+    int divisor;
+};
+
+// A cliff face starting at the hole pixel (tx, ty) shown at band row r0: one entry lower per
+// row down the face, every second row where the light is low.
+void DrawCliffFace(const BandContext& b, int j, int tx, int ty, int r0, int m) {
+    if (!b.cliff) return;
+    const int minH = std::max<int>(b.t.minHeight, -255);
+    const int maxSteps = -1 - minH;
+    const int stride = m <= 2 ? 2 : 1;
+    const uint16_t* table = b.light.table[m];
+    for (int k = 0; k < maxSteps; k += stride) {
+        const int y = ty + k;
+        if (y >= b.t.height) break;
+        const int p = b.t.heights[static_cast<ptrdiff_t>(y) * b.t.width + tx];
+        if (p >= 0 || p <= minH) break;
+        const int row = r0 + k;
+        if (row >= b.rows) break;
+        if (row < 0) continue;
+        const int parity = ((b.screenTop + row + tx) & 1) << 8;
+        b.pixels[static_cast<ptrdiff_t>(row) * b.stride + j] = table[b.cliff[254 - k + parity] & 0x7fff];
+    }
+}
+
+// The run of a ground pixel at band row r lifted by `lift`, down to the row above where the
+// pixel below lands, cut to the band.
+inline void DrawRun(const BandContext& b, int j, int r, int lift, int below, uint16_t colour) {
+    if (lift < below) return;
+    const int from = std::max(r - lift, 0);
+    const int to = std::min(r - below, b.rows - 1);
+    if (from > to) return;
+    uint16_t* p = b.pixels + static_cast<ptrdiff_t>(from) * b.stride + j;
+    for (int row = from; row <= to; ++row, p += b.stride)
+        *p = colour;
+}
+
+} // namespace
+
+void CTerrain::DrawBand(int lightColumnOffset, const SurfaceView& target, const SurfaceView& band,
+                        int terrainX, int terrainY, const TerrainPalette& palette) const {
+    if (!heights || !colourMap || !target.pixels || band.width <= 0 || band.height <= 0) return;
+    const int divisor = std::max(palette.divisor, 1);
+    BandContext b{*this,
+                  target.pixels + static_cast<ptrdiff_t>(band.y) * target.width + band.x,
+                  target.width,
+                  band.y,
+                  band.height,
+                  terrainY,
+                  palette.cliffColours,
+                  LightSet(palette),
+                  divisor};
+    const int H = band.height;
+    // Only the columns over the terrain are drawn.
+    const int j0 = std::max(0, -terrainX);
+    const int j1 = std::min(band.width, width - terrainX);
+    if (j0 >= j1) return;
+
+    // 1. Faces of cliffs whose edge lies above the band, from as high as a face can reach.
+    const BandLight light(lightMap, lightColumnOffset, band.width);
+    const int reach = -16 - std::max<int>(minHeight, -255);
+    for (int ty = std::max(terrainY - reach, 0); ty < std::min(terrainY, height); ++ty) {
+        const int16_t* hs = heights + static_cast<ptrdiff_t>(ty) * width + terrainX;
+        const uint8_t* lrow = light.Row(0);
+        for (int j = j0; j < j1; ++j)
+            if (hs[j] == -1) DrawCliffFace(b, j, terrainX + j, ty, ty - terrainY, light.Level(lrow, j));
+    }
+
+    // 2. The band's rows: faces, and ground runs lifted at most to the band's top.
+    for (int r = 0; r < H - 3; ++r) {
+        const int ty = terrainY + r;
+        if (ty < 0) continue;
+        if (ty >= height) break;
+        const int16_t* hs = heights + static_cast<ptrdiff_t>(ty) * width + terrainX;
+        const int16_t* below = ty + 1 < height ? hs + width : hs;
+        const uint16_t* cs = colourMap + static_cast<ptrdiff_t>(ty) * width + terrainX;
+        const uint8_t* lrow = light.Row(r);
+        for (int j = j0; j < j1; ++j) {
+            const int t = hs[j];
+            const int m = light.Level(lrow, j);
+            if (t >= 0)
+                DrawRun(b, j, r, std::min(r, Lift(t, divisor)), Lift(below[j], divisor),
+                        b.light.table[m][cs[j] & 0x7fff]);
+            else if (t == -1)
+                DrawCliffFace(b, j, terrainX + j, ty, r, m);
+        }
+    }
+
+    // 3. The last three rows and the rows below whose ground can still be lifted into the band.
+    const int last = H - 1 + 255 / divisor + 1;
+    for (int r = std::max(H - 3, 0); r <= last; ++r) {
+        const int ty = terrainY + r;
+        if (ty < 0) continue;
+        if (ty >= height) break;
+        const int16_t* hs = heights + static_cast<ptrdiff_t>(ty) * width + terrainX;
+        const int16_t* below = ty + 1 < height ? hs + width : hs;
+        const uint16_t* cs = colourMap + static_cast<ptrdiff_t>(ty) * width + terrainX;
+        const uint8_t* lrow = light.Row(r);
+        for (int j = j0; j < j1; ++j) {
+            const int t = hs[j];
+            if (t < 0) continue;
+            const int m = light.Level(lrow, j);
+            DrawRun(b, j, r, Lift(t, divisor), Lift(below[j], divisor), b.light.table[m][cs[j] & 0x7fff]);
+        }
+    }
+}
+
+int CTerrain::SampleLight(int x, int y) const {
+    const int vx = x - fieldCamera.x, vy = y - fieldCamera.y;
+    const int sum = LightAt(lightMap, vx, vy) + LightAt(lightMap, vx + 1, vy) +
+                    LightAt(lightMap, vx - 1, vy) + LightAt(lightMap, vx, vy - 1) +
+                    LightAt(lightMap, vx, vy + 1);
+    return (sum + 2) / 5;
+}
+
+void DrawTerrainInFront(const SurfaceView& target, const SurfaceView& box, const SurfaceView& clip,
+                        int terrainX, int terrainY, int columns, int rows, int threshold, int divisor) {
+    const CTerrain& t = terrain;
+    if (!t.heights || !t.colourMap || !target.pixels || divisor <= 0) return;
+    if (threshold > 256 / divisor - 8 || box.y - clip.y < threshold) return;
+    const LightSet light(t.jobPalette);
+    const int top = clip.y, bottom = clip.y + clip.height - 1;
+    const int c0 = std::max({0, clip.x - box.x, -terrainX});
+    const int c1 = std::min({columns, clip.x + clip.width - box.x, t.width - terrainX});
+    for (int i = 0; i < rows; ++i) {
+        const int ty = terrainY + i;
+        if (ty < 0) continue;
+        if (ty >= t.height) break;
+        const int16_t* hs = t.heights + static_cast<ptrdiff_t>(ty) * t.width + terrainX;
+        const int16_t* below = ty + 1 < t.height ? hs + t.width : hs;
+        const uint16_t* cs = t.colourMap + static_cast<ptrdiff_t>(ty) * t.width + terrainX;
+        for (int j = c0; j < c1; ++j) {
+            const int h = hs[j];
+            if (h < 0) continue;
+            int k = h / divisor;
+            if (k - i < threshold) continue;
+            const int stop = std::max(1, below[j] / divisor - 1);
+            const int m = LightAt(t.lightMap, terrainX + j - fieldCamera.x, ty - fieldCamera.y);
+            const uint16_t colour = light.table[m][cs[j] & 0x7fff];
+            const int sx = box.x + j;
+            for (int row = box.y + i - k; k > stop; ++row, --k)
+                if (row >= top && row <= bottom)
+                    target.pixels[static_cast<ptrdiff_t>(row) * target.width + sx] = colour;
+        }
+    }
+}
