@@ -4,7 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "army/field/combat.h"
 #include "army/field/field_state.h"
+#include "army/field/unit_movement.h"
 #include "army/game_tables.h"
 #include "army/terrain/field_grid.h"
 #include "army/terrain/terrain.h"
@@ -67,19 +69,6 @@ void EndEffect(int i) {
     }
 }
 
-void DeliverShotBlow(CChr& owner, CChr& target) {
-    (void)owner;
-    (void)target;
-}
-
-void DeliverAreaAttack(CChr& owner, int x, int y, int radius, int damage) {
-    (void)owner;
-    (void)x;
-    (void)y;
-    (void)radius;
-    (void)damage;
-}
-
 // A thrown object bursts: the owner's battle fourth stat gives the damage of an area attack.
 void Explode(int i) {
     const FieldEffect e = effectPool[i];
@@ -89,7 +78,8 @@ void Explode(int i) {
     if (owner) {
         const int damage = p + RandRange(0, p / 2 + 1);
         QueueSoundIfVisible(*owner, kExplosionSoundBit, 0);
-        DeliverAreaAttack(*owner, e.x + kOffset, e.y + kOffset, p > 0 ? 20 : 8, damage);
+        AreaAttack(owner->index, static_cast<float>(e.x + kOffset), static_cast<float>(e.y + kOffset),
+                   p > 0 ? 20 : 8, damage, 0, ChrSide(*owner), true);
     }
     SpawnEffect(static_cast<float>(e.x + kOffset), static_cast<float>(e.y + kOffset + 2),
                 p > 0 ? kExplosion : kSmallExplosion, kEffectDrawAdd, 12, 100, 100, 100, false);
@@ -118,14 +108,6 @@ void DrawInMode(const SurfaceView& target, int x, int y, int frame, int mode, co
 }
 
 } // namespace
-
-int FieldLiftAt(float x, float y) {
-    if (!terrain.heights || !(x >= 0.f) || !(y >= 0.f)) return 0;
-    const int px = static_cast<int>(x), py = static_cast<int>(y);
-    if (px >= terrain.width || py >= terrain.height) return 0;
-    const int h = terrain.HeightAt(px, py);
-    return h < 0 ? -1 : h / 6;
-}
 
 int EffectStyleOffset(int style, int age) {
     const int8_t* table = nullptr;
@@ -196,7 +178,7 @@ int SpawnEffect(float x, float y, int type, int mode, int life, int r, int g, in
 
 int SpawnEffectAtUnit(const CChr& unit, int type, int mode, int life, int dx, int dy, int r, int g, int b,
                       bool unique) {
-    const int h = FieldLiftAt(unit.x, unit.y);
+    const int h = GetTerrainLift(unit.x, unit.y);
     return SpawnEffect(unit.x + static_cast<float>(dx),
                        unit.y - static_cast<float>(h) + static_cast<float>(dy), type, mode, life, r, g, b,
                        unique);
@@ -205,8 +187,8 @@ int SpawnEffectAtUnit(const CChr& unit, int type, int mode, int life, int dx, in
 int SpawnEffectAtCell(int cx, int cy, int type) {
     const float x = static_cast<float>(cx * kFieldCellPixels + 8);
     const float y = static_cast<float>(cy * kFieldCellPixels + 8);
-    return SpawnEffect(x, y - static_cast<float>(FieldLiftAt(x, y)), type, kEffectDrawAdd, 12, 100, 100, 100,
-                       false);
+    return SpawnEffect(x, y - static_cast<float>(GetTerrainLift(x, y)), type, kEffectDrawAdd, 12, 100, 100,
+                       100, false);
 }
 
 void ChrSpawnHitEffect(const CChr& unit) {
@@ -220,8 +202,8 @@ void ChrSpawnRecoveryEffect(const CChr& unit) {
 
 void SpawnProjectile(CChr& shooter, const CChr& target) {
     if (target.hp <= 0 || (target.flags & kChrDeployed) == 0) return;
-    const int hs = FieldLiftAt(shooter.x, shooter.y);
-    const int ht = FieldLiftAt(target.x, target.y);
+    const int hs = GetTerrainLift(shooter.x, shooter.y);
+    const int ht = GetTerrainLift(target.x, target.y);
     const float a = AngleBetween(shooter.x, shooter.y - static_cast<float>(hs) - 15.f, target.x,
                                  target.y - static_cast<float>(ht));
     shooter.angle = a;
@@ -254,7 +236,7 @@ void SpawnProjectile(CChr& shooter, const CChr& target) {
 void ChrThrowObject(CChr& unit, float tx, float ty, int speed, int life, int type) {
     const int slot = AllocEffect();
     if (slot >= 0) {
-        const int h = FieldLiftAt(unit.x, unit.y);
+        const int h = GetTerrainLift(unit.x, unit.y);
         FieldEffect& e = effectPool[slot];
         e.owner = unit.index;
         e.ownerId = unit.id;
@@ -265,7 +247,7 @@ void ChrThrowObject(CChr& unit, float tx, float ty, int speed, int life, int typ
         e.startX = e.x;
         e.startY = e.y;
         e.targetX = ToI16(static_cast<int>(tx) - kOffset);
-        e.targetY = ToI16(static_cast<int>(ty) - FieldLiftAt(tx, ty) - kOffset);
+        e.targetY = ToI16(static_cast<int>(ty) - GetTerrainLift(tx, ty) - kOffset);
         e.speed = static_cast<uint8_t>(speed);
         e.life = static_cast<uint8_t>(life);
         e.age = 0;
@@ -306,7 +288,7 @@ void UpdateEffects() {
                 if (shot) {
                     CChr* live = LiveOwner(e);
                     EndEffect(i);
-                    if (live) DeliverShotBlow(*live, gameState.chrTable[found[0]]);
+                    if (live) ExchangeBlows(*live, found[0], true);
                 } else {
                     Explode(i);
                 }

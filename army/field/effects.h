@@ -87,9 +87,6 @@ int FindUnitsInRect(int x, int y, int half, int side, uint16_t* out, int cap);
 // into the frame's sound requests and returns 1; else 0.
 int QueueSoundIfVisible(const CChr& unit, uint32_t bits0, uint32_t bits1);
 
-// The terrain lift of a field pixel: its height / 6, -1 over a hole, 0 off the map.
-int FieldLiftAt(float x, float y);
-
 // ---- pieces open for tests ----
 
 // The picture offset of an animation style at an age, or -128 past the end of its list.

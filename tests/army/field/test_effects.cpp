@@ -196,6 +196,26 @@ TEST_F(EffectsTest, ShotEndsOnAUnitOfTheOtherSideOnly) {
     EXPECT_EQ(ticks, 10);
 }
 
+TEST_F(EffectsTest, ShotHitsForItsOwnerButNotForAUnitThatTookTheOwnersSlot) {
+    for (const bool reused : {false, true}) {
+        SetUp();
+        CChr& shooter = Unit(3, 200, 200, false, 77);
+        shooter.batAtk = 40;
+        shooter.batHit = 10000;
+        shooter.octant = 2;
+        CChr& target = Unit(200, 240, 200, true, 9000);
+        target.octant = 6; // facing the shooter
+        PlaceShot(3, reused ? 76 : 77, 200, 200, 600, 200, 10, 40);
+        for (int i = 0; i < 10 && effectPool[0].life != 0; ++i)
+            UpdateEffects();
+        EXPECT_EQ(effectPool[0].life, 0);
+        if (reused)
+            EXPECT_EQ(target.hp, 50);
+        else
+            EXPECT_LT(target.hp, 50);
+    }
+}
+
 TEST_F(EffectsTest, ThrownObjectBurstsWhereItsLifeEnds) {
     CChr& thrower = Unit(3, 200, 200, false, 77);
     thrower.batFourth = 0;
