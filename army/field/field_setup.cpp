@@ -1,6 +1,8 @@
 #include "army/field/field_setup.h"
 
 #include "army/field/battle.h"
+#include "army/field/effects.h"
+#include "army/field/field_objects.h"
 #include "army/field/field_reset.h"
 #include "army/field/field_state.h"
 #include "army/field_hooks.h"
@@ -23,4 +25,7 @@ void InstallFieldHooks() {
     fieldHooks.requestSound = RequestFieldSound;
     fieldHooks.isVersus = FieldIsVersus;
     fieldHooks.controlledHero = GetControlledHeroIndex;
+    // The effect pool and the field objects.
+    InstallEffectHooks();
+    InstallFieldObjects();
 }
