@@ -10,7 +10,7 @@
 #include "engine/app/runtime.h"
 #include "engine/render/pixel.h"
 #include "engine/render/sheet_archive.h"
-#include "engine/sound/sound.h"
+#include "engine/ui/ui_draw.h"
 #include "engine/ui/transitions.h"
 
 namespace {
@@ -156,11 +156,11 @@ int CScreenJob::WaitClick(int mode, const FrameCallback& frameCallback) {
         if (EndFrame(0) == -1) return -1;
         if ((inputState.heldInput & kSkipInputs) || (inputState.padPressed & ~kPadDirections)) break;
     }
-    PlaySoundSlot(kSoundDecide);
+    PlayUiSound(kSoundDecide);
     BlurRect(screenView, 2, 0, 0, kScreenWidth, kScreenHeight);
     PresentPaced();
     if (DrainInput(true) == -1) return -1;
-    PlaySoundSlot(kSoundPageUp);
+    PlayUiSound(kSoundPageUp);
 
     if (inputState.inputFlags & kPointerMode) {
         clickX = inputState.previousX;

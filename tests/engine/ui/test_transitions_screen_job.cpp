@@ -188,9 +188,14 @@ TEST_F(ScreenJob, ScrollDrawsTheFrameAtItsPositionOverTheBackground) {
     EXPECT_EQ(ScreenAt(302, 0), 0) << "the top edge faded";
 }
 
+std::vector<int> soundsPlayed;
+
 TEST_F(ScreenJob, WaitClickWaitsForAClickThenBlursTheScreen) {
+    soundsPlayed.clear();
+    frameHooks.playSystemSound = [](int slot) { soundsPlayed.push_back(slot); };
     Script("@4 mouse 321 123\n@4 button left down\n@6 button left up\n");
     CScreenJob job(&background_);
+    job.cursorY = 5000; // the click cursor off the screen: the blurred screen is the page alone
     std::vector<uint16_t> page(size_t(kScreenWidth) * kScreenHeight);
     for (size_t i = 0; i < page.size(); ++i)
         page[i] = (i / 7) % 2 ? kWhite15 : 0;
@@ -210,6 +215,7 @@ TEST_F(ScreenJob, WaitClickWaitsForAClickThenBlursTheScreen) {
     BlurRect(SurfaceView{blurred.data(), 0, 0, kScreenWidth, kScreenHeight, kScreenPitch}, 2, 0, 0,
              kScreenWidth, kScreenHeight);
     EXPECT_EQ(HeadlessLastPresent(), blurred);
+    EXPECT_EQ(soundsPlayed, (std::vector<int>{2, 19})) << "the click, then the page leaving";
 }
 
 TEST_F(ScreenJob, WaitClickUnwindsWhenTheCallbackOrTheWindowSaysSo) {
