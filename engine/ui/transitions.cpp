@@ -51,11 +51,18 @@ int EndTransitionFrame() {
     return (inputState.pressedInput & kClickBits) ? 1 : 0;
 }
 
-// The last frame of a transition: present, then clear the click sparkles.
+// The normal end of a transition: the click sparkles cleared, and a click or key that is still
+// held waited out, so the caller's next loop does not read it as a new press. 0, or -1 when the
+// window closes during that wait.
+int EndTransition() {
+    ClearClickSparkles();
+    return WaitOutHeldInput();
+}
+
+// The last frame of a transition: present, then end it.
 int FinishTransition() {
     PresentPaced();
-    ClearClickSparkles();
-    return 0;
+    return EndTransition();
 }
 
 inline uint16_t* RowOf(const SurfaceView& v, int y) {
@@ -118,8 +125,7 @@ int RiseFromDark(const SurfaceView& picture, int rate) {
             return FinishTransition();
         }
     }
-    ClearClickSparkles();
-    return 0;
+    return EndTransition();
 }
 
 // The picture fades toward white over 15 frames, then the screen turns white.
@@ -156,6 +162,11 @@ int GreyThenPicture(const SurfaceView& picture, int rate, bool clearPicture) {
 }
 
 } // namespace
+
+int WaitOutHeldInput() {
+    if ((inputState.heldInput & ~kInShift) == 0) return 0;
+    return DrainInput(true);
+}
 
 int RunTransition(const SurfaceView& picture, int kind, int rate) {
     PointerModeKeeper pointerMode;
@@ -222,8 +233,7 @@ int DissolveIn(const SurfaceView& dest, const SurfaceView& source, int rate) {
             return FinishTransition();
         }
     }
-    ClearClickSparkles();
-    return 0;
+    return EndTransition();
 }
 
 int CrossFadeBands(const SurfaceView& dest, const SurfaceView& source, float opacity, int rate) {
@@ -251,8 +261,7 @@ int CrossFadeBands(const SurfaceView& dest, const SurfaceView& source, float opa
             return FinishTransition();
         }
     }
-    ClearClickSparkles();
-    return 0;
+    return EndTransition();
 }
 
 int MeltTransition(const SurfaceView& picture, int rate) {

@@ -33,6 +33,11 @@ enum TransitionKind : int {
     kTransitionGreyThenBlack = 11, // clears the picture to black after taking its grey copy
 };
 
+// When anything but Shift is held, waits until it is released (DrainInput, keeping the
+// pointer-mode bit), so the caller's next loop does not read it as a new press. 0, or -1 when
+// the window is closing.
+int WaitOutHeldInput();
+
 // Brings the picture onto the screen with one of the kinds above (other kinds do nothing). The
 // pointer-mode bit of the input record is kept. 0, or -1 when the window is closing or memory
 // runs out.

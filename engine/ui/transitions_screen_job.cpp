@@ -10,6 +10,7 @@
 #include "engine/app/runtime.h"
 #include "engine/render/pixel.h"
 #include "engine/render/sheet_archive.h"
+#include "engine/ui/battle_log.h"
 #include "engine/ui/ui_draw.h"
 #include "engine/ui/transitions.h"
 
@@ -110,6 +111,7 @@ void CScreenJob::FadeEdges(const SurfaceView& view) const {
 int CScreenJob::Scroll() {
     // Without movement only a skip input could end the loop, and mode 3 has none.
     if (scrollSpeed == 0 && scrollMode != 1 && scrollMode != 2) return 0;
+    BattleLogFreeze logFrozen;
     int64_t position = scrollPosition;
     const int64_t limit = scrollLimit;
     auto store = [&] {
@@ -124,9 +126,10 @@ int CScreenJob::Scroll() {
         FadeEdges(screenView);
         const uint32_t held = inputState.heldInput;
         if (scrollMode == 1) {
-            if (held & kSkipInputs) return 1;
+            if (held & kSkipInputs) return WaitOutHeldInput() == -1 ? -1 : 1;
         } else if (scrollMode == 2 || scrollMode == 3) {
-            if (scrollMode == 2 && (held & (kInRightClick | kInEsc))) return 1;
+            if (scrollMode == 2 && (held & (kInRightClick | kInEsc)))
+                return WaitOutHeldInput() == -1 ? -1 : 1;
             if (held & (kSkipInputs | kInShift)) {
                 position += int64_t(speedUpFactor) * scrollSpeed;
                 store();
@@ -134,10 +137,12 @@ int CScreenJob::Scroll() {
         }
         if (EndFrame(0) == -1) return -1;
     } while (std::llabs(position - imageY) <= limit);
-    return 0;
+    // Inputs held to speed the scroll up are waited out, so the caller does not read them as new.
+    return WaitOutHeldInput();
 }
 
 int CScreenJob::WaitClick(int mode, const FrameCallback& frameCallback) {
+    BattleLogFreeze logFrozen;
     clickX = clickY = -1;
     if (DrainInput(true) == -1) return -1;
     const uint8_t pointerMode = inputState.inputFlags & kPointerMode;

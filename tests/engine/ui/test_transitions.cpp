@@ -97,7 +97,8 @@ TEST_F(Transitions, EveryKindLeavesItsOwnEndPictureWithOrWithoutAClick) {
         for (const int clickAt : {1, 3, 6, 0}) {
             SetUp();
             if (clickAt > 0)
-                Script("@" + std::to_string(clickAt) + " button left down\n");
+                Script("@" + std::to_string(clickAt) + " button left down\n@" + std::to_string(clickAt + 2) +
+                       " button left up\n");
             else
                 Script("");
             inputState.inputFlags |= kPointerMode;
@@ -109,13 +110,14 @@ TEST_F(Transitions, EveryKindLeavesItsOwnEndPictureWithOrWithoutAClick) {
             const bool same = Screen() == *c.end;
             EXPECT_TRUE(same) << name;
             EXPECT_EQ(HeadlessLastPresent(), *c.end) << name << ": the end picture was presented";
+            EXPECT_EQ(inputState.heldInput, 0u) << name << ": the click was waited out";
             if (!same) DumpOnFailure("transition_" + name, *c.end);
         }
     }
 }
 
 TEST_F(Transitions, AClickCutsTheDissolveShort) {
-    Script("@3 button right down\n");
+    Script("@3 button right down\n@4 button right up\n");
     EXPECT_EQ(DissolveIn(screenView, View(), 25), 0);
     // Three dissolve frames, then the whole picture.
     EXPECT_EQ(HeadlessPresentHashes().size(), 4u);
@@ -135,7 +137,7 @@ TEST_F(Transitions, FadeToBlackTakesNineDarkeningFramesAndOneBlack) {
     EXPECT_EQ(Screen(), std::vector<uint16_t>(before.size(), 0));
 
     SetUp();
-    Script("@2 button left down\n");
+    Script("@2 button left down\n@3 button left up\n");
     EXPECT_EQ(FadeToBlack(screenView, 30), 0);
     EXPECT_EQ(HeadlessPresentHashes().size(), 3u) << "two darkening frames, then black";
 }

@@ -13,6 +13,7 @@
 #include "engine/render/render_tables.h"
 #include "engine/render/pixel.h"
 #include "engine/ui/transitions.h"
+#include "modal_contract.h"
 #include "tools/mkdata/image_encode.h"
 #include "tools/mkdata/le7_writer.h"
 
@@ -150,14 +151,14 @@ TEST_F(ScreenJob, ScrollModesAndTheirInputs) {
     };
     const Case cases[] = {
         // Enter held from the start: (1 + 19) * speed a frame, 28 frames to pass 540.
-        {"mode 2 speed-up", 2, 1, "@1 key enter down\n", 0, 28, 560},
+        {"mode 2 speed-up", 2, 1, "@1 key enter down\n@40 key enter up\n", 0, 28, 560},
         {"mode 2 no input", 2, 5, "", 0, 109, 545},
-        {"mode 2 Esc skips", 2, 1, "@3 key esc down\n", 1, 3, 4},
-        {"mode 2 right button skips", 2, 1, "@2 button right down\n", 1, 2, 3},
-        {"mode 1 Space skips", 1, 1, "@2 key space down\n", 1, 2, 3},
-        {"mode 3 Esc only speeds up", 3, -3, "@1 key esc down\n", 0, 10, -600},
+        {"mode 2 Esc skips", 2, 1, "@3 key esc down\n@5 key esc up\n", 1, 3, 4},
+        {"mode 2 right button skips", 2, 1, "@2 button right down\n@5 button right up\n", 1, 2, 3},
+        {"mode 1 Space skips", 1, 1, "@2 key space down\n@5 key space up\n", 1, 2, 3},
+        {"mode 3 Esc only speeds up", 3, -3, "@1 key esc down\n@20 key esc up\n", 0, 10, -600},
         {"mode 3 at speed 0 ends at once", 3, 0, "", 0, 0, 0},
-        {"mode 2 at speed 0 waits for Esc", 2, 0, "@4 key esc down\n", 1, 4, 0},
+        {"mode 2 at speed 0 waits for Esc", 2, 0, "@4 key esc down\n@5 key esc up\n", 1, 4, 0},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -171,6 +172,7 @@ TEST_F(ScreenJob, ScrollModesAndTheirInputs) {
         EXPECT_EQ(job.Scroll(), c.result) << c.name;
         EXPECT_EQ(HeadlessPresentHashes().size(), c.presents) << c.name;
         EXPECT_EQ(job.scrollPosition, c.position) << c.name;
+        EXPECT_EQ(inputState.heldInput, 0u) << c.name << ": held inputs are waited out";
     }
 }
 
@@ -226,6 +228,37 @@ TEST_F(ScreenJob, WaitClickUnwindsWhenTheCallbackOrTheWindowSaysSo) {
     std::string error;
     ASSERT_EQ(HeadlessLoadScript("@3 close\n", &error), 0) << error;
     EXPECT_EQ(job.WaitClick(1), -1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScreenJobContract, PagesScrollsAndTransitionsGiveBackWhatTheyBorrow) {
+    CSurface picture;
+    ASSERT_EQ(picture.Alloc(kScreenWidth, kScreenHeight), 0);
+    picture.Fill(0x1111);
+    uitest::CheckModalContract([] { return CScreenJob(nullptr).WaitClick(0); },
+                               {{"a click", "@3 button left down\n@5 button left up\n", 0},
+                                {"Esc", "@3 key esc down\n@4 key esc up\n", 0},
+                                {"the window closes", "@2 close\n", -1}});
+    uitest::CheckModalContract(
+        [&] {
+            CScreenJob job(&picture);
+            job.scrollSpeed = 60;
+            return job.Scroll();
+        },
+        {{"runs its course", "", 0},
+         {"Esc skips", "@3 key esc down\n@4 key esc up\n", 1},
+         {"Enter speeds up", "@2 key enter down\n@9 key enter up\n", 0},
+         {"the window closes", "@2 close\n", -1}});
+    for (int kind = 1; kind <= 11; ++kind) {
+        SCOPED_TRACE(kind);
+        uitest::CheckModalContract([&] { return RunTransition(picture.GetView(), kind, 30); },
+                                   {{"runs its course", "", 0},
+                                    {"a click", "@2 button left down\n@3 button left up\n", 0},
+                                    {"the window closes", "@2 close\n", -1}});
+    }
 }
 
 } // namespace
