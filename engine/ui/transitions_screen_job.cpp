@@ -11,6 +11,7 @@
 #include "engine/render/pixel.h"
 #include "engine/render/sheet_archive.h"
 #include "engine/ui/battle_log.h"
+#include "engine/ui/message_box.h"
 #include "engine/ui/ui_draw.h"
 #include "engine/ui/transitions.h"
 
@@ -150,22 +151,25 @@ int CScreenJob::WaitClick(int mode, const FrameCallback& frameCallback) {
     inputState.inputFlags |= pointerMode;
 
     if (mode == 2) {
+        // The page composed once and held still by the picture wait.
         ComposePage();
+        if (WaitWithOverlay(&page_, WaitInputFrame) == -1) return -1;
+    } else {
+        for (;;) {
+            page_.CopyToView(screenView);
+            if (frameCallback && frameCallback(0) == -1) return -1;
+            cursorImage.DrawAlpha(screenView, screenView, (kScreenWidth - kClickCursorWidth) / 2,
+                                  cursorY - static_cast<int>(blinkPhases.phase[1] / 2), kClickCursorFrame,
+                                  blinkPhases.wave[1] + 0.5f);
+            if (EndFrame(0) == -1) return -1;
+            if ((inputState.heldInput & kSkipInputs) || (inputState.padPressed & ~kPadDirections)) break;
+        }
+        PlayUiSound(kSoundDecide);
+        BlurRect(screenView, 2, 0, 0, kScreenWidth, kScreenHeight);
+        PresentPaced();
+        if (DrainInput(true) == -1) return -1;
+        PlayUiSound(kSoundPageUp);
     }
-    for (;;) {
-        page_.CopyToView(screenView);
-        if (frameCallback && frameCallback(0) == -1) return -1;
-        cursorImage.DrawAlpha(screenView, screenView, (kScreenWidth - kClickCursorWidth) / 2,
-                              cursorY - static_cast<int>(blinkPhases.phase[1] / 2), kClickCursorFrame,
-                              blinkPhases.wave[1] + 0.5f);
-        if (EndFrame(0) == -1) return -1;
-        if ((inputState.heldInput & kSkipInputs) || (inputState.padPressed & ~kPadDirections)) break;
-    }
-    PlayUiSound(kSoundDecide);
-    BlurRect(screenView, 2, 0, 0, kScreenWidth, kScreenHeight);
-    PresentPaced();
-    if (DrainInput(true) == -1) return -1;
-    PlayUiSound(kSoundPageUp);
 
     if (inputState.inputFlags & kPointerMode) {
         clickX = inputState.previousX;

@@ -220,6 +220,22 @@ TEST_F(ScreenJob, WaitClickWaitsForAClickThenBlursTheScreen) {
     EXPECT_EQ(soundsPlayed, (std::vector<int>{2, 19})) << "the click, then the page leaving";
 }
 
+TEST_F(ScreenJob, WaitClickModeTwoComposesThePageAndHoldsItStill) {
+    Script("@3 mouse 40 50\n@3 button left down\n@5 button left up\n");
+    CScreenJob job(&background_);
+    job.image = &sheet_;
+    job.imageX = 100;
+    job.imageY = 50;
+    EXPECT_EQ(job.WaitClick(2), 0);
+    EXPECT_EQ(savedScreen.pixels[51 * kScreenWidth + 102], kSheetColour) << "composed on the page";
+    EXPECT_FALSE(HeadlessPresentHashes().empty());
+    // Shown as it is: no blur after the click.
+    EXPECT_EQ(ScreenAt(102, 51), kSheetColour);
+    EXPECT_EQ(ScreenAt(99, 51), 0x2222);
+    EXPECT_EQ(job.clickX, 40);
+    EXPECT_EQ(job.clickY, 50);
+}
+
 TEST_F(ScreenJob, WaitClickUnwindsWhenTheCallbackOrTheWindowSaysSo) {
     Script("");
     CScreenJob job(&background_);
@@ -238,6 +254,9 @@ TEST(ScreenJobContract, PagesScrollsAndTransitionsGiveBackWhatTheyBorrow) {
     CSurface picture;
     ASSERT_EQ(picture.Alloc(kScreenWidth, kScreenHeight), 0);
     picture.Fill(0x1111);
+    uitest::CheckModalContract([] { return CScreenJob(nullptr).WaitClick(2); },
+                               {{"a click", "@3 button left down\n@5 button left up\n", 0},
+                                {"the window closes", "@2 close\n", -1}});
     uitest::CheckModalContract([] { return CScreenJob(nullptr).WaitClick(0); },
                                {{"a click", "@3 button left down\n@5 button left up\n", 0},
                                 {"Esc", "@3 key esc down\n@4 key esc up\n", 0},
