@@ -36,6 +36,12 @@ constexpr bool ThirdIsExact() {
     return true;
 }
 static_assert(ThirdIsExact());
+constexpr bool SixthIsExact() {
+    for (uint32_t v = 0; v <= 6 * 31; ++v)
+        if (((v * 10923) >> 16) != v / 6) return false;
+    return true;
+}
+static_assert(SixthIsExact());
 
 // One blurred pixel: per channel (own + (a + b + c) / 3) / 2. Working on the 5-bit channels gives
 // the same result as working on the masked channel bits, since the remainder of the third never
@@ -53,19 +59,26 @@ inline __m128i Load8(const uint16_t* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
-// BlurPixel for eight pixels at once.
+// BlurPixel for eight pixels at once, as (3 * own + a + b + c) / 6 per channel, which equals
+// (own + (a + b + c) / 3) / 2 since a third's remainder never lifts the half past a whole. The
+// sixth is a high multiply: v * 10923 >> 16 == v / 6 for every v up to 6 * 31.
 inline __m128i BlurPixel8(__m128i own, __m128i a, __m128i b, __m128i c) {
+    const __m128i sixth = _mm_set1_epi16(10923);
     const __m128i m31 = _mm_set1_epi16(31);
-    const __m128i mul = _mm_set1_epi16(static_cast<short>(kThirdMul));
-    auto ch = [&](int shift) {
-        const __m128i sh = _mm_cvtsi32_si128(shift);
-        const __m128i s = _mm_add_epi16(
-            _mm_add_epi16(_mm_and_si128(_mm_srl_epi16(a, sh), m31), _mm_and_si128(_mm_srl_epi16(b, sh), m31)),
-            _mm_and_si128(_mm_srl_epi16(c, sh), m31));
-        const __m128i third = _mm_srli_epi16(_mm_mullo_epi16(s, mul), kThirdShift);
-        return _mm_srli_epi16(_mm_add_epi16(_mm_and_si128(_mm_srl_epi16(own, sh), m31), third), 1);
+    // 3 * own + a + b + c over one field, each value first put through pick.
+    auto sum = [&](auto pick) {
+        const __m128i o = pick(own);
+        return _mm_add_epi16(_mm_add_epi16(_mm_add_epi16(o, o), _mm_add_epi16(o, pick(a))),
+                             _mm_add_epi16(pick(b), pick(c)));
     };
-    return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(ch(10), 10), _mm_slli_epi16(ch(5), 5)), ch(0));
+    const __m128i blue = _mm_mulhi_epu16(sum([&](__m128i v) { return _mm_and_si128(v, m31); }), sixth);
+    // Green summed in place (at most 186 * 32 fits 16 bits), then brought down once.
+    const __m128i greenMask = _mm_set1_epi16(0x03e0);
+    const __m128i green = _mm_mulhi_epu16(
+        _mm_srli_epi16(sum([&](__m128i v) { return _mm_and_si128(v, greenMask); }), 5), sixth);
+    const __m128i red =
+        _mm_mulhi_epu16(sum([&](__m128i v) { return _mm_and_si128(_mm_srli_epi16(v, 10), m31); }), sixth);
+    return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(red, 10), _mm_slli_epi16(green, 5)), blue);
 }
 #endif
 
