@@ -105,7 +105,11 @@ class HeadlessBackend final : public PlatformBackend {
         last_.resize(size_t(kPresentWidth) * kPresentHeight);
         hashes_.push_back(CopyAndHashPixels(last_.data(), pixels, last_.size()));
         if (!shotPath_.empty()) {
-            WriteBmp24(shotPath_.c_str(), pixels, kPresentWidth, 0, 0, kPresentWidth, kPresentHeight);
+            // A scripted shot that cannot be written would otherwise fail unseen.
+            if (WriteBmp24(shotPath_.c_str(), pixels, kPresentWidth, 0, 0, kPresentWidth, kPresentHeight) !=
+                0)
+                std::fprintf(stderr, "morvelgrisk3: the scripted shot could not be written to %s\n",
+                             shotPath_.c_str());
             shotPath_.clear();
         }
         if (!dumpDir_.empty()) {
