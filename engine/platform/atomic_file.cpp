@@ -107,8 +107,10 @@ int CAtomicFile::Begin(int folderFd, const std::string& name, std::string* error
     mode_t mode = kNewFileMode;
     struct stat st;
     if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (S_ISDIR(st.st_mode)) {
-            if (error) *error = "cannot write " + name + ": it is a folder";
+        // A folder, FIFO, socket or device in the file's place is not replaced; a link is
+        // replaced by the file, as a rename does.
+        if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+            if (error) *error = "cannot write " + name + ": not a plain file";
             return -1;
         }
         if (S_ISREG(st.st_mode)) mode = st.st_mode & 07777;

@@ -8,12 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "engine/platform/backend.h"
 #include "engine/platform/bmp_file.h"
+#include "engine/platform/regular_file.h"
 #include "engine/platform/script.h"
 
 void PlatformForceHeadless();
@@ -57,16 +56,13 @@ class HeadlessBackend final : public PlatformBackend {
         if (const char* dir = std::getenv("MG3_DUMP_DIR")) dumpDir_ = dir;
         std::string path = PlatformScriptPath();
         if (path.empty()) return;
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            loadError_ = "cannot read the input script \"" + path + "\"";
+        std::string text, why;
+        if (ReadRegularFile(path, kScriptSizeLimit, text, &why) != 0) {
+            loadError_ = "cannot read the input script \"" + path + "\": " + why;
             closed_ = true;
             return;
         }
-        std::stringstream ss;
-        ss << in.rdbuf();
-        std::string why;
-        if (LoadScript(ss.str(), &why) != 0) {
+        if (LoadScript(text, &why) != 0) {
             loadError_ = "input script \"" + path + "\": " + why;
             closed_ = true;
         }
