@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/data/bmp_image.h"
 #include "engine/data/file.h"
 #include "engine/platform/atomic_file.h"
 
@@ -46,6 +47,11 @@ TEST_F(RegularFile, OnlyPlainFilesAreOpenedAndNothingBlocks) {
         CFile f;
         EXPECT_EQ(f.Open(c.path.c_str(), kFileRead), c.ok ? 0 : -1) << c.path;
     }
+    // A face picture named by the player is such a file too.
+    CBmpImage face;
+    EXPECT_EQ(face.Load(P("fifo").c_str()), -1);
+    EXPECT_EQ(face.Load("/dev/zero"), -1);
+
     // Writing modes refuse them too, and the atomic writer does not replace them.
     CFile f;
     EXPECT_EQ(f.Open(P("fifo").c_str(), kFileWrite), -1);
