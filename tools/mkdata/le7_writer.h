@@ -52,6 +52,8 @@ constexpr uint64_t kUnpackTotalLimit = 512ull << 20;
 // anything is written: a damaged archive, entries adding up past `limit`, a name given twice in
 // one folder, and any name that would not reach the disk exactly as stored ("", ".", "..", a
 // '\' or '/', bytes that do not convert to UTF-8 and back). Entries are expanded straight into
-// temporaries, renamed into place once all are complete; on any failure nothing is left. 0 / -1.
+// temporaries, renamed into place once all are complete; a failure before that removes every
+// temporary and folder the unpack made. (Only a rename refused midway, by a disk changed under
+// the tool, can leave the files renamed before it.) 0 / -1.
 int UnpackArchive(const std::string& archive, const std::string& folder, std::string* error,
                   uint64_t limit = kUnpackTotalLimit);
