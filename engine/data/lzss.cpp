@@ -240,11 +240,11 @@ int64_t CompressLzss(const void* src, size_t length, void* dst, size_t dstCapaci
 // a reference reaches back into it.
 int64_t ExpandLzssStream(const void* src, size_t srcLength, uint64_t limit,
                          const std::function<bool(const uint8_t* bytes, size_t count)>& sink) {
-    constexpr size_t kPiece = 64 * 1024;
+    constexpr size_t kChunk = 64 * 1024;
     const uint8_t* in = static_cast<const uint8_t*>(src);
     const uint8_t* end = in + srcLength;
-    std::unique_ptr<uint8_t[]> piece(new (std::nothrow) uint8_t[kPiece]);
-    if (!piece) return kLzssStopped;
+    std::unique_ptr<uint8_t[]> chunk(new (std::nothrow) uint8_t[kChunk]);
+    if (!chunk) return kLzssStopped;
     uint8_t ring[kN] = {};
     size_t r = kLzssStart;
     size_t filled = 0;
@@ -253,16 +253,16 @@ int64_t ExpandLzssStream(const void* src, size_t srcLength, uint64_t limit,
     auto put = [&](uint8_t b) -> int64_t {
         if (written == limit) {
             // As the plain form does, everything up to the limit is handed on.
-            if (filled > 0 && !sink(piece.get(), filled)) return kLzssStopped;
+            if (filled > 0 && !sink(chunk.get(), filled)) return kLzssStopped;
             filled = 0;
             return kLzssOverrun;
         }
         ring[r] = b;
         r = (r + 1) & (kN - 1);
-        piece[filled++] = b;
+        chunk[filled++] = b;
         written++;
-        if (filled == kPiece) {
-            if (!sink(piece.get(), filled)) return kLzssStopped;
+        if (filled == kChunk) {
+            if (!sink(chunk.get(), filled)) return kLzssStopped;
             filled = 0;
         }
         return 0;
@@ -287,6 +287,6 @@ int64_t ExpandLzssStream(const void* src, size_t srcLength, uint64_t limit,
         for (size_t k = 0; k < n; k++)
             if (const int64_t stop = put(ring[(p + k) & (kN - 1)])) return stop;
     }
-    if (filled > 0 && !sink(piece.get(), filled)) return kLzssStopped;
+    if (filled > 0 && !sink(chunk.get(), filled)) return kLzssStopped;
     return static_cast<int64_t>(written);
 }

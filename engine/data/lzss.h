@@ -34,7 +34,7 @@ int64_t ExpandLzss(const void* src, size_t srcLength, void* dst, size_t dstCapac
 int64_t CompressLzss(const void* src, size_t length, void* dst, size_t dstCapacity);
 
 // Expands a stream whose output is too large to hold at once: `sink` receives the output in
-// order, in pieces of at most 64 KiB, and returns false to stop. The result is the number of
+// order, in chunks of at most 64 KiB, and returns false to stop. The result is the number of
 // bytes produced, kLzssOverrun when the stream holds more than `limit` bytes (the first `limit`
 // bytes reach the sink, nothing past them), or kLzssStopped when the sink stopped. The same stream gives the
 // same bytes as ExpandLzss.

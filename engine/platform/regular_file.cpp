@@ -49,9 +49,9 @@ int ReadRegularFile(const std::string& path, size_t limit, std::string& out, std
         return -1;
     }
     // The size may change while it is read: never read past the limit.
-    char piece[65536];
+    char chunk[65536];
     for (;;) {
-        const ssize_t n = ::read(fd, piece, sizeof piece);
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             if (error) *error = std::strerror(errno);
@@ -66,7 +66,7 @@ int ReadRegularFile(const std::string& path, size_t limit, std::string& out, std
             out.clear();
             return -1;
         }
-        out.append(piece, static_cast<size_t>(n));
+        out.append(chunk, static_cast<size_t>(n));
     }
     ::close(fd);
     return 0;

@@ -342,11 +342,11 @@ class Unpacker {
             return written;
         };
         if (e.storage == 0) {
-            std::vector<uint8_t> piece(std::min<size_t>(e.size, 64 * 1024));
+            std::vector<uint8_t> chunk(std::min<size_t>(e.size, 64 * 1024));
             for (uint32_t left = e.size; left > 0;) {
-                const size_t n = std::min<size_t>(left, piece.size());
-                if (archive_.Read(piece.data(), n) != 0) return Fail(damaged);
-                if (!sink(piece.data(), n)) return Fail(why);
+                const size_t n = std::min<size_t>(left, chunk.size());
+                if (archive_.Read(chunk.data(), n) != 0) return Fail(damaged);
+                if (!sink(chunk.data(), n)) return Fail(why);
                 left -= static_cast<uint32_t>(n);
             }
         } else {

@@ -173,10 +173,10 @@ TEST(Lzss, AgreesWithAPlainRingExpanderOnRandomStreams) {
     }
 }
 
-TEST(Lzss, StreamingExpansionGivesTheSameBytesInPieces) {
+TEST(Lzss, StreamingExpansionGivesTheSameBytesInChunks) {
     std::mt19937 gen(5);
     for (int round = 0; round < 40; round++) {
-        // Long streams of references pass the 64 KiB piece size several times.
+        // Long streams of references pass the 64 KiB chunk size several times.
         Bytes stream(1 + gen() % 40000);
         for (auto& b : stream)
             b = static_cast<uint8_t>(gen() % 9 == 0 ? gen() : (gen() & 0x3F) | 0x0F);
