@@ -475,7 +475,9 @@ int ResolveDamage(int damage, uint32_t hitFlags, CChr* attacker, CChr& target) {
         if (target.hp == 0) {
             const bool noEnemies = sideForce[1] == 0;
             const bool decided = (fieldState.flags & kFieldAreaOver) != 0;
-            const bool heroesDown = gameState.chrTable[1].hp <= 0 && gameState.chrTable[2].hp <= 0;
+            // The heroes guard the campaign's fights only: a versus battle is fought by its platoons.
+            const bool heroesDown =
+                !IsVersusBattle() && gameState.chrTable[1].hp <= 0 && gameState.chrTable[2].hp <= 0;
             if (noEnemies || decided || (heroesDown && !ChrIsHero(target))) {
                 target.hp = 1;
             } else {

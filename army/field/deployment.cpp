@@ -241,11 +241,14 @@ void BuildBattleOrder() {
         ++n;
     }
     order.owner[1] = n;
-    if (n > 0) {
-        order.SortByKey(n - 1);
-        order.Reverse(n - 1);
-    }
+    SortBattleOrder(order, n);
     fieldState.flags &= ~kFieldRebuildOrder;
+}
+
+void SortBattleOrder(CSortList& order, int count) {
+    if (count <= 0 || count > order.capacity) return;
+    order.SortByKey(count - 1);
+    order.Reverse(count - 1);
 }
 
 int HealSquad(int squad, int amount, int rest) {
