@@ -406,9 +406,6 @@ void GenerateMapThread(CThreadSlot* slot) {
     slot->Finish();
 }
 
-namespace {
-
-// Seeds, stage row rewrites and the enemy list of the area (steps before the generation).
 void PrepareAreaSeeds() {
     StageRow& row = MutableRow();
     const int a = gameState.areaNumber;
@@ -456,6 +453,8 @@ void PrepareAreaSeeds() {
         SetUpStageEnemies(stageEnemyList);
     }
 }
+
+namespace {
 
 // The stage floor picture and its band. 0, or -1 when the picture cannot be loaded.
 int LoadStageFloor() {
