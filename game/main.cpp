@@ -7,6 +7,7 @@
 #include "engine/app/game_loop.h"
 #include "engine/app/startup.h"
 #include "engine/app/system_data.h"
+#include "engine/ui/battle_log.h"
 
 namespace {
 
@@ -26,6 +27,8 @@ constexpr int kUnwiredStatus = 2;
 int main() {
     InstallSystemData();
     InstallArmyHooks();
+    // UI toolkit: the battle log's buffers (a start-up step) and its EndFrame hooks.
+    InstallBattleLog();
     InstallPlaceholderScenes();
 
     // Every hook the engine calls must lead somewhere: a gap is a build fault, named here

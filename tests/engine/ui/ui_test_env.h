@@ -1,0 +1,59 @@
+// The UI tests' set-up: the engine's frame state over a fresh headless backend, the system
+// pictures, fonts and colour tables of the built data set (loaded once per process), and a
+// recorder of the sounds the UI plays.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/app/image_globals.h"
+#include "engine/app/system_data.h"
+#include "engine/data/le7_archive.h"
+#include "engine/data/text_lines.h"
+#include "engine/engine_test_env.h"
+#include "engine/platform/audio.h"
+#include "engine/render/render_tables.h"
+#include "engine/sound/sound.h"
+
+namespace uitest {
+
+inline std::vector<int>& Sounds() {
+    static std::vector<int> played;
+    return played;
+}
+
+// Loads the built data set's system pictures and fonts and builds the colour tables; once.
+inline void LoadUiData() {
+    static bool loaded = false;
+    if (loaded) return;
+    HeadlessReset();
+    OpenAudio(AudioBackend::Headless);
+    ResetSoundSlots();
+    InstallSystemData();
+    SetArchiveFolder(std::string(MG_BINARY_DIR) + "/dt");
+    ASSERT_EQ(systemText.LoadLines("DATA\\sys.txt", kArchiveData), 0);
+    ASSERT_EQ(LoadSystemData(), 0);
+    ClearRenderStartupSteps();
+    ASSERT_EQ(InitRenderTablesWithFonts(), 0);
+    loaded = true;
+}
+
+// A clean frame state with the data loaded and sounds recorded instead of played.
+inline void ResetUi() {
+    LoadUiData();
+    ResetEngineForTest();
+    Sounds().clear();
+    frameHooks.playSystemSound = [](int slot) { Sounds().push_back(slot); };
+}
+
+// A small picture to draw into, filled with one colour.
+struct TestPicture {
+    TestPicture(int w, int h, uint16_t fill = 0x4210) : width(w), height(h), pixels(size_t(w) * h, fill) {}
+    SurfaceView View() { return SurfaceView{pixels.data(), 0, 0, width, height, width * 2}; }
+    uint16_t At(int x, int y) const { return pixels[size_t(y) * width + x]; }
+    int width, height;
+    std::vector<uint16_t> pixels;
+};
+
+} // namespace uitest
