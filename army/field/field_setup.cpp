@@ -3,6 +3,7 @@
 #include "army/field/battle.h"
 #include "army/field/field_reset.h"
 #include "army/field/field_state.h"
+#include "army/field/rule_hooks.h"
 #include "army/field_hooks.h"
 #include "army/new_game.h"
 #include "army/terrain/field_grid.h"
@@ -23,4 +24,6 @@ void InstallFieldHooks() {
     fieldHooks.requestSound = RequestFieldSound;
     fieldHooks.isVersus = FieldIsVersus;
     fieldHooks.controlledHero = GetControlledHeroIndex;
+    // The rules' effects, unit look-ups, craters, area attacks and pushes.
+    InstallFieldRuleHooks();
 }
