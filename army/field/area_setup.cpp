@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "army/field/battle.h"
 #include "army/field/enemy_squads.h"
@@ -204,18 +205,25 @@ void CutCliffFaces() {
     const int w = terrain.width;
     const int h = terrain.height;
     const int16_t minH = terrain.minHeight;
-    for (int i = 0; i < terrain.cellCount; ++i)
-        if (terrain.heights[i] < 0) terrain.heights[i] = minH;
     const int depth = -minH;
-    for (int x = 0; x < w; ++x) {
-        for (int y = 0; y < h - 3; ++y) {
-            int16_t* p = terrain.heights + static_cast<ptrdiff_t>(y) * w + x;
-            if (*p < 0 || p[w] >= 0) continue;
-            int yy = y + 1;
-            for (int d = 1; d <= depth && yy < h; ++d, ++yy) {
-                int16_t& q = terrain.heights[static_cast<ptrdiff_t>(yy) * w + x];
-                if (q >= 0) break;
-                q = static_cast<int16_t>(-d);
+    // Row by row with a countdown per column, so the walk stays in memory order: run[x] is how
+    // many face pixels the column has had below its last edge of land, -1 when none is open.
+    std::vector<int> run(static_cast<size_t>(w), -1);
+    for (int y = 0; y < h; ++y) {
+        int16_t* row = terrain.heights + static_cast<ptrdiff_t>(y) * w;
+        const bool edgeRow = y < h - 3;
+        for (int x = 0; x < w; ++x) {
+            if (row[x] >= 0) {
+                run[x] = edgeRow ? 0 : -1;
+                continue;
+            }
+            int& r = run[x];
+            if (r >= 0 && r < depth) {
+                ++r;
+                row[x] = static_cast<int16_t>(-r);
+            } else {
+                r = -1;
+                row[x] = minH;
             }
         }
     }
@@ -300,13 +308,25 @@ void ApplyStageTexture() {
 
 namespace {
 
+// colourTable[kind][h + 256 x parity] for every pixel of land.
 void ColourTerrain() {
-    if (!terrain.heights || !terrain.colourMap) return;
+    const CSurface& table = terrain.colourTable;
+    if (!terrain.heights || !terrain.colourMap || !table.pixels || table.width < 256) return;
+    const int kinds = std::min<int>(terrain.kindCount, table.height / 2);
+    if (kinds <= 0) return;
+    const int stride = table.RowStride();
     for (int y = 0; y < terrain.height; ++y) {
-        const int16_t* hs = terrain.heights + static_cast<ptrdiff_t>(y) * terrain.width;
-        uint16_t* cs = terrain.colourMap + static_cast<ptrdiff_t>(y) * terrain.width;
-        for (int x = 0; x < terrain.width; ++x)
-            if (hs[x] >= 0) cs[x] = terrain.GroundColour(x, y, hs[x]);
+        const ptrdiff_t base = static_cast<ptrdiff_t>(y) * terrain.width;
+        const int16_t* hs = terrain.heights + base;
+        const uint8_t* ks = terrain.kindMap ? terrain.kindMap + base : nullptr;
+        uint16_t* cs = terrain.colourMap + base;
+        for (int x = 0; x < terrain.width; ++x) {
+            const int h = hs[x];
+            if (h < 0) continue;
+            const int kind = ks ? std::min<int>(ks[x], kinds - 1) : 0;
+            const int row = 2 * kind + ((x + y) & 1);
+            cs[x] = table.pixels[static_cast<ptrdiff_t>(row) * stride + std::min(h, 255)];
+        }
     }
 }
 
@@ -406,9 +426,6 @@ void GenerateMapThread(CThreadSlot* slot) {
     slot->Finish();
 }
 
-namespace {
-
-// Seeds, stage row rewrites and the enemy list of the area (steps before the generation).
 void PrepareAreaSeeds() {
     StageRow& row = MutableRow();
     const int a = gameState.areaNumber;
@@ -456,6 +473,8 @@ void PrepareAreaSeeds() {
         SetUpStageEnemies(stageEnemyList);
     }
 }
+
+namespace {
 
 // The stage floor picture and its band. 0, or -1 when the picture cannot be loaded.
 int LoadStageFloor() {

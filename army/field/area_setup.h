@@ -52,6 +52,10 @@ AreaSeeds RandomStageSeeds(uint32_t areaSeed, uint16_t stageSeed, int area);
 // The map seed of code 32's last area until its boss is beaten once.
 constexpr int32_t kHiddenBossMapSeed = 8721;
 
+// The seeds of the current area into the field state (and areaSeed where it is redrawn), the
+// colour sets and row rewrites of the random stages, randState2 restarted with the enemy seed,
+// and, outside versus battles, stageEnemyList with SetUpStageEnemies.
+void PrepareAreaSeeds();
 // Fills list from the stage row's three enemy blocks by the area (before SetUpStageEnemies).
 void SelectAreaEnemies(const StageRow& row, int area, EnemyEntry list[5]);
 // The score-attack world's per-area rewrite of its row (floor type from `rng`, shrines, boxes

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "army/game_state.h"
+#include "engine/data/sort_list.h"
 
 // Formation facing octant of a squad (bits 7-9 of CPlaNode::order).
 int SquadFacing(const CPlaNode& squad);
@@ -22,6 +23,9 @@ void LayOutFormation(int squad, int octant);
 void TurnFormation(int squad, int octant);
 // The deployed units in a new random order (battleObject.battleOrder, owner[1] the count).
 void BuildBattleOrder();
+// Entries 0 .. count - 1 by descending key: a stable sort by key, then reversed, so entries with
+// equal keys come out in the reverse of their order before.
+void SortBattleOrder(CSortList& order, int count);
 // Heals the living deployed members by amount plus a draw of 0..2 (never past the maximum); with
 // rest above 0 they also stop and wait at least that many ticks. How many there are.
 int HealSquad(int squad, int amount, int rest);

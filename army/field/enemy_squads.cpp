@@ -65,12 +65,6 @@ void PointCell(int p, int* x, int* y) {
     *y = 3 * terrain.grid.points[p].y;
 }
 
-void DeployEnemySquad(int squad, int x, int y) {
-    (void)squad;
-    (void)x;
-    (void)y;
-}
-
 } // namespace
 
 void SetDemonAbilities(uint32_t draw) {
@@ -115,31 +109,39 @@ void SpawnSquadUnits(const EnemyEntry& leader, const EnemyEntry& a, const EnemyE
     }
 }
 
-void SpawnEnemySquad(const EnemyEntry& leader, const EnemyEntry& a, const EnemyEntry& b, bool isBoss, int i) {
-    const int index = isBoss ? 0 : i + 1;
-    if (index > kEnemySquadMembers) return;
-    const int squad = EnemySquadNode(index);
-    if (squad == 0) return;
-    SpawnSquadUnits(leader, a, b, squad, isBoss);
-    int x = 0, y = 0;
+void EnemySquadCell(bool isBoss, int i, int* x, int* y) {
     if (isBoss) {
-        PointCell(2, &x, &y);
+        PointCell(2, x, y);
     } else if (i == 0) {
-        PointCell(3, &x, &y);
+        PointCell(3, x, y);
     } else if (i == 1) {
-        PointCell(1, &x, &y);
-    } else if (PickRandomSpawnCell(randState2, &x, &y) != 0) {
+        PointCell(1, x, y);
+    } else if (PickRandomSpawnCell(randState2, x, y) != 0) {
         // No free spawn cell: near point 3, moved by whole grid cells.
         const int gx = terrain.grid.points[3].x + Rand2Range(-5, 5);
         const int gy = terrain.grid.points[3].y + Rand2Range(-5, 5);
-        x = 3 * gx;
-        y = 3 * gy;
+        *x = 3 * gx;
+        *y = 3 * gy;
     }
-    DeployEnemySquad(squad, x, y);
 }
+
+int SpawnEnemySquad(const EnemyEntry& leader, const EnemyEntry& a, const EnemyEntry& b, bool isBoss, int i,
+                    int* cellX, int* cellY) {
+    const int index = isBoss ? 0 : i + 1;
+    if (index > kEnemySquadMembers) return 0;
+    const int squad = EnemySquadNode(index);
+    if (squad == 0) return 0;
+    SpawnSquadUnits(leader, a, b, squad, isBoss);
+    EnemySquadCell(isBoss, i, cellX, cellY);
+    return squad;
+}
+
+GridPoint enemySquadCells[kNodeMaxChildren];
 
 int SpawnStageEnemies() {
     EnemyEntry* list = stageEnemyList;
+    for (GridPoint& p : enemySquadCells)
+        p = GridPoint{};
     SetDemonAbilities(RandNext(randState2));
     const StageRow& row = CurrentRow();
     const bool lastArea = gameState.areaNumber >= row.areaCount;
@@ -152,11 +154,14 @@ int SpawnStageEnemies() {
         const int squad = EnemySquadNode(0);
         SpawnSquadUnits(bossRecord, list[1], list[1], squad, true);
         int x = 0, y = 0;
-        PointCell(2, &x, &y);
-        DeployEnemySquad(squad, x, y);
+        EnemySquadCell(true, 0, &x, &y);
+        enemySquadCells[0] = {static_cast<int16_t>(x), static_cast<int16_t>(y)};
     }
-    for (int i = 0; i < list[2].count; ++i)
-        SpawnEnemySquad(list[2], list[3], list[4], false, i);
+    for (int i = 0; i < list[2].count; ++i) {
+        int x = 0, y = 0;
+        if (SpawnEnemySquad(list[2], list[3], list[4], false, i, &x, &y) != 0)
+            enemySquadCells[i + 1] = {static_cast<int16_t>(x), static_cast<int16_t>(y)};
+    }
     RecountArmy();
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "army/game_state.h"
 #include "army/game_tables.h"
+#include "army/terrain/terrain.h"
 
 constexpr int kEnemySquadMembers = 11;
 
@@ -17,8 +18,16 @@ int SpawnStageEnemies();
 // A and B.
 void SpawnSquadUnits(const EnemyEntry& leader, const EnemyEntry& a, const EnemyEntry& b, int squad,
                      bool isBoss);
-// Makes squad i (the boss squad when isBoss) and deploys it at its point.
-void SpawnEnemySquad(const EnemyEntry& leader, const EnemyEntry& a, const EnemyEntry& b, bool isBoss, int i);
+// Makes squad i (the boss squad when isBoss) and gives the field cell it is deployed at. The
+// squad node, or 0 when there is none (an index past the eleventh ordinary squad).
+int SpawnEnemySquad(const EnemyEntry& leader, const EnemyEntry& a, const EnemyEntry& b, bool isBoss, int i,
+                    int* cellX, int* cellY);
+// The field cell of the boss squad (point 2) or of ordinary squad i: point 3, point 1, then a
+// random spawn cell (near point 3 when none is free). Draws from randState2 for i >= 2.
+void EnemySquadCell(bool isBoss, int i, int* x, int* y);
+// The cell each enemy squad of the area was placed at, by child index of the enemy's squad node
+// ((0, 0) none).
+extern GridPoint enemySquadCells[kNodeMaxChildren];
 // The first enemy squad with room, and its first empty member slot. 1 when both exist, else 0.
 int FindFreeEnemySquad(int* squad, int* slot);
 

@@ -114,14 +114,12 @@ int StageClearMission(int stage) {
     }
 }
 
-namespace {
-// The track SelectFieldBgm wants; -2 for "stop at once" of the score-attack world's area end.
 int FieldBgmTrack() {
     const StageRow& row = CurrentRow();
     const int a = gameState.areaNumber;
     const bool over = (fieldState.flags & kFieldAreaOver) != 0;
     if (row.areaCode == kScoreAttackCode) {
-        if (over) return -2;
+        if (over) return kBgmStopNow;
         if (a <= 1) return 0;
         if (a >= 28) return 18;
         if (a % 9 == 0) return 12;
@@ -136,11 +134,10 @@ int FieldBgmTrack() {
     if (IsLastArea()) return row.areaCode == 62 ? 12 : 11;
     return row.music;
 }
-} // namespace
 
 void SelectFieldBgm() {
     const int track = FieldBgmTrack();
-    if (track == -2) {
+    if (track == kBgmStopNow) {
         PlayMusic(0, 1);
         return;
     }

@@ -18,6 +18,10 @@ int RunIdleFrames(int frames, int fps);
 
 // Music of the current stage and area, started when it differs from the one playing.
 void SelectFieldBgm();
+// The track SelectFieldBgm wants, or kBgmStopNow at the score-attack world's area end (its
+// music is started again from track 0 at once).
+constexpr int kBgmStopNow = -2;
+int FieldBgmTrack();
 // In the stage's last area (from area 2 on): the last-area sound and banner.
 void AnnounceLastArea();
 // Not stage 1, and the area number is the stage's area count.
