@@ -3,11 +3,13 @@
 #include <string>
 
 #include "army/army_setup.h"
+#include "army/field/field_commands.h"
 #include "army/new_game.h"
 #include "engine/app/game_loop.h"
 #include "engine/app/startup.h"
 #include "engine/app/system_data.h"
 #include "engine/ui/battle_log.h"
+#include "screens/scene_redraw.h"
 
 namespace {
 
@@ -30,6 +32,11 @@ int main() {
     // UI toolkit: the battle log's buffers (a start-up step) and its EndFrame hooks.
     InstallBattleLog();
     InstallPlaceholderScenes();
+    // The battle field's commands reach the scenes' menu tabs and redraw; its pause menu is
+    // the field's menu tab 1.
+    fieldCommandHooks.runMenuTab = RunMenuTab;
+    fieldCommandHooks.drawScene = [](const SurfaceView& target) { DrawSceneBackground(target, 0); };
+    sceneRedrawHooks.runFieldPauseMenu = RunFieldPauseMenu;
 
     // Every hook the engine calls must lead somewhere: a gap is a build fault, named here
     // before anything starts.
