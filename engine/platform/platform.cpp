@@ -8,6 +8,7 @@
 #include "engine/platform/backend.h"
 #include "engine/platform/bmp_file.h"
 #include "engine/platform/codepage.h"
+#include "engine/platform/text_input.h"
 
 namespace {
 int headlessChoice = -1; // -1 not decided, 0 SDL, 1 headless
@@ -106,12 +107,21 @@ int InitKit() {
 
 void EndKit() {
     if (!kitRunning) return;
+    ResetTextInputs();
     Backend()->End();
     kitRunning = false;
 }
 
 bool KitRunning() {
     return kitRunning;
+}
+
+bool PlatformWindowActive() {
+    return Backend()->WindowActive();
+}
+
+void SetTextInputRect(int x, int y, int w, int h) {
+    Backend()->TextInputRect(x, y, w, h);
 }
 
 int PresentScreen() {
