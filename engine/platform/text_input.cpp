@@ -137,6 +137,10 @@ int DeleteTextInput(int handle) {
     return 0;
 }
 
+int ActiveTextInput() {
+    return Inputs().active;
+}
+
 int GetImeComposition(ImeComposition* out) {
     const TextInputs& s = Inputs();
     if (out) *out = s.composing ? s.composition : ImeComposition{};

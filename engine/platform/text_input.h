@@ -31,6 +31,8 @@ int GetTextInputCaret(int handle);
 int GetTextInputSelection(int handle, int* start, int* end);
 // Ends the input; when it was the active one the system's text input stops. 0, or -1.
 int DeleteTextInput(int handle);
+// The active input's handle, 0 when none is active.
+int ActiveTextInput();
 
 // ---- the input method ----------------------------------------------------------------------
 
