@@ -18,7 +18,7 @@
 #include "engine/render/render_tables.h"
 #include "engine/render/screen_image.h"
 #include "engine/render/surface.h"
-#include "engine/sound/sound.h"
+#include "engine/ui/ui_draw.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ int DrawComposition(const SurfaceView& view, CPfFont& font, int x, int y, const 
                     TextEntryDrawState& state) {
     if (ime.selectedCandidate != state.lastCandidate) {
         state.lastCandidate = ime.selectedCandidate;
-        PlaySoundSlot(kSoundCandidate);
+        PlayUiSound(kSoundCandidate);
     }
     const char* text = ime.text.c_str();
     int clauseLeft = x + 1;
@@ -209,10 +209,10 @@ int InputText(int x, int y, char* buffer, size_t bufferSize, int maxBytes, const
     GetTextInputString(input.get(), buffer, size_t(n) + 1);
 
     if (state != kTextInputConfirmed) {
-        PlaySoundSlot(kSoundCancel);
+        PlayUiSound(kSoundCancel);
         return EndEntry(false);
     }
-    PlaySoundSlot(kSoundConfirm);
+    PlayUiSound(kSoundConfirm);
     if (buffer[0] == 0) return EndEntry(false);
     DrawTextLines(buffer, x, y);
     PresentPaced();

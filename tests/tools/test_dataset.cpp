@@ -83,6 +83,7 @@ TEST(Dataset, EveryManifestEntryLoadsThroughTheGameLoaders) {
         case EntryKind::Cursor:
         case EntryKind::V12Boxes:
         case EntryKind::V12Figure:
+        case EntryKind::MesBox:
         case EntryKind::FontSheet: {
             CV12HF sheet;
             std::string error;

@@ -13,6 +13,7 @@
 #include "tools/mkdata/le7_writer.h"
 #include "tools/mkdata/placeholder_art.h"
 #include "tools/mkdata/sound_gen.h"
+#include "tools/mkdata/ui_sheets.h"
 
 namespace {
 
@@ -197,6 +198,8 @@ bool BuildDatasetEntry(const ManifestEntry& e, std::vector<uint8_t>& out, std::s
         return EncodeSheet(art::NumberedSheet(e.frames, e.width, e.height, e.param), out, error);
     case EntryKind::V12Figure:
         return EncodeSheet(FigureSheet(e), out, error);
+    case EntryKind::MesBox:
+        return EncodeSheet(MesBoxSheet(), out, error);
     case EntryKind::VhaBoxes:
         return EncodeVha(art::NumberedVhaSheet(e.frames, e.width, e.height, e.param), out, &error);
     case EntryKind::VhBackdrop:

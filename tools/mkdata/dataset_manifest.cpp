@@ -49,7 +49,10 @@ std::vector<ManifestEntry> MakeManifest() {
     add(kData, "DATA\\curs.v12", EntryKind::Cursor, 34, 0, 0, 0, 0,
         "mouse cursor (0-15, 24, 25: tip at (102, 96); 12: tip at (33, 25); 16-23: 48x48 centred; "
         "26-33 menu pointer) and click sparkles (0, 1)");
-    add(kData, "DATA\\mes_box.v12", EntryKind::V12Boxes, 8, 96, 48, 3, 0, "message box parts");
+    // UI toolkit: the message-box parts and the help pages' icons.
+    add(kData, "DATA\\mes_box.v12", EntryKind::MesBox, 16, 0, 0, 3, 0,
+        "message box parts (6 highlight tile, 7-10 corners, 11 ornament, 14-15 window, 4-5 extra buttons)");
+    add(kData, "DATA\\help.vha", EntryKind::VhaBoxes, 16, 20, 20, 11, 0, "help page icons ($G n)");
     add(kData, "DATA\\effect.v12", EntryKind::V12Boxes, 32, 64, 64, 4, 0, "system effects");
 
     for (int n = 0; n <= 44; ++n) {

@@ -23,6 +23,7 @@ enum class EntryKind {
     Music,      // a looping generated tune
     FontSheet,  // made by the font builder
     FontWidths, // a ".pff" advance table, made by the font builder
+    MesBox,     // the message-box parts sheet (ui_sheets.h)
 };
 
 struct ManifestEntry {

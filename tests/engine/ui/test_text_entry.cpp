@@ -21,12 +21,16 @@ const std::string kHiraganaACp932 = "\x82\xa0";
 
 class TextEntryTest : public testing::Test {
   protected:
-    static void SetUpTestSuite() { LoadBuiltUiData(); }
-    void SetUp() override {
-        ResetEngineForTest();
+    void SetUp() override { Reset(); }
+    static void Reset() {
+        uitest::ResetUi();
         fullScreen = 0;
         textInputEnabled = 1;
-        PlayedSoundSlots();
+    }
+    static std::vector<int> PlayedSoundSlots() {
+        std::vector<int> played;
+        played.swap(uitest::Sounds());
+        return played;
     }
     void TearDown() override { fullScreen = 0; }
 };
@@ -91,7 +95,7 @@ TEST_F(TextEntryTest, ScriptedEntriesEndWithTheirResultTextAndSound) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetEngineForTest();
+        Reset();
         fullScreen = uint8_t(c.fullScreen);
         framePeriodUs = 12345;
         ASSERT_EQ(HeadlessLoadScript(c.script), 0);

@@ -1,21 +1,32 @@
-// The UI tests' start: the engine over a fresh headless backend, with the fonts, system pictures,
-// colour tables and system sounds of the data set the build made, and the sounds played read
-// back by slot.
+// The UI tests' set-up: the engine's frame state over a fresh headless backend, the system
+// pictures, fonts and colour tables of the built data set (loaded once per process), and a
+// recorder of the sounds the UI plays.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "engine/app/image_globals.h"
 #include "engine/app/system_data.h"
 #include "engine/data/le7_archive.h"
 #include "engine/data/text_lines.h"
-#include "engine/platform/audio.h"
-#include "engine/sound/sound.h"
 #include "engine/engine_test_env.h"
+#include "engine/platform/audio.h"
+#include "engine/render/render_tables.h"
+#include "engine/sound/sound.h"
 
-// Loads what the UI draws with from the built data set; once per test suite is enough.
-inline void LoadBuiltUiData() {
+namespace uitest {
+
+inline std::vector<int>& Sounds() {
+    static std::vector<int> played;
+    return played;
+}
+
+// Loads the built data set's system pictures and fonts and builds the colour tables; once.
+inline void LoadUiData() {
+    static bool loaded = false;
+    if (loaded) return;
     HeadlessReset();
     OpenAudio(AudioBackend::Headless);
     ResetSoundSlots();
@@ -23,18 +34,26 @@ inline void LoadBuiltUiData() {
     SetArchiveFolder(std::string(MG_BINARY_DIR) + "/dt");
     ASSERT_EQ(systemText.LoadLines("DATA\\sys.txt", kArchiveData), 0);
     ASSERT_EQ(LoadSystemData(), 0);
+    ClearRenderStartupSteps();
     ASSERT_EQ(InitRenderTablesWithFonts(), 0);
+    loaded = true;
 }
 
-// The sound slots played since the last call, in order.
-inline std::vector<int> PlayedSoundSlots() {
-    std::vector<int> slots;
-    for (const AudioEvent& e : TakeAudioEvents()) {
-        if (e.kind != AudioEvent::Play) continue;
-        int slot = -1;
-        for (int s = 0; s < kSoundSlotCount && slot < 0; ++s)
-            if (soundHandles[s].load() == e.handle) slot = s;
-        slots.push_back(slot);
-    }
-    return slots;
+// A clean frame state with the data loaded and sounds recorded instead of played.
+inline void ResetUi() {
+    LoadUiData();
+    ResetEngineForTest();
+    Sounds().clear();
+    frameHooks.playSystemSound = [](int slot) { Sounds().push_back(slot); };
 }
+
+// A small picture to draw into, filled with one colour.
+struct TestPicture {
+    TestPicture(int w, int h, uint16_t fill = 0x4210) : width(w), height(h), pixels(size_t(w) * h, fill) {}
+    SurfaceView View() { return SurfaceView{pixels.data(), 0, 0, width, height, width * 2}; }
+    uint16_t At(int x, int y) const { return pixels[size_t(y) * width + x]; }
+    int width, height;
+    std::vector<uint16_t> pixels;
+};
+
+} // namespace uitest

@@ -1,0 +1,151 @@
+// Boxes, frames and highlights drawn into small pictures of the tests' own.
+#include <gtest/gtest.h>
+
+#include "engine/ui/boxes.h"
+#include "engine/ui/buttons.h"
+#include "tools/mkdata/ui_sheets.h"
+#include "ui_test_env.h"
+
+namespace {
+
+using uitest::TestPicture;
+constexpr uint16_t kFill = 0x4210;
+
+class BoxTest : public ::testing::Test {
+  protected:
+    void SetUp() override { uitest::ResetUi(); }
+};
+
+bool RowUntouched(const TestPicture& p, int y) {
+    for (int x = 0; x < p.width; ++x)
+        if (p.At(x, y) != kFill) return false;
+    return true;
+}
+
+TEST_F(BoxTest, DropShadowHasTwoTonesAndIsLeftOutAtTheViewsEdge) {
+    TestPicture p(64, 40);
+    DrawDropShadow(p.View(), 10, 10, 20, 10, 4);
+    EXPECT_EQ(p.At(30, 14), shadeTables[4][kFill]) << "the inner band on the right";
+    EXPECT_EQ(p.At(33, 14), shadeTables[5][kFill]) << "the outer column";
+    EXPECT_EQ(p.At(14, 20), shadeTables[4][kFill]) << "the inner band below";
+    EXPECT_EQ(p.At(14, 23), shadeTables[5][kFill]) << "the outer row";
+    EXPECT_EQ(p.At(30, 12), kFill) << "the shadow starts depth rows down";
+
+    TestPicture edge(64, 40);
+    DrawDropShadow(edge.View(), 40, 10, 21, 10, 4); // its outer column would be x 64
+    for (int y = 0; y < 40; ++y)
+        EXPECT_TRUE(RowUntouched(edge, y)) << "row " << y;
+}
+
+TEST_F(BoxTest, CaptionBandDarkensOnlyRowsInsideTheView) {
+    // Eight spare rows below the 540-row view catch any write past its last row.
+    TestPicture p(960, 548);
+    SurfaceView view = p.View();
+    view.height = 540;
+    DrawCaptionBand(view, 250, 60, nullptr, 0); // rows 490 .. 549
+    EXPECT_EQ(p.At(1, 500), shadeTables[2][kFill]);
+    EXPECT_EQ(p.At(0, 490), shadeTables[6][shadeTables[2][kFill]]) << "the checkerboard's first pixel";
+    for (int y = 540; y < 548; ++y)
+        EXPECT_TRUE(RowUntouched(p, y)) << "row " << y;
+
+    TestPicture top(960, 60);
+    DrawCaptionBand(top.View(), -260, 40, nullptr, 0); // rows -10 .. 29
+    EXPECT_EQ(top.At(1, 0), shadeTables[2][kFill]);
+    EXPECT_EQ(top.At(2, 29), shadeTables[2][kFill]);
+    EXPECT_TRUE(RowUntouched(top, 40));
+}
+
+TEST_F(BoxTest, FramedTextBoxOffTheScreenDrawsItsTextWithoutTheBox) {
+    TestPicture p(960, 540);
+    DrawFramedTextBox(p.View(), 0, 0, 1000, 40, "WWWW", 0, 0x7fff, 0x0001); // x would be -20
+    const int y = (540 - 40) / 2;
+    EXPECT_EQ(p.At(2, y + 2), kFill) << "no box";
+    bool text = false;
+    for (int x = 440; x < 520; ++x)
+        for (int r = y + 7; r < y + 27; ++r)
+            text = text || p.At(x, r) != kFill;
+    EXPECT_TRUE(text) << "the text is still drawn";
+
+    TestPicture q(960, 540);
+    DrawFramedTextBox(q.View(), 0, 0, 200, 40, nullptr, 0, 0x7fff, 0x0001);
+    EXPECT_NE(q.At(380 + 20, y + 20), kFill) << "an on-screen box is drawn";
+}
+
+TEST_F(BoxTest, FrameBoxIsCutToTheScreenAndSkippedOffIt) {
+    TestPicture p(960, 540);
+    DrawFrameBox(p.View(), 900, 500, 200, 200, 0x7fff, 0x0001, true);
+    EXPECT_NE(p.At(950, 530), kFill);
+    TestPicture q(960, 540);
+    DrawFrameBox(q.View(), -1, 10, 50, 50, 0x7fff, 0x0001, true);
+    DrawFrameBox(q.View(), 10, 540, 50, 50, 0x7fff, 0x0001, true);
+    for (int y = 0; y < 540; y += 7)
+        EXPECT_TRUE(RowUntouched(q, y)) << "row " << y;
+}
+
+TEST_F(BoxTest, WindowWithANegativeXStartsAtZeroWithItsFullWidth) {
+    TestPicture p(400, 200);
+    EXPECT_EQ(DrawWindowFrame(p.View(), -30, 20, 100, 60), 102);
+    EXPECT_NE(p.At(0, 40), kFill);
+    EXPECT_NE(p.At(99, 40), kFill) << "the full width from x 0";
+    EXPECT_EQ(p.At(100, 40), shadeTables[4][kFill]) << "the shadow beside it";
+    EXPECT_EQ(p.At(102, 40), shadeTables[5][kFill]);
+    EXPECT_EQ(p.At(110, 40), kFill);
+
+    TestPicture small(101, 200); // no room for the shadow
+    DrawWindowFrame(small.View(), 0, 20, 100, 60);
+    EXPECT_EQ(small.At(100, 40), kFill);
+}
+
+TEST_F(BoxTest, TiledHighlightMovesTwoPixelsAFrameInsideItsRectangle) {
+    using namespace mesbox;
+    auto draw = [](uint32_t frame) {
+        TestPicture p(96, 40);
+        DrawTiledHighlight(p.View(), ClipRect{10, 5, 70, 20}, 0.5f, frame);
+        return p;
+    };
+    const TestPicture a = draw(0), b = draw(kTileW / 2), c = draw(1);
+    EXPECT_EQ(a.pixels, b.pixels) << "the pattern repeats after a tile width of movement";
+    EXPECT_NE(a.pixels, c.pixels);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 96; ++x)
+            if (x < 10 || x >= 80 || y < 5 || y >= 25) {
+                ASSERT_EQ(a.At(x, y), kFill) << x << "," << y;
+            }
+}
+
+TEST_F(BoxTest, HighlightOpacityPulsesWhenHoveredAndHoldsWhenPressed) {
+    struct Case {
+        uint8_t state;
+        uint32_t frame;
+        float step;
+        bool half;
+        float expected;
+    };
+    const Case cases[] = {
+        {2, 5, 0.0425f, false, 0.0f},          {3, 0, 0.0425f, false, 2 * 0.0425f},
+        {3, 16, 0.0425f, false, 10 * 0.0425f}, {3, 31, 0.0425f, false, 2.5f * 0.0425f},
+        {3, 32, 0.055f, true, 10 * 0.055f},    {4, 7, 0.055f, true, 0.44f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(HighlightOpacity(c.state, c.frame, c.step, c.half), c.expected)
+            << int(c.state) << " " << c.frame;
+}
+
+TEST_F(BoxTest, EntryHighlightsDrawOnlyForHoveredAndPressedEntries) {
+    for (auto draw : {DrawDialogButtonHighlight, DrawMenuItemHighlight, DrawChoiceHighlight}) {
+        ButtonEntry e;
+        e.x = 10;
+        e.y = 10;
+        e.width = 40;
+        e.height = 30;
+        TestPicture p(64, 64);
+        e.state = kButtonNormal;
+        draw(p.View(), e, 3);
+        EXPECT_EQ(p.At(10, 10), kFill);
+        e.state = kButtonPressed;
+        draw(p.View(), e, 3);
+        EXPECT_NE(p.At(10, 10), kFill);
+    }
+}
+
+} // namespace
