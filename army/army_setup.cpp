@@ -7,6 +7,9 @@
 #include "army/game_state.h"
 #include "army/platoon_file.h"
 #include "army/save_game.h"
+#include "army/session_state.h"
+#include "engine/app/options.h"
+#include "engine/ui/text_entry.h"
 #include "engine/app/mouse_cursor.h"
 #include "engine/platform/platform.h"
 #include "engine/render/pf_font.h"
@@ -39,9 +42,16 @@ int StartSession() {
 
 } // namespace
 
+int SaveAfterTextEntry() {
+    const int r = SaveGame(CurrentSlot() + 1);
+    if (r != 0) campaignFlags |= kCampaignUnsaved;
+    return r;
+}
+
 void InstallArmyHooks() {
     AddRenderStartupStep(StartSession);
     fieldHooks.fitText = FitToFont;
     SetSquadStrengthHook(SquadStrength);
     BindCurrentMusic(&gameState.currentMusic);
+    textEntrySaveHook = SaveAfterTextEntry;
 }

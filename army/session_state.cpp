@@ -5,6 +5,7 @@
 
 ArmySummary armySummary;
 uint32_t sideForce[2];
+uint32_t campaignFlags = 0;
 
 namespace {
 constexpr int kMaxResets = 32;
@@ -22,6 +23,7 @@ void RegisterSessionReset(void (*reset)()) {
 void ClearSessionState() {
     std::memset(&armySummary, 0, sizeof armySummary);
     std::memset(sideForce, 0, sizeof sideForce);
+    campaignFlags = 0;
     for (int i = 0; i < resetCount; ++i)
         resets[i]();
 }

@@ -24,6 +24,12 @@ extern ArmySummary armySummary;
 // Force totals of the deployed units of each side (index = side bit).
 extern uint32_t sideForce[2];
 
+// The campaign loop's bits: 0 resume (a loaded game goes on where it was saved), 1 unsaved
+// changes (the next automatic save writes them).
+extern uint32_t campaignFlags;
+constexpr uint32_t kCampaignResume = 1u << 0;
+constexpr uint32_t kCampaignUnsaved = 1u << 1;
+
 // Adds a function that clears one more session record; called by
 // ClearSessionState. Registering the same function twice has no effect.
 void RegisterSessionReset(void (*reset)());

@@ -219,3 +219,17 @@ int InputText(int x, int y, char* buffer, size_t bufferSize, int maxBytes, const
     CutTrailingHalfPair(buffer, n);
     return EndEntry(true);
 }
+
+int (*textEntrySaveHook)() = nullptr;
+
+TextEntryLayout LayoutTextEntry(int dx, int maxBytes) {
+    const int n = std::clamp(maxBytes, 0, kTextEntryMaxBytes);
+    TextEntryLayout l;
+    // The frame is 9 pixels a byte and 16 on each side, centred; a long limit is held to the
+    // screen's width rather than drawn off its edges.
+    l.frameW = std::min(9 * n + 32, kScreenWidth);
+    const int entryX = dx + (kScreenWidth - 9 * n) / 2;
+    l.frameX = std::clamp(entryX - 16, 0, kScreenWidth - l.frameW);
+    l.entryX = l.frameX + 16;
+    return l;
+}

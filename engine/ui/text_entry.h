@@ -33,3 +33,31 @@ int InputText(int x, int y, char (&buffer)[N], int maxBytes, const char* initial
               bool singleByteOnly) {
     return InputText(x, y, buffer, N, maxBytes, initial, allowSpace, singleByteOnly);
 }
+
+// Saves the game to the current slot once a typed text is confirmed. Saving belongs to the army
+// layer, which points this at its save at start-up. 0 saved; otherwise the save failed (after
+// its own message) and the hook has left the game marked as having unsaved changes, so the next
+// automatic save tries again. Null: no save is made.
+extern int (*textEntrySaveHook)();
+
+// The name dialog: a prompt (language text prompt, -1 none; with the current text in brackets
+// when dest holds one), the entry frame, the entry (at most maxLength bytes, held to dest and
+// to kTextEntryMaxBytes), then a confirmation of the typed text with forbidden characters as
+// "_". OK copies it into dest and saves the game to the current slot; CANCEL asks again with
+// dest unchanged. Without redrawScene the dialog draws over a copy of the current screen;
+// with it, over the current scene dimmed and blurred.
+// 0 confirmed (and saved), 1 cancelled (dest unchanged), -1 the window is closing or no memory.
+int InputTextDialog(char* dest, size_t destSize, int dx, int prompt, int maxLength, bool redrawScene,
+                    bool allowSpace);
+// The same without the save: for callers that check the name first and save only once they
+// accept it.
+int InputTextDialogNoSave(char* dest, size_t destSize, int dx, int prompt, int maxLength, bool redrawScene,
+                          bool allowSpace);
+
+// The entry frame of the dialog for a limit of n bytes and an x offset: (x, y, w, h) of the
+// frame, kept on the screen, and the entry's own position inside it.
+struct TextEntryLayout {
+    int frameX = 0, frameY = 112, frameW = 0, frameH = 24;
+    int entryX = 0, entryY = 116;
+};
+TextEntryLayout LayoutTextEntry(int dx, int maxBytes);

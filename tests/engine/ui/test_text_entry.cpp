@@ -139,6 +139,27 @@ TEST_F(TextEntryTest, LimitIsHeldToTheEntryBuffer) {
     EXPECT_EQ(std::strlen(buffer.data()), size_t(kTextEntryMaxBytes));
 }
 
+TEST(TextEntryLayout, FrameIsCentredAndKeptOnTheScreen) {
+    struct Case {
+        int dx, n;
+        int frameX, frameW, entryX;
+    } const cases[] = {
+        {8, 23, 368, 239, 384},   // a name: 9 pixels a byte and 16 each side, centred
+        {0, 259, 0, 960, 16},     // the longest entry: held to the screen's width
+        {500, 50, 478, 482, 494}, // pushed right by its offset: held to the right edge
+        {-600, 20, 0, 212, 16},   // pushed left: held to the left edge
+        {0, 1000, 0, 960, 16},    // a limit past the buffer counts as the buffer's
+    };
+    for (const Case& c : cases) {
+        const TextEntryLayout l = LayoutTextEntry(c.dx, c.n);
+        EXPECT_EQ(l.frameX, c.frameX) << c.dx << " " << c.n;
+        EXPECT_EQ(l.frameW, c.frameW) << c.dx << " " << c.n;
+        EXPECT_EQ(l.entryX, c.entryX) << c.dx << " " << c.n;
+        EXPECT_EQ(l.frameY, 112);
+        EXPECT_EQ(l.entryY, 116);
+    }
+}
+
 // Drawing into a small view: the caret, the selection, the composition with its candidate list.
 class TextEntryDrawing : public TextEntryTest {
   protected:
