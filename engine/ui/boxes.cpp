@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/app/image_globals.h"
+#include "engine/render/alpha_font.h"
 #include "engine/render/pf_font.h"
 #include "engine/render/render_tables.h"
 #include "engine/render/screen_image.h"
@@ -200,4 +201,16 @@ void DrawChoiceHighlight(const SurfaceView& view, ButtonEntry& e, uint32_t frame
     BlendRectClipped(view, view, x + 2, y + h - 8, w - 4, 6, 210, 250, 108, a);
     BlendFrameInView(view, x, y, w, h, 240, 210, 100, 0.9f);
     BlendFrameInView(view, x + 1, y + 1, w - 2, h - 2, 170, 150, 80, 0.9f);
+}
+
+void DrawDialogButton(const SurfaceView& view, int x, int y, int w, int h, const char* label, int icon,
+                      bool iconSoft) {
+    FillRectClipped(view, view, x, y, w, h, 0x18c6);
+    DrawFrameRectClipped(view, view, x, y, w, h, 0x35ad);
+    DrawFrameRectClipped(view, view, x + 1, y + 1, w - 2, h - 2, 0x35ad);
+    if (label) DrawAlphaText(view, view, x + 50, y + 17, label, 4, 0, true);
+    if (iconSoft)
+        sysImage.DrawSoft(view, view, x + 14, y + 4, icon);
+    else
+        sysImage.Draw(view, view, x + 14, y + 4, icon);
 }

@@ -42,6 +42,11 @@ void DrawChoiceHighlight(const SurfaceView& view, ButtonEntry& entry, uint32_t f
 // 0 in states below 3. half slows the pulse to every other frame.
 float HighlightOpacity(uint8_t state, uint32_t frame, float step, bool half);
 
+// The plain dialog button: a dark panel with two outlines, its label in alphaFonts[4] at
+// (+50, +17) and an icon of sysImage at (+14, +4), soft when iconSoft.
+void DrawDialogButton(const SurfaceView& view, int x, int y, int w, int h, const char* label, int icon,
+                      bool iconSoft);
+
 // Text layout helpers of the boxes: widest line and line count in pfFonts[font].
 struct TextBlockSize {
     int width = 0;
