@@ -9,6 +9,7 @@
 #include "engine/render/pf_font.h"
 #include "engine/ui/battle_log.h"
 #include "engine/ui/menu_list.h"
+#include "modal_contract.h"
 #include "ui_test_env.h"
 
 namespace {
@@ -33,15 +34,15 @@ class MenuListTest : public testing::Test {
     void SetUp() override { uitest::ResetUi(); }
 };
 
-TEST_F(MenuListTest, ScriptedRunsEndWithTheirResultRowAndFrame) {
+TEST(MenuListRun, ScriptedRunsKeepTheModalContract) {
     struct Case {
         const char* name;
-        std::string script; // a last event at pump 60 keeps the window open for the drain
+        std::string script;
         uint32_t disabled;
         int initialCursor; // -3: the default (-2) with the mouse used last
         int result;
         int selected;
-        uint32_t pumps; // pumps when the run has ended (its last frame, then the drain)
+        uint32_t pumps; // pumps when the run has ended: its deciding frame, then at least one of the drain
     };
     const Case cases[] = {
         {"esc", "@3 key esc down\n@5 key esc up\n", 0, -2, 1, -1, 5},
@@ -69,25 +70,30 @@ TEST_F(MenuListTest, ScriptedRunsEndWithTheirResultRowAndFrame) {
          "@2 key down down\n@3 key down up\n@5 key enter down\n@6 key enter up\n", 0, -3, 2, 0, 7},
         {"the window closing", "@3 close\n", 0, -2, -1, -1, 3},
     };
+    std::vector<uitest::ModalRow> rows;
+    static int16_t selected = -1;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        uitest::ResetUi();
-        framePeriodUs = 12345;
-        ASSERT_EQ(HeadlessLoadScript(c.script + "@60 mouse 0 0\n"), 0);
-        CMenuList menu;
-        SetUpMenu(menu);
-        menu.disabledMask = c.disabled;
-        menu.initialCursor = int16_t(c.initialCursor == -3 ? -2 : c.initialCursor);
-        if (c.initialCursor == -3) inputState.inputFlags |= kPointerMode;
-        EXPECT_EQ(menu.Run(&savedScreen, 0), c.result);
-        if (c.result >= 0) {
-            EXPECT_EQ(menu.selected, c.selected);
-            EXPECT_EQ(inputState.heldInput & ~kInShift, 0u) << "nothing held is seen as new afterwards";
-        }
-        EXPECT_EQ(HeadlessPumpCount(), c.pumps);
-        EXPECT_EQ(framePeriodUs, 12345);
-        EXPECT_FALSE(battleLog.Frozen()) << "the log is unfrozen on every way out";
+        rows.push_back({c.name, c.script, c.result, [c] {
+                            if (c.result >= 0) {
+                                EXPECT_EQ(selected, c.selected);
+                            }
+                            EXPECT_EQ(HeadlessPumpCount(), c.pumps);
+                        }});
     }
+    size_t row = 0;
+    uitest::CheckModalContract(
+        [&] {
+            const Case& c = cases[row++];
+            CMenuList menu;
+            SetUpMenu(menu);
+            menu.disabledMask = c.disabled;
+            menu.initialCursor = int16_t(c.initialCursor == -3 ? -2 : c.initialCursor);
+            if (c.initialCursor == -3) inputState.inputFlags |= kPointerMode;
+            const int r = menu.Run(&savedScreen, 0);
+            selected = menu.selected;
+            return r;
+        },
+        rows);
 }
 
 TEST_F(MenuListTest, BadSetUpIsRefusedBeforeAnythingIsDrawn) {
