@@ -75,7 +75,7 @@ inline void CheckModalContract(const std::function<int()>& routine, const std::v
         ResetUi();
         if (setup) setup();
         std::string script = row.script;
-        if (script.find("close") == std::string::npos) script += "@1000000 key f12 up\n";
+        if (script.find("close") == std::string::npos) script += "@3000 key f12 up\n";
         std::string error;
         ASSERT_EQ(HeadlessLoadScript(script, &error), 0) << error;
         // Values a caller might hold, distinct from anything a loop would set on its own.

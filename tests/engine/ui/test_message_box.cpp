@@ -1,0 +1,173 @@
+// The message box, the help pages and the waits, scripted on the headless backend.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/data/text_lines.h"
+#include "engine/render/pf_font.h"
+#include "engine/ui/message_box.h"
+#include "modal_contract.h"
+
+namespace {
+
+using uitest::CheckModalContract;
+using uitest::Sounds;
+
+std::string At(int pump, const std::string& event) {
+    return "@" + std::to_string(pump) + " " + event + "\n";
+}
+std::string Press(int pump, const std::string& what) { // "key enter", "button left", "pad lb"
+    return At(pump, what + " down") + At(pump + 2, what + " up");
+}
+
+void HoldShift() {
+    Apply("key shift down");
+    PollInput(inputState);
+}
+
+void PatternScreen() {
+    for (int i = 0; i < kScreenWidth * kScreenHeight; ++i)
+        screenPixels[i] = uint16_t((i * 37) & 0x7fff);
+}
+
+TEST(MessageBoxTest, ShiftShowsTheBoxAtOnceWithoutTheDissolve) {
+    for (bool shift : {true, false}) {
+        SCOPED_TRACE(shift);
+        uitest::ResetUi();
+        PatternScreen();
+        if (shift) HoldShift();
+        HeadlessLoadScript(At(3, "close"));
+        EXPECT_EQ(ShowMessageBox(screenView, "A short message", 0, 0, 0, 0), -1);
+        const std::vector<uint64_t> presents = HeadlessPresentHashes();
+        ASSERT_FALSE(presents.empty());
+        const uint64_t whole = HashPixels(savedScreen.pixels, size_t(kScreenWidth) * kScreenHeight);
+        if (shift)
+            EXPECT_EQ(presents[0], whole) << "the first picture is the finished box";
+        else
+            EXPECT_NE(presents[0], whole) << "the first picture is one ninth of the dissolve";
+    }
+}
+
+TEST(MessageBoxTest, AClickOrKeyClosesTheBoxAndAPauseIgnoresWhatCameDuringIt) {
+    auto box = [](int pause) {
+        return [pause] { return ShowMessageBox(screenView, "Message", 0, 0, 0, pause); };
+    };
+    const std::string clickDuringPause = Press(2, "button left") + At(10, "close");
+    CheckModalContract(box(0),
+                       {{"a click closes", clickDuringPause, 0,
+                         [] {
+                             EXPECT_EQ(Sounds(), (std::vector<int>{19, 2}));
+                         }},
+                        {"Esc closes", Press(3, "key esc"), 0},
+                        {"a pad direction does not close", Press(3, "pad up") + At(10, "close"), -1},
+                        {"another pad button closes", Press(3, "pad lb"), 0}},
+                       HoldShift);
+    CheckModalContract(box(1500),
+                       {{"the click in the pause is lost", clickDuringPause, -1,
+                         [] { EXPECT_GE(HeadlessClockUs(), 1500000) << "the pause ran on the clock"; }}},
+                       HoldShift);
+}
+
+TEST(MessageBoxTest, ASourceSmallerThanTheScreenIsCopiedByItsOwnRows) {
+    uitest::ResetUi();
+    HoldShift();
+    std::vector<uint16_t> small(100 * 50, 0x1234);
+    const SurfaceView source{small.data(), 0, 0, 100, 50, 200};
+    savedScreen.Fill(0x0421);
+    HeadlessLoadScript(At(1, "close"));
+    EXPECT_EQ(ShowMessageBox(source, nullptr, 0, 0, 0, 0), -1);
+    EXPECT_EQ(savedScreen.pixels[0], 0x1234);
+    EXPECT_EQ(savedScreen.pixels[49 * savedScreen.RowStride() + 99], 0x1234);
+    EXPECT_EQ(savedScreen.pixels[49 * savedScreen.RowStride() + 100], 0x0421) << "beyond the source's width";
+    EXPECT_EQ(savedScreen.pixels[50 * savedScreen.RowStride()], 0x0421) << "beyond the source's rows";
+}
+
+class HelpPagesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        uitest::ResetUi();
+        ASSERT_EQ(sceneSurfaces[0].Alloc(kScreenWidth, kScreenHeight), 0);
+        const char text[] = "first page\nsecond page\nthird page";
+        ASSERT_EQ(table_.SplitLines(text, std::strlen(text)), 0);
+        unlocked_.clear();
+        unlockTreasureMissionHook = nullptr;
+    }
+    void TearDown() override {
+        sceneSurfaces[0].Free();
+        unlockTreasureMissionHook = nullptr;
+    }
+    // One page is 9 dissolve frames, then the wait: a key every 15 pumps turns each page.
+    static std::string Pages(int n) {
+        std::string s;
+        for (int k = 1; k <= n; ++k)
+            s += Press(15 * k, "key enter");
+        return s;
+    }
+    CTextLines table_;
+    static inline std::vector<int> unlocked_;
+};
+
+TEST_F(HelpPagesTest, EachPageWaitsForAKeyAndTheCounterCountsThem) {
+    CheckModalContract([this] { return ShowHelpPages(table_, 0, 2); },
+                       {{"three pages", Pages(3), 0,
+                         [] {
+                             EXPECT_EQ(Sounds(), (std::vector<int>{9, 19, 3, 9, 19, 3, 9, 19, 3, 5}));
+                         }},
+                        {"the window closes on page 2", Pages(1) + At(25, "close"), -1}},
+                       [] { ASSERT_EQ(sceneSurfaces[0].Alloc(kScreenWidth, kScreenHeight), 0); });
+    char counter[16];
+    EXPECT_STREQ(FormatHelpPageCounter(counter, sizeof counter, 700, 700, 702), "1/3");
+    EXPECT_STREQ(FormatHelpPageCounter(counter, sizeof counter, 702, 700, 702), "3/3");
+}
+
+TEST_F(HelpPagesTest, TheTreasurePagesCompleteTheirMissionAfterTheLastPage) {
+    unlockTreasureMissionHook = [](int mission, int show) {
+        unlocked_.push_back(mission * 10 + show);
+        return 0;
+    };
+    // Entries far beyond the table's count show empty pages.
+    CheckModalContract([this] { return ShowHelpPages(table_, kTreasureHelpEntry, kTreasureHelpEntry + 1); },
+                       {{"two empty pages", Pages(2), 0}},
+                       [] { ASSERT_EQ(sceneSurfaces[0].Alloc(kScreenWidth, kScreenHeight), 0); });
+    EXPECT_EQ(unlocked_, std::vector<int>{31});
+    unlockTreasureMissionHook = [](int, int) { return -1; };
+    CheckModalContract([this] { return ShowHelpPages(table_, kTreasureHelpEntry, kTreasureHelpEntry); },
+                       {{"the mission's -1 is handed up", Pages(1), -1}},
+                       [] { ASSERT_EQ(sceneSurfaces[0].Alloc(kScreenWidth, kScreenHeight), 0); });
+}
+
+TEST_F(HelpPagesTest, WithoutThePageSurfaceNothingRuns) {
+    sceneSurfaces[0].Free();
+    EXPECT_EQ(ShowHelpPages(table_, 0, 2), -1);
+    EXPECT_TRUE(HeadlessPresentHashes().empty());
+    EXPECT_TRUE(Sounds().empty());
+}
+
+TEST(WaitTest, TheLogVariantRunsTheBattleLogAndTheWaitGivesTheArrowBack) {
+    uitest::ResetUi();
+    ASSERT_EQ(battleLog.ReserveBuffers(), 0);
+    battleLog.Clear();
+    battleLog.Add("a line");
+    const int16_t start = battleLog.Geometry(0)->timer;
+    HeadlessLoadScript(Press(5, "key space") + At(1000, "key f12 up"));
+    cursorShape = 7;
+    EXPECT_EQ(WaitWithOverlay(&savedScreen, WaitInputFrameLog), 0);
+    EXPECT_LT(battleLog.Geometry(0)->timer, start);
+    EXPECT_EQ(cursorShape, 2);
+    EXPECT_EQ(waitPicture, &savedScreen);
+    battleLog.Clear();
+}
+
+TEST(WaitTest, TheHelpSheetLoadsOnceAndFeedsTheInlineIcons) {
+    uitest::ResetUi();
+    helpVha.Free();
+    ASSERT_EQ(LoadHelpSheet(), 0);
+    EXPECT_EQ(helpVha.FrameCount(), 16);
+    ASSERT_EQ(LoadHelpSheet(), 0);
+    SetMessageIcons(nullptr);
+    helpVha.Free();
+}
+
+} // namespace
