@@ -14,6 +14,8 @@
 #include "engine/render/screen_image.h"
 #include "engine/ui/battle_log.h"
 #include "engine/ui/boxes.h"
+#include "engine/ui/modal_guards.h"
+#include "engine/ui/scene_behind.h"
 #include "engine/ui/transitions.h"
 
 CMenuList::CMenuList() {
@@ -47,7 +49,7 @@ void CMenuList::DrawDisabled(const SurfaceView& view, int ix, int iy) {
 }
 
 void CMenuList::Redraw(const SurfaceView& view, int animate) {
-    (void)animate;
+    DrawSceneBehind(view, animate);
     RemapRect(view, view.x, view.y, view.width, view.height, shadeTables[3]);
     Draw(view);
 }
@@ -77,7 +79,7 @@ int CMenuList::Update(const SurfaceView& view) {
         if (cursor.current < 0) {
             cursor.SetIndex(0);
             ResetInputState(inputState);
-            if (frameHooks.clearSceneCommand) frameHooks.clearSceneCommand();
+            ClearSceneCommand();
         } else {
             keyChoice = cursor.current;
         }

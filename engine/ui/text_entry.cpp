@@ -18,6 +18,14 @@
 #include "engine/render/render_tables.h"
 #include "engine/render/screen_image.h"
 #include "engine/render/surface.h"
+#include "engine/data/text_format.h"
+#include "engine/data/text_lines.h"
+#include "engine/ui/boxes.h"
+#include "engine/ui/dialogs.h"
+#include "engine/ui/modal_guards.h"
+#include "engine/ui/scene_behind.h"
+#include "engine/ui/screen_copy.h"
+#include "engine/ui/transitions.h"
 #include "engine/ui/ui_draw.h"
 
 namespace {
@@ -139,12 +147,6 @@ class TextInputHandle {
     int handle_;
 };
 
-bool SavedScreenReady() {
-    if (savedScreen.pixels && savedScreen.width == kScreenWidth && savedScreen.height == kScreenHeight)
-        return true;
-    return savedScreen.Alloc(kScreenWidth, kScreenHeight) == 0;
-}
-
 // Drops a first byte whose pair would end at or beyond n, so the text never ends in half a
 // character.
 void CutTrailingHalfPair(char* text, int n) {
@@ -177,8 +179,8 @@ int InputText(int x, int y, char* buffer, size_t bufferSize, int maxBytes, const
     const int n = std::clamp(maxBytes, 0,
                              std::min(int(std::min<size_t>(bufferSize - 1, 0x7fffffff)), kTextEntryMaxBytes));
     std::memset(buffer, 0, size_t(n) + 1);
-    if (!SavedScreenReady()) return -1;
-    savedScreen.CopyFrom(screenPixels, sizeof screenPixels);
+    if (!savedScreen.pixels) return -1; // nothing to keep the picture in
+    CopyScreenToSurface(savedScreen);
 
     FramePeriodGuard period;
     framePeriodUs = FramePeriodForRate(kEntryFps);
@@ -232,4 +234,86 @@ TextEntryLayout LayoutTextEntry(int dx, int maxBytes) {
     l.frameX = std::clamp(entryX - 16, 0, kScreenWidth - l.frameW);
     l.entryX = l.frameX + 16;
     return l;
+}
+namespace {
+
+constexpr int kSoundDialogOpen = 22;
+constexpr int kSoundEntered = 6;
+constexpr int kConfirmText = 772;
+constexpr uint32_t kSessionSaving = 1u << 3;
+
+int RunTextDialog(char* dest, size_t destSize, int dx, int prompt, int maxLength, bool redrawScene,
+                  bool allowSpace, bool save) {
+    if (!dest || destSize == 0) return -1;
+    const int n = std::clamp(maxLength, 0,
+                             std::min(int(std::min<size_t>(destSize - 1, 0x7fffffff)), kTextEntryMaxBytes));
+    CSurface backdrop; // freed on every way out
+    if (!redrawScene) {
+        if (backdrop.Alloc(kScreenWidth, kScreenHeight) != 0) return -1;
+        backdrop.CopyFrom(screenPixels, sizeof screenPixels);
+    }
+    auto drawBackdrop = [&](bool dim) {
+        if (!redrawScene) {
+            backdrop.CopyToView(screenView);
+            return;
+        }
+        DrawSceneBehind(screenView, 0);
+        if (dim) {
+            ApplyShadeTable(screenView, 2);
+            BlurRect(screenView, 2, 0, 0, kScreenWidth, kScreenHeight);
+        }
+    };
+    const TextEntryLayout layout = LayoutTextEntry(dx, n);
+    char entered[kTextEntryMaxBytes + 1];
+    for (;;) {
+        drawBackdrop(true);
+        if (prompt >= 0) {
+            if (dest[0]) {
+                char text[kTextEntryMaxBytes * 2 + 64];
+                FormatText(text, "%s\n[ %s ]", {langText.Get(prompt), dest});
+                const TextBlockSize size = MeasureTextBlock(text, 1);
+                DrawFramedTextBox(screenView, 0, -204, size.width + 28, size.lines * 21 + 10, text, 1, 0x7fc2,
+                                  0x1041);
+            } else {
+                DrawAutoTextBox(screenView, 0, -182, langText.Get(prompt), 1, 0x7fc2);
+            }
+        }
+        DrawWindowFrame(screenView, layout.frameX, layout.frameY, layout.frameW, layout.frameH);
+        PresentPaced();
+        PlayUiSound(kSoundDialogOpen);
+        ResetInputState(inputState);
+        ClearSceneCommand();
+
+        const int r = InputText(layout.entryX, layout.entryY, entered, n, dest, allowSpace, false);
+        if (r != 0) return r;
+        SanitizeText(entered, allowSpace);
+        PlayUiSound(kSoundEntered);
+        drawBackdrop(false);
+        char question[kTextEntryMaxBytes * 2 + 256];
+        FormatText(question, langText.Get(kConfirmText), {entered});
+        const int answer = MessageDialog(0, question, kDialogOkCancel, kBackdropBlur, 0, 1);
+        if (answer == -1) return -1;
+        if (answer == 0) {
+            CopyTextSjis(dest, destSize, entered);
+            if (save && textEntrySaveHook) {
+                sessionFlags |= kSessionSaving;
+                textEntrySaveHook();
+                sessionFlags &= ~kSessionSaving;
+            }
+            return 0;
+        }
+        // CANCEL: ask again, the prompt showing the text as it was.
+    }
+}
+
+} // namespace
+
+int InputTextDialog(char* dest, size_t destSize, int dx, int prompt, int maxLength, bool redrawScene,
+                    bool allowSpace) {
+    return RunTextDialog(dest, destSize, dx, prompt, maxLength, redrawScene, allowSpace, true);
+}
+
+int InputTextDialogNoSave(char* dest, size_t destSize, int dx, int prompt, int maxLength, bool redrawScene,
+                          bool allowSpace) {
+    return RunTextDialog(dest, destSize, dx, prompt, maxLength, redrawScene, allowSpace, false);
 }

@@ -8,7 +8,9 @@
 #include "engine/app/clocks.h"
 #include "engine/render/pf_font.h"
 #include "engine/ui/battle_log.h"
+#include "engine/render/rect_draw.h"
 #include "engine/ui/menu_list.h"
+#include "engine/ui/scene_behind.h"
 #include "modal_contract.h"
 #include "ui_test_env.h"
 
@@ -198,6 +200,32 @@ TEST_F(MenuListTest, FadeInShowsTheMenuAndAClosingWindowEndsIt) {
     const std::vector<uint16_t> last = HeadlessLastPresent();
     ASSERT_FALSE(last.empty());
     EXPECT_NE(last[size_t(100 + 20) * 960 + 480], 0) << "the menu's window is on the screen";
+}
+
+} // namespace
+
+namespace {
+
+void WhiteScene(const SurfaceView& target, int) {
+    FillRect(target, 0, 0, target.width, target.height, 0x7fff);
+}
+
+TEST_F(MenuListTest, RedrawDimsTheSceneBehindTheMenu) {
+    drawSceneBehindHook = WhiteScene;
+    CMenuList menu;
+    SetUpMenu(menu);
+    uitest::TestPicture pic(960, 540, 0);
+    menu.Redraw(pic.View(), 0);
+    EXPECT_EQ(pic.At(10, 10), shadeTables[3][0x7fff]) << "the scene, dimmed";
+    uitest::TestPicture plain(960, 540, shadeTables[3][0x7fff]);
+    menu.Draw(plain.View());
+    EXPECT_EQ(pic.pixels, plain.pixels) << "then the menu as Draw draws it";
+    // Over the menu's own background, animated.
+    savedScreen.Fill(0);
+    menu.background = &savedScreen;
+    menu.RedrawOverBackground();
+    EXPECT_EQ(savedScreen.pixels[10 * savedScreen.RowStride() + 10], shadeTables[3][0x7fff]);
+    drawSceneBehindHook = nullptr;
 }
 
 } // namespace

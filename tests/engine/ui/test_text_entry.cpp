@@ -10,14 +10,19 @@
 #include "engine/platform/scan_codes.h"
 #include "engine/platform/text_input.h"
 #include "engine/render/pf_font.h"
+#include "engine/data/text_lines.h"
+#include "engine/render/rect_draw.h"
 #include "engine/render/render_tables.h"
+#include "engine/ui/scene_behind.h"
 #include "engine/ui/text_entry.h"
+#include "modal_contract.h"
 #include "ui_test_env.h"
 
 namespace {
 
 const std::string kHiraganaA = "\xe3\x81\x82";
 const std::string kHiraganaACp932 = "\x82\xa0";
+const std::string kPresetPair = "abcd" + kHiraganaACp932;
 
 class TextEntryTest : public testing::Test {
   protected:
@@ -62,7 +67,7 @@ TEST_F(TextEntryTest, ScriptedEntriesEndWithTheirResultTextAndSound) {
          0,
          "abcd",
          {3}},
-        {"a preset pair past the limit", enter, 5, 64, ("abcd" + kHiraganaACp932).c_str(), 0, 0, "abcd", {3}},
+        {"a preset pair past the limit", enter, 5, 64, kPresetPair.c_str(), 0, 0, "abcd", {3}},
         {"a pair within the limit",
          "@1 text abc" + kHiraganaA + "\n" + enter,
          5,
@@ -266,6 +271,137 @@ TEST_F(TextEntryDrawing, ModeNameIsShownUnlessSingleByteOnly) {
     DrawTextEntry(screenView, 10, 20, handle_, true, false, state);
     EXPECT_GT(inkNearCorner(), 0);
     DeliverImeModeName("");
+}
+
+} // namespace
+
+// The name dialog under the modal contract: results, the name kept, the saves made.
+namespace {
+
+char dialogName[32];
+int saves = 0;
+bool savingBitSeen = false;
+int saveResult = 0;
+
+int RecordSave() {
+    ++saves;
+    savingBitSeen = (sessionFlags & (1u << 3)) != 0;
+    return saveResult;
+}
+
+void ResetDialog(const char* name) {
+    std::memset(dialogName, 0, sizeof dialogName);
+    std::strcpy(dialogName, name);
+    saves = 0;
+    savingBitSeen = false;
+    saveResult = 0;
+    textEntrySaveHook = RecordSave;
+    fullScreen = 0;
+    textInputEnabled = 1;
+    ASSERT_EQ(LoadLanguage("DATA3\\lang_eng.lang"), 0);
+}
+
+int Count(const std::vector<int>& v, int x) {
+    return int(std::count(v.begin(), v.end(), x));
+}
+
+const std::string kTypeAndConfirm =
+    "@3 key enter down\n@4 key enter up\n@10 key enter down\n@11 key enter up\n";
+
+TEST(TextEntryDialog, KeepsTheModalContract) {
+    const std::vector<uitest::ModalRow> rows = {
+        {"typed and confirmed", "@1 text abc\n" + kTypeAndConfirm, 0,
+         [] {
+             EXPECT_STREQ(dialogName, "abc");
+             EXPECT_EQ(saves, 1);
+             EXPECT_TRUE(savingBitSeen) << "sessionFlags bit 3 is set while the game saves";
+             EXPECT_EQ(sessionFlags & (1u << 3), 0u);
+             const std::vector<int>& s = uitest::Sounds();
+             for (int slot : {22, 3, 6, 0})
+                 EXPECT_EQ(Count(s, slot), 1) << "sound " << slot;
+         }},
+        {"forbidden characters become _", "@1 text a(b\n" + kTypeAndConfirm, 0,
+         [] { EXPECT_STREQ(dialogName, "a_b"); }},
+        {"cancelled at the entry", "@1 text abc\n@3 key esc down\n@4 key esc up\n", 1,
+         [] {
+             EXPECT_STREQ(dialogName, "Old");
+             EXPECT_EQ(saves, 0);
+         }},
+        {"confirmed empty",
+         "@1 key backspace down\n@2 key backspace up\n@3 key backspace down\n"
+         "@4 key backspace up\n@5 key backspace down\n@6 key backspace up\n"
+         "@8 key enter down\n@9 key enter up\n",
+         1, [] { EXPECT_STREQ(dialogName, "Old"); }},
+        {"CANCEL at the confirmation asks again from the old name",
+         "@1 text x\n@3 key enter down\n@4 key enter up\n@10 key esc down\n@11 key esc up\n"
+         "@20 text y\n@22 key enter down\n@23 key enter up\n@30 key enter down\n@31 key enter up\n",
+         0,
+         [] {
+             EXPECT_STREQ(dialogName, "Oldy") << "the second entry starts from the name as it was";
+             EXPECT_EQ(Count(uitest::Sounds(), 22), 2) << "the dialog opened twice";
+             EXPECT_EQ(saves, 1);
+         }},
+        {"the window closing at the confirmation",
+         "@1 text abc\n@3 key enter down\n@4 key enter up\n@9 close\n", -1,
+         [] {
+             EXPECT_STREQ(dialogName, "Old");
+             EXPECT_EQ(saves, 0);
+         }},
+        {"a failed save still keeps the name", "@1 text abc\n" + kTypeAndConfirm, 0,
+         [] {
+             EXPECT_STREQ(dialogName, "Oldabc");
+             EXPECT_EQ(saves, 1);
+         }},
+    };
+    int row = 0;
+    uitest::CheckModalContract(
+        [&row] {
+            const bool failSave = row == 6;
+            const char* start = (row == 0 || row == 1) ? "" : "Old";
+            ++row;
+            ResetDialog(start);
+            saveResult = failSave ? 1 : 0;
+            return InputTextDialog(dialogName, sizeof dialogName, 8, 2, 23, false, true);
+        },
+        rows);
+}
+
+int scenesDrawn = 0;
+void FakeScene(const SurfaceView& target, int refreshHud) {
+    ++scenesDrawn;
+    EXPECT_EQ(refreshHud, 0);
+    FillRect(target, 0, 0, target.width, target.height, 0x7fff);
+}
+
+TEST(TextEntryDialog, FormWithoutTheSaveAndOverTheScene) {
+    uitest::CheckModalContract(
+        [] {
+            ResetDialog("");
+            scenesDrawn = 0;
+            drawSceneBehindHook = FakeScene;
+            const int r = InputTextDialogNoSave(dialogName, sizeof dialogName, 8, -1, 23, true, false);
+            drawSceneBehindHook = nullptr;
+            return r;
+        },
+        {{"confirmed, not saved", "@1 text a b\n" + kTypeAndConfirm, 0, [] {
+              EXPECT_STREQ(dialogName, "a_b") << "without spaces allowed a space becomes _";
+              EXPECT_EQ(saves, 0);
+              // Once dimmed and blurred behind the entry, once plain behind the confirmation.
+              EXPECT_EQ(scenesDrawn, 2);
+          }}});
+}
+
+TEST(TextEntryDialog, NameIsHeldToItsDestination) {
+    uitest::CheckModalContract(
+        [] {
+            ResetDialog("");
+            char small[5] = "";
+            const int r = InputTextDialog(small, sizeof small, 0, -1, 100, false, true);
+            std::strcpy(dialogName, small);
+            return r;
+        },
+        {{"a limit past the destination", "@1 text abcdefgh\n" + kTypeAndConfirm, 0,
+          [] { EXPECT_STREQ(dialogName, "abcd"); }}});
 }
 
 } // namespace
