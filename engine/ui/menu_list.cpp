@@ -25,7 +25,9 @@ CMenuList::CMenuList() {
     inputState.pressedInput = 0;
 }
 
-CMenuList::~CMenuList() = default; // the grid frees its own cell table
+CMenuList::~CMenuList() {
+    cursor.Release();
+}
 
 int CMenuList::OnCursor(const SurfaceView&, int) {
     return 0;

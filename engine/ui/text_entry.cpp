@@ -235,6 +235,7 @@ TextEntryLayout LayoutTextEntry(int dx, int maxBytes) {
     l.entryX = l.frameX + 16;
     return l;
 }
+
 namespace {
 
 constexpr int kSoundDialogOpen = 22;
@@ -250,7 +251,7 @@ int RunTextDialog(char* dest, size_t destSize, int dx, int prompt, int maxLength
     CSurface backdrop; // freed on every way out
     if (!redrawScene) {
         if (backdrop.Alloc(kScreenWidth, kScreenHeight) != 0) return -1;
-        backdrop.CopyFrom(screenPixels, sizeof screenPixels);
+        CopyScreenToSurface(backdrop);
     }
     auto drawBackdrop = [&](bool dim) {
         if (!redrawScene) {
