@@ -335,3 +335,100 @@ TEST_F(TextInputHandles, ScriptFocusAndCompositionLinesParse) {
 }
 
 } // namespace
+
+// The SDL backend's half on SDL's dummy video driver: its text, editing, key and focus events
+// reach the active input.
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/platform/backend.h"
+
+namespace {
+
+class SdlTextInput : public testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        backend_ = MakeSdlBackend();
+        if (backend_->Init(true, "test") != 0) GTEST_SKIP() << "SDL dummy video is not available";
+        handle_ = CreateTextInput(8, 1, 0, 0, 0, 0);
+        ASSERT_EQ(ActivateTextInput(handle_), 0);
+        backend_->TextInput(true);
+    }
+    void TearDown() override {
+        ResetTextInputs();
+        if (backend_) {
+            backend_->TextInput(false);
+            backend_->End();
+        }
+    }
+    static void Push(const SDL_Event& e) {
+        SDL_Event copy = e;
+        ASSERT_EQ(SDL_PushEvent(&copy), 1);
+    }
+    static void PushText(Uint32 type, const std::string& utf8, int start = 0) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_TEXTINPUT) {
+            std::strncpy(e.text.text, utf8.c_str(), sizeof e.text.text - 1);
+        } else {
+            std::strncpy(e.edit.text, utf8.c_str(), sizeof e.edit.text - 1);
+            e.edit.start = start;
+        }
+        Push(e);
+    }
+    static void PushKey(SDL_Scancode code) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.scancode = code;
+        Push(e);
+    }
+    std::string Text() const {
+        char buf[64];
+        GetTextInputString(handle_, buf, sizeof buf);
+        return buf;
+    }
+    PlatformBackend* backend_ = nullptr;
+    int handle_ = 0;
+};
+
+TEST_F(SdlTextInput, EventsEditTheActiveInput) {
+    PushText(SDL_TEXTINPUT, "abc");
+    PushKey(SDL_SCANCODE_BACKSPACE);
+    PushText(SDL_TEXTINPUT, kHiraganaA + kHiraganaA + kHiraganaA + "z"); // six bytes are left
+    ASSERT_EQ(backend_->Pump(), 0);
+    EXPECT_EQ(Text(), "ab" + kHiraganaACp932 + kHiraganaACp932 + kHiraganaACp932);
+
+    PushText(SDL_TEXTEDITING, kHiraganaA + "k", 1);
+    ASSERT_EQ(backend_->Pump(), 0);
+    ImeComposition c;
+    ASSERT_EQ(GetImeComposition(&c), 1);
+    EXPECT_EQ(c.caret, 2);
+    EXPECT_EQ(c.clauses.size(), 1u);
+    PushText(SDL_TEXTEDITING, "");
+    ASSERT_EQ(backend_->Pump(), 0);
+    EXPECT_EQ(GetImeComposition(&c), 0);
+
+    PushKey(SDL_SCANCODE_RETURN);
+    ASSERT_EQ(backend_->Pump(), 0);
+    EXPECT_EQ(GetTextInputState(handle_), kTextInputConfirmed);
+}
+
+TEST_F(SdlTextInput, FocusEventsAreReported) {
+    EXPECT_TRUE(backend_->WindowActive());
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    Push(e);
+    ASSERT_EQ(backend_->Pump(), 0);
+    EXPECT_FALSE(backend_->WindowActive());
+    e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    Push(e);
+    ASSERT_EQ(backend_->Pump(), 0);
+    EXPECT_TRUE(backend_->WindowActive());
+    backend_->TextInputRect(100, 116, 2, 20); // mapped to the window without trouble
+}
+
+} // namespace
