@@ -229,3 +229,25 @@ TEST_F(MenuListTest, RedrawDimsTheSceneBehindTheMenu) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MenuListTest, BackRowShowsItsIconAndLabelCentredInTheRow) {
+    CMenuList menu;
+    SetUpMenu(menu); // 40-pixel rows: the content starts 3 pixels down
+    uitest::TestPicture pic(400, 100, 0);
+    menu.DrawBackItem(pic.View(), 0, 20);
+    auto inkIn = [&](int x0, int x1, int y0, int y1) {
+        int ink = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                ink += pic.At(x, y) != 0;
+        return ink;
+    };
+    EXPECT_GT(inkIn(10, 42, 23, 57), 0) << "the icon at (x + 10, y + 3)";
+    EXPECT_GT(inkIn(42, 120, 36, 57), 0) << "\"BACK\" from (x + 42, y + 16)";
+    EXPECT_EQ(inkIn(0, 400, 0, 20), 0) << "nothing above the row";
+    EXPECT_EQ(inkIn(160, 400, 0, 100), 0) << "nothing right of the label";
+}
+
+} // namespace
