@@ -26,7 +26,11 @@ bool CTextLineEditor::Allowed(const std::string& ch) const {
         if (rules_.digitsOnly && (lead < '0' || lead > '9')) return false;
         return true;
     }
-    if (static_cast<uint8_t>(ch[1]) == 0) return false;
+    // Only well-formed pairs: a preset text may come from outside bytes (a save).
+    const auto trail = static_cast<uint8_t>(ch[1]);
+    const bool leadOk = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
+    const bool trailOk = trail >= 0x40 && trail <= 0xFC && trail != 0x7F;
+    if (!leadOk || !trailOk) return false;
     return !rules_.singleByteOnly && !rules_.digitsOnly;
 }
 

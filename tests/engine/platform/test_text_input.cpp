@@ -192,6 +192,8 @@ TEST(TextLineEditor, PresetTextIsCutOnACharacterBoundaryAndFiltered) {
     EXPECT_EQ(e.Caret(), 4);
     e.SetText("a\tb\x82"); // a tab and a lead byte cut by the end
     EXPECT_EQ(e.Text(), "ab");
+    e.SetText("a\x10?b\xfd\x40"); // pairs CP932 has no such character for
+    EXPECT_EQ(e.Text(), "ab");
     TextInputRules single = Rules(10);
     single.singleByteOnly = true;
     CTextLineEditor s(single);
