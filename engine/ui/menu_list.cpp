@@ -114,10 +114,10 @@ int CMenuList::Update(const SurfaceView& view) {
         selected = int16_t(keyChoice);
         return OnDecide(view, keyChoice);
     }
-    // 9. A click outside the menu.
+    // 9. A click outside the menu (read afresh: Enter without a cursor row resets the record).
     const int px = inputState.pointerX, py = inputState.pointerY;
     const bool inside = px >= x && px < x + width && py >= y && py < y + height;
-    if ((pressed & kInClick) && hit < 0 && !inside) return OnDecide(view, -1);
+    if ((inputState.pressedInput & kInClick) && hit < 0 && !inside) return OnDecide(view, -1);
     return 0;
 }
 
