@@ -13,6 +13,7 @@
 #include "engine/ui/battle_log.h"
 #include "engine/ui/dialogs.h"
 #include "engine/ui/message_box.h"
+#include "engine/ui/scene_behind.h"
 #include "engine/ui/transitions.h"
 
 namespace {
@@ -59,7 +60,6 @@ int MissingFieldCommandHooks(const char** names, int cap) {
     };
     check(fieldCommandHooks.runMenuTab != nullptr, "fieldCommandHooks.runMenuTab");
     check(fieldCommandHooks.showSquadComparison != nullptr, "fieldCommandHooks.showSquadComparison");
-    check(fieldCommandHooks.drawScene != nullptr, "fieldCommandHooks.drawScene");
     return n;
 }
 
@@ -150,7 +150,7 @@ int RunFieldPauseMenu() {
         PlaySoundSlot(21);
         {
             BattleLogFreeze hidden;
-            if (fieldCommandHooks.drawScene) fieldCommandHooks.drawScene(screenView);
+            DrawSceneBehind(screenView, 0);
             RemapRect(screenView, 0, 0, kScreenWidth, kScreenHeight, shadeTables[3]);
             BlurRect(screenView, 2, 0, 0, kScreenWidth, kScreenHeight);
             if (EndFrame(0) < 0) return -1;
@@ -173,7 +173,7 @@ int RunFieldPauseMenu() {
         }
         // Leaving asks the field's leave prompt, which the area end owns; until then the menu
         // goes back to the field.
-        if (fieldCommandHooks.drawScene) fieldCommandHooks.drawScene(screenView);
+        DrawSceneBehind(screenView, 0);
         return 0;
     }
 }

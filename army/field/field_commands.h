@@ -33,8 +33,6 @@ struct FieldCommandHooks {
     int (*runMenuTab)(int tab) = nullptr;
     // The line-up comparison of the two squads: 0, or -1.
     int (*showSquadComparison)() = nullptr;
-    // The current scene painted into the target (behind popups).
-    void (*drawScene)(const SurfaceView& target) = nullptr;
 };
 extern FieldCommandHooks fieldCommandHooks;
 // Names of the hooks above not set (the game checks them when the field scene is wired).
