@@ -18,12 +18,13 @@ enum class EntryKind {
     V12Figure, // a character sheet: figures facing the eight directions in turn
     VhaBoxes,  // numbered direct-colour frames of one size
     VhBackdrop,
-    VhColours,  // a picture read as a colour set
-    Sound,      // a generated tone, ".wav" or ".ogg" by the name
-    Music,      // a looping generated tune
-    FontSheet,  // made by the font builder
-    FontWidths, // a ".pff" advance table, made by the font builder
-    MesBox,     // the message-box parts sheet (ui_sheets.h)
+    VhColours,   // a picture read as a colour set
+    Sound,       // a generated tone, ".wav" or ".ogg" by the name
+    Music,       // a looping generated tune
+    FontSheet,   // made by the font builder
+    FontWidths,  // a ".pff" advance table, made by the font builder
+    MesBox,      // the message-box parts sheet (ui_sheets.h)
+    EffectSheet, // the battle field's effect pictures (effect_sheet.h)
 };
 
 struct ManifestEntry {
