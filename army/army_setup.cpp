@@ -2,12 +2,18 @@
 
 #include <cstdint>
 
+#include "army/field/field_setup.h"
+#include "army/field/field_workers.h"
 #include "army/field_hooks.h"
 #include "army/formation.h"
 #include "army/game_state.h"
 #include "army/platoon_file.h"
 #include "army/save_game.h"
+#include "army/session_state.h"
+#include "engine/app/frame.h"
+#include "engine/app/game_loop.h"
 #include "engine/app/mouse_cursor.h"
+#include "engine/app/startup.h"
 #include "engine/platform/platform.h"
 #include "engine/render/pf_font.h"
 #include "engine/render/render_tables.h"
@@ -37,6 +43,34 @@ int StartSession() {
     return 0;
 }
 
+// The scene cycle's view of the campaign: the scene and the turn live in the game state, so a
+// loaded save resumes where it was made; the resume bit and the area map's result in the
+// session's run-time words.
+int32_t StoredScene() {
+    return gameState.sceneMode;
+}
+void StoreScene(int32_t mode) {
+    gameState.sceneMode = static_cast<uint8_t>(mode);
+}
+int32_t AreaMapResult() {
+    return areaMapResult;
+}
+uint32_t TurnNumber() {
+    return gameState.turnNumber;
+}
+void SetTurnNumber(uint32_t turn) {
+    gameState.turnNumber = turn;
+}
+void SetResumeBit(int on) {
+    if (on)
+        campaignFlags |= kCampaignResume;
+    else
+        campaignFlags &= ~kCampaignResume;
+}
+void ClearSceneCommand() {
+    sceneCommand = -1;
+}
+
 } // namespace
 
 void InstallArmyHooks() {
@@ -44,4 +78,16 @@ void InstallArmyHooks() {
     fieldHooks.fitText = FitToFont;
     SetSquadStrengthHook(SquadStrength);
     BindCurrentMusic(&gameState.currentMusic);
+
+    gameLoopHooks.sceneMode = StoredScene;
+    gameLoopHooks.areaMapResult = AreaMapResult;
+    gameLoopHooks.turnNumber = TurnNumber;
+    gameLoopHooks.setTurnNumber = SetTurnNumber;
+    gameLoopHooks.setResumeBit = SetResumeBit;
+    startupHooks.setSceneMode = StoreScene;
+    startupHooks.stopFieldWorkers = StopFieldWorkers;
+    startupHooks.stopOnlineWorker = StopOnlineWorker;
+    frameHooks.clearSceneCommand = ClearSceneCommand;
+    // The battle field's own start-up steps and hooks.
+    InstallFieldHooks();
 }

@@ -2,5 +2,7 @@
 #pragma once
 
 // Points the army's hooks at the real text fonts, the game state's music field and the squad
-// strength sum. Called once by the program entry, before start-up.
+// strength sum, and the engine's scene cycle, start-up and frame hooks at the game state, the
+// session's run-time words and the workers' stops. Called once by the program entry, before
+// start-up.
 void InstallArmyHooks();

@@ -6,6 +6,8 @@
 ArmySummary armySummary;
 uint32_t sideForce[2];
 uint32_t campaignFlags = 0;
+int32_t areaMapResult = 0;
+int32_t sceneCommand = -1;
 
 namespace {
 constexpr int kMaxResets = 32;
@@ -24,6 +26,8 @@ void ClearSessionState() {
     std::memset(&armySummary, 0, sizeof armySummary);
     std::memset(sideForce, 0, sizeof sideForce);
     campaignFlags = 0;
+    areaMapResult = 0;
+    sceneCommand = 0;
     for (int i = 0; i < resetCount; ++i)
         resets[i]();
 }

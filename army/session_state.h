@@ -29,9 +29,13 @@ extern uint32_t sideForce[2];
 extern uint32_t campaignFlags;
 constexpr uint32_t kCampaignResume = 1u << 0;
 constexpr uint32_t kCampaignUnsaved = 1u << 1;
+// The area map's result: 1 a stage was chosen, 6 back to the base.
+extern int32_t areaMapResult;
+// The button chosen in the current scene by the pointer or the keys; -1 none.
+extern int32_t sceneCommand;
 
 // Adds a function that clears one more session record; called by
 // ClearSessionState. Registering the same function twice has no effect.
 void RegisterSessionReset(void (*reset)());
-// Clears armySummary, sideForce and every registered record.
+// Clears armySummary, sideForce, the campaign loop's words and every registered record.
 void ClearSessionState();

@@ -2,6 +2,7 @@
 // - our run-length sprite draw against SDL_BlitSurface with RLE acceleration on the same
 //   sprites (BM_SpriteBlit_Ours / BM_SpriteBlit_SDL);
 // - a full-screen shade-table pass and a full-screen BlendBlit against a plain 1 MB copy.
+// Each ratio is printed after the table.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -15,6 +16,7 @@
 #include "engine/render/render_tables.h"
 #include "engine/render/screen_image.h"
 #include "engine/render/surface.h"
+#include "bench/ratio_reporter.h"
 #include "tools/mkdata/image_encode.h"
 
 namespace {
@@ -150,3 +152,14 @@ void BM_BlendBlitScreen(benchmark::State& state) {
 BENCHMARK(BM_BlendBlitScreen);
 
 } // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter({{"BM_SpriteBlit_Ours", "BM_SpriteBlit_SDL"},
+                            {"BM_ShadeTablePass", "BM_ScreenCopy_Baseline"},
+                            {"BM_BlendBlitScreen", "BM_ScreenCopy_Baseline"}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

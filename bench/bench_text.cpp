@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "engine/data/code_page.h"
 #include "engine/render/pf_font.h"
 #include "engine/render/render_tables.h"
@@ -111,34 +112,13 @@ void BM_TextScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_TextScreen);
 
-// Prints each benchmark as usual and, at the end, the text screen's time as a
-// multiple of the screen copy's.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        auto copy = times.find("BM_ScreenCopy"), text = times.find("BM_TextScreen");
-        if (copy != times.end() && text != times.end() && copy->second > 0)
-            std::printf("ratio BM_TextScreen / BM_ScreenCopy = %.2f\n", text->second / copy->second);
-    }
-
-  private:
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     Screen(); // build the fonts before timing starts
-    RatioReporter reporter;
+    RatioReporter reporter({{"BM_TextScreen", "BM_ScreenCopy"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

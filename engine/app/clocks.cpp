@@ -86,7 +86,8 @@ int PresentFrame() {
 void ResetFpsMeter() {
     fpsCounter = 0;
     measuredFps = 60;
-    fpsReferenceMs = GetMilliseconds();
+    // One past the reading, as every later measurement sets it.
+    fpsReferenceMs = (GetMilliseconds() + 1) & 0x7fffffffu;
 }
 
 void RestoreFramePeriod(int64_t saved) {

@@ -14,70 +14,54 @@ GameLoopHooks gameLoopHooks;
 
 namespace {
 
-// Stand-in state while the game state is not linked in.
-int32_t fallbackSceneMode = 0;
-uint32_t fallbackTurn = 0;
-uint32_t fallbackResume = 0;
-
-int PlaceholderTitle() {
-    return RunPlaceholderScene("title");
-}
-int PlaceholderCommonPictures() {
-    return 0;
-}
-int PlaceholderBasePhase(int) {
-    return RunPlaceholderScene("base phase");
-}
-int PlaceholderAreaMap() {
-    return RunPlaceholderScene("area map");
-}
-int PlaceholderFieldBattle(int) {
-    return RunPlaceholderScene("battle field");
-}
-int32_t FallbackSceneMode() {
-    return fallbackSceneMode;
-}
-int32_t FallbackAreaMapResult() {
-    return kAreaMapBackToBase;
-}
-uint32_t FallbackTurn() {
-    return fallbackTurn;
-}
-void FallbackSetTurn(uint32_t t) {
-    fallbackTurn = t;
-}
-void FallbackResume(int on) {
-    fallbackResume = on ? 1 : 0;
+void ReportMissingHook(const std::string& name, const char* what) {
+    std::fprintf(stderr, "morvelgrisk3: %s cannot run: the game has not set %s\n", what, name.c_str());
 }
 
-GameLoopHooks Complete(const GameLoopHooks& h) {
-    GameLoopHooks r = h;
-    if (!r.runTitle) r.runTitle = PlaceholderTitle;
-    if (!r.loadCommonPictures) r.loadCommonPictures = PlaceholderCommonPictures;
-    if (!r.runBasePhase) r.runBasePhase = PlaceholderBasePhase;
-    if (!r.runAreaMap) r.runAreaMap = PlaceholderAreaMap;
-    if (!r.runFieldBattle) r.runFieldBattle = PlaceholderFieldBattle;
-    if (!r.sceneMode) r.sceneMode = FallbackSceneMode;
-    if (!r.areaMapResult) r.areaMapResult = FallbackAreaMapResult;
-    if (!r.turnNumber) r.turnNumber = FallbackTurn;
-    if (!r.setTurnNumber) r.setTurnNumber = FallbackSetTurn;
-    if (!r.setResumeBit) r.setResumeBit = FallbackResume;
-    return r;
-}
-
-// Takes the return-to-title bit: true (and the bit cleared) when a scene set it.
+// True when a scene has asked to go back to the title.
 bool ReturnToTitleRequested() {
     return (sessionFlags & kSessionReturnToTitle) != 0;
 }
 
 } // namespace
 
+std::vector<std::string> MissingGameLoopHooks(const GameLoopHooks& h) {
+    std::vector<std::string> missing;
+    auto need = [&](bool set, const char* name) {
+        if (!set) missing.push_back(std::string("gameLoopHooks.") + name);
+    };
+    need(h.runTitle, "runTitle");
+    need(h.loadCommonPictures, "loadCommonPictures");
+    need(h.runBasePhase, "runBasePhase");
+    need(h.runAreaMap, "runAreaMap");
+    need(h.runFieldBattle, "runFieldBattle");
+    need(h.sceneMode, "sceneMode");
+    need(h.areaMapResult, "areaMapResult");
+    need(h.turnNumber, "turnNumber");
+    need(h.setTurnNumber, "setTurnNumber");
+    need(h.setResumeBit, "setResumeBit");
+    return missing;
+}
+
+int32_t StoredSceneMode() {
+    if (!gameLoopHooks.sceneMode) {
+        ReportMissingHook("gameLoopHooks.sceneMode", "the scene data");
+        return -1;
+    }
+    return gameLoopHooks.sceneMode();
+}
+
 int RunGameLoop() {
     return RunGameLoop(gameLoopHooks);
 }
 
-int RunGameLoop(const GameLoopHooks& hooks) {
-    const GameLoopHooks h = Complete(hooks);
+int RunGameLoop(const GameLoopHooks& h) {
+    const std::vector<std::string> missing = MissingGameLoopHooks(h);
+    if (!missing.empty()) {
+        for (const std::string& name : missing)
+            ReportMissingHook(name, "the scene cycle");
+        return -1;
+    }
     enum class Step { Title, BasePhase, AreaMap, Field, Turn };
     for (;;) {
         if (h.runTitle() == -1) return -1;

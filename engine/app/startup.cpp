@@ -11,8 +11,8 @@
 #include "engine/app/frame.h"
 #include "engine/app/game_loop.h"
 #include "engine/app/input.h"
+#include "engine/app/mouse_cursor.h"
 #include "engine/data/le7_archive.h"
-#include "engine/app/options.h"
 #include "engine/platform/platform.h"
 #include "engine/app/random.h"
 #include "engine/app/runtime.h"
@@ -105,6 +105,30 @@ bool LowPhysicalMemory() {
     return low;
 }
 
+std::vector<std::string> MissingEngineHooks() {
+    std::vector<std::string> missing;
+    auto need = [&](bool set, const char* name) {
+        if (!set) missing.emplace_back(name);
+    };
+    const StartupHooks& s = startupHooks;
+    need(s.loadStartupData, "startupHooks.loadStartupData");
+    need(s.drawLogo, "startupHooks.drawLogo");
+    need(s.loadOptions, "startupHooks.loadOptions");
+    need(s.loadSystemData, "startupHooks.loadSystemData");
+    need(s.initRenderTables, "startupHooks.initRenderTables");
+    need(s.setSceneMode, "startupHooks.setSceneMode");
+    need(s.resetSoundSlots, "startupHooks.resetSoundSlots");
+    need(s.stopFieldWorkers, "startupHooks.stopFieldWorkers");
+    need(s.stopOnlineWorker, "startupHooks.stopOnlineWorker");
+    for (std::string& name : MissingGameLoopHooks(gameLoopHooks))
+        missing.push_back(std::move(name));
+    need(frameHooks.playSystemSound, "frameHooks.playSystemSound");
+    need(frameHooks.runSteamCallbacks, "frameHooks.runSteamCallbacks");
+    need(frameHooks.clearSceneCommand, "frameHooks.clearSceneCommand");
+    need(cursorDrawHook, "cursorDrawHook");
+    return missing;
+}
+
 void OnGameExit(int) {
     textInputEnabled = 0;
     ResetInputState(inputState);
@@ -168,10 +192,7 @@ int WinMain(const char* commandLine) {
     }
 
     if (startupHooks.setSceneMode) startupHooks.setSceneMode(kSceneTitle);
-    if (startupHooks.loadOptions)
-        startupHooks.loadOptions();
-    else
-        options = DefaultOptions();
+    if (startupHooks.loadOptions) startupHooks.loadOptions();
     framePeriodUs = kDefaultFramePeriodUs;
     displayFlags &= uint16_t(~1u);
     exitHook = OnGameExit;

@@ -1,9 +1,12 @@
 // Program entry, start-up and shut-down.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
-// Steps of start-up and shut-down that other parts of the game provide. Each may stay null:
-// the step is then skipped (or, for loadOptions, the defaults are used).
+// Steps of start-up and shut-down that other parts of the game provide. The game sets every
+// one (its start-up check names any it leaves unset); a test may leave some null, and the step
+// is then skipped.
 struct StartupHooks {
     // System texts, the archive check and the logo (StartUp's data). 0, or -1.
     int (*loadStartupData)() = nullptr;
@@ -14,12 +17,19 @@ struct StartupHooks {
     // Version checks, system sounds, fonts and system pictures. 0, or -1.
     int (*loadSystemData)() = nullptr;
     int (*initRenderTables)() = nullptr;
+    // Stores the scene in the game state (the title's 0 at start-up).
     void (*setSceneMode)(int32_t mode) = nullptr;
     void (*resetSoundSlots)() = nullptr; // music allowed, every sound slot empty
     void (*stopFieldWorkers)() = nullptr;
     void (*stopOnlineWorker)() = nullptr; // sets the stop bit and waits until it is not running
 };
 extern StartupHooks startupHooks;
+
+// The names of the engine's hooks the game has left unset: every start-up step, every entry of
+// gameLoopHooks, the frame hooks the game relies on and the cursor drawing. Empty when the
+// game is wired completely. The battle log's two frame hooks are not among them: there is no
+// battle log until the battle field makes one.
+std::vector<std::string> MissingEngineHooks();
 
 // Global objects are made and destroyed through these, in the order of their rank: lower ranks
 // are made first and destroyed last. The ranks used by the game:

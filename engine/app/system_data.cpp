@@ -207,12 +207,16 @@ void ReleaseSceneData() {
 
 int LoadBaseMapData() {
     ReleaseSceneData();
+    // The backdrop follows the scene stored with the game (a loaded save's included).
+    const int32_t scene = StoredSceneMode();
+    if (scene < 0) return -1;
     if (OpenArchive(kArchiveData, false) != 0) return -1;
-    const int32_t scene = gameLoopHooks.sceneMode ? gameLoopHooks.sceneMode() : kSceneTitle;
-    const bool ok = sceneSurfaces[0].Alloc(kScreenWidth, kScreenHeight) == 0 &&
-                    LoadVhFromArchive(sceneSurfaces[1], scene == kSceneBasePhase ? "DATA\\KYOTEN.VH" : "DATA\\TENI.VH", kArchiveData) == 0 &&
-                    LoadVhaFromArchive(sceneVha, "DATA\\kyoten.vha", kArchiveData) == 0 &&
-                    LoadVhaFromArchive(chrGrpVha, "DATA\\chr_grp.vha", kArchiveData) == 0;
+    const bool ok =
+        sceneSurfaces[0].Alloc(kScreenWidth, kScreenHeight) == 0 &&
+        LoadVhFromArchive(sceneSurfaces[1], scene == kSceneBasePhase ? "DATA\\KYOTEN.VH" : "DATA\\TENI.VH",
+                          kArchiveData) == 0 &&
+        LoadVhaFromArchive(sceneVha, "DATA\\kyoten.vha", kArchiveData) == 0 &&
+        LoadVhaFromArchive(chrGrpVha, "DATA\\chr_grp.vha", kArchiveData) == 0;
     CloseArchive();
     if (!ok) return -1;
     static constexpr const char* kNameLists[3] = {"DATA3\\name_fuka.txt", "DATA3\\name_man.txt",

@@ -104,7 +104,8 @@ int MeasureGlyphWidths(const CV12HF& font, uint8_t* widths, size_t count, int ex
     const size_t frames = std::min(count, static_cast<size_t>(font.FrameCount()));
     for (size_t i = 0; i < frames; ++i) {
         const int right = MeasureGlyphWidth(font, static_cast<int>(i), map.data());
-        widths[i] = static_cast<uint8_t>(std::clamp(std::max(right, 0) + extra, 0, 255));
+        // Kept as a byte: an empty frame (right -1) gives extra - 1, wrapping to 255 for 0.
+        widths[i] = static_cast<uint8_t>(right + extra);
     }
     return 0;
 }

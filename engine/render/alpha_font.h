@@ -34,9 +34,10 @@ extern int numberDigitDy;
 // Rightmost column of the frame holding a pixel, within the size of frame 0;
 // -1 when it has none. The work map holds frame 0's width times height bytes.
 int MeasureGlyphWidth(const CV12HF& font, int frame, uint8_t* workMap);
-// widths[i] = rightmost used column of frame i + extra, for every frame below
-// count (an empty frame measures as extra alone). Returns 0, or -1 when the
-// sheet is empty or the work map cannot be had.
+// widths[i] = rightmost used column of frame i + extra, as a byte, for every
+// frame below count (an empty frame's column is -1, so it measures as
+// (extra - 1) & 255). Returns 0, or -1 when the sheet is empty or the work map
+// cannot be had.
 int MeasureGlyphWidths(const CV12HF& font, uint8_t* widths, size_t count, int extra);
 // The start-up measurement of the kana and Latin fonts with their fixed
 // adjustments. Returns 0, or -1 when a font could not be measured (what was

@@ -1,10 +1,12 @@
 #include "engine/render/image_sheet.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
 #include "engine/render/sheet_bytes.h"
+#include "engine/render/sheet_rows.h"
 #include "engine/render/surface.h"
 
 namespace {
@@ -28,53 +30,28 @@ uint8_t* CopyImage(const void* data, size_t size) {
 
 // One ".v12" row's data of len bytes: a skip, then (run, indices, skip) groups until the
 // position reaches the width; the trailing skip may be left out after a run ending there.
+// Bytes after that point are never read.
 bool CheckV12Row(const uint8_t* p, uint32_t len, uint32_t width) {
-    uint32_t at = 0;
-    auto take = [&](uint32_t n) {
-        if (len - at < n) return false;
-        at += n;
-        return true;
-    };
-    if (!take(2)) return false;
-    uint32_t col = SheetU16(p);
-    while (col < width) {
-        if (!take(2)) return false;
-        const uint32_t run = SheetU16(p + at - 2);
-        if (!take(run)) return false;
-        col += run;
-        if (col > width) return false;
-        if (col == width) break;
-        if (!take(2)) return false;
-        col += SheetU16(p + at - 2);
-    }
-    return col <= width;
+    int col = 0;
+    const uint8_t* end =
+        WalkRow<1>(p, col, static_cast<int>(width), RowBounded{p + len}, [](int, const uint8_t*, int) {});
+    return end != nullptr && col <= static_cast<int>(width);
 }
 
 // One ".vha" row of n words: a skip, then (run, pixels, skip) groups; the skips and runs
-// must add up to the width exactly. Clears bit 15 of every pixel on the way.
+// must add up to the width exactly, and any words left after that point must be zero (the
+// closing skip, or empty groups). Clears bit 15 of every pixel on the way.
 bool CheckVhaRow(uint8_t* p, uint32_t n, uint32_t width) {
     if (n == 0) return true;
-    uint32_t i = 0;
-    uint32_t col = SheetU16(p);
-    ++i;
-    if (col > width) return false;
-    while (i < n) {
-        const uint32_t run = SheetU16(p + 2 * i);
-        ++i;
-        if (run > n - i) return false;
-        col += run;
-        if (col > width) return false;
-        for (uint32_t k = 0; k < run; ++k) {
-            uint8_t* px = p + 2 * (i + k);
-            px[1] &= 0x7f;
-        }
-        i += run;
-        if (i == n) break;
-        col += SheetU16(p + 2 * i);
-        ++i;
-        if (col > width) return false;
-    }
-    return col == width;
+    int col = 0;
+    uint8_t* const rowEnd = p + 2 * static_cast<size_t>(n);
+    uint8_t* end =
+        WalkRow<2>(p, col, static_cast<int>(width), RowBounded{rowEnd}, [](int, uint8_t* pixels, int run) {
+            for (int k = 0; k < run; ++k)
+                pixels[2 * k + 1] &= 0x7f;
+        });
+    if (end == nullptr || col != static_cast<int>(width)) return false;
+    return std::all_of(end, rowEnd, [](uint8_t b) { return b == 0; });
 }
 
 } // namespace
@@ -160,7 +137,8 @@ CV12HF::~CV12HF() {
 }
 
 void CV12HF::Free() {
-    std::free(palettes15);
+    std::free(ownPalettes15);
+    ownPalettes15 = nullptr;
     palettes15 = nullptr;
     std::free(runColours);
     runColours = nullptr;
@@ -180,11 +158,13 @@ int CV12HF::LoadFromMemory(const void* data, size_t size, std::string* error) {
 
 int CV12HF::BuildPalettes() {
     if (image == nullptr) return -1;
-    std::free(palettes15);
+    std::free(ownPalettes15);
+    ownPalettes15 = nullptr;
     palettes15 = nullptr;
     // At least one palette's worth, so a sheet of empty frames still has a valid table.
     const size_t count = static_cast<size_t>(paletteCount > 0 ? paletteCount : 1) * 256;
     palettes15 = static_cast<uint16_t*>(std::calloc(count, sizeof(uint16_t)));
+    ownPalettes15 = palettes15;
     if (palettes15 == nullptr) {
         ReportRenderAllocFailure();
         return -1;
@@ -198,7 +178,8 @@ int CV12HF::BuildPalettes() {
     std::free(runColours);
     runColours = static_cast<uint16_t*>(std::calloc(imageSize, sizeof(uint16_t)));
     if (runColours == nullptr) {
-        std::free(palettes15);
+        std::free(ownPalettes15);
+        ownPalettes15 = nullptr;
         palettes15 = nullptr;
         ReportRenderAllocFailure();
         return -1;
@@ -207,22 +188,14 @@ int CV12HF::BuildPalettes() {
     for (const SheetFrame& f : frames) {
         const uint16_t* pal = palettes15 + static_cast<size_t>(f.palette) * 256;
         for (uint32_t r = 0; r < f.rowCount; ++r) {
-            const uint32_t start = rowStarts[f.firstRow + r];
-            if (SheetU16(image + start) == 0) continue;
-            uint32_t at = start + 2;
-            uint32_t col = SheetU16(image + at);
-            at += 2;
-            while (col < f.width) {
-                const uint32_t n = SheetU16(image + at);
-                at += 2;
-                for (uint32_t i = 0; i < n; ++i)
-                    runColours[at + i] = pal[image[at + i]];
-                at += n;
-                col += n;
-                if (col >= f.width) break;
-                col += SheetU16(image + at);
-                at += 2;
-            }
+            const uint8_t* row = image + rowStarts[f.firstRow + r];
+            if (SheetU16(row) == 0) continue;
+            int col = 0;
+            WalkRow<1>(row + 2, col, f.width, RowUnbounded{}, [&](int, const uint8_t* indices, int n) {
+                uint16_t* colours = runColours + (indices - image);
+                for (int i = 0; i < n; ++i)
+                    colours[i] = pal[indices[i]];
+            });
         }
     }
     return 0;

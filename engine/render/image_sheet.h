@@ -97,9 +97,13 @@ class CV12HF : public CV12 {
     // 15-bit colour of palette p, index i.
     uint16_t Colour(int p, int i) const { return palettes15[p * 256 + i]; }
 
+    // The current palettes: the sheet's own after a load; a caller may point it at other
+    // colours for a while (a font's palettes), and every draw then uses those.
     uint16_t* palettes15 = nullptr;
+    // The palettes the sheet built and frees, whatever palettes15 points at.
+    uint16_t* ownPalettes15 = nullptr;
     // The 15-bit colour of every run byte, at the byte's offset in the image, built with
-    // the palettes so the plain draw copies whole runs instead of looking each pixel up.
+    // the sheet's own palettes so the plain draw copies whole runs while they are current.
     uint16_t* runColours = nullptr;
 };
 

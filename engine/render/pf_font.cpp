@@ -9,6 +9,7 @@
 #include "engine/render/render_tables.h"
 #include "engine/render/screen_image.h"
 #include "engine/render/sheet_bytes.h"
+#include "engine/render/sheet_rows.h"
 #include "engine/data/sjis.h"
 
 CPfFont pfFonts[2];
@@ -188,33 +189,25 @@ void CPfFont::BuildGlyphIndex() {
     // Visits every run of the rows frames; the loader has checked that each
     // row's runs and skips stay within its bytes until they reach its width.
     auto walk = [&](auto&& record) {
+        const uint8_t* base = glyphSheet.image;
         for (int frame = 0; frame < frames; ++frame) {
             const SheetFrame& f = *glyphSheet.Frame(frame);
             for (uint32_t r = 0; r < f.rowCount; ++r) {
-                const uint32_t start = glyphSheet.rowStarts[f.firstRow + r];
-                const uint8_t* base = glyphSheet.image;
-                if (SheetU16(base + start) == 0) continue;
-                uint32_t at = start + 2;
-                int col = SheetU16(base + at);
-                at += 2;
-                while (col < f.width) {
-                    const int n = SheetU16(base + at);
-                    if (n > 0) {
-                        for (int c = col / cellWidth; c <= (col + n - 1) / cellWidth; ++c) {
-                            const int64_t code = static_cast<int64_t>(c) * glyphsPerColumn + frame;
-                            if (code >= kPfAdvanceTableSize) break;
-                            if (lastRow[static_cast<size_t>(code)] == static_cast<int32_t>(r)) continue;
-                            lastRow[static_cast<size_t>(code)] = static_cast<int32_t>(r);
-                            record(static_cast<size_t>(code),
-                                   GlyphRun{at, static_cast<uint16_t>(col), static_cast<uint16_t>(r)});
-                        }
+                const uint8_t* row = base + glyphSheet.rowStarts[f.firstRow + r];
+                if (SheetU16(row) == 0) continue;
+                int col = 0;
+                WalkRow<1>(row + 2, col, f.width, RowUnbounded{}, [&](int at, const uint8_t* indices, int n) {
+                    // The run's length field, where a glyph's walk starts.
+                    const auto offset = static_cast<uint32_t>(indices - 2 - base);
+                    for (int c = at / cellWidth; c <= (at + n - 1) / cellWidth; ++c) {
+                        const int64_t code = static_cast<int64_t>(c) * glyphsPerColumn + frame;
+                        if (code >= kPfAdvanceTableSize) break;
+                        if (lastRow[static_cast<size_t>(code)] == static_cast<int32_t>(r)) continue;
+                        lastRow[static_cast<size_t>(code)] = static_cast<int32_t>(r);
+                        record(static_cast<size_t>(code),
+                               GlyphRun{offset, static_cast<uint16_t>(at), static_cast<uint16_t>(r)});
                     }
-                    at += 2 + static_cast<uint32_t>(n);
-                    col += n;
-                    if (col >= f.width) break;
-                    col += SheetU16(base + at);
-                    at += 2;
-                }
+                });
             }
         }
     };
@@ -248,20 +241,11 @@ void CPfFont::DrawIndexedGlyph(const SurfaceView& view, const SurfaceView& cell,
         const int ty = top + run.row;
         if (ty < cell.y || ty >= cell.y + cell.height) continue;
         uint16_t* dst = view.pixels + static_cast<ptrdiff_t>(ty) * view.width + frameX;
-        const uint8_t* p = image + run.offset;
-        int col = run.column;
-        while (col < c1) {
-            const int n = SheetU16(p);
-            p += 2;
-            const int end = col + n;
-            for (int a = std::max(col, c0), b = std::min(end, c1); a < b; ++a)
-                dst[a] = palette[p[a - col]];
-            p += n;
-            col = end;
-            if (col >= c1) break;
-            col += SheetU16(p);
-            p += 2;
-        }
+        WalkRunsClipped<1>(image + run.offset, run.column, c0, c1,
+                           [&](int col, const uint8_t* indices, int n) {
+                               for (int k = 0; k < n; ++k)
+                                   dst[col + k] = palette[indices[k]];
+                           });
     }
 }
 

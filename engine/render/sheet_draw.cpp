@@ -1,6 +1,6 @@
-// Frame drawing for the image sheets. One row walker per format clips once per frame and
-// once per run, then hands each visible piece of a run to a run writer templated on the
-// pixel operation, so no pixel pays for a clip test or a call.
+// Frame drawing for the image sheets. The frame is clipped once, the shared row walk of
+// sheet_rows.h clips once per run, and each visible piece of a run goes to a run writer
+// templated on the pixel operation, so no pixel pays for a clip test or a call.
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -8,6 +8,7 @@
 #include "engine/render/image_sheet.h"
 #include "engine/render/pixel.h"
 #include "engine/render/sheet_bytes.h"
+#include "engine/render/sheet_rows.h"
 
 namespace {
 
@@ -61,48 +62,20 @@ void WalkV12(const CV12& sheet, const SheetFrame& f, const SurfaceView& clip, in
     const uint8_t* image = sheet.image;
     const uint32_t* rowStarts = sheet.rowStarts.data() + f.firstRow;
     const int w = f.width;
-    if (fc.c0 == 0 && fc.c1 == w) {
-        // Every column visible: whole runs, no cuts.
-        for (int r = fc.r0; r < fc.r1; ++r) {
-            const uint8_t* row = image + rowStarts[r];
-            if (SheetU16(row) == 0) continue;
-            const uint8_t* p = row + 2;
-            const int ty = TargetRow<Flip>(f, y, r);
-            int col = SheetU16(p);
-            p += 2;
-            while (col < w) {
-                const int n = SheetU16(p);
-                p += 2;
-                if (n > 0) run(ty, Mirror ? x + w - 1 - col : x + col, p, n);
-                p += n;
-                col += n;
-                if (col >= w) break;
-                col += SheetU16(p);
-                p += 2;
-            }
-        }
-        return;
-    }
+    // Every column visible: whole runs, no cuts.
+    const bool whole = fc.c0 == 0 && fc.c1 == w;
     for (int r = fc.r0; r < fc.r1; ++r) {
         const uint8_t* row = image + rowStarts[r];
         if (SheetU16(row) == 0) continue;
-        const uint8_t* p = row + 2;
         const int ty = TargetRow<Flip>(f, y, r);
-        int col = SheetU16(p);
-        p += 2;
-        while (col < fc.c1) {
-            const int n = SheetU16(p);
-            p += 2;
-            const int end = col + n;
-            if (end > fc.c0) {
-                const int a = std::max(col, fc.c0), b = std::min(end, fc.c1);
-                if (a < b) run(ty, Mirror ? x + w - 1 - a : x + a, p + (a - col), b - a);
-            }
-            p += n;
-            col = end;
-            if (col >= fc.c1) break;
-            col += SheetU16(p);
-            p += 2;
+        auto piece = [&](int col, const uint8_t* indices, int n) {
+            run(ty, Mirror ? x + w - 1 - col : x + col, indices, n);
+        };
+        if (whole) {
+            int col = 0;
+            WalkRow<1>(row + 2, col, w, RowUnbounded{}, piece);
+        } else {
+            WalkRowClipped<1>(row + 2, fc.c0, fc.c1, piece);
         }
     }
 }
@@ -247,9 +220,15 @@ const uint16_t* PaletteOf(const CV12HF& sheet, int frame) {
 
 void CV12HF::Draw(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame) const {
     const SheetFrame* f = Frame(frame);
-    if (f == nullptr || target.pixels == nullptr || runColours == nullptr) return;
-    RunCopy run{target.pixels, target.width, image, runColours};
-    WalkV12<false, false>(*this, *f, clip, x, y, run);
+    if (f == nullptr || target.pixels == nullptr || palettes15 == nullptr) return;
+    if (palettes15 == ownPalettes15 && runColours != nullptr) {
+        // The colours cached at load are current: each run is one block copy.
+        RunCopy run{target.pixels, target.width, image, runColours};
+        WalkV12<false, false>(*this, *f, clip, x, y, run);
+    } else {
+        DrawV12With<false, false, 1, false>(*this, target, clip, x, y, frame,
+                                            PxCopy{PaletteOf(*this, frame)});
+    }
 }
 
 void CV12HF::DrawWithPalette(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame,
@@ -341,22 +320,10 @@ void CVHA::Draw(const SurfaceView& target, const SurfaceView& clip, int x, int y
     for (int r = fc.r0; r < fc.r1; ++r) {
         const uint8_t* row = image + rowStarts[f->firstRow + static_cast<uint32_t>(r)];
         if (SheetU16(row) == 0) continue;
-        const uint8_t* p = row + 2;
         uint16_t* d = target.pixels + static_cast<ptrdiff_t>(y + f->top + r) * target.width + x;
-        int col = SheetU16(p);
-        p += 2;
-        while (col < fc.c1) {
-            const int n = SheetU16(p);
-            p += 2;
-            const int end = col + n;
-            const int a = std::max(col, fc.c0), b = std::min(end, fc.c1);
-            if (a < b) std::memcpy(d + a, p + 2 * (a - col), static_cast<size_t>(b - a) * 2);
-            p += 2 * n;
-            col = end;
-            if (col >= fc.c1) break;
-            col += SheetU16(p);
-            p += 2;
-        }
+        WalkRowClipped<2>(row + 2, fc.c0, fc.c1, [d](int col, const uint8_t* pixels, int n) {
+            std::memcpy(d + col, pixels, static_cast<size_t>(n) * 2);
+        });
     }
 }
 
@@ -377,18 +344,9 @@ void CVHA::DrawFast(const SurfaceView& target, int x, int y, int frame) const {
     for (uint32_t r = 0; r < f->rowCount; ++r, d += target.width) {
         const uint8_t* row = image + rowStarts[f->firstRow + r];
         if (SheetU16(row) == 0) continue;
-        const uint8_t* p = row + 2;
-        int col = SheetU16(p);
-        p += 2;
-        while (col < w) {
-            const int n = SheetU16(p);
-            p += 2;
-            std::memcpy(d + col, p, static_cast<size_t>(n) * 2);
-            p += 2 * n;
-            col += n;
-            if (col >= w) break;
-            col += SheetU16(p);
-            p += 2;
-        }
+        int col = 0;
+        WalkRow<2>(row + 2, col, w, RowUnbounded{}, [d](int at, const uint8_t* pixels, int n) {
+            std::memcpy(d + at, pixels, static_cast<size_t>(n) * 2);
+        });
     }
 }

@@ -1,16 +1,28 @@
 // The program entry's wiring of the army into the engine services.
 #include "army/army_setup.h"
 
+#include "army/field/field_workers.h"
 #include "army/field_hooks.h"
 #include "army/game_state.h"
 #include "army/save_game.h"
+#include "army/session_state.h"
+#include "engine/app/frame.h"
+#include "engine/app/game_loop.h"
 #include "engine/app/mouse_cursor.h"
+#include "engine/app/startup.h"
+#include "engine/app/user_paths.h"
 #include "engine/platform/headless.h"
 #include "engine/render/render_tables.h"
 #include "engine/app/runtime.h"
 #include "engine/sound/sound.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 TEST(ArmySetup, MusicFollowsTheGameStateAndNamesUseTheFonts) {
     ResetFieldHooks();
@@ -46,4 +58,83 @@ TEST(ArmySetup, BuildingTheColourTablesStartsAFreshSession) {
     ClearRenderStartupSteps();
     BindCurrentMusic(nullptr);
     ResetFieldHooks();
+}
+
+namespace {
+
+std::vector<std::string> sceneLog;
+
+// The scenes of the cycle as fakes over the real wiring: the title loads slot 1, the others
+// log what they were asked and the third scene call ends the run.
+int FakeScene(const std::string& name) {
+    sceneLog.push_back(name);
+    return sceneLog.size() >= 3 ? -1 : 0;
+}
+
+} // namespace
+
+// The scene cycle runs on the game state: a loaded save's scene decides where play resumes,
+// the turn advances in the game state and the resume bit lives in the campaign flags.
+TEST(ArmySetup, TheSceneCycleResumesALoadedSaveAndCountsTurnsInTheGameState) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("mg_army_setup_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ASSERT_EQ(SetExeFolder(dir.c_str()), 0);
+    HeadlessReset();
+    sessionFlags = 0;
+    InstallArmyHooks();
+    gameLoopHooks.runTitle = [] {
+        sceneLog.push_back("title");
+        return LoadGame(1) == 0 ? 0 : -1;
+    };
+    gameLoopHooks.loadCommonPictures = [] { return 0; };
+    gameLoopHooks.runBasePhase = [](int resume) {
+        return FakeScene("base " + std::to_string(resume) + " turn " + std::to_string(gameState.turnNumber));
+    };
+    gameLoopHooks.runAreaMap = [] {
+        areaMapResult = 6;
+        return FakeScene("area " + std::to_string(campaignFlags & kCampaignResume));
+    };
+    gameLoopHooks.runFieldBattle = [](int hub) {
+        return FakeScene("field " + std::to_string(hub) + " resume " +
+                         std::to_string(campaignFlags & kCampaignResume));
+    };
+    const struct {
+        uint8_t savedScene;
+        std::vector<std::string> want;
+    } cases[] = {
+        {kSceneHub, {"title", "field 1 resume 1", "base 0 turn 42"}},
+        {kSceneField, {"title", "field 0 resume 1", "base 0 turn 42"}},
+        {kSceneAreaMap, {"title", "area 1", "base 0 turn 42"}},
+        {kSceneBasePhase, {"title", "base 1 turn 41", "area 0"}},
+    };
+    for (const auto& c : cases) {
+        std::memset(&gameState, 0, sizeof gameState);
+        gameState.sceneMode = c.savedScene;
+        gameState.turnNumber = 41;
+        ASSERT_EQ(SaveGame(1), 0);
+        std::memset(&gameState, 0, sizeof gameState); // the title's load brings it all back
+        startupHooks.setSceneMode(kSceneTitle);
+        sceneLog.clear();
+        EXPECT_EQ(RunGameLoop(), -1);
+        EXPECT_EQ(sceneLog, c.want) << "saved scene " << int(c.savedScene);
+        EXPECT_EQ(gameState.turnNumber, c.savedScene == kSceneBasePhase ? 41u : 42u);
+        // The scene data's backdrop is chosen by the same stored scene.
+        EXPECT_EQ(StoredSceneMode(), c.savedScene);
+    }
+    // The scene command is cleared into the session's word.
+    sceneCommand = 5;
+    frameHooks.clearSceneCommand();
+    EXPECT_EQ(sceneCommand, -1);
+    EXPECT_EQ(startupHooks.stopFieldWorkers, &StopFieldWorkers);
+    EXPECT_EQ(startupHooks.stopOnlineWorker, &StopOnlineWorker);
+
+    gameLoopHooks = GameLoopHooks{};
+    startupHooks = StartupHooks{};
+    frameHooks = FrameHooks{};
+    ClearRenderStartupSteps();
+    BindCurrentMusic(nullptr);
+    ResetFieldHooks();
+    fs::remove_all(dir);
 }

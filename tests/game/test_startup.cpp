@@ -27,6 +27,22 @@ int ThreadCount() {
 
 std::vector<std::string> calls;
 
+// A scene cycle whose every hook is set: scenes that fail at once over a fresh campaign.
+GameLoopHooks CompleteFakeLoop() {
+    GameLoopHooks h;
+    h.runTitle = [] { return -1; };
+    h.loadCommonPictures = [] { return 0; };
+    h.runBasePhase = [](int) { return -1; };
+    h.runAreaMap = [] { return -1; };
+    h.runFieldBattle = [](int) { return -1; };
+    h.sceneMode = [] { return int32_t{0}; };
+    h.areaMapResult = [] { return int32_t{6}; };
+    h.turnNumber = [] { return uint32_t{0}; };
+    h.setTurnNumber = [](uint32_t) {};
+    h.setResumeBit = [](int) {};
+    return h;
+}
+
 class StartupTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -63,16 +79,26 @@ TEST_F(StartupTest, ScriptedRunEndsInOrderAndLeavesNoThread) {
         calls.push_back("field workers");
     };
     startupHooks.stopOnlineWorker = [] { calls.push_back("online worker"); };
+    startupHooks.setSceneMode = [](int32_t mode) { calls.push_back("scene " + std::to_string(mode)); };
+    startupHooks.loadOptions = [] {
+        calls.push_back("options");
+        options = DefaultOptions();
+    };
+    gameLoopHooks = CompleteFakeLoop();
     gameLoopHooks.runTitle = [] {
         calls.push_back("title");
         return RunPlaceholderScene("title");
     };
+    gameLoopHooks.runBasePhase = [](int resume) {
+        calls.push_back("base " + std::to_string(resume));
+        return -1;
+    };
 
     EXPECT_EQ(WinMain(""), 0);
     EXPECT_EQ(fullScreen, 1);
-    EXPECT_EQ(calls, (std::vector<std::string>{"system data", "render tables", "title", "field workers",
-                                               "online worker"}));
-    EXPECT_EQ(options.flags, kDefaultOptionFlags); // defaults when nothing reads opt.sys
+    EXPECT_EQ(calls, (std::vector<std::string>{"scene 0", "options", "system data", "render tables", "title",
+                                               "base 1", "field workers", "online worker"}));
+    EXPECT_EQ(options.flags, kDefaultOptionFlags);
     EXPECT_EQ(textInputEnabled, 0);
     EXPECT_FALSE(KitRunning());
     EXPECT_FALSE(HeadlessPresentHashes().empty());
@@ -108,6 +134,7 @@ TEST_F(StartupTest, FailuresEndTheRunAsTheyShould) {
         startupHooks.loadStartupData = c.startupData;
         startupHooks.loadSystemData = c.systemData;
         startupHooks.stopFieldWorkers = [] { calls.push_back("field workers"); };
+        gameLoopHooks = CompleteFakeLoop();
         gameLoopHooks.runTitle = [] {
             calls.push_back("title");
             return -1;

@@ -127,6 +127,23 @@ TEST_F(ClockTest, FpsMeterNeverWrapsOnFastPresents) {
     EXPECT_EQ(measuredFps, 5000 / 19);
 }
 
+TEST_F(ClockTest, FpsMeterResetPutsTheReferenceOnePastTheClock) {
+    HeadlessSetClockUs(1000000);
+    ResetFpsMeter();
+    // Five presents 20 ms after the reset read 19 ms from the reference: 5000 / 19.
+    HeadlessAdvanceClockUs(20000);
+    for (int i = 0; i < 5; ++i)
+        PresentPaced();
+    EXPECT_EQ(measuredFps, 5000 / 19);
+    // Five presents within the reset's own millisecond land before the reference and read as
+    // the fastest rate.
+    HeadlessSetClockUs(3000000);
+    ResetFpsMeter();
+    for (int i = 0; i < 5; ++i)
+        PresentPaced();
+    EXPECT_EQ(measuredFps, 5000);
+}
+
 TEST_F(ClockTest, PeriodGuardRestoresOnEveryWayOut) {
     framePeriodUs = 1234;
     {

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "engine/app/frame.h"
 #include "engine/app/game_loop.h"
+#include "engine/app/mouse_cursor.h"
 #include "engine/app/runtime.h"
+#include "engine/app/startup.h"
 
 namespace {
 
@@ -126,6 +130,78 @@ TEST(GameLoopTest, MinusOneFromAnySceneGoesStraightUp) {
     h.loadCommonPictures = [] { return -1; };
     EXPECT_EQ(RunGameLoop(h), -1);
     EXPECT_EQ(game.log, Log{"title"});
+}
+
+// Without stand-ins, a hook the game left unset stops the cycle before any scene runs, and
+// the message names it.
+TEST(GameLoopTest, AnUnsetHookRunsNothingAndIsNamed) {
+    const struct {
+        const char* name;
+        void (*unset)(GameLoopHooks&);
+    } cases[] = {
+        {"gameLoopHooks.runTitle", [](GameLoopHooks& h) { h.runTitle = nullptr; }},
+        {"gameLoopHooks.runFieldBattle", [](GameLoopHooks& h) { h.runFieldBattle = nullptr; }},
+        {"gameLoopHooks.sceneMode", [](GameLoopHooks& h) { h.sceneMode = nullptr; }},
+        {"gameLoopHooks.areaMapResult", [](GameLoopHooks& h) { h.areaMapResult = nullptr; }},
+        {"gameLoopHooks.turnNumber", [](GameLoopHooks& h) { h.turnNumber = nullptr; }},
+        {"gameLoopHooks.setTurnNumber", [](GameLoopHooks& h) { h.setTurnNumber = nullptr; }},
+        {"gameLoopHooks.setResumeBit", [](GameLoopHooks& h) { h.setResumeBit = nullptr; }},
+    };
+    EXPECT_TRUE(MissingGameLoopHooks(FakeHooks()).empty());
+    for (const auto& c : cases) {
+        GameLoopHooks h = FakeHooks();
+        c.unset(h);
+        EXPECT_EQ(MissingGameLoopHooks(h), std::vector<std::string>{c.name});
+        game = FakeGame{};
+        game.callsLeft = 10;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(RunGameLoop(h), -1) << c.name;
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(game.log.empty()) << c.name;
+        EXPECT_NE(err.find(c.name), std::string::npos) << err;
+    }
+    EXPECT_EQ(MissingGameLoopHooks(GameLoopHooks{}).size(), 10u);
+}
+
+// The executable's start-up check lists every engine hook the game has left unset.
+TEST(GameLoopTest, StartUpCheckNamesEveryUnsetEngineHook) {
+    const StartupHooks savedStartup = startupHooks;
+    const GameLoopHooks savedLoop = gameLoopHooks;
+    const FrameHooks savedFrame = frameHooks;
+    const auto savedCursor = cursorDrawHook;
+    startupHooks = StartupHooks{};
+    gameLoopHooks = FakeHooks();
+    frameHooks = FrameHooks{};
+    cursorDrawHook = nullptr;
+    const std::vector<std::string> all = MissingEngineHooks();
+    for (const char* name : {"startupHooks.loadOptions", "startupHooks.setSceneMode",
+                             "startupHooks.stopFieldWorkers", "startupHooks.stopOnlineWorker",
+                             "frameHooks.clearSceneCommand", "frameHooks.playSystemSound", "cursorDrawHook"})
+        EXPECT_NE(std::find(all.begin(), all.end(), name), all.end()) << name;
+    EXPECT_EQ(all.size(), 13u);
+
+    // Filled in, nothing is missing; the battle log's hooks may stay unset.
+    startupHooks.loadStartupData = [] { return 0; };
+    startupHooks.drawLogo = [] {};
+    startupHooks.loadOptions = [] {};
+    startupHooks.loadSystemData = [] { return 0; };
+    startupHooks.initRenderTables = [] { return 0; };
+    startupHooks.setSceneMode = [](int32_t) {};
+    startupHooks.resetSoundSlots = [] {};
+    startupHooks.stopFieldWorkers = [] {};
+    startupHooks.stopOnlineWorker = [] {};
+    frameHooks.playSystemSound = [](int) {};
+    frameHooks.runSteamCallbacks = [] {};
+    frameHooks.clearSceneCommand = [] {};
+    cursorDrawHook = [](const CursorDrawCall&) {};
+    EXPECT_TRUE(MissingEngineHooks().empty());
+    gameLoopHooks.setResumeBit = nullptr;
+    EXPECT_EQ(MissingEngineHooks(), std::vector<std::string>{"gameLoopHooks.setResumeBit"});
+
+    startupHooks = savedStartup;
+    gameLoopHooks = savedLoop;
+    frameHooks = savedFrame;
+    cursorDrawHook = savedCursor;
 }
 
 } // namespace

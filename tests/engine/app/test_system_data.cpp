@@ -232,7 +232,17 @@ TEST_F(SystemDataOnBuiltSet, CommonPicturesLoadTheHeroAndSoldierSheets) {
     EXPECT_GT(kyotenImage.FrameCount(), 0);
 }
 
+TEST_F(SystemDataOnBuiltSet, BaseMapDataWithoutTheSceneHookLoadsNothing) {
+    gameLoopHooks.sceneMode = nullptr;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(LoadBaseMapData(), -1);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("gameLoopHooks.sceneMode"), std::string::npos);
+    EXPECT_EQ(sceneSurfaces[1].pixels, nullptr);
+    EXPECT_EQ(OpenArchiveName(), nullptr);
+}
+
 TEST_F(SystemDataOnBuiltSet, MissingArchiveFailsTheLoadersWithoutACrash) {
+    gameLoopHooks.sceneMode = [] { return kSceneBasePhase; };
     char pattern[] = "/tmp/mg_nodata_XXXXXX";
     const std::string empty = ::mkdtemp(pattern);
     SetArchiveFolder(empty);

@@ -99,6 +99,23 @@ TEST_F(FontTest, GlyphWidthsAreTheRightmostUsedColumnPlusExtra) {
     EXPECT_EQ(MeasureGlyphWidths(empty, widths, kAlphaWidthCount, 0), -1);
 }
 
+TEST_F(FontTest, AnEmptyFrameMeasuresAsExtraLessOneAsAByte) {
+    // Frames 1 and 2 hold no ink at all.
+    CV12HF sheet;
+    LoadBars(sheet, 3, 8, 12, 4, [](int i) { return i == 0 ? 5 : 0; }, [](int) { return 7; });
+    const struct {
+        int extra;
+        uint8_t full, empty;
+    } cases[] = {{0, 4, 255}, {2, 6, 1}, {1, 5, 0}};
+    for (const auto& c : cases) {
+        uint8_t widths[3] = {9, 9, 9};
+        ASSERT_EQ(MeasureGlyphWidths(sheet, widths, 3, c.extra), 0);
+        EXPECT_EQ(widths[0], c.full) << "extra " << c.extra;
+        EXPECT_EQ(widths[1], c.empty) << "extra " << c.extra;
+        EXPECT_EQ(widths[2], c.empty) << "extra " << c.extra;
+    }
+}
+
 TEST_F(FontTest, StartupMeasuringAppliesItsAdjustments) {
     ASSERT_EQ(MeasureFontGlyphWidths(), 0);
     EXPECT_EQ(kanaGlyphWidths[0], 1);  // bar 1: column 0, + 1

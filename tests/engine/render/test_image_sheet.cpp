@@ -209,6 +209,7 @@ TEST(ImageSheet, DamagedVhaIsRefused) {
         {"row adds up past the width", 30, 2, 2},
         {"run longer than its row", 32, 4, 2},
         {"row cut short", 38, 0, 0},
+        {"closing skip past the width", 38, 1, 2},
     };
     for (const Damage& d : cases) {
         std::vector<uint8_t> bad = good;

@@ -462,34 +462,49 @@ TEST(SheetDraw, ConcurrentDrawsOfOneSheetAgree) {
 
 namespace {
 
-// Glyphs are drawn through palettes other than their own: with the frame's own palette the
-// result is Draw's, with another one each pixel takes that palette's colour of its index.
-TEST(SheetDraw, DrawWithPaletteUsesTheGivenColours) {
+// Glyphs are drawn through palettes other than their own: each pixel takes the given
+// palette's colour of its index. A caller may also point palettes15 at other colours: Draw then
+// follows them as DrawAdd does (over black the two agree), and goes back to the sheet's own,
+// copied whole runs at a time, once they are restored. The sheet frees only what it built.
+TEST(SheetDraw, DrawWithPaletteAndTheCurrentPaletteUseTheGivenColours) {
     Picture pic;
     MakeSheet(pic, 31);
-    std::vector<uint16_t> other(256);
+    std::vector<uint16_t> other(512);
     for (size_t i = 0; i < other.size(); ++i)
         other[i] = static_cast<uint16_t>((i * 131 + 7) & 0x7fff);
-    for (int f = 0; f < pic.loaded.FrameCount(); ++f) {
-        const SheetFrame* fr = pic.loaded.Frame(f);
-        const uint16_t* own = pic.loaded.palettes15 + static_cast<size_t>(fr->palette) * 256;
-        for (const Clip& k : kClips) {
-            for (const auto& pos : kPositions) {
-                const SurfaceView clip{nullptr, k.x, k.y, k.w, k.h, 0};
-                std::vector<uint16_t> a(kTargetW * kTargetH, 0x0123), b = a, c = a;
-                std::vector<uint8_t> idx(kTargetW * kTargetH, 0);
-                pic.loaded.DrawWithPalette(SurfaceView{a.data(), 0, 0, kTargetW, kTargetH, 0}, clip, pos[0],
-                                           pos[1], f, own);
-                pic.loaded.Draw(SurfaceView{b.data(), 0, 0, kTargetW, kTargetH, 0}, clip, pos[0], pos[1], f);
-                ASSERT_EQ(a, b) << "frame " << f;
-                pic.loaded.DrawWithPalette(SurfaceView{c.data(), 0, 0, kTargetW, kTargetH, 0}, clip, pos[0],
-                                           pos[1], f, other.data());
-                pic.loaded.DrawIndices(idx.data(), kTargetW, clip, pos[0], pos[1], f);
-                for (size_t i = 0; i < c.size(); ++i)
-                    ASSERT_EQ(c[i], b[i] == 0x0123 && c[i] == 0x0123 ? 0x0123 : other[idx[i]]) << i;
+    uint16_t* own = pic.loaded.palettes15;
+    for (uint16_t* current : {other.data(), own}) {
+        pic.loaded.palettes15 = current;
+        for (int f = 0; f < pic.loaded.FrameCount(); ++f) {
+            const uint16_t* pal = current + static_cast<size_t>(pic.loaded.Frame(f)->palette) * 256;
+            for (const Clip& k : kClips) {
+                for (const auto& pos : kPositions) {
+                    const SurfaceView clip{nullptr, k.x, k.y, k.w, k.h, 0};
+                    auto view = [](std::vector<uint16_t>& px) {
+                        return SurfaceView{px.data(), 0, 0, kTargetW, kTargetH, 0};
+                    };
+                    std::vector<uint16_t> drawn(kTargetW * kTargetH, 0), added = drawn, given = drawn,
+                                                                         table = drawn;
+                    std::vector<uint8_t> idx(kTargetW * kTargetH, 0);
+                    pic.loaded.Draw(view(drawn), clip, pos[0], pos[1], f);
+                    pic.loaded.DrawAdd(view(added), clip, pos[0], pos[1], f);
+                    pic.loaded.DrawWithPalette(view(given), clip, pos[0], pos[1], f, pal);
+                    const char* which = current == own ? " own" : " swapped";
+                    ASSERT_EQ(drawn, added) << "frame " << f << which;
+                    ASSERT_EQ(drawn, given) << "frame " << f << which;
+                    // Any other 256 colours, index by index.
+                    pic.loaded.DrawWithPalette(view(table), clip, pos[0], pos[1], f, other.data() + 256);
+                    pic.loaded.DrawIndices(idx.data(), kTargetW, clip, pos[0], pos[1], f);
+                    for (size_t i = 0; i < table.size(); ++i)
+                        ASSERT_EQ(table[i], given[i] == 0 && table[i] == 0 ? 0 : other[256 + idx[i]]) << i;
+                }
             }
         }
     }
+    // Left pointing at the caller's colours: freeing the sheet must not free them.
+    pic.loaded.palettes15 = other.data();
+    pic.loaded.Free();
+    EXPECT_EQ(pic.loaded.palettes15, nullptr);
 }
 
 } // namespace
