@@ -6,6 +6,9 @@
 #include "army/field_hooks.h"
 #include "army/new_game.h"
 #include "army/terrain/field_grid.h"
+#include "army/terrain/terrain.h"
+#include "engine/sound/sound.h"
+#include "engine/ui/battle_log.h"
 #include "engine/render/render_tables.h"
 
 namespace {
@@ -15,6 +18,23 @@ void RequestFieldSound(int word, uint32_t bits) {
 bool FieldIsVersus() {
     return IsVersusBattle();
 }
+void LogLine(const char* text) {
+    battleLog.Add(text);
+}
+void LogBanner(const char* text, int soundSlot) {
+    battleLog.AddBanner(text, soundSlot, true);
+}
+void ClearLog() {
+    battleLog.Clear();
+}
+// Inside the field window on the screen.
+bool UnitOnScreen(int unit) {
+    const CChr* c = GetChr(unit);
+    if (!c || c->index == 0) return false;
+    const float x = c->x - static_cast<float>(fieldCamera.x);
+    const float y = c->y - static_cast<float>(fieldCamera.y);
+    return x >= 0 && y >= 0 && x < static_cast<float>(kFieldViewWidth) && y < static_cast<float>(kFieldViewHeight);
+}
 } // namespace
 
 void InstallFieldHooks() {
@@ -23,4 +43,10 @@ void InstallFieldHooks() {
     fieldHooks.requestSound = RequestFieldSound;
     fieldHooks.isVersus = FieldIsVersus;
     fieldHooks.controlledHero = GetControlledHeroIndex;
+    fieldHooks.playSystemSound = PlaySoundSlot;
+    fieldHooks.playBattleSound = PlaySoundSlot;
+    fieldHooks.logLine = LogLine;
+    fieldHooks.banner = LogBanner;
+    fieldHooks.clearBattleLog = ClearLog;
+    fieldHooks.isVisible = UnitOnScreen;
 }
