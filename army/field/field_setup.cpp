@@ -1,6 +1,8 @@
 #include "army/field/field_setup.h"
 
 #include "army/field/battle.h"
+#include "army/field/effects.h"
+#include "army/field/field_objects.h"
 #include "army/field/field_reset.h"
 #include "army/field/field_state.h"
 #include "army/field_hooks.h"
@@ -33,7 +35,8 @@ bool UnitOnScreen(int unit) {
     if (!c || c->index == 0) return false;
     const float x = c->x - static_cast<float>(fieldCamera.x);
     const float y = c->y - static_cast<float>(fieldCamera.y);
-    return x >= 0 && y >= 0 && x < static_cast<float>(kFieldViewWidth) && y < static_cast<float>(kFieldViewHeight);
+    return x >= 0 && y >= 0 && x < static_cast<float>(kFieldViewWidth) &&
+           y < static_cast<float>(kFieldViewHeight);
 }
 } // namespace
 
@@ -49,4 +52,7 @@ void InstallFieldHooks() {
     fieldHooks.banner = LogBanner;
     fieldHooks.clearBattleLog = ClearLog;
     fieldHooks.isVisible = UnitOnScreen;
+    // The effect pool and the field objects.
+    InstallEffectHooks();
+    InstallFieldObjects();
 }
