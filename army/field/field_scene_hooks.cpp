@@ -18,6 +18,8 @@ const char* const* MissingFieldSceneHooks(int* count) {
     need(h.knockOutSquad, "fieldSceneHooks.knockOutSquad");
     need(h.drawScene, "fieldSceneHooks.drawScene");
     need(h.refreshSceneHud, "fieldSceneHooks.refreshSceneHud");
+    need(h.waitClickFrame, "fieldSceneHooks.waitClickFrame");
+    need(h.backdropView, "fieldSceneHooks.backdropView");
     if (count) *count = n;
     return names;
 }

@@ -26,6 +26,10 @@ struct FieldSceneHooks {
     // rebuild alone.
     void (*drawScene)(const SurfaceView& target, int refreshHud) = nullptr;
     void (*refreshSceneHud)() = nullptr;
+    // Per-frame callback of a click-to-continue page: non-zero once clicked (-1 closing).
+    int (*waitClickFrame)(int frame) = nullptr;
+    // The picture popups are drawn over while no scene runs (the boss intro leaves its page there).
+    SurfaceView* backdropView = nullptr;
 };
 extern FieldSceneHooks fieldSceneHooks;
 

@@ -29,15 +29,6 @@ void LogBanner(const char* text, int soundSlot) {
 void ClearLog() {
     battleLog.Clear();
 }
-// Inside the field window on the screen.
-bool UnitOnScreen(int unit) {
-    const CChr* c = GetChr(unit);
-    if (!c || c->index == 0) return false;
-    const float x = c->x - static_cast<float>(fieldCamera.x);
-    const float y = c->y - static_cast<float>(fieldCamera.y);
-    return x >= 0 && y >= 0 && x < static_cast<float>(kFieldViewWidth) &&
-           y < static_cast<float>(kFieldViewHeight);
-}
 } // namespace
 
 void InstallFieldHooks() {
@@ -51,7 +42,6 @@ void InstallFieldHooks() {
     fieldHooks.logLine = LogLine;
     fieldHooks.banner = LogBanner;
     fieldHooks.clearBattleLog = ClearLog;
-    fieldHooks.isVisible = UnitOnScreen;
     // The effect pool and the field objects.
     InstallEffectHooks();
     InstallFieldObjects();
