@@ -27,6 +27,7 @@
 #include "engine/data/le7_archive.h"
 #include "engine/render/sheet_archive.h"
 #include "engine/ui/dialogs.h"
+#include "engine/ui/message_box.h"
 #include "army/game_state.h"
 #include "army/game_tables.h"
 #include "army/field_hooks.h"
@@ -269,7 +270,7 @@ void NumberPlatoon(int* counter, CPlaNode* platoon) {
 }
 
 int Unlock(int mission) {
-    return fieldSceneHooks.unlockTreasureMission ? fieldSceneHooks.unlockTreasureMission(mission, 1) : 0;
+    return unlockTreasureMissionHook ? unlockTreasureMissionHook(mission, 1) : 0;
 }
 
 int RunResult() {
