@@ -3,11 +3,13 @@
 #include <string>
 
 #include "army/army_setup.h"
+#include "army/field/field_scene_hooks.h"
 #include "army/new_game.h"
 #include "engine/app/game_loop.h"
 #include "engine/app/startup.h"
 #include "engine/app/system_data.h"
 #include "engine/ui/battle_log.h"
+#include "screens/scene_redraw.h"
 
 namespace {
 
@@ -17,6 +19,13 @@ void InstallPlaceholderScenes() {
     gameLoopHooks.runBasePhase = [](int) { return RunPlaceholderScene("base phase"); };
     gameLoopHooks.runAreaMap = [] { return RunPlaceholderScene("area map"); };
     gameLoopHooks.runFieldBattle = [](int) { return RunPlaceholderScene("battle field"); };
+}
+
+// The battle field's calls into the screens (the rest follow as their screens land).
+void InstallFieldSceneHooks() {
+    fieldSceneHooks.drawScene = DrawSceneBackground;
+    fieldSceneHooks.refreshSceneHud = RefreshSceneHud;
+    fieldSceneHooks.backdropView = &backdropView;
 }
 
 // Exit status of a game built with an engine hook left unset.
@@ -30,6 +39,7 @@ int main() {
     // UI toolkit: the battle log's buffers (a start-up step) and its EndFrame hooks.
     InstallBattleLog();
     InstallPlaceholderScenes();
+    InstallFieldSceneHooks();
 
     // Every hook the engine calls must lead somewhere: a gap is a build fault, named here
     // before anything starts.
