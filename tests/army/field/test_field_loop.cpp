@@ -176,7 +176,8 @@ class BattleEnd : public FieldFrame {
 TEST_F(BattleEnd, StageOneBeforeItsFirstClearIsGameOver) {
     gameState.currentStage = 1;
     std::string error;
-    ASSERT_EQ(HeadlessLoadScript("@30 button left down\n@32 button left up\n@400 close\n", &error), 0) << error;
+    ASSERT_EQ(HeadlessLoadScript("@30 button left down\n@32 button left up\n@400 close\n", &error), 0)
+        << error;
     EXPECT_EQ(FinishFieldBattle(), 0);
     EXPECT_NE(sessionFlags & kSessionReturnToTitle, 0u);
     EXPECT_EQ(results, 0);
