@@ -1,11 +1,21 @@
 // The field loop's frames run against the headless backend with a scripted field tick.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "../rules_fixture.h"
+#include "army/field/area_setup.h"
+#include "army/field/battle.h"
 #include "army/field/field_loop.h"
+#include "army/field/field_objects.h"
+#include "army/field/field_reset.h"
+#include "army/field/field_workers.h"
+#include "army/field/route_search.h"
+#include "army/new_game.h"
+#include "army/terrain/terrain.h"
 #include "army/field/field_scene_hooks.h"
 #include "army/field/field_state.h"
 #include "engine/app/clocks.h"
@@ -221,6 +231,89 @@ TEST_F(BattleEnd, VersusKindsAndTheLadderMission) {
     EXPECT_EQ(missions.size(), 1u);
     EXPECT_EQ(results, 2);
     versusState = VersusState{};
+}
+
+} // namespace
+
+namespace {
+
+struct AreaPrint {
+    uint64_t heights;
+    std::vector<std::array<int, 5>> enemies; // type, level, cell x, cell y, node
+};
+
+uint64_t Fnv(const void* data, size_t bytes) {
+    uint64_t h = 1469598103934665603ull;
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < bytes; ++i)
+        h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+class AreaStart : public FieldFrame {
+  protected:
+    void SetUp() override {
+        FieldFrame::SetUp();
+        savedReset = resetFieldStateHook;
+        resetFieldStateHook = ResetFieldState;
+        InstallFieldObjects();
+        ASSERT_EQ(StartNewGame(), 0);
+        gameState.currentStage = 2;
+        gameState.areaNumber = 1;
+        gameState.areaSeed = 4321;
+    }
+    void TearDown() override {
+        StopFieldWorkers();
+        routeSearch.Stop();
+        resetFieldStateHook = savedReset;
+        FieldFrame::TearDown();
+    }
+    static AreaPrint Print() {
+        AreaPrint p{Fnv(terrain.heights, sizeof(int16_t) * static_cast<size_t>(terrain.cellCount)), {}};
+        for (int i = kFirstEnemyUnit; i <= kLastEnemyUnit; ++i) {
+            const CChr& c = gameState.chrTable[i];
+            if (c.index)
+                p.enemies.push_back(
+                    {c.type, c.level, static_cast<int>(c.x) / 16, static_cast<int>(c.y) / 16, c.node});
+        }
+        return p;
+    }
+    int (*savedReset)() = nullptr;
+};
+
+TEST_F(AreaStart, SetsUpTheAreaTheSameWayForTheSameSeeds) {
+    ASSERT_EQ(StartArea(0), 0);
+    const AreaPrint a = Print();
+    EXPECT_FALSE(a.enemies.empty());
+    EXPECT_TRUE(battleObject.fieldWorker.Running()); // the ambient thread
+    EXPECT_NE(routeSearch.flags.load() & CRouteSearch::kResidentRuns, 0u);
+    EXPECT_NE(gameState.chrTable[1].flags & kChrDeployed, 0u);
+    // Every enemy type of the area has its sheet.
+    for (const EnemyEntry& e : stageEnemyList) {
+        if (e.type >= 10) {
+            EXPECT_GT(monsterSheets[e.type - 10].FrameCount(), 0) << e.type;
+        }
+    }
+    EXPECT_EQ(fieldState.mapSeed, 4321 + 100);
+    EXPECT_EQ(fieldState.enemySeed, GetStage(2).stageSeed + 50);
+
+    StopFieldWorkers();
+    ASSERT_EQ(StartArea(0), 0);
+    const AreaPrint b = Print();
+    EXPECT_EQ(a.heights, b.heights);
+    EXPECT_EQ(a.enemies, b.enemies);
+}
+
+TEST_F(AreaStart, AMissingFloorPictureFailsTheArea) {
+    stageTable[2].floorType = 1;
+    stageTable[2].floorPicture = 99; // no such picture in the data
+    EXPECT_EQ(StartArea(0), -1);
+}
+
+TEST_F(AreaStart, ClosingTheWindowDuringTheSetUpFailsIt) {
+    std::string error;
+    ASSERT_EQ(HeadlessLoadScript("@1 close\n", &error), 0) << error;
+    EXPECT_EQ(StartArea(0), -1);
 }
 
 } // namespace
