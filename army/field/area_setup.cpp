@@ -491,6 +491,7 @@ void PrepareAreaSeeds() {
             row.floorType = 4;
         }
         SetAreaTint(groundColourSet, cliffColourSet);
+        if (fieldSceneHooks.refreshSceneHud) fieldSceneHooks.refreshSceneHud();
     }
     fieldState.mapSeed = seeds.mapSeed;
     fieldState.enemySeed = seeds.enemySeed;
