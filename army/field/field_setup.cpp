@@ -8,6 +8,9 @@
 #include "army/field_hooks.h"
 #include "army/new_game.h"
 #include "army/terrain/field_grid.h"
+#include "army/terrain/terrain.h"
+#include "engine/sound/sound.h"
+#include "engine/ui/battle_log.h"
 #include "engine/render/render_tables.h"
 
 namespace {
@@ -17,6 +20,15 @@ void RequestFieldSound(int word, uint32_t bits) {
 bool FieldIsVersus() {
     return IsVersusBattle();
 }
+void LogLine(const char* text) {
+    battleLog.Add(text);
+}
+void LogBanner(const char* text, int soundSlot) {
+    battleLog.AddBanner(text, soundSlot, true);
+}
+void ClearLog() {
+    battleLog.Clear();
+}
 } // namespace
 
 void InstallFieldHooks() {
@@ -25,6 +37,11 @@ void InstallFieldHooks() {
     fieldHooks.requestSound = RequestFieldSound;
     fieldHooks.isVersus = FieldIsVersus;
     fieldHooks.controlledHero = GetControlledHeroIndex;
+    fieldHooks.playSystemSound = PlaySoundSlot;
+    fieldHooks.playBattleSound = PlaySoundSlot;
+    fieldHooks.logLine = LogLine;
+    fieldHooks.banner = LogBanner;
+    fieldHooks.clearBattleLog = ClearLog;
     // The rules' effects, unit look-ups, craters, area attacks and pushes.
     InstallFieldRuleHooks();
     // The field objects.
