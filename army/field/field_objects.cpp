@@ -22,11 +22,17 @@
 #include "army/terrain/field_grid.h"
 #include "army/terrain/terrain.h"
 #include "army/unit_rules.h"
+#include "engine/app/clocks.h"
 #include "engine/app/input.h"
+#include "engine/app/options.h"
 #include "engine/app/random.h"
 #include "engine/data/text_format.h"
 #include "engine/render/geometry.h"
+#include "engine/render/screen_image.h"
 #include "engine/sound/sound.h"
+#include "engine/ui/battle_log.h"
+#include "engine/ui/message_box.h"
+#include "engine/ui/scene_behind.h"
 
 FieldObject fieldObjects[kFieldObjectSlots];
 
@@ -323,13 +329,19 @@ int UpdateHeroObjectContact() {
         fieldState.flags &= ~kFieldHeroMoved;
         switch (o.type) {
         case kObjectExit:
-            // The leave prompt belongs to the field tick's area end.
+            DrawSceneBehind(screenView, 0);
             PlaySoundSlot(20);
+            if (ShowMessageBox(screenView, RulesLangText(595), 0, 0, IsJapanese() ? 1 : 0, 200) < 0)
+                return -1;
             hero->actionDelay = 2;
+            ResetFpsMeter();
             return 0;
         case kObjectClosedGate:
             PlaySoundSlot(96);
-            Banner(588, kNoBannerSound);
+            // The gate's banner replaces whatever the banners showed.
+            for (BattleBanner& b : battleLog.banners)
+                b.timer = 0;
+            battleLog.AddBanner(RulesLangText(588), kNoBannerSound, true);
             return 0;
         case kObjectGate:
             return 0;
