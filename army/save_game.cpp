@@ -3,6 +3,7 @@
 // chain and the state's own sum after expanding it, and refuses anything that
 // does not fit the state exactly or holds indices the rules could not use.
 #include "army/save_game.h"
+#include "engine/app/options_file.h"
 #include "engine/app/runtime.h"
 
 #include "army/session_state.h"
@@ -142,15 +143,10 @@ int CheckSaveImage(const uint8_t* data, size_t size, GameState& out) {
     return 0;
 }
 
-void ShowSaveWriteError() {
-    const char* text = systemText.Get(5);
-    SystemMessageF("%s", text ? text : "");
-}
-
 int SaveGame(int slot, CBuffer* outImage, const CBuffer* prepared) {
     char path[kPathMax + 64];
     if (!IsSaveSlot(slot) || !SaveSlotPath(slot, path, sizeof path)) {
-        ShowSaveWriteError();
+        ShowWriteErrorBox();
         return 1;
     }
     CBuffer built;
@@ -172,7 +168,7 @@ int SaveGame(int slot, CBuffer* outImage, const CBuffer* prepared) {
         imageSize = built.size;
     }
     if (WriteFileAtomic(path, image, imageSize) == -1) {
-        ShowSaveWriteError();
+        ShowWriteErrorBox();
         return 1;
     }
     if (outImage) {

@@ -72,6 +72,3 @@ int LoadGame(int slot);
 // The same from a save file image in memory.
 int LoadGameImage(const uint8_t* data, size_t size);
 
-// The text shown when a save or options file cannot be written, and the hook
-// that shows it (the system message box by default).
-void ShowSaveWriteError();

@@ -27,7 +27,7 @@ void ClearSessionState() {
     std::memset(sideForce, 0, sizeof sideForce);
     campaignFlags = 0;
     areaMapResult = 0;
-    sceneCommand = 0;
+    sceneCommand = -1; // none chosen
     for (int i = 0; i < resetCount; ++i)
         resets[i]();
 }

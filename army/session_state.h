@@ -24,8 +24,9 @@ extern ArmySummary armySummary;
 // Force totals of the deployed units of each side (index = side bit).
 extern uint32_t sideForce[2];
 
-// The campaign loop's bits: 0 resume (a loaded game goes on where it was saved), 1 unsaved
-// changes (the next automatic save writes them).
+// The campaign loop's run-time words, read and written by the scene cycle and the scenes.
+// campaignFlags bit 0: the scene that runs first after the title resumes the saved game;
+// bit 1: unsaved changes (the next automatic save writes them).
 extern uint32_t campaignFlags;
 constexpr uint32_t kCampaignResume = 1u << 0;
 constexpr uint32_t kCampaignUnsaved = 1u << 1;

@@ -3,6 +3,8 @@
 #pragma once
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <initializer_list>
 #include <map>
@@ -12,7 +14,9 @@
 
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
-    RatioReporter(std::initializer_list<std::pair<const char*, const char*>> pairs) {
+    // Coloured only on a terminal, so piped output stays plain text.
+    RatioReporter(std::initializer_list<std::pair<const char*, const char*>> pairs)
+        : ConsoleReporter(isatty(fileno(stdout)) ? OO_Color : OO_None) {
         for (const auto& [a, b] : pairs)
             pairs_.emplace_back(a, b);
     }

@@ -32,6 +32,7 @@ int CheckScreenShotKey() {
             frameHooks.addBattleLogLine("Screen shot...Save failed [scr_shot.bmp]");
         }
     }
+    if (!ok) PlatformReportProblem("Screen shot...Save failed [scr_shot.bmp]");
     return ok ? 1 : -1;
 }
 

@@ -30,13 +30,17 @@ bool ClampOptions(OptionsRecord& r) {
     return std::memcmp(&before, &r, sizeof r) != 0;
 }
 
+void ShowWriteErrorBox() {
+    const char* text = systemText.Get(5);
+    SystemMessageF("%s", text ? text : "");
+}
+
 int SaveOptions() {
     char path[kPathMax + 64];
     bool ok = FormatUserFilePath(path, sizeof path, "opt.sys", 0) &&
               WriteFileAtomic(path, &options, sizeof options) == 0;
     if (ok) return 0;
-    const char* text = systemText.Get(5);
-    SystemMessageF("%s", text ? text : "");
+    ShowWriteErrorBox();
     ResetInputState(inputState);
     if (frameHooks.clearSceneCommand) frameHooks.clearSceneCommand();
     return -1;

@@ -10,6 +10,10 @@
 // English), the two spare bytes zero. Returns true when something changed.
 bool ClampOptions(OptionsRecord& record);
 
+// The box shown whenever a file of the player's (options, saves) cannot be written: the
+// system message box with system text line 5.
+void ShowWriteErrorBox();
+
 // Writes options to "opt.sys" (through a temporary file, so a failed write
 // keeps the old file). On failure shows the write-error box, resets the input
 // record and clears the scene command. 0 / -1.

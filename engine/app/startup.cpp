@@ -72,6 +72,8 @@ void InitGlobalObjects() {
         engineRegistered = true;
         RegisterGlobalObject(kRankArchive, ResetEngineFlags, nullptr);
         RegisterGlobalObject(kRankDisplay, ResetDisplayFlags, nullptr);
+        // Steam starts after every other global object, so it goes down before them.
+        RegisterGlobalObject(kRankSteam, nullptr, ShutDownSteam);
     }
     for (auto& o : GlobalObjects()) {
         if (o.made) continue;

@@ -3,8 +3,11 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "engine/app/user_paths.h"
+#include "engine/platform/regular_file.h"
 
 CSurface faceSurfaces[kFaceCount];
 
@@ -63,22 +66,15 @@ int CBmpImage::LoadFromMemory(std::vector<uint8_t> bytes) {
 int CBmpImage::Load(const char* path) {
     Release();
     if (!path || !*path) return -1;
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return -1;
+    // A user's file: only a plain one, read without blocking on a FIFO or device.
     std::vector<uint8_t> bytes;
-    bool ok = std::fseek(f, 0, SEEK_END) == 0;
-    long size = ok ? std::ftell(f) : -1;
-    ok = ok && size >= 0 && size <= (64l << 20) && std::fseek(f, 0, SEEK_SET) == 0;
-    if (ok) {
-        try {
-            bytes.resize(size_t(size));
-        } catch (const std::bad_alloc&) {
-            ok = false;
-        }
+    try {
+        std::string text;
+        if (ReadRegularFile(path, 64u << 20, text) != 0) return -1;
+        bytes.assign(text.begin(), text.end());
+    } catch (const std::bad_alloc&) {
+        return -1;
     }
-    ok = ok && std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    std::fclose(f);
-    if (!ok) return -1;
     return LoadFromMemory(std::move(bytes));
 }
 

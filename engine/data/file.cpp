@@ -1,6 +1,7 @@
 #include "engine/data/file.h"
 
 #include "engine/platform/bmp_file.h"
+#include "engine/platform/regular_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -67,18 +68,8 @@ int CFile::Open(const char* name, int mode, bool readOnly) {
         lastResult_ = -1;
         return -1;
     }
-    const std::string path = ToNativePath(name);
-    int fd;
-    do {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
-    } while (fd < 0 && errno == EINTR);
-    if (fd >= 0) {
-        struct stat st;
-        if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-            ::close(fd);
-            fd = -1;
-        }
-    }
+    // Only plain files: a FIFO or device in a file's place must not block or feed the game.
+    const int fd = OpenRegularFile(ToNativePath(name).c_str(), flags, 0644);
     fd_ = fd;
     lastResult_ = fd >= 0 ? 0 : -1;
     return lastResult_;

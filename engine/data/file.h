@@ -26,7 +26,8 @@ class CFile {
     ~CFile() { Close(); }
 
     // Closes whatever was open, then opens `name` by mode; `readOnly` opens for reading whatever
-    // the mode says (the archive reader's way). 0 / -1, also kept as LastResult().
+    // the mode says (the archive reader's way). Anything but a plain file (a folder, a FIFO, a
+    // device) is refused without blocking. 0 / -1, also kept as LastResult().
     int Open(const char* name, int mode, bool readOnly = false);
     // Reads exactly `bytes` bytes: 0, or -1 on an error or a short read (BytesTransferred()
     // tells how many arrived).

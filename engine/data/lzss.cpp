@@ -235,3 +235,58 @@ int64_t CompressLzss(const void* src, size_t length, void* dst, size_t dstCapaci
     }
     return static_cast<int64_t>(outSize);
 }
+
+// The streaming form keeps the classic 4096-byte ring, since earlier output is gone by the time
+// a reference reaches back into it.
+int64_t ExpandLzssStream(const void* src, size_t srcLength, uint64_t limit,
+                         const std::function<bool(const uint8_t* bytes, size_t count)>& sink) {
+    constexpr size_t kChunk = 64 * 1024;
+    const uint8_t* in = static_cast<const uint8_t*>(src);
+    const uint8_t* end = in + srcLength;
+    std::unique_ptr<uint8_t[]> chunk(new (std::nothrow) uint8_t[kChunk]);
+    if (!chunk) return kLzssStopped;
+    uint8_t ring[kN] = {};
+    size_t r = kLzssStart;
+    size_t filled = 0;
+    uint64_t written = 0;
+    // 0 to go on, else the result to return.
+    auto put = [&](uint8_t b) -> int64_t {
+        if (written == limit) {
+            // As the plain form does, everything up to the limit is handed on.
+            if (filled > 0 && !sink(chunk.get(), filled)) return kLzssStopped;
+            filled = 0;
+            return kLzssOverrun;
+        }
+        ring[r] = b;
+        r = (r + 1) & (kN - 1);
+        chunk[filled++] = b;
+        written++;
+        if (filled == kChunk) {
+            if (!sink(chunk.get(), filled)) return kLzssStopped;
+            filled = 0;
+        }
+        return 0;
+    };
+    unsigned flags = 0;
+    for (;;) {
+        flags >>= 1;
+        if ((flags & 0x100) == 0) {
+            if (in == end) break;
+            flags = *in++ | 0xFF00u;
+        }
+        if (in == end) break;
+        const uint8_t b = *in++;
+        if (flags & 1) {
+            if (const int64_t stop = put(b)) return stop;
+            continue;
+        }
+        if (in == end) break;
+        const uint8_t c = *in++;
+        const size_t p = b | ((c & 0xF0u) << 4);
+        const size_t n = (c & 0x0Fu) + 3;
+        for (size_t k = 0; k < n; k++)
+            if (const int64_t stop = put(ring[(p + k) & (kN - 1)])) return stop;
+    }
+    if (filled > 0 && !sink(chunk.get(), filled)) return kLzssStopped;
+    return static_cast<int64_t>(written);
+}

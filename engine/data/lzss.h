@@ -8,6 +8,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 constexpr int kLzssRingSize = 4096;
 constexpr int kLzssMaxMatch = 18;
@@ -31,3 +32,12 @@ int64_t ExpandLzss(const void* src, size_t srcLength, void* dst, size_t dstCapac
 // when the work memory cannot be had or the stream would not fit `dstCapacity` (a destination of
 // LzssBound(length) bytes always suffices).
 int64_t CompressLzss(const void* src, size_t length, void* dst, size_t dstCapacity);
+
+// Expands a stream whose output is too large to hold at once: `sink` receives the output in
+// order, in chunks of at most 64 KiB, and returns false to stop. The result is the number of
+// bytes produced, kLzssOverrun when the stream holds more than `limit` bytes (the first `limit`
+// bytes reach the sink, nothing past them), or kLzssStopped when the sink stopped. The same stream gives the
+// same bytes as ExpandLzss.
+constexpr int64_t kLzssStopped = -2;
+int64_t ExpandLzssStream(const void* src, size_t srcLength, uint64_t limit,
+                         const std::function<bool(const uint8_t* bytes, size_t count)>& sink);

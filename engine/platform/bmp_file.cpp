@@ -1,5 +1,7 @@
 #include "engine/platform/bmp_file.h"
 
+#include "engine/platform/atomic_file.h"
+
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -51,43 +53,6 @@ std::vector<uint8_t> EncodeBmp24(const uint16_t* pixels, int stride, int x, int 
         }
     }
     return out;
-}
-
-int WriteFileAtomically(const char* path, const void* data, size_t size, std::string* error) {
-    if (!path || !*path) {
-        if (error) *error = "no file name";
-        return -1;
-    }
-    std::string temp = std::string(path) + ".tmpXXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        if (error) *error = std::string("cannot create a file beside ") + path + ": " + std::strerror(errno);
-        return -1;
-    }
-    ::fchmod(fd, 0644);
-    const auto* p = static_cast<const uint8_t*>(data);
-    size_t done = 0;
-    bool ok = true;
-    while (done < size) {
-        const ssize_t n = ::write(fd, p + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    const int savedErrno = errno;
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(temp.c_str(), path) != 0) ok = false;
-    if (!ok) {
-        if (error)
-            *error = std::string("cannot write ") + path + ": " + std::strerror(errno ? errno : savedErrno);
-        ::unlink(temp.c_str());
-        return -1;
-    }
-    return 0;
 }
 
 int WriteBmp24(const char* path, const uint16_t* pixels, int stride, int x, int y, int w, int h) {

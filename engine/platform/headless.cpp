@@ -8,12 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "engine/platform/backend.h"
 #include "engine/platform/bmp_file.h"
+#include "engine/platform/regular_file.h"
 #include "engine/platform/script.h"
 
 void PlatformForceHeadless();
@@ -57,16 +56,13 @@ class HeadlessBackend final : public PlatformBackend {
         if (const char* dir = std::getenv("MG3_DUMP_DIR")) dumpDir_ = dir;
         std::string path = PlatformScriptPath();
         if (path.empty()) return;
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            loadError_ = "cannot read the input script \"" + path + "\"";
+        std::string text, why;
+        if (ReadRegularFile(path, kScriptSizeLimit, text, &why) != 0) {
+            loadError_ = "cannot read the input script \"" + path + "\": " + why;
             closed_ = true;
             return;
         }
-        std::stringstream ss;
-        ss << in.rdbuf();
-        std::string why;
-        if (LoadScript(ss.str(), &why) != 0) {
+        if (LoadScript(text, &why) != 0) {
             loadError_ = "input script \"" + path + "\": " + why;
             closed_ = true;
         }
@@ -105,7 +101,11 @@ class HeadlessBackend final : public PlatformBackend {
         last_.resize(size_t(kPresentWidth) * kPresentHeight);
         hashes_.push_back(CopyAndHashPixels(last_.data(), pixels, last_.size()));
         if (!shotPath_.empty()) {
-            WriteBmp24(shotPath_.c_str(), pixels, kPresentWidth, 0, 0, kPresentWidth, kPresentHeight);
+            // A scripted shot that cannot be written would otherwise fail unseen.
+            if (WriteBmp24(shotPath_.c_str(), pixels, kPresentWidth, 0, 0, kPresentWidth, kPresentHeight) !=
+                0)
+                std::fprintf(stderr, "morvelgrisk3: the scripted shot could not be written to %s\n",
+                             shotPath_.c_str());
             shotPath_.clear();
         }
         if (!dumpDir_.empty()) {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/platform/backend.h"
+
+#include <cstdio>
 #include "engine/platform/bmp_file.h"
 #include "engine/platform/codepage.h"
 
@@ -180,6 +182,11 @@ std::string GetTextComposition(int* caret) {
 BoxAnswer PlatformMessageBox(const char* text, const char* caption, BoxButtons buttons, BoxIcon icon) {
     return Backend()->MessageBox(Cp932ToUtf8(text ? text : ""), Cp932ToUtf8(caption ? caption : ""), buttons,
                                  icon);
+}
+
+void PlatformReportProblem(const char* text) {
+    if (PlatformIsHeadless())
+        std::fprintf(stderr, "morvelgrisk3: %s\n", Cp932ToUtf8(text ? text : "").c_str());
 }
 
 std::string PlatformExecutablePath() {

@@ -111,6 +111,11 @@ enum class BoxAnswer { Ok, Cancel, Yes, No };
 BoxAnswer PlatformMessageBox(const char* textCp932, const char* captionCp932, BoxButtons buttons,
                              BoxIcon icon);
 
+// Reports a failure the game otherwise shows only in its own way (a log line). Without a window
+// nobody sees that, so the headless backend writes it to standard error as
+// "morvelgrisk3: TEXT"; with a window it does nothing. The text is Shift-JIS (CP932).
+void PlatformReportProblem(const char* textCp932);
+
 // ---- files ---------------------------------------------------------------------------------
 
 // Absolute path of the running executable ("" when it cannot be read).

@@ -119,6 +119,15 @@ std::vector<std::string> Split(const std::string& s) {
     return words;
 }
 
+// A word of the script quoted for an error message, cut so that a huge word stays a short line.
+std::string Quote(const std::string& word) {
+    if (word.size() <= kScriptEchoLimit) return "\"" + word + "\"";
+    size_t cut = kScriptEchoLimit;
+    while (cut > 0 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80)
+        --cut;
+    return "\"" + word.substr(0, cut) + "...\"";
+}
+
 bool Fail(std::string* error, const std::string& why) {
     if (error) *error = why;
     return false;
@@ -153,7 +162,7 @@ bool ParseScriptEvent(const std::string& line, ScriptEvent* ev, std::string* err
         e.kind = ScriptEvent::Kind::Key;
         if (n != 3) return Fail(error, "expected: key NAME down|up");
         e.a = ScanCodeFromName(w[1].c_str());
-        if (e.a < 0) return Fail(error, "unknown key \"" + w[1] + "\"");
+        if (e.a < 0) return Fail(error, "unknown key " + Quote(w[1]));
         if (!ParseUpDown(w[2], &e.down)) return Fail(error, "expected down or up after the key");
     } else if (verb == "mouse") {
         e.kind = ScriptEvent::Kind::Mouse;
@@ -168,7 +177,7 @@ bool ParseScriptEvent(const std::string& line, ScriptEvent* ev, std::string* err
         else if (b == "right")
             e.a = 1;
         else
-            return Fail(error, "unknown mouse button \"" + w[1] + "\"");
+            return Fail(error, "unknown mouse button " + Quote(w[1]));
         if (!ParseUpDown(w[2], &e.down)) return Fail(error, "expected down or up after the button");
     } else if (verb == "wheel") {
         e.kind = ScriptEvent::Kind::Wheel;
@@ -180,7 +189,7 @@ bool ParseScriptEvent(const std::string& line, ScriptEvent* ev, std::string* err
         e.a = -1;
         for (const auto& p : kPadNames)
             if (b == p.name) e.a = p.code;
-        if (e.a < 0 && !ParseInt(b, 0, 11, &e.a)) return Fail(error, "unknown pad button \"" + w[1] + "\"");
+        if (e.a < 0 && !ParseInt(b, 0, 11, &e.a)) return Fail(error, "unknown pad button " + Quote(w[1]));
         if (!ParseUpDown(w[2], &e.down)) return Fail(error, "expected down or up after the pad button");
     } else if (verb == "hat") {
         e.kind = ScriptEvent::Kind::PadHat;
@@ -229,7 +238,7 @@ bool ParseScriptEvent(const std::string& line, ScriptEvent* ev, std::string* err
         else if (a == "cancel")
             e.a = kAnswerCancel;
         else
-            return Fail(error, "unknown answer \"" + w[1] + "\"");
+            return Fail(error, "unknown answer " + Quote(w[1]));
     } else if (verb == "close") {
         e.kind = ScriptEvent::Kind::Close;
         if (n != 1) return Fail(error, "close takes nothing");
@@ -238,7 +247,7 @@ bool ParseScriptEvent(const std::string& line, ScriptEvent* ev, std::string* err
         if (n != 2) return Fail(error, "expected: shot PATH");
         e.text = w[1];
     } else {
-        return Fail(error, "unknown event \"" + w[0] + "\"");
+        return Fail(error, "unknown event " + Quote(w[0]));
     }
     *ev = std::move(e);
     return true;

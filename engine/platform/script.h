@@ -1,6 +1,7 @@
 // The headless input script: plain text, one event a line, '#' starts a comment.
 // Each line reads "@N verb args..." and is applied when the pump count reaches N.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,6 +20,13 @@ struct ScriptEvent {
 
 // Answers as the script writes them; values of ScriptEvent::a for Kind::Answer.
 enum ScriptAnswer : int32_t { kAnswerOk = 0, kAnswerCancel = 1, kAnswerYes = 2, kAnswerNo = 3 };
+
+// The largest script file the headless backend reads (a longer file is refused, as is anything
+// that is not a plain file).
+constexpr size_t kScriptSizeLimit = 4u << 20;
+
+// Words quoted in error messages are cut to this many bytes (on a character boundary).
+constexpr size_t kScriptEchoLimit = 40;
 
 // Parses a whole script. Events come back ordered by pump count (lines of the same count keep
 // their order). On a bad line returns false with "line L: reason" in *error and no events.

@@ -57,10 +57,8 @@ CPfFont::CPfFont()
     : advance{}, cellWidth(20), cellHeight(20), glyphsPerColumn(1500), lineHeight(18), currentAdvance(0),
       defaultPalette(nullptr), lineEnd(nullptr), paletteBase(nullptr), colourIndex(-1) {}
 
-CPfFont::~CPfFont() {
-    // The sheet frees whatever its palette pointer holds: hand it back its own.
-    if (IsFontPalette(glyphSheet.palettes15)) glyphSheet.palettes15 = defaultPalette;
-}
+// The sheet frees only the palettes it built, whatever the mark-up left it pointing at.
+CPfFont::~CPfFont() = default;
 
 int CPfFont::LoadAdvances(const void* data, size_t size) {
     if (!data || size < kPfAdvanceTableSize) return -1;
@@ -69,7 +67,6 @@ int CPfFont::LoadAdvances(const void* data, size_t size) {
 }
 
 int CPfFont::LoadSheet(const void* data, size_t size, std::string* error) {
-    if (IsFontPalette(glyphSheet.palettes15)) glyphSheet.palettes15 = defaultPalette;
     defaultPalette = nullptr;
     glyphIndexStale = true;
     if (glyphSheet.LoadFromMemory(data, size, error) != 0) return -1;
@@ -78,8 +75,8 @@ int CPfFont::LoadSheet(const void* data, size_t size, std::string* error) {
 }
 
 void CPfFont::ResetStyle() {
-    // A palette switched by the mark-up never becomes the default: the sheet
-    // must get its own back before it is freed.
+    // A palette switched by the mark-up never becomes the default: the
+    // default is the sheet's own colours.
     if (!IsFontPalette(glyphSheet.palettes15)) defaultPalette = glyphSheet.palettes15;
     glyphIndexStale = true; // the sheet may have been loaded anew
     colourIndex = -1;

@@ -27,9 +27,8 @@ class CPfFont {
     // table. Returns 0, or -1 leaving the table as it was when the image is
     // shorter than the table.
     int LoadAdvances(const void* data, size_t size);
-    // Loads a ".v12" glyph sheet image (the sheet's own palette is put back
-    // first, so a palette switched by the mark-up is never freed) and resets
-    // the style. Returns 0, or -1 with the reason in *error.
+    // Loads a ".v12" glyph sheet image and resets the style. Returns 0, or
+    // -1 with the reason in *error.
     int LoadSheet(const void* data, size_t size, std::string* error = nullptr);
 
     // Default palette := the sheet's palette, colour index -1, geometry and

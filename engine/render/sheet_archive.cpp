@@ -9,13 +9,17 @@ namespace {
 template <class Load>
 int LoadPicture(const char* path, const char* archiveName, Le7ImageKind kind, std::string* error, Load load) {
     CBuffer bytes;
-    if (path == nullptr || archiveName == nullptr ||
-        LoadImageFromArchive(path, archiveName, kind, bytes) != 0) {
+    if (path == nullptr || archiveName == nullptr || LoadArchiveFile(path, bytes, archiveName, false) != 0) {
         if (error != nullptr) *error = std::string("cannot read ") + (path != nullptr ? path : "(no path)");
         return -1;
     }
+    // An entry too short for its own header is as damaged as one whose rows run wrong.
     std::string why;
-    if (load(bytes.data, bytes.size, &why) != 0) {
+    if (CheckImageHeader(kind, bytes.data, bytes.size) != 0)
+        why = "shorter than its header says";
+    else if (load(bytes.data, bytes.size, &why) != 0 && why.empty())
+        why = "cannot be read";
+    if (!why.empty()) {
         const std::string text = std::string(path) + ": damaged picture (" + why + ")";
         ShowDataMessage(DataMessageKind::Notice, "Message", text.c_str());
         if (error != nullptr) *error = text;

@@ -42,6 +42,8 @@ int HitEntry(CButtonSet& set, int g, int* out, const SurfaceView& view, bool hel
         GoIdle(set);
         return kSetClicked;
     } else {
+        // A press let go over another entry clicks nothing and ends the press.
+        if (set.state == kSetPressed) set.state = kSetIdle;
         e.state = kButtonHovered;
     }
     RunDraw(e, view, frame);

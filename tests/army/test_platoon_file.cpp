@@ -1,6 +1,10 @@
 #include "army/platoon_file.h"
 
+#include "army/army_setup.h"
+#include "army/field_hooks.h"
 #include "army/game_state.h"
+#include "engine/render/render_tables.h"
+#include "engine/sound/sound.h"
 #include "engine/data/buffer.h"
 #include "engine/platform/headless.h"
 #include "engine/app/random.h"
@@ -159,6 +163,149 @@ TEST_F(PlatoonFileTest, StrengthComesFromTheInstalledHook) {
     EXPECT_EQ(r.strength[0], 0xFFFF); // kept within 16 bits
     EXPECT_EQ(r.strength[1], 5);
     SetSquadStrengthHook(nullptr);
+}
+
+// The strength written is the squad force sum the game installs at start: it counts the
+// soldiers in order up to the first one down (the stand-in before it counts every soldier).
+TEST_F(PlatoonFileTest, StrengthIsTheSquadForceOfTheFunctionTheGameInstalls) {
+    for (int slot : {3, 4, 5, 6})
+        gameState.chrTable[slot].hp = 10;
+    gameState.chrTable[8].hp = 0; // second soldier of node 11 is down
+    ResetFieldHooks();
+    InstallArmyHooks();
+    PlaRecord r = GoodRecord(2);
+    EXPECT_EQ(r.strength[0], 100 + 200 + 300);
+    EXPECT_EQ(r.strength[1], 50);
+    gameState.chrTable[4].hp = 0; // now the second soldier of node 10 is down too
+    r = GoodRecord(2);
+    EXPECT_EQ(r.strength[0], 100);
+    SetSquadStrengthHook(nullptr);
+    ClearRenderStartupSteps();
+    BindCurrentMusic(nullptr);
+    ResetFieldHooks();
+}
+
+void PutLe32(Bytes& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; i++)
+        b[at + size_t(i)] = uint8_t(v >> (8 * i));
+}
+
+uint32_t RotateLeft(uint32_t v, int s) {
+    return (v << s) | (v >> (32 - s));
+}
+
+// A platoon file put together by hand from the format's rules and the program's constants
+// (the 8-byte table, the seed mixes, the weights), sharing no code with the packer: the body is
+// an LZSS stream of literals only (a flag byte 0xFF before every eight bytes) holding the
+// record's first 120 bytes, the rest of the record expanding to zeros.
+struct HandMadePlatoonFile {
+    static constexpr uint8_t kTable[8] = {0x3A, 0xC5, 0x71, 0x9E, 0x2D, 0xE8, 0x56, 0xB3};
+    uint32_t seed1 = 0x12345678, seed2 = 0x9ABCDEF0;
+    uint8_t tableStart = 6;
+    bool chainFromTheEnd = false; // the wrong direction, for a damaged variant
+    int32_t checkAError = 0, checkBError = 0;
+
+    static Bytes RecordStart() {
+        Bytes r(120, 0);
+        std::memcpy(r.data(), "Ann", 3);
+        r[63] = 1;                  // one platoon
+        PutLe32(r, 64, 0xCAFEBABE); // transfer id, high word
+        PutLe32(r, 68, 0x01234567); // low word
+        PutLe32(r, 72, 0x0BADF00D); // random word
+        r[112] = 0x02;              // strength of platoon 1: 0x0102
+        r[113] = 0x01;
+        return r;
+    }
+
+    Bytes Make() const {
+        const Bytes record = RecordStart();
+        Bytes body;
+        for (size_t i = 0; i < record.size(); i++) {
+            if (i % 8 == 0) body.push_back(0xFF);
+            body.push_back(record[i]);
+        }
+        const uint32_t size = uint32_t(body.size()); // 135
+        const uint8_t key = uint8_t(seed1 & 0xFF) ^ uint8_t(seed2 & 0xFF);
+        uint32_t checkA = seed1 ^ RotateLeft(seed2, 13);
+        uint32_t checkB = seed2 + RotateLeft(seed1, 7);
+        for (uint32_t i = 0; i < size; i++) {
+            checkA += body[i] * ((i % 13) + 1);
+            body[i] = uint8_t(~body[i]) ^ key ^ kTable[(tableStart + i) % 8];
+            checkB += body[i] * (i + 1);
+        }
+        if (chainFromTheEnd) {
+            for (uint32_t i = size - 1; i-- > 0;)
+                body[i] ^= body[i + 1];
+        } else {
+            const Bytes scrambled = body;
+            for (uint32_t i = 0; i + 1 < size; i++)
+                body[i] = scrambled[i] ^ scrambled[i + 1];
+        }
+        Bytes file(96, 0);
+        file[0] = kPlaTypeOne;
+        file[1] = 1;
+        file[3] = tableStart;
+        PutLe32(file, 4, checkA + uint32_t(checkAError));
+        PutLe32(file, 8, checkB + uint32_t(checkBError));
+        PutLe32(file, 12, seed1);
+        PutLe32(file, 16, seed2);
+        PutLe32(file, 20, size);
+        PutLe32(file, 24, 6760);
+        PutLe32(file, 28, 0x55AA55AA);
+        std::memcpy(file.data() + 32, "Ann", 3);
+        file.insert(file.end(), body.begin(), body.end());
+        return file;
+    }
+};
+
+TEST_F(PlatoonFileTest, AHandMadeFileLoads) {
+    const Bytes file = HandMadePlatoonFile{}.Make();
+    ASSERT_EQ(file.size(), 96u + 135u);
+    CBuffer image;
+    ASSERT_EQ(image.Reserve(uint32_t(file.size()), false), 0);
+    std::memcpy(image.data, file.data(), file.size());
+    CBuffer raw;
+    ASSERT_EQ(UnpackPlatoonFile(nullptr, raw, kPlaTypeOne, &image), 1);
+    Bytes expected = HandMadePlatoonFile::RecordStart();
+    expected.resize(kPlaRawSize, 0);
+    EXPECT_TRUE(Bytes(raw.data, raw.data + kPlaRawSize) == expected);
+
+    const std::string path = Save("hand.pla1", file);
+    PlaRecord r;
+    ASSERT_EQ(LoadPlatoonRecord(path.c_str(), 0, r, false, nullptr), 1);
+    EXPECT_STREQ(r.owner, "Ann");
+    EXPECT_EQ(r.transferIdHigh, 0xCAFEBABEu);
+    EXPECT_EQ(r.transferIdLow, 0x01234567u);
+    EXPECT_EQ(r.strength[0], 0x0102);
+    char name[64];
+    int strength = 0, soldiers = -1;
+    ASSERT_EQ(ReadPlatoonFileInfo(path.c_str(), name, sizeof name, 0, &strength, &soldiers), 1);
+    EXPECT_STREQ(name, "Ann");
+    EXPECT_EQ(strength, 0x0102);
+    EXPECT_EQ(soldiers, 0);
+
+    // Each part of the hand-made integrity, got wrong, makes the file invalid.
+    struct Case {
+        const char* what;
+        HandMadePlatoonFile maker;
+    };
+    HandMadePlatoonFile reversed, offA, offB, otherStart;
+    reversed.chainFromTheEnd = true;
+    offA.checkAError = 1;
+    offB.checkBError = -1;
+    otherStart.tableStart = 7;
+    const Case cases[] = {{"chain run from the end", reversed},
+                          {"check word A one off", offA},
+                          {"check word B one off", offB},
+                          {"table start of another file", otherStart}};
+    for (const Case& c : cases) {
+        Bytes damaged = c.maker.Make();
+        if (c.maker.tableStart != 6) damaged[3] = 6; // the header keeps the start the others use
+        CBuffer damagedImage;
+        damagedImage.Reserve(uint32_t(damaged.size()), false);
+        std::memcpy(damagedImage.data, damaged.data(), damaged.size());
+        EXPECT_EQ(UnpackPlatoonFile(nullptr, raw, kPlaTypeOne, &damagedImage), 0) << c.what;
+    }
 }
 
 TEST_F(PlatoonFileTest, DamagedFilesAreInvalid) {

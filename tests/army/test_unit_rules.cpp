@@ -331,9 +331,18 @@ TEST_F(UnitRules, VolunteersGetTheirJobWeaponAndNames) {
     const CChr& c = gameState.chrTable[slot];
     EXPECT_TRUE(c.flags & kChrVolunteer);
     EXPECT_STREQ(c.name, "Named");
-    // With no weapon row made for this kind yet the volunteer simply stays unarmed.
-    if (c.weapon) {
-        EXPECT_EQ(gameState.itemTable[c.weapon].kind, kVolunteerWeapons[0][0]);
+    // A volunteer comes armed with the first weapon of its job's row, owned and in use:
+    // kinds 41, 69 and 92 for jobs 3, 4 and 5.
+    const int kinds[3] = {41, 69, 92};
+    for (int job = 3; job <= 5; ++job) {
+        const int v = job == 3 ? slot : CreateChr(false, job, 0, 1, true, 0, 0);
+        ASSERT_NE(v, 0) << job;
+        const CChr& u = gameState.chrTable[v];
+        ASSERT_NE(u.weapon, 0) << job;
+        const CItem& weapon = gameState.itemTable[u.weapon];
+        EXPECT_EQ(weapon.kind, kinds[job - 3]) << job;
+        EXPECT_EQ(weapon.owner, v) << job;
+        EXPECT_TRUE(weapon.flags & kItemInUse) << job;
     }
     char fitted[8];
     FitUnitName(fitted, sizeof(fitted), &c, 0);

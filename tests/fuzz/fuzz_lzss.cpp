@@ -1,5 +1,5 @@
 // Feeds arbitrary streams to the LZSS expander with a destination bound taken from the input,
-// and checks that compressing any input expands back to it.
+// and checks that compressing any input expands back to it; the streaming expander must agree.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -57,7 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool overrun = false;
     const std::vector<uint8_t> expected = ExpandWithRing(data + 2, size - 2, capacity, &overrun);
     if (overrun != (n == kLzssOverrun)) std::abort();
-    if (std::memcmp(out.data(), expected.data(), expected.size()) != 0) std::abort();
+    if (!expected.empty() && std::memcmp(out.data(), expected.data(), expected.size()) != 0) std::abort();
+    // The streaming expander hands on the same bytes, and the same overrun.
+    std::vector<uint8_t> streamed;
+    const int64_t s = ExpandLzssStream(data + 2, size - 2, capacity, [&](const uint8_t* bytes, size_t count) {
+        streamed.insert(streamed.end(), bytes, bytes + count);
+        return true;
+    });
+    if (s != n || streamed != expected) std::abort();
 
     std::vector<uint8_t> packed(LzssBound(size));
     const int64_t m = CompressLzss(data, size, packed.data(), packed.size());
@@ -66,6 +73,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ExpandLzss(packed.data(), static_cast<size_t>(m), back.data(), back.size()) !=
         static_cast<int64_t>(size))
         std::abort();
-    if (std::memcmp(back.data(), data, size) != 0) std::abort();
+    if (size > 0 && std::memcmp(back.data(), data, size) != 0) std::abort();
     return 0;
 }

@@ -75,6 +75,12 @@ struct XCalls {
     Status (*sendEvent)(Display*, Window, Bool, long, XEvent*) = nullptr;
     KeyCode (*keysymToKeycode)(Display*, KeySym) = nullptr;
     int (*flush)(Display*) = nullptr;
+    XErrorHandler (*setErrorHandler)(XErrorHandler) = nullptr;
+    XErrorHandler previousHandler = nullptr;
+
+    // A window may close between listing it and reading its title; Xlib's default handler
+    // would end the test program on that BadWindow. The calls' own results say enough.
+    static int IgnoreError(Display*, XErrorEvent*) { return 0; }
 
     bool Load() {
         lib = ::dlopen("libX11.so.6", RTLD_NOW);
@@ -87,10 +93,15 @@ struct XCalls {
         sendEvent = reinterpret_cast<decltype(sendEvent)>(::dlsym(lib, "XSendEvent"));
         keysymToKeycode = reinterpret_cast<decltype(keysymToKeycode)>(::dlsym(lib, "XKeysymToKeycode"));
         flush = reinterpret_cast<decltype(flush)>(::dlsym(lib, "XFlush"));
-        return openDisplay && closeDisplay && queryTree && getWMName && free && sendEvent &&
-               keysymToKeycode && flush;
+        setErrorHandler = reinterpret_cast<decltype(setErrorHandler)>(::dlsym(lib, "XSetErrorHandler"));
+        if (!openDisplay || !closeDisplay || !queryTree || !getWMName || !free || !sendEvent ||
+            !keysymToKeycode || !flush || !setErrorHandler)
+            return false;
+        previousHandler = setErrorHandler(&IgnoreError);
+        return true;
     }
     ~XCalls() {
+        if (setErrorHandler) setErrorHandler(previousHandler);
         if (lib) ::dlclose(lib);
     }
 };

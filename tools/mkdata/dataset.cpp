@@ -92,24 +92,6 @@ V12Sheet FigureSheet(const ManifestEntry& e) {
     return sheet;
 }
 
-int SoundFrequency(int n) {
-    // A pentatonic walk over three octaves, so neighbouring slots sound apart.
-    static constexpr int kSteps[5] = {0, 2, 4, 7, 9};
-    const int semis = (n / 5 % 3) * 12 + kSteps[n % 5];
-    double f = 261.63;
-    for (int i = 0; i < semis; ++i)
-        f *= 1.0594630943592953;
-    return static_cast<int>(f);
-}
-
-bool EndsWith(const std::string& s, const char* tail) {
-    const size_t n = std::strlen(tail);
-    if (s.size() < n) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != tail[i]) return false;
-    return true;
-}
-
 std::string FileName(const char* path) {
     const char* slash = std::strrchr(path, '\\');
     return slash ? std::string(slash + 1) : std::string(path);
@@ -208,23 +190,10 @@ bool BuildDatasetEntry(const ManifestEntry& e, std::vector<uint8_t>& out, std::s
     case EntryKind::VhColours:
         return EncodeVh(e.width, e.height, art::ColourField(e.width, e.height), out, &error);
     case EntryKind::Sound:
-    case EntryKind::Music: {
-        ToneSpec tone;
-        tone.rate = 22050;
-        tone.frequency = SoundFrequency(e.param + (e.kind == EntryKind::Music ? 7 : 0));
-        if (e.kind == EntryKind::Music) {
-            tone.channels = 2;
-            tone.frames = 22050; // one second, looped whole
-            tone.loopStart = 0;
-            tone.loopLength = tone.frames;
-            tone.amplitude = 6000;
-        } else {
-            tone.frames = 2205 + (e.param % 4) * 1102; // 0.1 to 0.25 seconds
-        }
-        out = EndsWith(e.path, ".wav") ? MakeWavSound(tone, &error) : MakeVorbisSound(tone, &error);
+    case EntryKind::Music:
+        out = MakePlaceholderSound(e.path, e.param, e.kind == EntryKind::Music, &error);
         if (out.empty()) error = std::string(e.path) + ": " + error;
         return !out.empty();
-    }
     case EntryKind::FontSheet:
     case EntryKind::FontWidths:
         error = std::string(e.path) + ": made by the font builder";

@@ -1,6 +1,7 @@
 #include "tools/mkdata/le7_writer.h"
 
 #include <algorithm>
+#include <set>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -13,6 +14,7 @@
 #include "engine/data/le7_archive.h"
 #include "engine/data/lzss.h"
 #include "engine/data/sjis.h"
+#include "engine/platform/atomic_file.h"
 
 namespace {
 
@@ -152,9 +154,6 @@ std::string BaseName(std::string path) {
 std::string ArchiveName(const std::string& diskName) {
     return FromUtf8String(diskName);
 }
-std::string DiskName(const std::string& archiveName) {
-    return ToUtf8String(archiveName);
-}
 
 int ReadTree(const std::string& path, const std::string& name, Le7PackFolder& out, int depth,
              std::string* error) {
@@ -209,52 +208,183 @@ void ListFolder(const Le7Folder& folder, const std::string& prefix, std::vector<
         ListFolder(sub, here, out);
 }
 
-bool SafeComponent(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\0') == std::string::npos;
+// The name as it is written to disk. Refused: an empty name, ".", "..", and any name that the
+// conversion to a disk path would change into something else: a '\' (the game's separator, which
+// the game's own paths turn into '/'), a '/', a NUL, or bytes that do not convert to UTF-8 and
+// back unchanged. What is checked here is exactly what is written.
+bool DiskComponent(const std::string& archiveName, const char* what, std::string& disk, std::string* error) {
+    disk.clear();
+    bool ok = !archiveName.empty() && archiveName.find('\0') == std::string::npos &&
+              *FindCharSjis(archiveName.c_str(), '\\') == 0;
+    if (ok) {
+        disk = ToUtf8String(archiveName);
+        ok = disk != "." && disk != ".." &&
+             disk.find_first_of(std::string("/\\\0", 3)) == std::string::npos &&
+             FromUtf8String(disk) == archiveName;
+    }
+    if (!ok && error) *error = std::string("refused ") + what + " name \"" + ToUtf8String(archiveName) + "\"";
+    return ok;
 }
 
-// Makes `path` a real folder (not a link), creating it when missing.
-bool EnsureFolder(const std::string& path, std::string* error) {
-    if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) {
-        if (error) *error = "cannot create folder " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        if (error) *error = "not a folder: " + path;
-        return false;
-    }
-    return true;
-}
-
-struct Planned {
-    std::vector<std::string> parts; // folder names, then the file name (disk names)
+// What an unpack creates: folders (parents before children) and files, each in a folder of
+// the list (index -1 is the target folder itself).
+struct PlannedFolder {
+    int parent;
+    std::string name;
+};
+struct PlannedFile {
+    int folder;
+    std::string name;
     const Le7FileEntry* entry;
 };
+struct UnpackPlan {
+    std::vector<PlannedFolder> folders;
+    std::vector<PlannedFile> files;
+    uint64_t total = 0;
+};
 
-bool Plan(const Le7Folder& folder, std::vector<std::string> parts, std::vector<Planned>& out,
-          std::string* error) {
-    const std::string name = DiskName(folder.name);
-    if (!SafeComponent(name)) {
-        if (error) *error = "refused folder name \"" + name + "\"";
+bool Plan(const Le7Folder& folder, int parent, UnpackPlan& plan, int depth, std::string* error) {
+    if (depth > 64) {
+        if (error) *error = "folders nested too deeply";
         return false;
     }
-    parts.push_back(name);
+    std::string name;
+    if (!DiskComponent(folder.name, "folder", name, error)) return false;
+    const int self = static_cast<int>(plan.folders.size());
+    plan.folders.push_back(PlannedFolder{parent, name});
+    std::set<std::string> seen;
+    auto unique = [&](const std::string& n) {
+        if (seen.insert(n).second) return true;
+        if (error) *error = "name given twice in folder \"" + name + "\": \"" + n + "\"";
+        return false;
+    };
     for (const Le7FileEntry& f : folder.files) {
-        const std::string fileName = DiskName(f.name);
-        if (!SafeComponent(fileName)) {
-            if (error) *error = "refused file name \"" + fileName + "\"";
-            return false;
-        }
-        std::vector<std::string> p = parts;
-        p.push_back(fileName);
-        out.push_back(Planned{std::move(p), &f});
+        std::string fileName;
+        if (!DiskComponent(f.name, "file", fileName, error) || !unique(fileName)) return false;
+        plan.total += f.size;
+        plan.files.push_back(PlannedFile{self, std::move(fileName), &f});
     }
-    for (const Le7Folder& sub : folder.folders)
-        if (!Plan(sub, parts, out, error)) return false;
+    for (const Le7Folder& sub : folder.folders) {
+        std::string subName;
+        if (!DiskComponent(sub.name, "folder", subName, error) || !unique(subName)) return false;
+        if (!Plan(sub, self, plan, depth + 1, error)) return false;
+    }
     return true;
 }
+
+// Carries out a plan relative to open folder descriptors, so every name lands exactly where it
+// was checked and no link on the way is followed. Files are written to temporaries first and
+// renamed into place only when every one is complete; on any failure everything it made is
+// removed again.
+class Unpacker {
+  public:
+    Unpacker(const UnpackPlan& plan, CFile& archive, std::string* error)
+        : plan_(plan), archive_(archive), error_(error) {}
+    ~Unpacker() {
+        if (!done_) RollBack();
+        for (int fd : folderFds_)
+            if (fd >= 0) ::close(fd);
+        if (targetFd_ >= 0) ::close(targetFd_);
+    }
+
+    bool Run(const std::string& target) {
+        if (::mkdir(target.c_str(), 0755) == 0) {
+            createdTarget_ = target;
+        } else if (errno != EEXIST) {
+            return Fail("cannot create folder " + target + ": " + std::strerror(errno));
+        }
+        targetFd_ = ::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (targetFd_ < 0) return Fail("not a folder: " + target);
+        for (const PlannedFolder& f : plan_.folders)
+            if (!MakeFolder(f)) return false;
+        temps_.resize(plan_.files.size());
+        for (size_t i = 0; i < plan_.files.size(); i++)
+            if (!WriteFile(plan_.files[i], temps_[i])) return false;
+        for (size_t i = 0; i < temps_.size(); i++) {
+            std::string why;
+            if (temps_[i].Rename(&why) != 0) return Fail(why);
+        }
+        done_ = true;
+        for (int fd : folderFds_)
+            SyncFolder(fd);
+        SyncFolder(targetFd_);
+        return true;
+    }
+
+  private:
+    int FolderFd(int index) const { return index < 0 ? targetFd_ : folderFds_[static_cast<size_t>(index)]; }
+
+    bool MakeFolder(const PlannedFolder& f) {
+        const int parent = FolderFd(f.parent);
+        if (::mkdirat(parent, f.name.c_str(), 0755) == 0)
+            created_.push_back(PlannedFolder{f.parent, f.name});
+        else if (errno != EEXIST)
+            return Fail("cannot create folder " + f.name + ": " + std::strerror(errno));
+        const int fd = ::openat(parent, f.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) return Fail("not a folder: " + f.name);
+        folderFds_.push_back(fd);
+        return true;
+    }
+
+    bool WriteFile(const PlannedFile& f, CAtomicFile& out) {
+        const int folder = FolderFd(f.folder);
+        struct stat st;
+        if (::fstatat(folder, f.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
+            return Fail("refusing to replace " + f.name + ": not a plain file");
+        std::string why;
+        if (out.Begin(folder, f.name, &why) != 0) return Fail(why);
+        const Le7FileEntry& e = *f.entry;
+        const std::string damaged = "cannot read entry " + f.name;
+        if (e.storage > 1 || archive_.Seek(static_cast<int64_t>(e.dataPosition)) < 0) return Fail(damaged);
+        bool written = true;
+        auto sink = [&](const uint8_t* bytes, size_t count) {
+            written = out.Write(bytes, count, &why) == 0;
+            return written;
+        };
+        if (e.storage == 0) {
+            std::vector<uint8_t> chunk(std::min<size_t>(e.size, 64 * 1024));
+            for (uint32_t left = e.size; left > 0;) {
+                const size_t n = std::min<size_t>(left, chunk.size());
+                if (archive_.Read(chunk.data(), n) != 0) return Fail(damaged);
+                if (!sink(chunk.data(), n)) return Fail(why);
+                left -= static_cast<uint32_t>(n);
+            }
+        } else {
+            // The stored stream is read whole (the directory check keeps it inside the archive);
+            // its expansion goes straight to the file.
+            if (e.storedSize > kUnpackTotalLimit) return Fail(damaged);
+            std::vector<uint8_t> stored(e.storedSize);
+            if (archive_.Read(stored.data(), stored.size()) != 0) return Fail(damaged);
+            const int64_t n = ExpandLzssStream(stored.data(), stored.size(), e.size, sink);
+            if (!written) return Fail(why);
+            if (n != static_cast<int64_t>(e.size)) return Fail(damaged);
+        }
+        if (out.Finish(&why) != 0) return Fail(why);
+        return true;
+    }
+
+    void RollBack() {
+        temps_.clear();
+        for (size_t i = created_.size(); i-- > 0;)
+            ::unlinkat(FolderFd(created_[i].parent), created_[i].name.c_str(), AT_REMOVEDIR);
+        if (!createdTarget_.empty()) ::rmdir(createdTarget_.c_str());
+    }
+
+    bool Fail(const std::string& why) {
+        if (error_) *error_ = why;
+        return false;
+    }
+
+    const UnpackPlan& plan_;
+    CFile& archive_;
+    std::string* error_;
+    int targetFd_ = -1;
+    std::string createdTarget_;
+    std::vector<int> folderFds_;
+    std::vector<PlannedFolder> created_;
+    std::vector<CAtomicFile> temps_;
+    bool done_ = false;
+};
 
 } // namespace
 
@@ -292,33 +422,22 @@ int ListArchive(const std::string& archive, std::vector<Le7ListedFile>& out, std
     return 0;
 }
 
-int UnpackArchive(const std::string& archive, const std::string& folder, std::string* error) {
+int UnpackArchive(const std::string& archive, const std::string& folder, std::string* error, uint64_t limit) {
     Le7Reader reader;
     if (reader.Open(archive, error) != 0) return -1;
-    std::vector<Planned> plan;
-    if (!Plan(reader.Directory()->top, {}, plan, error)) return -1;
-    // Read every entry first, so a damaged entry leaves nothing half unpacked.
-    std::vector<CBuffer> contents(plan.size());
-    for (size_t i = 0; i < plan.size(); i++) {
-        if (reader.ReadEntry(*plan[i].entry, contents[i]) != 0) {
-            if (error) *error = "cannot read entry " + plan[i].parts.back();
-            return -1;
-        }
+    UnpackPlan plan;
+    if (!Plan(reader.Directory()->top, -1, plan, 0, error)) return -1;
+    if (plan.total > limit) {
+        if (error)
+            *error = "the entries add up to " + std::to_string(plan.total) + " bytes, more than the " +
+                     std::to_string(limit) + " an unpack writes";
+        return -1;
     }
-    if (!EnsureFolder(folder, error)) return -1;
-    for (size_t i = 0; i < plan.size(); i++) {
-        std::string path = folder;
-        for (size_t k = 0; k + 1 < plan[i].parts.size(); k++) {
-            path += "/" + plan[i].parts[k];
-            if (!EnsureFolder(path, error)) return -1;
-        }
-        path += "/" + plan[i].parts.back();
-        struct stat st;
-        if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-            if (error) *error = "refusing to replace " + path;
-            return -1;
-        }
-        if (WriteFileAtomic(path, contents[i].data, contents[i].size, error) != 0) return -1;
+    CFile data;
+    if (data.Open(archive.c_str(), kFileRead) != 0) {
+        if (error) *error = "cannot open " + archive;
+        return -1;
     }
-    return 0;
+    Unpacker unpacker(plan, data, error);
+    return unpacker.Run(folder) ? 0 : -1;
 }

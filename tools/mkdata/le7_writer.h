@@ -44,7 +44,16 @@ struct Le7ListedFile {
 // Every file of an archive in directory order. 0 / -1.
 int ListArchive(const std::string& archive, std::vector<Le7ListedFile>& out, std::string* error);
 
-// mkdata unpack: writes every file under `folder` (as folder/TOP/SUB/NAME), refusing any name
-// that would leave it ("", ".", "..", or holding '/'). Nothing is written when the archive is
-// damaged or any name is refused. 0 / -1.
-int UnpackArchive(const std::string& archive, const std::string& folder, std::string* error);
+// The most an unpack writes in all: an archive whose entries add up to more is refused before
+// anything is written (many entries may share one small stream that expands a thousandfold).
+constexpr uint64_t kUnpackTotalLimit = 512ull << 20;
+
+// mkdata unpack: writes every file under `folder` (as folder/TOP/SUB/NAME). Refused before
+// anything is written: a damaged archive, entries adding up past `limit`, a name given twice in
+// one folder, and any name that would not reach the disk exactly as stored ("", ".", "..", a
+// '\' or '/', bytes that do not convert to UTF-8 and back). Entries are expanded straight into
+// temporaries, renamed into place once all are complete; a failure before that removes every
+// temporary and folder the unpack made. (Only a rename refused midway, by a disk changed under
+// the tool, can leave the files renamed before it.) 0 / -1.
+int UnpackArchive(const std::string& archive, const std::string& folder, std::string* error,
+                  uint64_t limit = kUnpackTotalLimit);

@@ -46,6 +46,13 @@ int RunUnpack(const std::vector<std::string>& args, std::FILE*, std::FILE* err) 
     return 0;
 }
 
+// The unpack limit is part of the help, so a refused archive is no surprise.
+const char* UnpackUsage() {
+    static const std::string usage =
+        "ARCHIVE FOLDER (writes at most " + std::to_string(kUnpackTotalLimit >> 20) + " MiB in all)";
+    return usage.c_str();
+}
+
 void PrintUsage(std::FILE* err) {
     const char* separator = "usage: ";
     for (const MkdataCommand& c : MkdataCommands()) {
@@ -61,7 +68,7 @@ const std::vector<MkdataCommand>& MkdataCommands() {
     static const std::vector<MkdataCommand> commands = {
         {"pack", "[--compress] FOLDER ARCHIVE", &RunPack},
         {"list", "ARCHIVE", &RunList},
-        {"unpack", "ARCHIVE FOLDER", &RunUnpack},
+        {"unpack", UnpackUsage(), &RunUnpack},
         {"build", "FOLDER", &RunBuildCommand},
     };
     return commands;

@@ -1,9 +1,6 @@
 // Tone generators and encoders for the generated sounds.
 #include "tools/mkdata/sound_gen.h"
 
-#include "engine/sound/sound.h"
-#include "tools/mkdata/le7_writer.h"
-
 #include <opusenc.h>
 #include <vorbis/vorbisenc.h>
 
@@ -199,6 +196,8 @@ std::vector<uint8_t> MakeOpusSound(const ToneSpec& s, std::string* error) {
         if (error) *error = std::string("Opus encoder refused the format: ") + ope_strerror(err);
         return {};
     }
+    // A fixed stream number, as for Vorbis, so the same tone always gives the same bytes.
+    ope_encoder_ctl(enc, OPE_SET_SERIALNO(0x4d47));
     bool ok = ope_encoder_write(enc, pcm.data(), int(s.frames)) == OPE_OK && ope_encoder_drain(enc) == OPE_OK;
     ope_encoder_destroy(enc);
     if (!ok) {
@@ -208,62 +207,39 @@ std::vector<uint8_t> MakeOpusSound(const ToneSpec& s, std::string* error) {
     return out;
 }
 
-namespace {
-
-// The entry name after the folder: "DATA\\x.ogg" -> "x.ogg".
-std::string EntryName(const char* path) {
-    std::string p(path);
-    size_t cut = p.rfind('\\');
-    return cut == std::string::npos ? p : p.substr(cut + 1);
+bool PlaceholderMusicIsOpus(int track) {
+    return track % 3 == 0;
 }
 
-bool AddTone(Le7PackFolder& folder, const std::string& name, const ToneSpec& spec, int kind,
-             std::string* error) {
-    std::string why;
-    std::vector<uint8_t> image = kind == 0   ? MakeVorbisSound(spec, &why)
-                                 : kind == 1 ? MakeOpusSound(spec, &why)
-                                             : MakeWavSound(spec, &why);
-    if (image.empty()) {
-        if (error) *error = name + ": " + why;
-        return false;
+std::vector<uint8_t> MakePlaceholderSound(const std::string& path, int index, bool music,
+                                          std::string* error) {
+    ToneSpec tone;
+    tone.rate = 22050;
+    tone.frequency = PlaceholderFrequency(index + (music ? 7 : 0));
+    if (music) {
+        // One second of stereo, looped whole. Opus always decodes at 48 kHz, so an Opus track
+        // is made at that rate and its loop counts 48 kHz frames.
+        const bool opus = PlaceholderMusicIsOpus(index);
+        tone.rate = opus ? 48000 : 22050;
+        tone.channels = 2;
+        tone.frames = tone.rate;
+        tone.loopStart = 0;
+        tone.loopLength = tone.frames;
+        tone.amplitude = 6000;
+        return opus ? MakeOpusSound(tone, error) : MakeVorbisSound(tone, error);
     }
-    folder.files.push_back({name, std::move(image)});
-    return true;
+    tone.frames = 2205 + (index % 4) * 1102; // 0.1 to 0.25 seconds
+    const bool wav = path.size() >= 4 && (path.compare(path.size() - 4, 4, ".wav") == 0 ||
+                                          path.compare(path.size() - 4, 4, ".WAV") == 0);
+    return wav ? MakeWavSound(tone, error) : MakeVorbisSound(tone, error);
 }
 
-} // namespace
-
-int AddPlaceholderSounds(Le7PackFolder& data, Le7PackFolder& data2, std::string* error) {
-    // Effects: a fifth of a second, each at its own pitch.
-    auto effect = [](int index) {
-        ToneSpec s;
-        s.rate = 22050;
-        s.frames = 22050 / 5;
-        s.frequency = 330.0 + 17.0 * index;
-        return s;
-    };
-    char name[32];
-    for (int n = 0; n <= 44; ++n) {
-        bool wav = n == 44;
-        std::snprintf(name, sizeof name, wav ? "se%02d.wav" : "se%02d.ogg", n);
-        if (!AddTone(data, name, effect(n), wav ? 2 : 0, error)) return -1;
-    }
-    if (!AddTone(data, "TITLE_se.ogg", effect(45), 0, error)) return -1;
-    if (!AddTone(data, "change.ogg", effect(46), 0, error)) return -1;
-    for (int i = 0; i < kBattleSoundCount; ++i)
-        if (!AddTone(data, EntryName(battleSoundTable[i]), effect(47 + i), 0, error)) return -1;
-    // Music: three seconds of stereo, looping from 0.5 s for two seconds.
-    for (int t = 0; t < kMusicTrackCount; ++t) {
-        bool opus = t >= kMusicTrackCount - 2;
-        ToneSpec s;
-        s.channels = 2;
-        s.rate = opus ? 48000 : 22050;
-        s.frames = int64_t(s.rate) * 3;
-        s.frequency = 110.0 + 20.0 * t;
-        s.amplitude = 8000;
-        s.loopStart = s.rate / 2;
-        s.loopLength = int64_t(s.rate) * 2;
-        if (!AddTone(data2, EntryName(musicTable[t]), s, opus ? 1 : 0, error)) return -1;
-    }
-    return 0;
+int PlaceholderFrequency(int n) {
+    // A pentatonic walk over three octaves, so neighbouring slots sound apart.
+    static constexpr int kSteps[5] = {0, 2, 4, 7, 9};
+    const int semis = (n / 5 % 3) * 12 + kSteps[n % 5];
+    double f = 261.63;
+    for (int i = 0; i < semis; ++i)
+        f *= 1.0594630943592953;
+    return static_cast<int>(f);
 }

@@ -28,14 +28,17 @@ std::vector<uint8_t> MakeWavSound(const ToneSpec& spec, std::string* error = nul
 std::vector<uint8_t> MakeVorbisSound(const ToneSpec& spec, std::string* error = nullptr);
 std::vector<uint8_t> MakeOpusSound(const ToneSpec& spec, std::string* error = nullptr);
 
-struct Le7PackFolder;
-// Adds every sound entry the game reads, each a distinct short tone: to
-// `data` (the top folder of "DATA.LE7") the system effects "seNN.ogg" (the
-// last one as "se44.wav", the form the loader falls back to), "TITLE_se.ogg",
-// "change.ogg" and the battle set; to `data2` (the top folder of
-// "DATA2.LE7") the music tracks, looping after their first half second (two
-// of them Ogg Opus, the rest Ogg Vorbis). 0, or -1 with *error set.
-int AddPlaceholderSounds(Le7PackFolder& data, Le7PackFolder& data2, std::string* error = nullptr);
+// The placeholder data set's sound for an entry: `index` is the sound's slot, or the music
+// track number when `music`. Effects are short tones, WAV when the path ends in ".wav", else
+// Ogg Vorbis; music tracks loop one second of stereo, every third track (the title's among
+// them) Ogg Opus and the rest Ogg Vorbis, so the shipped data exercises both decoders. Empty
+// with *error set on failure.
+std::vector<uint8_t> MakePlaceholderSound(const std::string& path, int index, bool music,
+                                          std::string* error = nullptr);
+// Whether MakePlaceholderSound makes that music track Ogg Opus.
+bool PlaceholderMusicIsOpus(int track);
+// The pitch of placeholder sound n: a pentatonic walk over three octaves from middle C.
+int PlaceholderFrequency(int n);
 
 // Wraps ready samples in a 16-bit WAV image.
 std::vector<uint8_t> MakeWavFromPcm(const std::vector<int16_t>& pcm, int rate, int channels);

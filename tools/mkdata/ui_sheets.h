@@ -1,4 +1,4 @@
-// Placeholder sheets of the UI toolkit: the message-box parts (highlight tile, box corners, band
+// Placeholder sheets of the UI toolkit: the message-box sprites (highlight tile, box corners, band
 // ornament, window tile and side, the extra buttons of the choice list) and the help pages'
 // inline icons, each frame sized as the drawing code expects it.
 #pragma once

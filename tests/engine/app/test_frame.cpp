@@ -206,8 +206,11 @@ TEST_F(FrameTest, F8WritesOneScreenShotPerPress) {
 TEST_F(FrameTest, F8ReportsAFailedWriteAndPlaysNoSound) {
     SetExeFolder((dir_ + "/missing").c_str());
     Apply("key f8 down");
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(CheckScreenShotKey(), -1);
+    const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(logLines, std::vector<std::string>{"Screen shot...Save failed [scr_shot.bmp]"});
+    EXPECT_EQ(err, "morvelgrisk3: Screen shot...Save failed [scr_shot.bmp]\n") << "seen without a window too";
     EXPECT_TRUE(soundsPlayed.empty());
 
     // With effects off a good shot is logged silently.

@@ -3,6 +3,7 @@
 #include "engine/app/steam.h"
 
 #include "engine/platform/headless.h"
+#include "engine/platform/platform.h"
 #include "engine/sound/sound.h"
 #include "engine/app/startup.h"
 #include "engine/app/user_paths.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -214,13 +216,38 @@ TEST_F(SteamLayer, FailedStoreLeavesNothingStored) {
 
 TEST_F(SteamLayer, AchievementsLiveBesideTheExecutable) {
     SetSteamLocalFolder(nullptr);
-    ASSERT_EQ(SetExeFolder(folder_.c_str()), 0);
+    const std::string exe = PlatformExecutablePath();
+    const std::string path = exe.substr(0, exe.rfind('/')) + "/steam_achievements.txt";
+    std::remove(path.c_str());
     ASSERT_EQ(SetUpSteam(""), 1);
     RunSteamCallbacks();
     ASSERT_TRUE(SteamUserStats()->SetAchievement("ACH09"));
     ASSERT_TRUE(SteamUserStats()->StoreStats());
-    EXPECT_NE(FileText().find("ACH09 1\n"), std::string::npos);
-    SetExeFolder(".");
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("ACH09 1\n"), std::string::npos);
+    std::remove(path.c_str());
+}
+
+TEST_F(SteamLayer, AnAchievementFileThatIsNoPlainFileFailsTheStatsWithoutBlocking) {
+    ASSERT_EQ(::mkfifo((folder_ + "/steam_achievements.txt").c_str(), 0600), 0);
+    ASSERT_EQ(SetUpSteam(""), 1);
+    RunSteamCallbacks();
+    EXPECT_EQ(steamAchievements->statsReceived, 0);
+    EXPECT_NE(debugText.find("RequestStats - failed"), std::string::npos) << debugText;
+}
+
+// Steam starts after the other global objects (the archive among them), so the program's end
+// shuts it down before them.
+TEST_F(SteamLayer, ShutDownComesBeforeTheObjectsMadeEarlier) {
+    static int steamAtArchiveEnd = -1;
+    RegisterGlobalObject(kRankArchive, nullptr, [] { steamAtArchiveEnd = steamReady; });
+    InitGlobalObjects();
+    ASSERT_EQ(SetUpSteam(""), 1);
+    ShutdownGlobalObjects();
+    EXPECT_EQ(steamReady, 0);
+    EXPECT_EQ(steamAtArchiveEnd, 0) << "Steam was still up when the archive closed";
 }
 
 TEST_F(SteamLayer, DamagedAchievementFileKeepsOnlyWhatItNames) {

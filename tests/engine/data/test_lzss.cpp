@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -170,6 +171,42 @@ TEST(Lzss, AgreesWithAPlainRingExpanderOnRandomStreams) {
         ASSERT_EQ(Bytes(got.begin(), got.begin() + static_cast<ptrdiff_t>(expected.size())), expected)
             << round;
     }
+}
+
+TEST(Lzss, StreamingExpansionGivesTheSameBytesInChunks) {
+    std::mt19937 gen(5);
+    for (int round = 0; round < 40; round++) {
+        // Long streams of references pass the 64 KiB chunk size several times.
+        Bytes stream(1 + gen() % 40000);
+        for (auto& b : stream)
+            b = static_cast<uint8_t>(gen() % 9 == 0 ? gen() : (gen() & 0x3F) | 0x0F);
+        Bytes expected(1 << 20);
+        const int64_t n = ExpandLzss(stream.data(), stream.size(), expected.data(), expected.size());
+        ASSERT_GE(n, 0);
+        expected.resize(static_cast<size_t>(n));
+        Bytes got;
+        size_t largest = 0;
+        auto sink = [&](const uint8_t* bytes, size_t count) {
+            got.insert(got.end(), bytes, bytes + count);
+            largest = std::max(largest, count);
+            return true;
+        };
+        ASSERT_EQ(ExpandLzssStream(stream.data(), stream.size(), UINT64_MAX, sink), n) << round;
+        ASSERT_EQ(got, expected) << round;
+        EXPECT_LE(largest, 64u * 1024u);
+        // One byte short of the output is an overrun, and no byte past the limit is handed on.
+        if (n > 0) {
+            got.clear();
+            EXPECT_EQ(ExpandLzssStream(stream.data(), stream.size(), static_cast<uint64_t>(n - 1), sink),
+                      kLzssOverrun);
+            EXPECT_EQ(got.size(), static_cast<size_t>(n - 1));
+        }
+    }
+    // A sink that refuses stops the expansion.
+    const Bytes stream = {0xFF, 'a', 'b'};
+    EXPECT_EQ(
+        ExpandLzssStream(stream.data(), stream.size(), 10, [](const uint8_t*, size_t) { return false; }),
+        kLzssStopped);
 }
 
 TEST(Lzss, ShortInputsAndEmptyInputs) {

@@ -158,6 +158,14 @@ TEST_F(HeadlessTest, ShotEventAndDumpWriteTheNextPresent) {
     EXPECT_EQ(HeadlessDumpLastPresent(path.c_str()), 0);
     EXPECT_EQ(access(path.c_str(), F_OK), 0);
     std::remove(path.c_str());
+
+    // A shot that cannot be written says so on standard error.
+    const std::string nowhere = "/tmp/mg_headless_no_such_folder_" + std::to_string(getpid()) + "/x.bmp";
+    ASSERT_EQ(HeadlessApply("shot " + nowhere), 0);
+    ::testing::internal::CaptureStderr();
+    PresentScreen();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "morvelgrisk3: the scripted shot could not be written to " + nowhere + "\n");
 }
 
 TEST_F(HeadlessTest, PadTouchAndText) {

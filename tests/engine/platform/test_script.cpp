@@ -107,6 +107,18 @@ TEST(ScriptTest, BadLinesGiveTheLineAndReason) {
     }
 }
 
+TEST(ScriptTest, AHugeWordIsCutInTheMessage) {
+    // 10 MB of one word, and a word whose cut falls inside a UTF-8 character.
+    const std::string huge(10'000'000, 'z');
+    std::string error;
+    std::vector<ScriptEvent> ev;
+    EXPECT_FALSE(ParseScript("@1 " + huge + "\n", &ev, &error));
+    EXPECT_EQ(error, "line 1: unknown event \"" + std::string(kScriptEchoLimit, 'z') + "...\"");
+    const std::string wide = std::string(kScriptEchoLimit - 1, 'a') + "\xC3\xA9tail";
+    EXPECT_FALSE(ParseScript("@1 key " + wide + " down\n", &ev, &error));
+    EXPECT_EQ(error, "line 1: unknown key \"" + std::string(kScriptEchoLimit - 1, 'a') + "...\"");
+}
+
 TEST(ScriptTest, KeyNames) {
     struct Case {
         const char* name;

@@ -1,6 +1,7 @@
 // Filled ellipses walked as span pairs.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -103,21 +104,62 @@ TEST(Ellipse, ClippedWalkIsTheUnclippedOneMasked) {
     }
 }
 
-TEST(Ellipse, CoverageChecksums) {
+// Each row d below the centre (and its mirror, row -d - 1) spans the columns -dx - 1 .. dx of
+// the first angle that reaches it: dx = int(cos(a) * rx), d = int(sin(a) * ry). Up to a radius
+// of 100 the angles are the table's, a = i / 100 for i = 1, 1 + step, ... (step 3 up to 35, 2 up
+// to 50, else 1); above it a = k / max(rx, ry) for k = 1 .. max * pi / 2. Rows worked out by
+// hand from those formulas:
+//   10 x 10 (step 3): d 1 first at i 13 (sin .13 * 10 = 1.30, cos .13 * 10 = 9.92), d 5 at
+//   i 55 (5.23, 8.53), d 8 at i 94 (8.08, 5.90), d 9 at i 112 (9.001, 4.36); d 10 is never
+//   reached (sin 1.57 * 10 = 9.99999).
+//   60 x 45 (step 2): d 22 first at i 53 (22.75, 51.77), d 44 at i 137 (44.10, 11.97).
+//   130 x 101 (direct, 204 steps): d 50 first at k 68 (50.45, 112.62), d 99 at k 179 (99.11,
+//   25.05), d 100 at k 186 (100.01, 18.14).
+TEST(Ellipse, RowsSpanTheColumnsOfTheFirstAngleReachingThem) {
     BuildTrigTables();
-    // Pixel counts of ellipses at a few radii, both walks (table below 101, direct above).
+    struct Row {
+        int dy, dx;
+    };
     struct Case {
-        int rx, ry, count;
-    } cases[] = {{10, 10, 344},    {33, 20, 2144},    {60, 45, 8612},
-                 {90, 100, 28548}, {130, 101, 41588}, {200, 160, 101044}};
+        int rx, ry;
+        int lastDy; // rows past it stay empty
+        std::vector<Row> rows;
+    };
+    const Case cases[] = {
+        {10, 10, 9, {{0, 9}, {1, 9}, {2, 9}, {3, 9}, {4, 9}, {5, 8}, {6, 7}, {7, 7}, {8, 5}, {9, 4}}},
+        {60, 45, 44, {{0, 59}, {1, 59}, {22, 51}, {44, 11}}},
+        {130, 101, 100, {{0, 129}, {50, 112}, {99, 25}, {100, 18}}},
+    };
+    const int cx = 210, cy = 180;
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rx) + "x" + std::to_string(c.ry));
         Field f;
-        Walk(f, f.View(), 210, 180, c.rx, c.ry);
-        int count = 0;
-        for (uint16_t v : f.px)
-            count += v;
-        EXPECT_EQ(count, c.count) << c.rx << "x" << c.ry;
+        Walk(f, f.View(), cx, cy, c.rx, c.ry);
+        auto at = [&](int x, int y) { return f.px[static_cast<size_t>(y) * kW + x]; };
+        for (const Row& r : c.rows)
+            for (int y : {cy + r.dy, cy - r.dy - 1}) {
+                SCOPED_TRACE("row " + std::to_string(y));
+                EXPECT_EQ(at(cx - r.dx - 2, y), 0);
+                EXPECT_EQ(at(cx - r.dx - 1, y), 1);
+                EXPECT_EQ(at(cx, y), 1);
+                EXPECT_EQ(at(cx + r.dx, y), 1);
+                EXPECT_EQ(at(cx + r.dx + 1, y), 0);
+            }
+        for (int x = 0; x < kW; ++x) {
+            EXPECT_EQ(at(x, cy + c.lastDy + 1), 0) << x;
+            EXPECT_EQ(at(x, cy - c.lastDy - 2), 0) << x;
+        }
     }
+    // Every row of the 10 x 10 ellipse is listed: together they are all of its pixels.
+    Field f;
+    Walk(f, f.View(), cx, cy, 10, 10);
+    int count = 0;
+    for (uint16_t v : f.px)
+        count += v;
+    int expected = 0;
+    for (const Row& r : cases[0].rows)
+        expected += 2 * (2 * r.dx + 2);
+    EXPECT_EQ(count, expected);
 }
 
 TEST(Ellipse, BlendSpanUsesTheStateColourAndWeight) {

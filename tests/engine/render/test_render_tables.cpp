@@ -23,14 +23,6 @@ uint16_t Rgb5(int r, int g, int b) {
     return static_cast<uint16_t>((r << 10) | (g << 5) | b);
 }
 
-uint32_t Fnv(const void* data, size_t bytes) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    uint32_t h = 2166136261u;
-    for (size_t i = 0; i < bytes; ++i)
-        h = (h ^ p[i]) * 16777619u;
-    return h;
-}
-
 class RenderTables : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -49,7 +41,10 @@ TEST_F(RenderTables, ShadeTablesKeepEighthsOfEachChannel) {
         for (uint32_t c = 0; c < 32768; ++c)
             ASSERT_EQ(shadeTables[i][c], Rgb5(R5(c) * (i + 1) / 8, G5(c) * (i + 1) / 8, B5(c) * (i + 1) / 8))
                 << i << " " << c;
-    EXPECT_EQ(Fnv(shadeTables, sizeof shadeTables), 1179708229u) << "recorded checksum";
+    // Worked out by hand: (31, 31, 31) at 7/8 is (27, 27, 27) = 0x6f7b; (20, 10, 5) at 3/8 is
+    // (7, 3, 1) = 0x1c61; at 1/8, (7, 7, 7) goes to black.
+    EXPECT_EQ(shadeTables[2][Rgb5(20, 10, 5)], 0x1c61);
+    EXPECT_EQ(shadeTables[0][Rgb5(7, 7, 7)], 0);
 }
 
 TEST_F(RenderTables, BrightTablesUseExactTenths) {
@@ -75,7 +70,10 @@ TEST_F(RenderTables, BrightTablesUseExactTenths) {
             ASSERT_EQ(brightTables[k][c],
                       Rgb5(std::min(R5(c) * 8 + k, 255) >> 3, std::min(G5(c) * 8 + 12 * k / 10, 255) >> 3,
                            std::min(B5(c) * 8 + 4 + 14 * k / 10, 255) >> 3));
-    EXPECT_EQ(Fnv(brightTables, sizeof brightTables), 3467817917u) << "recorded checksum";
+    // By hand: grey (16, 16, 16) is 128 in 8 bits; k 45 adds 45, 54 and 67: (173, 182, 195)
+    // >> 3 = (21, 22, 24) = 0x56d8. White stays white.
+    EXPECT_EQ(brightTables[45][Rgb5(16, 16, 16)], 0x56d8);
+    EXPECT_EQ(brightTables[60][0x7fff], 0x7fff);
 }
 
 TEST_F(RenderTables, HudTablesKeep102Of256) {
@@ -84,8 +82,13 @@ TEST_F(RenderTables, HudTablesKeep102Of256) {
         ASSERT_EQ(hudRedTable[c], Rgb5(blend(246, R5(c)), blend(32, G5(c)), blend(18, B5(c)))) << c;
         ASSERT_EQ(hudBlueTable[c], Rgb5(blend(32, R5(c)), blend(48, G5(c)), blend(255, B5(c)))) << c;
     }
-    EXPECT_EQ(Fnv(hudRedTable, sizeof hudRedTable) ^ Fnv(hudBlueTable, sizeof hudBlueTable), 3498866864u)
-        << "recorded checksum";
+    // By hand, (c * 154 + t * 816) >> 11 per channel: black under red is (246, 32, 18) * 154
+    // >> 11 = (18, 2, 1) = 0x4841; white (t = 31, + 25296) under red is (30, 14, 13)
+    // = 0x79cd; white under blue is (4928 + 25296, 7392 + 25296, 39270 + 25296) >> 11
+    // = (14, 15, 31) = 0x39ff.
+    EXPECT_EQ(hudRedTable[0], 0x4841);
+    EXPECT_EQ(hudRedTable[0x7fff], 0x79cd);
+    EXPECT_EQ(hudBlueTable[0x7fff], 0x39ff);
 }
 
 TEST_F(RenderTables, TrigTablesStepByHundredths) {

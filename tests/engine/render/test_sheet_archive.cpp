@@ -40,10 +40,18 @@ class SheetArchive : public ::testing::Test {
         std::vector<uint8_t> damaged = v12Bytes;
         damaged[damaged.size() - 1] = 0xff; // the last row's trailing skip past the width
         damaged[damaged.size() - 2] = 0xff;
-        Le7PackFolder top{
-            "DATA",
-            {{"pic.v12", v12Bytes}, {"pic.vha", vhaBytes}, {"pic.vh", vhBytes}, {"bad.v12", damaged}},
-            {}};
+        Le7PackFolder top{"DATA",
+                          {{"pic.v12", v12Bytes},
+                           {"pic.vha", vhaBytes},
+                           {"pic.vh", vhBytes},
+                           {"bad.v12", damaged},
+                           // Too short for their headers: no header at all, and counts or sizes the bytes
+                           // behind the header cannot hold.
+                           {"stub.v12", {'V', '1', '2'}},
+                           {"short.v12", std::vector<uint8_t>(v12Bytes.begin(), v12Bytes.begin() + 20)},
+                           {"short.vha", std::vector<uint8_t>(vhaBytes.begin(), vhaBytes.begin() + 10)},
+                           {"short.vh", std::vector<uint8_t>(vhBytes.begin(), vhBytes.end() - 1)}},
+                          {}};
         std::vector<uint8_t> archive;
         std::string err;
         ASSERT_EQ(BuildLe7(top, Le7PackOptions{}, archive, &err), 0) << err;
@@ -98,6 +106,32 @@ TEST_F(SheetArchive, RefusesDamagedOrMissingPictures) {
     EXPECT_EQ(LoadVhaFromArchive(vha, "DATA\\pic.vh", kArchiveData, &err), -1);
     EXPECT_EQ(LoadV12FromArchive(sheet, "DATA\\none.v12", kArchiveData, &err), -1);
     EXPECT_FALSE(err.empty());
+}
+
+TEST_F(SheetArchive, EntriesTooShortForTheirHeadersAreDamagedPictures) {
+    CV12HF v12;
+    CVHA vha;
+    CSurface vh;
+    struct Case {
+        const char* path;
+        int (*load)(CV12HF&, CVHA&, CSurface&, const char*);
+    };
+    const Case cases[] = {
+        {"DATA\\stub.v12",
+         [](CV12HF& s, CVHA&, CSurface&, const char* p) { return LoadV12FromArchive(s, p, kArchiveData); }},
+        {"DATA\\short.v12",
+         [](CV12HF& s, CVHA&, CSurface&, const char* p) { return LoadV12FromArchive(s, p, kArchiveData); }},
+        {"DATA\\short.vha",
+         [](CV12HF&, CVHA& s, CSurface&, const char* p) { return LoadVhaFromArchive(s, p, kArchiveData); }},
+        {"DATA\\short.vh",
+         [](CV12HF&, CVHA&, CSurface& s, const char* p) { return LoadVhFromArchive(s, p, kArchiveData); }},
+    };
+    for (const Case& c : cases) {
+        shown.clear();
+        EXPECT_EQ(c.load(v12, vha, vh, c.path), -1) << c.path;
+        ASSERT_EQ(shown.size(), 1u) << c.path << ": one message, as for any damaged picture";
+        EXPECT_NE(shown[0].find(std::string(c.path) + ": damaged picture"), std::string::npos) << shown[0];
+    }
 }
 
 } // namespace

@@ -227,3 +227,40 @@ TEST_F(DialogTest, DialogsNeedTheSavedPicture) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DialogTest, ChoiceLayoutPlacesEntriesTheExtraButtonAndDarkensDisabledOnes) {
+    ChoiceDialogState& st = choiceDialogState;
+    st.entryWidth = 472;
+    for (int k = 0; k < kChoiceEntryMax; ++k)
+        st.entries[k].state = k < 3 ? kButtonNormal : kButtonDisabled;
+    const int X = (950 - 472) / 2, Y = (540 - 58 * 3) / 2;
+    LayoutChoiceDialog(SurfaceView{}, 0, 0, kTexts, 3, 0b010, 1, nullptr, 0); // layout only
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(st.entries[k].x, X + 5);
+        EXPECT_EQ(st.entries[k].y, Y + 58 * k + 2);
+        EXPECT_EQ(st.entries[k].width, 472);
+        EXPECT_EQ(st.entries[k].height, 54);
+    }
+    EXPECT_EQ(st.entries[1].state, kButtonDisabled);
+    EXPECT_EQ(st.listBox.x, X);
+    EXPECT_EQ(st.listBox.y, Y);
+    EXPECT_EQ(st.listBox.w, 482);
+    EXPECT_EQ(st.listBox.h, 174);
+    ASSERT_EQ(st.extra, &st.entries[3]);
+    EXPECT_EQ(st.extra->x, X + (472 - 230) / 2);
+    EXPECT_EQ(st.extra->y, Y + 174 + 16);
+    EXPECT_EQ(st.extra->state, kButtonNormal);
+
+    uitest::TestPicture p(960, 540, 0);
+    LayoutChoiceDialog(p.View(), 0, 0, kTexts, 3, 0b010, 0, nullptr, 0);
+    const int px = X + 8, py = Y + 6; // inside entry 0's panel, clear of its outlines and text
+    EXPECT_EQ(p.At(px, py), 0x18c6);
+    const uint16_t dark = shadeTables[3][0x18c6];
+    const uint16_t disabled = p.At(px, py + 58);
+    EXPECT_TRUE(disabled == dark || disabled == shadeTables[6][dark]) << "entry 1 is darkened";
+    EXPECT_EQ(p.At(X - 4, Y - 4), 0x3cbd) << "the bar across the top";
+}
+
+} // namespace
