@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "army/field/combat.h"
+#include "army/field/field_ambient.h"
 #include "army/field/deployment.h"
 #include "army/field/effects.h"
 #include "army/field/enemy_squads.h"
@@ -43,6 +44,7 @@ constexpr int kContactRange2 = 1601; // within 40 pixels
 constexpr int kNearRange = 110;
 constexpr int kNoBannerSound = -1;
 constexpr int kBannerSound = 19;
+constexpr uint8_t kNoAmbientKind = 255;
 
 constexpr uint32_t kFieldSplitShown = 0x400;
 constexpr int kOrbBreak = 23;
@@ -444,6 +446,19 @@ void HitFieldObject(CChr& unit, int slot) {
     }
     default:
         break;
+    }
+    if (fieldState.ambientKind != kNoAmbientKind) {
+        // A burst of motes where the object stood, in the layer's pixels on the field window.
+        const int count = RandRange(70, 100) + 100;
+        AmbientParticle burst{};
+        burst.dx = static_cast<int8_t>(RandRange(-100, 100));
+        burst.dy = static_cast<int8_t>(RandRange(-120, 120));
+        burst.light = static_cast<uint8_t>(RandRange(200, 255));
+        const AmbientRect rect{static_cast<int>(o.x) - fieldCamera.x - ambientSettings.offsetX - 8,
+                               static_cast<int>(o.y) - fieldCamera.y - ambientSettings.offsetY - 8 -
+                                   GetTerrainLift(o.x, o.y),
+                               16, 16};
+        ambientLayer.SpawnInRect(count, rect, burst);
     }
     RemoveFieldObject(slot);
 }
