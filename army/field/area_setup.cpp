@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "army/field/battle.h"
+#include "army/field/deployment.h"
 #include "army/field/enemy_squads.h"
+#include "army/field/field_ambient.h"
 #include "army/field/field_loop.h"
 #include "army/field/field_reset.h"
 #include "army/field/field_state.h"
@@ -400,20 +402,31 @@ void GenerateAreaMap(uint32_t mapSeed, uint32_t enemySeed, uint32_t paletteSeed)
 
     if (versus) {
         for (int side = 0; side < 2; ++side) {
+            const GridPoint p = terrain.grid.points[side];
             CPlaNode* first = versusState.firstPlatoon[side];
-            CPlaNode* second = versusState.secondPlatoon[side];
-            if (first) first->order |= kNodeOrderDeployed;
-            if (second && versusState.platoonsPerSide > 1) second->order |= kNodeOrderDeployed;
+            CPlaNode* second = versusState.platoonsPerSide > 1 ? versusState.secondPlatoon[side] : nullptr;
+            if (first) {
+                DeploySquad(first->index, 3 * p.x + 2, 3 * p.y, kPi / 4);
+                first->order |= kNodeOrderDeployed;
+            }
+            if (second) {
+                DeploySquad(second->index, 3 * p.x - 2, 3 * p.y, kPi / 4);
+                second->order |= kNodeOrderDeployed;
+            }
         }
         RecountArmy();
         CentreCameraOnHero(static_cast<int>(gameState.fieldControl & 1));
     } else {
         PrepareHeroSquads();
+        const GridPoint p = terrain.grid.points[0];
+        DeploySquad(gameState.heroSquads[0], 3 * p.x + 1, 3 * p.y, kPi / 4);
+        DeploySquad(gameState.heroSquads[1], 3 * p.x - 1, 3 * p.y, 5 * kPi / 4);
         CentreCameraOnHero(static_cast<int>(gameState.fieldControl & 1));
         SeedRand(randState, enemySeed);
         SeedRand(randState2, enemySeed);
         SpawnStageEnemies();
     }
+    BuildBattleOrder();
     generationResult.rand = randState;
     generationResult.rand2 = randState2;
 }
@@ -522,6 +535,23 @@ bool SkipWaitHeld() {
     return (inputState.heldInput & (kInClick | kInRightClick | kInEnter | kInEsc)) != 0;
 }
 
+constexpr int kAmbientWarmUps = 25;
+constexpr uint32_t kAmbientPoolBytes = 32000;
+constexpr int kAmbientWidth = 636;
+constexpr int kAmbientHeight = 456;
+
+// The ambient layer of the area on its thread. 0, or -1.
+int StartAmbient(int darkness) {
+    StopEffectThread();
+    fieldState.ambientKind = 0;
+    ambientSettings = AmbientSettings{darkness, -32, -32};
+    if (ambientLayer.ReservePool(kAmbientPoolBytes) != 0) return -1;
+    if (ambientLayer.Resize(kAmbientWidth, kAmbientHeight) != 0) return -1;
+    const int wind = RandNext(randState) % 100 < 50 ? RandRange(-18, -10) : RandRange(10, 18);
+    ambientLayer.RandomizeWind(RandRange(30, 40), wind);
+    return battleObject.fieldWorker.Start(EffectThreadProc);
+}
+
 // The generation slot is stopped and joined on every way out of the set-up.
 struct GenerationSlot {
     CThreadSlot slot;
@@ -570,8 +600,7 @@ int StartArea(int nextArea) {
     const StageRow& row = GetStage(gameState.currentStage);
     int darkness = AreaDarkness(gameState.currentStage, row, gameState.areaNumber, IsBossAreaPending(false));
     if (IsVersusBattle()) darkness += RandRange(10, 25) + (row.floorPicture == 6 ? 20 : 0);
-    ambientSettings = AmbientSettings{darkness, -32, -32};
-
+    if (StartAmbient(darkness) != 0) return -1;
     if ((routeSearch.flags.load() & CRouteSearch::kResidentRuns) == 0 &&
         routeSearch.StartResidentWorker() != 0)
         return -1;
@@ -580,6 +609,10 @@ int StartArea(int nextArea) {
         FillFog(3);
     else
         RevealFogAroundHero();
+    for (int i = 0; i < kAmbientWarmUps; ++i) {
+        UpdateFieldAmbient();
+        ambientLayer.UpdateParticles(0, 1);
+    }
 
     if (SquadHasMagicMap(gameState.heroSquads[0]) || SquadHasMagicMap(gameState.heroSquads[1])) {
         fieldState.flags |= kFieldMapRevealed;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "army/field/effects.h"
+#include "army/field/field_objects.h"
 #include "army/field/field_state.h"
 #include "army/field/unit_movement.h"
 #include "army/field_hooks.h"
@@ -199,8 +200,9 @@ int ChrTick(CChr& unit) {
                 }
             }
             if (unit.animCounter > 14) {
+                // A shot still pending leaves now.
                 if (unit.flags & kChrShooting)
-                    if (const CChr* target = LiveUnitAt(unit.attackTarget)) SpawnProjectile(unit, *target);
+                    if (CChr* target = LiveUnitAt(unit.attackTarget)) SpawnProjectile(unit, *target);
                 unit.flags &= ~(kChrAttacking | kChrShooting);
                 unit.animCounter = 0;
             }
@@ -269,7 +271,11 @@ int ChrTick(CChr& unit) {
 
 int ExchangeBlows(CChr& attacker, int targetIndex, bool ranged) {
     CChr* targetPtr = LiveUnitAt(targetIndex);
-    if (!targetPtr) return 0; // a blow on a field object is the field objects' own
+    if (!targetPtr) {
+        // No unit: the blow falls on the field object the attacker is striking, if any.
+        if (attacker.objectTarget != 0) HitFieldObject(attacker, attacker.objectTarget);
+        return 0;
+    }
     CChr& target = *targetPtr;
     if (!(attacker.flags & kChrDeployed) || !(target.flags & kChrDeployed) || attacker.hp <= 0 ||
         target.hp <= 0)

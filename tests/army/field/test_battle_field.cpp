@@ -592,6 +592,9 @@ TEST_F(MapGeneration, WallsWhereHalfACellIsHoles) {
 
 TEST(BattleObject, ListsAndRouteSearchShareTheirHomes) {
     EXPECT_EQ(&battleObject.routeSearch, &routeSearch);
+    EXPECT_EQ(&battleObject.battleLog, &battleLog);
+    EXPECT_EQ(&battleObject.listView, &listView);
+    EXPECT_EQ(&battleObject.ambientLayer, &ambientLayer);
     ASSERT_EQ(ReserveBattleLists(), 0);
     EXPECT_EQ(battleObject.drawList.capacity, 34198);
     EXPECT_EQ(battleObject.armyList.capacity, 1009);
