@@ -12,7 +12,7 @@ namespace {
 
 double lastTicksPerSecond = 0.0;
 
-// Full armies (102 soldiers against 108) fighting until one side is gone, or 3,000 ticks.
+// Two full platoons a side fighting until one side is gone (or 3,000 ticks).
 void BM_VersusTicks(benchmark::State& state) {
     versus_field::Setup setup;
     uint64_t ticks = 0;

@@ -1,6 +1,6 @@
 // A headless versus battle for tests and benchmarks: an open field inside a wall ring, two sides
-// of soldier squads set up and deployed facing each other, the route worker running, and a hash
-// of everything the battle changes, so runs can be compared tick by tick.
+// of two full soldier platoons each, set up and deployed facing each other, the route worker running, and a
+// hash of everything the battle changes, so runs can be compared tick by tick.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -30,16 +30,17 @@ inline void OpenField() {
     ComputeAllWallEdges();
 }
 
-// A squad node of the side, or 0 when the node table is full.
+// A squad node of the side (its members take the side from it), or 0 when the table is full.
 inline int NewSquad(int side) {
     const int n = AllocNode(0, 0, kSquadLevel);
     if (n != 0 && side == 1) NodeAt(n)->info |= kNodeEnemyBit;
     return n;
 }
 
+// Two full platoons a side: the largest versus battle.
 struct Setup {
-    int squadsPerSide[2] = {17, 9};
-    int membersPerSquad[2] = {6, 12};
+    int platoonsPerSide = 2;
+    int membersPerSquad = 6;
     int level = 20;
     uint32_t seed = 12345;
     bool residentWorker = true;
@@ -66,15 +67,15 @@ inline int StartVersus(const Setup& s) {
     gameState.sceneMode = 3;
     versusState.flags = kVersusBattle;
     versusState.kind = 4;
-    versusState.platoonsPerSide = 1;
+    versusState.platoonsPerSide = static_cast<uint8_t>(s.platoonsPerSide);
     int units = 0;
     uint32_t id = 1000;
     for (int side = 0; side < 2; ++side) {
-        for (int q = 0; q < s.squadsPerSide[side]; ++q) {
+        for (int q = 0; q < s.platoonsPerSide && q < 2; ++q) {
             const int squad = NewSquad(side);
             if (squad == 0) break;
-            if (q == 0) versusState.firstPlatoon[side] = NodeAt(squad);
-            for (int m = 0; m < s.membersPerSquad[side]; ++m) {
+            (q == 0 ? versusState.firstPlatoon : versusState.secondPlatoon)[side] = NodeAt(squad);
+            for (int m = 0; m < s.membersPerSquad; ++m) {
                 const int type = kJobs[(q + m) % 6];
                 const int slot = CreateChr(side == 1, type, 0, s.level, false, 0, id++);
                 CChr* c = LiveUnitAt(slot);
@@ -85,9 +86,9 @@ inline int StartVersus(const Setup& s) {
                 }
                 ++units;
             }
-            // Side 0 on the left facing right, side 1 on the right facing left, in rows.
-            const int x = side == 0 ? 20 + (q % 3) * 8 : 110 - (q % 3) * 8;
-            const int y = 10 + (q / 3) * 18;
+            // Side 0 on the left facing right, side 1 on the right facing left.
+            const int x = side == 0 ? 30 : 100;
+            const int y = 50 + q * 30;
             DeploySquad(squad, x, y, side == 0 ? 0.0f : kPi);
         }
     }
