@@ -1,10 +1,10 @@
 #include "army/field/field_setup.h"
 
 #include "army/field/battle.h"
-#include "army/field/effects.h"
 #include "army/field/field_objects.h"
 #include "army/field/field_reset.h"
 #include "army/field/field_state.h"
+#include "army/field/rule_hooks.h"
 #include "army/field_hooks.h"
 #include "army/new_game.h"
 #include "army/terrain/field_grid.h"
@@ -42,7 +42,8 @@ void InstallFieldHooks() {
     fieldHooks.logLine = LogLine;
     fieldHooks.banner = LogBanner;
     fieldHooks.clearBattleLog = ClearLog;
-    // The effect pool and the field objects.
-    InstallEffectHooks();
+    // The rules' effects, unit look-ups, craters, area attacks and pushes.
+    InstallFieldRuleHooks();
+    // The field objects.
     InstallFieldObjects();
 }

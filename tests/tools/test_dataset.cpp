@@ -84,6 +84,7 @@ TEST(Dataset, EveryManifestEntryLoadsThroughTheGameLoaders) {
         case EntryKind::V12Boxes:
         case EntryKind::V12Figure:
         case EntryKind::MesBox:
+        case EntryKind::EffectSheet:
         case EntryKind::FontSheet: {
             CV12HF sheet;
             std::string error;

@@ -14,6 +14,7 @@
 #include "tools/mkdata/placeholder_art.h"
 #include "tools/mkdata/sound_gen.h"
 #include "tools/mkdata/ui_sheets.h"
+#include "tools/mkdata/effect_sheet.h"
 
 namespace {
 
@@ -206,6 +207,8 @@ bool BuildDatasetEntry(const ManifestEntry& e, std::vector<uint8_t>& out, std::s
         return EncodeSheet(HaloSheet(e), out, error);
     case EntryKind::MesBox:
         return EncodeSheet(MesBoxSheet(), out, error);
+    case EntryKind::EffectSheet:
+        return EncodeSheet(EffectSheet(e.frames), out, error);
     case EntryKind::VhaBoxes:
         return EncodeVha(art::NumberedVhaSheet(e.frames, e.width, e.height, e.param), out, &error);
     case EntryKind::VhBackdrop:
