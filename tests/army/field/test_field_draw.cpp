@@ -102,6 +102,64 @@ TEST_F(BattleScene, ConfusedHeroSwingsTheReliefAndRestoresIt) {
     EXPECT_NE(Render(0), confused);
 }
 
+TEST(UnitLabels, ShownByPointerHoverAndCommand) {
+    std::memset(&gameState, 0, sizeof gameState);
+    std::memset(&versusState, 0, sizeof versusState);
+    std::memset(&fieldState, 0, sizeof fieldState);
+    gameState.heroSquads[0] = 10;
+    gameState.heroSquads[1] = 11;
+    auto unit = [](int index, int node, bool enemy) {
+        CChr& c = gameState.chrTable[index];
+        c.index = static_cast<uint16_t>(index);
+        c.node = static_cast<uint16_t>(node);
+        c.flags = enemy ? uint32_t{kChrEnemy} : 0u;
+        return &c;
+    };
+    CChr* hero1 = unit(1, 10, false);
+    CChr* hero2 = unit(2, 11, false);
+    CChr* even = unit(4, 10, false); // hero 1's squad, even slot
+    CChr* odd = unit(5, 11, false);  // hero 2's squad, odd slot
+    CChr* enemy = unit(120, 20, true);
+    struct Row {
+        const char* what;
+        CChr* c;
+        uint32_t ticks;
+        int command;
+        uint32_t held;
+        bool pointerOn, hovered;
+        bool shown;
+    };
+    const Row rows[] = {
+        {"under the pointer with no labels asked", even, 10, -1, 0, true, false, true},
+        {"under the pointer before the first tick", even, 0, 7, 0, true, false, true},
+        {"hovered before the first tick", odd, 0, -1, 0, false, true, true},
+        {"before the first tick", even, 0, 7, 0, false, false, false},
+        {"no command", even, 10, -1, 0, false, false, false},
+        {"command 7 shows hero 1's squad on its parity", even, 10, 7, 0, false, false, true},
+        {"command 7 not on the other parity", even, 40, 7, 0, false, false, false},
+        {"command 8 shows hero 2's squad", odd, 40, 8, 0, false, false, true},
+        {"command 8 not hero 1's squad", even, 10, 8, 0, false, false, false},
+        {"heroes with command 4", hero2, 40, 4, 0, false, false, true},
+        {"command 6 leaves out the controlled hero", hero1, 40, 6, 0, false, false, false},
+        {"command 6 shows the other hero", hero2, 10, 6, 0, false, false, true},
+        {"enemies only with Ctrl", enemy, 10, 7, 0, false, false, false},
+        {"enemies with Ctrl", enemy, 10, -1, kInCtrl, false, false, true},
+        {"enemies with command 5", enemy, 10, 5, 0, false, false, true},
+    };
+    for (const Row& r : rows) {
+        fieldTickCount = r.ticks;
+        sceneCommand = r.command;
+        inputState.heldInput = r.held;
+        inputState.pointerX = r.pointerOn ? 300 : 900;
+        inputState.pointerY = r.pointerOn ? 190 : 20;
+        fieldState.hoveredUnit = r.hovered ? r.c : nullptr;
+        EXPECT_EQ(UnitLabelShown(*r.c, 300, 200), r.shown) << r.what;
+    }
+    inputState.heldInput = 0;
+    sceneCommand = -1;
+    fieldState.hoveredUnit = nullptr;
+}
+
 TEST(FieldCellWindow, ClampedAtTheMapEdges) {
     struct Row {
         int camX, camY, x0, y0, x1, y1;
