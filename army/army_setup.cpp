@@ -12,6 +12,7 @@
 #include "engine/app/frame.h"
 #include "engine/app/game_loop.h"
 #include "engine/app/mouse_cursor.h"
+#include "engine/app/options.h"
 #include "engine/app/startup.h"
 #include "engine/platform/platform.h"
 #include "engine/render/pf_font.h"
@@ -19,6 +20,7 @@
 #include "engine/app/runtime.h"
 #include "engine/data/sjis.h"
 #include "engine/sound/sound.h"
+#include "engine/ui/text_entry.h"
 
 namespace {
 
@@ -72,6 +74,12 @@ void ClearSceneCommand() {
 
 } // namespace
 
+int SaveAfterTextEntry() {
+    const int r = SaveGame(CurrentSlot() + 1);
+    if (r != 0) campaignFlags |= kCampaignUnsaved;
+    return r;
+}
+
 void InstallArmyHooks() {
     AddRenderStartupStep(StartSession);
     fieldHooks.fitText = FitToFont;
@@ -87,4 +95,5 @@ void InstallArmyHooks() {
     startupHooks.stopFieldWorkers = StopFieldWorkers;
     startupHooks.stopOnlineWorker = StopOnlineWorker;
     frameHooks.clearSceneCommand = ClearSceneCommand;
+    textEntrySaveHook = SaveAfterTextEntry;
 }

@@ -7,6 +7,8 @@
 #include "engine/app/startup.h"
 #include "engine/app/system_data.h"
 #include "engine/ui/battle_log.h"
+#include "engine/ui/scene_behind.h"
+#include "screens/scene_redraw.h"
 
 namespace {
 
@@ -28,6 +30,8 @@ int main() {
     InstallArmyHooks();
     // UI toolkit: the battle log's buffers (a start-up step) and its EndFrame hooks.
     InstallBattleLog();
+    // The engine's popups (list menu, name dialog) draw over the current scene.
+    drawSceneBehindHook = DrawSceneBackground;
     InstallPlaceholderScenes();
 
     // Every hook the engine calls must lead somewhere: a gap is a build fault, named here

@@ -113,7 +113,11 @@ const std::vector<DatasetArchive>& DatasetArchives() {
 
 const std::vector<LangTextRow>& LangTextRows() {
     // No screen reads a language text yet; screens add their numbers here as they arrive.
-    static const std::vector<LangTextRow> rows = {};
+    static const std::vector<LangTextRow> rows = {
+        // Text entry: the confirmation of a typed name.
+        {772, "Is \"%s\" all right?",
+         "\x81u%s\x81v\x82\xc5\x82\xe6\x82\xeb\x82\xb5\x82\xa2\x82\xc5\x82\xb7\x82\xa9\x81H", "s"},
+    };
     return rows;
 }
 
