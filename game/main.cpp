@@ -8,7 +8,10 @@
 #include "engine/app/startup.h"
 #include "engine/app/system_data.h"
 #include "engine/ui/battle_log.h"
+#include "engine/ui/message_box.h"
 #include "engine/ui/scene_behind.h"
+#include "screens/campaign/records.h"
+#include "screens/campaign/treasure_missions.h"
 #include "screens/scene_redraw.h"
 
 namespace {
@@ -34,6 +37,10 @@ int main() {
     // The engine's popups (list menu, name dialog) draw over the current scene.
     drawSceneBehindHook = DrawSceneBackground;
     InstallPlaceholderScenes();
+    // Treasure missions (also completed by the help pages) and the records tab's screens.
+    unlockTreasureMissionHook = UnlockTreasureMission;
+    sceneRedrawHooks.runRecordsScreen = RunRecordsScreen;
+    sceneRedrawHooks.runMonsterInfoMenu = RunMonsterInfoMenu;
 
     // Every hook the engine calls must lead somewhere: a gap is a build fault, named here
     // before anything starts.
