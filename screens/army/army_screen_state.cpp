@@ -5,4 +5,3 @@ ArmyScreenState armyScreenState;
 void ClearArmyScreenState() {
     armyScreenState = ArmyScreenState{};
 }
-
