@@ -29,6 +29,8 @@
 #include "engine/ui/transitions.h"
 #include "engine/ui/ui_draw.h"
 #include "screens/army/army_screen_state.h"
+#include "screens/army/item_rows.h"
+#include "screens/army/status_rows.h"
 #include "screens/campaign/messages.h"
 #include "screens/campaign/staff_roll.h"
 #include "screens/scene_redraw.h"
@@ -86,6 +88,8 @@ int TeachGodSlayer() {
     PlayUiSound(71);
     chrGrpVha.DrawFast(screenView, 401, 28, 13);
     chrGrpVha.DrawFast(screenView, 401, 28, hero.appearance ? hero.appearance + 8 : hero.type - 1);
+    DrawSkillRow(screenView, screenView, hero, kGodSlayerSlot, (960 - kSkillRowWidth) / 2, 345, true);
+    DrawSkillTooltip(screenView, 220, 390, hero, kGodSlayerSlot);
     return ShowMessageBox(screenView, langText.Get(229), 0, 15, 0, 0) == -1 ? -1 : 0;
 }
 
