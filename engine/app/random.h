@@ -1,5 +1,7 @@
 // The two xorshift128 generators: randState for the rules and screens, randState2 for maps,
-// placement and effects. Not thread-safe: a worker draws from a generator of its own.
+// placement and effects. Each thread has its own pair (a new thread starts from the published
+// words), so a worker such as the map generation never races the main thread's draws: it is
+// seeded when it starts and hands its states back when it is joined.
 #pragma once
 #include <cstdint>
 
@@ -7,8 +9,8 @@ struct RandState {
     uint32_t x = 123456789, y = 362436069, z = 521288629, w = 88675123;
 };
 
-extern RandState randState;
-extern RandState randState2;
+extern thread_local RandState randState;
+extern thread_local RandState randState2;
 
 // The published start words; the fourth is the caller's (the millisecond clock at start).
 void SeedRand(RandState& s, uint32_t w);
