@@ -13,6 +13,7 @@
 #include "screens/base/army_panel.h"
 #include "screens/base/base_phase.h"
 #include "screens/campaign/records.h"
+#include "screens/campaign/system_menu.h"
 #include "screens/campaign/treasure_missions.h"
 #include "screens/scene_redraw.h"
 #include "screens/settings.h"
@@ -57,6 +58,7 @@ int main() {
     unlockTreasureMissionHook = UnlockTreasureMission;
     sceneRedrawHooks.runRecordsScreen = RunRecordsScreen;
     sceneRedrawHooks.runMonsterInfoMenu = RunMonsterInfoMenu;
+    sceneRedrawHooks.runHelpMenu = RunHelpMenu;
 
     // Every hook the engine calls must lead somewhere: a gap is a build fault, named here
     // before anything starts.

@@ -20,6 +20,9 @@ int ShowHintPage(int page);
 // back button, -1.
 int AskTwoChoices();
 
+// The click-to-continue page over view (it becomes the backdrop while the page waits). 0 / -1.
+int WaitClickOver(const SurfaceView& view);
+
 // A title line of the story pages and the staff roll's captions, centred on x 480: letters of
 // alphaFonts[12] at y, digits of number style 18 four pixels lower plus the style's digit offset.
 void DrawStoryTitle(const SurfaceView& view, const char* title, int y);

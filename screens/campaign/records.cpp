@@ -32,6 +32,7 @@
 #include "engine/ui/transitions.h"
 #include "engine/ui/ui_draw.h"
 #include "screens/campaign/treasure_missions.h"
+#include "screens/campaign/messages.h"
 #include "screens/scene_redraw.h"
 
 const uint16_t sealGoalItems[kSealGoalCount] = {120, 88, 66, 39, 14, 4};
@@ -156,11 +157,7 @@ int RunRecordsScreen() {
     PlayUiSound(3);
     PlayUiSound(9);
     if (CrossFadeBands(screenView, view, 0.25f, 25) == -1) return -1;
-    {
-        const RestoreOnExit<SurfaceView> keepBackdrop(backdropView);
-        backdropView = view;
-        if (WaitWithOverlay(&savedScreen, WaitInputFrame) == -1) return -1;
-    }
+    if (WaitClickOver(view) == -1) return -1;
 
     if (!MissionDone(kMissionBigArmy) && SumArmyForce() > kBigArmyForce) {
         CopyScreenToSurface(savedScreen);

@@ -36,10 +36,10 @@
 #include "screens/scene_redraw.h"
 
 const char* const storyTitleTable[kStoryTitleCount] = {
-    "Chapter 1 - The First Seal",   "Chapter 2 - The Second Seal", "Chapter 3 - The Third Seal",
-    "Chapter 4 - The Fourth Seal",  "Chapter 5 - Interlude",       "Chapter 5 - The Fifth Seal",
-    "Chapter 6 - The Sixth Seal",   "Chapter 7 - The Road",        "Chapter 8 - The Return",
-    "Chapter 9 - The Last Battle",  "Chapter 10 - The Tower",      "Final Chapter - The End",
+    "Chapter 1 - The First Seal",  "Chapter 2 - The Second Seal", "Chapter 3 - The Third Seal",
+    "Chapter 4 - The Fourth Seal", "Chapter 5 - Interlude",       "Chapter 5 - The Fifth Seal",
+    "Chapter 6 - The Sixth Seal",  "Chapter 7 - The Road",        "Chapter 8 - The Return",
+    "Chapter 9 - The Last Battle", "Chapter 10 - The Tower",      "Final Chapter - The End",
 };
 
 namespace {
@@ -146,8 +146,8 @@ int AreaStartBody() {
         bool show = true;
         if (beaten) {
             PlayUiSound(6);
-            const int r = MessageDialog(0, langText.Get(code == 44 ? 723 : 616), kDialogOkCancel, kBackdropDimBlur,
-                                        3, 1);
+            const int r = MessageDialog(0, langText.Get(code == 44 ? 723 : 616), kDialogOkCancel,
+                                        kBackdropDimBlur, 3, 1);
             if (r == -1) return -1;
             show = r == 0;
         }
@@ -326,7 +326,7 @@ int RunEndingMessage(int id) {
     DrawCaptionBand(view, 0, 100, langText.Get(232), 1);
     if (CrossFadeBands(screenView, view, 0.25f, 15) == -1) return -1;
     sessionFlags |= kSessionHideCursor;
-    if (WaitWithOverlay(&savedScreen, WaitInputFrame) == -1) return -1;
+    if (WaitClickOver(view) == -1) return -1;
 
     PlayUiSound(10);
     PlayUiSound(11);
@@ -346,7 +346,7 @@ int RunEndingMessage(int id) {
     savedScreen.Fill(0);
     DrawCaptionBand(view, 0, 100, langText.Get(728), 1);
     if (CrossFadeBands(screenView, view, 0.25f, 15) == -1) return -1;
-    if (WaitWithOverlay(&savedScreen, WaitInputFrame) == -1) return -1;
+    if (WaitClickOver(view) == -1) return -1;
     sessionFlags &= ~kSessionHideCursor;
     gameState.campaignBits |= kLinkEndingSeen;
     return 0;

@@ -19,6 +19,7 @@
 #include "engine/ui/screen_copy.h"
 #include "engine/ui/transitions.h"
 #include "engine/ui/ui_draw.h"
+#include "screens/campaign/messages.h"
 #include "screens/scene_redraw.h"
 
 const char* const achievementNames[kAchievementNameCount] = {
@@ -123,9 +124,7 @@ int RunTreasureMissionScreen() {
     PlayUiSound(9);
     if (DissolveIn(screenView, view, 30) == -1) return -1;
     if (DrainInput(true) == -1) return -1;
-    const RestoreOnExit<SurfaceView> keepBackdrop(backdropView);
-    backdropView = view;
-    if (WaitWithOverlay(&savedScreen, WaitInputFrame) == -1) return -1;
+    if (WaitClickOver(view) == -1) return -1;
     PlayUiSound(19);
     return 0;
 }
