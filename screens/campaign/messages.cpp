@@ -134,6 +134,8 @@ const char* const soundNameTable[kSoundNameCount] = {
 };
 #undef MG_MUON
 
+void (*messageTraceHook)(char kind, int id) = nullptr;
+
 namespace {
 
 constexpr int kScreenW = 960;
@@ -180,6 +182,7 @@ int WaitClickOver(const SurfaceView& view) {
 }
 
 int ShowMessage(int id, int shade, int dx, int dy) {
+    if (messageTraceHook) messageTraceHook('m', id);
     BattleLogFreeze freeze;
     PlayUiSound(kSoundMessage);
     if (const uint16_t* table = ShadeTable(shade)) RemapRect(screenView, 0, 0, kScreenW, kScreenH, table);
@@ -188,6 +191,7 @@ int ShowMessage(int id, int shade, int dx, int dy) {
 }
 
 int ShowMessagePage(int id, const char* title, int voice, bool stopMusic, bool keepScreen, int halfSeconds) {
+    if (messageTraceHook) messageTraceHook('p', id);
     CSurface& page = sceneSurfaces[0];
     if (!page.pixels || !savedScreen.pixels) return -1;
     PlayUiSound(kSoundChange);
@@ -231,6 +235,7 @@ int ShowMessagePage(int id, const char* title, int voice, bool stopMusic, bool k
 }
 
 int ShowHintPage(int page) {
+    if (messageTraceHook) messageTraceHook('h', page);
     CV12HF hints;
     if (LoadV12FromArchive(hints, "DATA\\grp_help.v12", kArchiveData) != 0) return -1;
     if (!savedScreen.pixels) return -1;
