@@ -16,6 +16,7 @@
 #include "engine/app/image_globals.h"
 #include "engine/app/user_paths.h"
 #include "engine/data/text_lines.h"
+#include "engine/platform/headless.h"
 #include "engine/ui/modal_contract.h"
 #include "screens/army/army_screen_state.h"
 #include "screens/campaign/messages.h"
@@ -38,8 +39,9 @@ inline void TraceShown(char kind, int id) {
 // Enter pressed and let go every 40 pumps: answers every page, message and first button in turn.
 inline std::string EnterPulses(int count = 150, int first = 10) {
     std::string s;
+    const int base = int(HeadlessPumpCount());
     for (int i = 0; i < count; ++i) {
-        const int at = first + 40 * i;
+        const int at = base + first + 40 * i;
         s += "@" + std::to_string(at) + " key enter down\n@" + std::to_string(at + 3) + " key enter up\n";
     }
     return s;
