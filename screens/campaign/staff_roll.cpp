@@ -57,18 +57,22 @@ int DrawStaffRollPicture(const SurfaceView& view, const StaffRollState& roll, in
     const int end = top + roll.endLine * kLineStep;
     CPfFont& font = pfFonts[1];
     if (roll.lines) {
-        // Only the lines that reach into the window are drawn.
+        // Only the lines that reach into the window are drawn, cut to it, so the black borders
+        // above and below stay as cleared.
+        SurfaceView window = view;
+        window.x = 0;
+        window.y = kWindowTop;
+        window.width = 960;
+        window.height = kWindowBottom - kWindowTop;
         int first = (kWindowTop - kLineStep - top) / kLineStep;
         if (first < 0) first = 0;
         const int count = roll.lines->Count();
         for (int i = first; i < roll.endLine && i < count; ++i) {
             const int y = top + i * kLineStep;
             if (y >= kWindowBottom) break;
-            font.DrawText(view, view, 480, y, roll.lines->Get(i), 1, 20);
+            font.DrawText(view, window, 480, y, roll.lines->Get(i), 1, 20);
         }
     }
-    FillRect(view, 0, 0, 960, kWindowTop, 0);
-    FillRect(view, 0, kWindowBottom, 960, 80, 0);
     for (int k = 0; k < 7; ++k) {
         RemapRect(view, 0, kWindowTop + 2 * k, 960, 2, shadeTables[k]);
         RemapRect(view, 0, kWindowBottom - 2 - 2 * k, 960, 2, shadeTables[k]);
