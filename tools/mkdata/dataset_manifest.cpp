@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/sound/sound.h"
+#include "tools/mkdata/army_screen_texts.h"
 
 namespace {
 
@@ -80,6 +81,9 @@ std::vector<ManifestEntry> MakeManifest() {
         std::snprintf(name, sizeof name, "DATA\\chr%02d.v12", i);
         add(kData, Keep(names, name), EntryKind::V12Figure, 64, 48, 64, i, 0, "soldier sheets");
     }
+    // Army screens: badges, marks, icons, stars and row pictures; the status page's cursor effect.
+    add(kData, "DATA\\main.v12", EntryKind::V12Boxes, 96, 48, 32, 12, 0, "main sprites (mainImage)");
+    add(kData, "DATA\\sys_eff.v12", EntryKind::V12Boxes, 48, 48, 48, 13, 0, "system effects (sysEffImage)");
 
     // ---- DATA2.LE7 ----
     add(kData2, "DATA2\\ver.txt", EntryKind::Version, 0, 0, 0, 179, 14, "start-up version check");
@@ -113,11 +117,15 @@ const std::vector<DatasetArchive>& DatasetArchives() {
 
 const std::vector<LangTextRow>& LangTextRows() {
     // No screen reads a language text yet; screens add their numbers here as they arrive.
-    static const std::vector<LangTextRow> rows = {
-        // Text entry: the confirmation of a typed name.
-        {772, "Is \"%s\" all right?",
-         "\x81u%s\x81v\x82\xc5\x82\xe6\x82\xeb\x82\xb5\x82\xa2\x82\xc5\x82\xb7\x82\xa9\x81H", "s"},
-    };
+    static const std::vector<LangTextRow> rows = [] {
+        std::vector<LangTextRow> r = {
+            // Text entry: the confirmation of a typed name.
+            {772, "Is \"%s\" all right?",
+             "\x81u%s\x81v\x82\xc5\x82\xe6\x82\xeb\x82\xb5\x82\xa2\x82\xc5\x82\xb7\x82\xa9\x81H", "s"},
+        };
+        AppendArmyScreenTexts(r); // army screens
+        return r;
+    }();
     return rows;
 }
 
