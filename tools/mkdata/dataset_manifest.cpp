@@ -81,9 +81,28 @@ std::vector<ManifestEntry> MakeManifest() {
         std::snprintf(name, sizeof name, "DATA\\chr%02d.v12", i);
         add(kData, Keep(names, name), EntryKind::V12Figure, 64, 48, 64, i, 0, "soldier sheets");
     }
-    // Army screens: badges, marks, icons, stars and row pictures; the status page's cursor effect.
-    add(kData, "DATA\\main.v12", EntryKind::V12Boxes, 96, 48, 32, 12, 0, "main sprites (mainImage)");
-    add(kData, "DATA\\sys_eff.v12", EntryKind::V12Boxes, 48, 48, 48, 13, 0, "system effects (sysEffImage)");
+
+    // Name entry, story pages, hints, help menu, give-up and seal sounds.
+    add(kData, "DATA\\NAMEENTRY.VH", EntryKind::VhBackdrop, 1, 960, 540, 3, 0, "name entry page");
+    add(kData, "DATA\\GH_RENKETU.VH", EntryKind::VhBackdrop, 1, 960, 540, 4, 0, "hero pair page");
+    add(kData, "DATA\\grp_help.v12", EntryKind::V12Boxes, 8, 960, 540, 2, 0, "hint pages 0-7");
+    for (const char* voice :
+         {"DATA\\v_kami02.ogg", "DATA\\v_kami03.ogg", "DATA\\v_kami04.ogg", "DATA\\v_kami05.ogg",
+          "DATA\\v_kami06.ogg", "DATA\\v_kami08.ogg", "DATA\\v_kami11.ogg", "DATA\\v_kami12.ogg",
+          "DATA\\muon.ogg", "DATA\\ca_hv.ogg", "DATA\\fuuin.ogg"})
+        add(kData, voice, EntryKind::Sound, 0, 0, 0, 83, 0, "story voices and event sounds (one-shots)");
+
+    // Title, settings and base phase: the title pictures, the prologue and intro images, and the
+    // sprite sheets every later screen draws from.
+    add(kData, "DATA\\title01.vh", EntryKind::VhBackdrop, 1, 960, 540, 12, 0, "title picture");
+    add(kData, "DATA\\op.vh", EntryKind::VhBackdrop, 1, 960, 540, 13, 0, "prologue backdrop");
+    add(kData, "DATA\\op2.vh", EntryKind::VhBackdrop, 1, 960, 540, 14, 0, "new-game intro backdrop");
+    add(kData, "DATA\\title.v12", EntryKind::V12Boxes, 4, 640, 360, 12, 0,
+        "prologue image (0 Japanese, 1 other) and intro image (2, 3)");
+    add(kData, "DATA\\main.v12", EntryKind::V12Boxes, 96, 48, 24, 1, 0,
+        "main sprites: title prompt 13, cursors 16-20 and 36, tab icons 53, seal mark 56; army screens' "
+        "badges 37-51, marks 84-92, icons, stars and row pictures");
+    add(kData, "DATA\\sys_eff.v12", EntryKind::V12Boxes, 64, 64, 64, 3, 0, "system effects of the cursors");
 
     // ---- DATA2.LE7 ----
     add(kData2, "DATA2\\ver.txt", EntryKind::Version, 0, 0, 0, 179, 14, "start-up version check");
@@ -96,6 +115,9 @@ std::vector<ManifestEntry> MakeManifest() {
     add(kData3, "DATA3\\name_fuka.txt", EntryKind::NameList, 0, 0, 0, 0, 0, "names the player may not use");
     add(kData3, "DATA3\\name_man.txt", EntryKind::NameList, 0, 0, 0, 1, 0, "men's names");
     add(kData3, "DATA3\\name_woman.txt", EntryKind::NameList, 0, 0, 0, 2, 0, "women's names");
+
+    // The staff roll of the endings.
+    add(kData3, "DATA3\\staff.txt", EntryKind::StaffRoll, 0, 0, 0, 0, 0, "staff roll lines, '#' ends");
 
     // ---- DATA4.LE7 ----
     add(kData4, "DATA4\\ADD_MAIN.VHA", EntryKind::VhaBoxes, 16, 96, 64, 10, 0, "added main pictures");
@@ -117,16 +139,244 @@ const std::vector<DatasetArchive>& DatasetArchives() {
 
 const std::vector<LangTextRow>& LangTextRows() {
     // No screen reads a language text yet; screens add their numbers here as they arrive.
-    static const std::vector<LangTextRow> rows = [] {
-        std::vector<LangTextRow> r = {
-            // Text entry: the confirmation of a typed name.
-            {772, "Is \"%s\" all right?",
-             "\x81u%s\x81v\x82\xc5\x82\xe6\x82\xeb\x82\xb5\x82\xa2\x82\xc5\x82\xb7\x82\xa9\x81H", "s"},
-        };
-        AppendArmyScreenTexts(r); // army screens
+    static const std::vector<LangTextRow> rows = {
+        // Text entry: the confirmation of a typed name.
+        {772, "Is \"%s\" all right?",
+         "\x81u%s\x81v\x82\xc5\x82\xe6\x82\xeb\x82\xb5\x82\xa2\x82\xc5\x82\xb7\x82\xa9\x81H", "s"},
+        // Name entry, records, treasure missions, story events, hints, help and system menus, export.
+        {0, "Enter the name of the first hero.", "Enter the name of the first hero.", ""},
+        {1, "Enter the name of the second hero.", "Enter the name of the second hero.", ""},
+        {2, "Enter the soldier's new name.", "Enter the soldier's new name.", ""},
+        {3, "-", "-", ""},
+        {4, "-", "-", ""},
+        {5, "-", "-", ""},
+        {6, "Hero of the Sword", "Hero of the Sword", ""},
+        {7, "Hero of the Staff", "Hero of the Staff", ""},
+        {8, "Warrior", "Warrior", ""},
+        {9, "Valkyrie", "Valkyrie", ""},
+        {10, "Shooter", "Shooter", ""},
+        {11, "That name cannot be used.", "That name cannot be used.", ""},
+        {12, "Begin the campaign with these two names?", "Begin the campaign with these two names?", ""},
+        {13, "Enter both names again?", "Enter both names again?", ""},
+        {14, "-", "-", ""},
+        {27, "The file could not be written.\nPlease check the folder's permissions.",
+         "The file could not be written.\nPlease check the folder's permissions.", ""},
+        {50, "Choose", "Choose", ""},
+        {71, "The first way", "The first way", ""},
+        {72, "The second way", "The second way", ""},
+        {86, "Hero Squad", "Hero Squad", ""},
+        {89, "Leader", "Leader", ""},
+        {90, "Front", "Front", ""},
+        {91, "Middle", "Middle", ""},
+        {92, "Rear", "Rear", ""},
+        {93, "Hero", "Hero", ""},
+        {94, "Calm", "Calm", ""},
+        {95, "Brave", "Brave", ""},
+        {96, "Wild", "Wild", ""},
+        {97, "Steady", "Steady", ""},
+        {218, "Seal items", "Seal items", ""},
+        {219, "The seal of %s is placed!", "The seal of %s is placed!", "s"},
+        {220, "The first seal.\nThe story goes on.", "The first seal.\nThe story goes on.", ""},
+        {221, "The second seal.\nThe story goes on.", "The second seal.\nThe story goes on.", ""},
+        {222, "The third seal.\nThe story goes on.", "The third seal.\nThe story goes on.", ""},
+        {223, "The fourth seal.\nThe story goes on.", "The fourth seal.\nThe story goes on.", ""},
+        {224, "The fifth seal glows.\nThe story goes on.", "The fifth seal glows.\nThe story goes on.", ""},
+        {225, "The sixth seal.\nThe story goes on.", "The sixth seal.\nThe story goes on.", ""},
+        {226, "The end of the road.\nThe story goes on.", "The end of the road.\nThe story goes on.", ""},
+        {227, "The light returns.\nThe story goes on.", "The light returns.\nThe story goes on.", ""},
+        {228, "Interlude.\nThe story goes on.", "Interlude.\nThe story goes on.", ""},
+        {229, "The last battle.\nThe story goes on.", "The last battle.\nThe story goes on.", ""},
+        {230, "The god of the tower.\nThe story goes on.", "The god of the tower.\nThe story goes on.", ""},
+        {231, "The final seal.\nThe story goes on.", "The final seal.\nThe story goes on.", ""},
+        {232, "The seals are whole.", "The seals are whole.", ""},
+        {233, "And the world goes on.", "And the world goes on.", ""},
+        {234, "Caption 1", "Caption 1", ""},
+        {235, "Caption 2", "Caption 2", ""},
+        {236, "Caption 3", "Caption 3", ""},
+        {237, "Caption 4", "Caption 4", ""},
+        {238, "Caption 5", "Caption 5", ""},
+        {239, "Caption 6", "Caption 6", ""},
+        {240, "Caption 7", "Caption 7", ""},
+        {241, "Caption 8", "Caption 8", ""},
+        {242, "Caption 9", "Caption 9", ""},
+        {243, "Caption 10", "Caption 10", ""},
+        {244, "Caption 11", "Caption 11", ""},
+        {258, "Morvel Grisk", "Morvel Grisk", ""},
+        {268, "Nag. KUSANAGI", "Nag. KUSANAGI", ""},
+        {293, "Belzemorv", "Belzemorv", ""},
+        {320, "Zodiaclows", "Zodiaclows", ""},
+        {342, "Meteor Strike", "Meteor Strike", ""},
+        {374, "Ring of Gods", "Ring of Gods", ""},
+        {613, "This area was never reached before.\nNothing is known of this monster.",
+         "This area was never reached before.\nNothing is known of this monster.", ""},
+        {614, "-", "-", ""},
+        {615, "Compare the squads", "Compare the squads", ""},
+        {616, "Hear the tower's story again?", "Hear the tower's story again?", ""},
+        {626, "Save", "Save", ""},
+        {627, "Give up the campaign", "Give up the campaign", ""},
+        {628, "Save transfer", "Save transfer", ""},
+        {629, "Save to the system file", "Save to the system file", ""},
+        {630, "Back to the saved state", "Back to the saved state", ""},
+        {631, "Hint 631.", "Hint 631.", ""},
+        {632, "Hint 632.", "Hint 632.", ""},
+        {633, "Hint 633.", "Hint 633.", ""},
+        {634, "Hint 634.", "Hint 634.", ""},
+        {635, "Hint 635.", "Hint 635.", ""},
+        {636, "The first area: move your squads toward the enemy.",
+         "The first area: move your squads toward the enemy.", ""},
+        {637, "Click here to give orders.", "Click here to give orders.", ""},
+        {638, "Hint 638.", "Hint 638.", ""},
+        {639, "Hint 639.", "Hint 639.", ""},
+        {640, "Hint 640.", "Hint 640.", ""},
+        {641, "A hero has fallen.", "A hero has fallen.", ""},
+        {642, "You found a spare item.\nEquip it in the base.",
+         "You found a spare item.\nEquip it in the base.", ""},
+        {643, "Hint 643.", "Hint 643.", ""},
+        {644, "Hint 644.", "Hint 644.", ""},
+        {645, "Hint 645.", "Hint 645.", ""},
+        {646, "Hold Shift to speed the battle up.", "Hold Shift to speed the battle up.", ""},
+        {647, "Hint 647.", "Hint 647.", ""},
+        {648, "Hint 648.", "Hint 648.", ""},
+        {649, "This is the list of your army.", "This is the list of your army.", ""},
+        {650, "Here you end the turn.", "Here you end the turn.", ""},
+        {651, "Squads can be formed anew.", "Squads can be formed anew.", ""},
+        {652, "Soldiers grow as they fight.", "Soldiers grow as they fight.", ""},
+        {653, "Hint 653.", "Hint 653.", ""},
+        {654, "Stages cleared once give their goals again.", "Stages cleared once give their goals again.",
+         ""},
+        {655, "Hint 655.", "Hint 655.", ""},
+        {656, "Hint 656.", "Hint 656.", ""},
+        {657, "Hint 657.", "Hint 657.", ""},
+        {658, "Hint 658.", "Hint 658.", ""},
+        {659, "Hint 659.", "Hint 659.", ""},
+        {660, "Open a soldier's status page.", "Open a soldier's status page.", ""},
+        {661, "These are the soldier's stats.", "These are the soldier's stats.", ""},
+        {662, "These are the soldier's skills.", "These are the soldier's skills.", ""},
+        {663, "Hint 663.", "Hint 663.", ""},
+        {664, "The soldier's equipment.", "The soldier's equipment.", ""},
+        {665, "Rename the soldier here.", "Rename the soldier here.", ""},
+        {666, "The soldier's items.", "The soldier's items.", ""},
+        {667, "Hint 667.", "Hint 667.", ""},
+        {668, "The soldier's name has awakened a special appearance!",
+         "The soldier's name has awakened a special appearance!", ""},
+        {669, "A new seal is placed.", "A new seal is placed.", ""},
+        {670, "The way to the tower opens further.", "The way to the tower opens further.", ""},
+        {675, "Blade", "Blade", ""},
+        {676, "Storm", "Storm", ""},
+        {677, "Iron", "Iron", ""},
+        {678, "Steel", "Steel", ""},
+        {679, "Fang", "Fang", ""},
+        {680, "Wolf", "Wolf", ""},
+        {681, "Dragon", "Dragon", ""},
+        {682, "Knight", "Knight", ""},
+        {683, "Lord", "Lord", ""},
+        {684, "Sword", "Sword", ""},
+        {685, "Flame", "Flame", ""},
+        {686, "Thunder", "Thunder", ""},
+        {687, "Angel", "Angel", ""},
+        {688, "Saint", "Saint", ""},
+        {689, "Dawn", "Dawn", ""},
+        {690, "Star", "Star", ""},
+        {691, "Moon", "Moon", ""},
+        {692, "Hawk", "Hawk", ""},
+        {693, "Arrow", "Arrow", ""},
+        {694, "Eagle", "Eagle", ""},
+        {695, "Wind", "Wind", ""},
+        {696, "Shot", "Shot", ""},
+        {697, "Eye", "Eye", ""},
+        {703, "How to play", "How to play", ""},
+        {704, "Treasure hints", "Treasure hints", ""},
+        {705, "System", "System", ""},
+        {706, "-", "-", ""},
+        {707, "Export soldiers (CSV)", "Export soldiers (CSV)", ""},
+        {709, "How to play, page 1.", "How to play, page 1.", ""},
+        {710, "How to play, page 2.", "How to play, page 2.", ""},
+        {711, "How to play, page 3.", "How to play, page 3.", ""},
+        {712, "How to play, page 4.", "How to play, page 4.", ""},
+        {713, "How to play, page 5.", "How to play, page 5.", ""},
+        {714, "Treasure hints, page 1.", "Treasure hints, page 1.", ""},
+        {715, "Treasure hints, page 2.", "Treasure hints, page 2.", ""},
+        {716, "Treasure hints, page 3.", "Treasure hints, page 3.", ""},
+        {717, "Treasure hints, page 4.", "Treasure hints, page 4.", ""},
+        {723, "The boss of this stage was beaten.\nHear its story again?",
+         "The boss of this stage was beaten.\nHear its story again?", ""},
+        {724, "-", "-", ""},
+        {725, "The ring and the crystals are yours.", "The ring and the crystals are yours.", ""},
+        {726, "All six seals are placed!", "All six seals are placed!", ""},
+        {728, "Thank you for playing.", "Thank you for playing.", ""},
+        {730, "-", "-", ""},
+        {731, "Treasure mission complete: %s\nReward: %s", "Treasure mission complete: %s\nReward: %s", "ss"},
+        {732, "First Steps", "First Steps", ""},
+        {733, "Second Stage", "Second Stage", ""},
+        {734, "Equipped", "Equipped", ""},
+        {735, "Read the Hints", "Read the Hints", ""},
+        {736, "Twenty-Two", "Twenty-Two", ""},
+        {737, "Ladder Winner", "Ladder Winner", ""},
+        {738, "Onward", "Onward", ""},
+        {739, "Enhanced", "Enhanced", ""},
+        {740, "Ten Thousand", "Ten Thousand", ""},
+        {741, "Deep Forest", "Deep Forest", ""},
+        {742, "Old Ruins", "Old Ruins", ""},
+        {743, "Six Stages", "Six Stages", ""},
+        {744, "Dark Keep", "Dark Keep", ""},
+        {745, "Fire Peak", "Fire Peak", ""},
+        {746, "Sky Road", "Sky Road", ""},
+        {747, "Last Tower", "Last Tower", ""},
+        {748, "Every treasure mission is done!\nGrand reward: %s",
+         "Every treasure mission is done!\nGrand reward: %s", "s"},
+        {752, "Go back to the state saved in the system file?",
+         "Go back to the state saved in the system file?", ""},
+        {753, "The game was saved.", "The game was saved.", ""},
+        {754, "Give up this campaign and start again?", "Give up this campaign and start again?", ""},
+        {769, "Send the Grisk world high score to the ranking?",
+         "Send the Grisk world high score to the ranking?", ""},
+        // Title, settings and base phase.
+        {15, "Rosalind", "\x83\x8d\x83U\x83\x8a\x83\x93\x83h", ""},
+        {16, "Melchior", "\x83\x81\x83\x8b\x83L\x83I\x81[\x83\x8b", ""},
+        {17, "End this turn and go to the area map?", "End this turn and go to the area map?", ""},
+        {28, "Open the soldier list once before you end the turn.",
+         "Open the soldier list once before you end the turn.", ""},
+        {125, "Equip %s (weight %d) to %s: free weight %d of WP %d.",
+         "Equip %s (weight %d) to %s: free weight %d of WP %d.", "sdsdd"},
+        {135, "Put every magic weapon down?", "Put every magic weapon down?", ""},
+        {155, "You hold more than %d weapons.\nSell some before you end the turn.",
+         "You hold more than %d weapons.\nSell some before you end the turn.", "d"},
+        {184, "Choose a squad", "Choose a squad", ""},
+        {185, "By squad", "By squad", ""},
+        {186, "By force and rank", "By force and rank", ""},
+        {187, "By force", "By force", ""},
+        {188, "By job and rank", "By job and rank", ""},
+        {189, "By job and force", "By job and force", ""},
+        {190, "Take volunteers", "Take volunteers", ""},
+        {191, "By squad", "By squad", ""},
+        {192, "By squad force", "By squad force", ""},
+        {193, "By HP and SP", "By HP and SP", ""},
+        {194, "Take everyone out", "Take everyone out", ""},
+        {195, "Fill the squads", "Fill the squads", ""},
+        {196, "There are no soldiers to form squads with.", "There are no soldiers to form squads with.", ""},
+        {197, "Take every soldier out of the squads?", "Take every soldier out of the squads?", ""},
+        {198, "Put the reserve soldiers into the squads?", "Put the reserve soldiers into the squads?", ""},
+        {200, "Move %d %s %s where?", "Move %d %s %s where?", "dss"},
+        {206, "By force", "By force", ""},
+        {207, "Unequipped first", "Unequipped first", ""},
+        {208, "By class", "By class", ""},
+        {209, "Unequipped by class", "Unequipped by class", ""},
+        {210, "Still growing first", "Still growing first", ""},
+        {211, "By name", "By name", ""},
+        {212, "By force", "By force", ""},
+        {213, "Unequipped first", "Unequipped first", ""},
+        {214, "Still growing first", "Still growing first", ""},
+        {215, "By name", "By name", ""},
+        {216, "Put every magic weapon down", "Put every magic weapon down", ""},
+        {749, "The battle goes on.", "The battle goes on.", ""},
+    };
+    // The army screens' texts follow.
+    static const std::vector<LangTextRow> withArmyScreens = [] {
+        std::vector<LangTextRow> r = rows;
+        AppendArmyScreenTexts(r);
         return r;
     }();
-    return rows;
+    return withArmyScreens;
 }
 
 const std::vector<SysTextRow>& SysTextRows() {
