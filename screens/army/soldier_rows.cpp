@@ -36,14 +36,8 @@ void ClearHoverTimers() {
     skillPreview = SkillPreviewTimer{};
 }
 
-// Registers the timers with the session records the first time they are used.
-void EnsureRegistered() {
-    static bool done = false;
-    if (!done) {
-        RegisterSessionReset(ClearHoverTimers);
-        done = true;
-    }
-}
+// The timers are part of the session: a new game or a load clears them.
+[[maybe_unused]] const bool registered = (RegisterSessionReset(ClearHoverTimers), true);
 
 // A band of 28 one-pixel lines across the view, clipped to the list: line k at y0 + dir * k
 // blended toward (64, 144, 104) at (28 - k) / 28.
@@ -67,13 +61,11 @@ bool ItemAtCap(const CItem* item) {
 } // namespace
 
 void ResetSoldierPopupHover() {
-    EnsureRegistered();
     soldierHover.row = -1;
     soldierHover.frames = 0;
 }
 
 int CountHoverFrame(int row) {
-    EnsureRegistered();
     if (row == soldierHover.row) {
         if (soldierHover.frames < 0xFFFF) ++soldierHover.frames;
     } else {

@@ -133,6 +133,22 @@ void DrawMemberFigure(const SurfaceView& view, const SurfaceView& clip, int x, i
     }
 }
 
+SquadTotals SumSquadRow(const CPlaNode& squad) {
+    SquadTotals t;
+    for (int i = 0; i < kNodeMaxChildren; ++i) {
+        const CChr* m = LiveUnitAt(squad.children[i]);
+        if (!m) continue;
+        if (m->hp > 0) {
+            t.force += m->cachedForce;
+            t.hp += m->hp;
+            t.sp += m->sp;
+        }
+        t.maxHp += m->maxHp;
+        t.maxSp += m->maxSp;
+    }
+    return t;
+}
+
 void DrawSquadRow(const SurfaceView& view, int x, int y, const CPlaNode& squad, bool highlighted,
                   int heroSquad) {
     const SurfaceView clip = ArmyListClip();
@@ -144,7 +160,6 @@ void DrawSquadRow(const SurfaceView& view, int x, int y, const CPlaNode& squad, 
     } else {
         DrawPlayerSquadBadge(view, band, x + 46, y + 28, squad.index, false, 0);
     }
-    int force = 0, hp = 0, maxHp = 0, sp = 0, maxSp = 0;
     for (int place = 0; place < kRowPlaces; ++place) {
         const int px = x + kMemberX + kMemberStep * place;
         CChr* member = place < kNodeMaxChildren ? LiveUnitAt(squad.children[place]) : nullptr;
@@ -154,20 +169,10 @@ void DrawSquadRow(const SurfaceView& view, int x, int y, const CPlaNode& squad, 
             kyotenImage.DrawAddBias(view, clip, px, y - 62, 16, 90, 90, 90);
         }
     }
-    for (int i = 0; i < kNodeMaxChildren; ++i) {
-        const CChr* m = LiveUnitAt(squad.children[i]);
-        if (!m) continue;
-        if (m->hp > 0) {
-            force += m->cachedForce;
-            hp += m->hp;
-            sp += m->sp;
-        }
-        maxHp += m->maxHp;
-        maxSp += m->maxSp;
-    }
+    const SquadTotals t = SumSquadRow(squad);
     char name[96];
     FormatSquadName(name, &squad);
-    DrawSquadStatsPanel(view, x, y, name, force, hp, maxHp, sp, maxSp);
+    DrawSquadStatsPanel(view, x, y, name, t.force, t.hp, t.maxHp, t.sp, t.maxSp);
 }
 
 void DrawSquadListPanel(const SurfaceView& view, int showHeroSquads) {

@@ -24,6 +24,11 @@ template <size_t N> void FormatSquadName(char (&out)[N], const CPlaNode* squad) 
 // showHeroSquads is 0), their cursors and the scroll bar. showHeroSquads 1 or 2 marks the
 // heroes' squads (the area map and the hub).
 void DrawSquadListPanel(const SurfaceView& view, int showHeroSquads);
+// A squad row's totals: force, HP and SP of the living members (HP above 0), maxima over all.
+struct SquadTotals {
+    int force = 0, hp = 0, maxHp = 0, sp = 0, maxSp = 0;
+};
+SquadTotals SumSquadRow(const CPlaNode& squad);
 // One squad row at (x, y): badge, five member places and the stats panel. heroSquad 0, 1 or 2.
 void DrawSquadRow(const SurfaceView& view, int x, int y, const CPlaNode& squad, bool highlighted,
                   int heroSquad);
