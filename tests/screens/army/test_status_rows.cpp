@@ -92,8 +92,8 @@ TEST_F(StatusRows, WeaponRowShowsAtMostSixStarsForSpecialGrades) {
     const int x = 300, y = 200;
     DrawWeaponRow(picture.View(), WholeClip(picture.View()), x, y, 1, false, true, false, false);
     // The capped bar ends at x + 275 - 2 * 29; a bar sized by grade 255 would run far left.
-    EXPECT_FALSE(Touched(x + 120, y + 26, 40, 4));
-    EXPECT_TRUE(Touched(x + 217, y + 26, 40, 4));
+    EXPECT_FALSE(Touched(x + 120, y + 18, 40, 4));
+    EXPECT_TRUE(Touched(x + 217, y + 18, 40, 4));
 }
 
 TEST_F(StatusRows, SkillRowProgress) {
