@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "army/field/area_setup.h"
+#include "army/field/field_hud.h"
 #include "army/field/field_state.h"
 #include "army/formation.h"
 #include "army/terrain/field_grid.h"
@@ -334,6 +335,7 @@ int RunMonsterInfoMenu() {
     DrawSceneBackground(view, 1);
     RemapRect(view, 0, 0, 960, 540, shadeTables[3]);
     if (GetStage(gameState.currentStage).areaCode == 63) {
+        DrawScoreBox(view, 1);
         RemapRect(view, 93, 40, 149, 18, shadeTables[3]);
         DrawFrameRect(view, 92, 39, 151, 20, 0x6aa5);
         const int end = DrawAlphaText(view, view, 97, 44, "High-SC:", 1);

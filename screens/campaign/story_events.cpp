@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "army/field/field_loop.h"
+#include "army/field/field_objects.h"
 #include "army/field/field_state.h"
 #include "army/formation.h"
 #include "army/game_state.h"
@@ -264,6 +265,11 @@ int RunAreaStartEvents() {
     sessionFlags |= kSessionStoryEvent;
     if (AreaStartBody() == -1) return -1;
     DrawSceneBackground(screenView, 1);
+    const int area = gameState.areaNumber;
+    if (GetStage(gameState.currentStage).areaCode == kScoreAttackArea && area >= 2) {
+        PlayUiSound(12);
+        AddScore((area - 1) * 500);
+    }
     sessionFlags &= ~kSessionStoryEvent;
     return 0;
 }
