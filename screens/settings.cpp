@@ -349,14 +349,14 @@ int RunSettings(int fromTitle) {
         SetSeVolume(options.effectVolume);
         if (options.flags & kOptionSoundEffects) {
             if (soundHandles[21].load() == 0) LoadSoundSet(0);
-            PlaySoundSlot(21);
+            PlayUiSound(21);
         }
     } else if (r == -2) {
         if (std::memcmp(&options, &workingOptions, sizeof options) != 0) {
             options = workingOptions;
             SaveOptions();
         }
-        PlaySoundSlot(0);
+        PlayUiSound(0);
         StopMusic();
         const int fade = FadeToBlack(screenView, 30);
         if (fade != -1 && !(versusState.flags & 1u)) SaveGame(CurrentSlot() + 1);
@@ -368,7 +368,7 @@ int RunSettings(int fromTitle) {
                 SetSeVolume(options.effectVolume);
                 if (DrainInput(true) == -1) return -1;
             }
-            if (options.flags & kOptionSoundEffects) PlaySoundSlot(21);
+            if (options.flags & kOptionSoundEffects) PlayUiSound(21);
             if (DrainInput(true) == -1) return -1;
         }
         musicState = (workingOptions.flags & kOptionMusic) ? (musicState | kMusicAllowed)
