@@ -34,9 +34,9 @@ struct ArmyScreenState {
     int32_t hoveredRow = -1;  // the row hovered last frame
     uint8_t cursorFrameA = 0; // cursor animation counters
     uint8_t cursorFrameB = 0;
-    uint8_t panelStep = 9;  // 0..7 a new panel tab dissolves in, 8 its last step, 9 done
-    uint8_t subView = 0;    // kSubView*
-    uint8_t listKind = 0;   // 0..5 of the list screen
+    uint8_t panelStep = 9;                 // 0..7 a new panel tab dissolves in, 8 its last step, 9 done
+    uint8_t subView = 0;                   // kSubView*
+    uint8_t listKind = 0;                  // 0..5 of the list screen
     int32_t savedScroll[4] = {0, 0, 0, 0}; // scroll offset of panel tabs 4..7
     CChr* unitToMove = nullptr;
     CItem* itemInFocus = nullptr; // the item to compare
