@@ -8,9 +8,13 @@
 #include "engine/app/startup.h"
 #include "engine/app/system_data.h"
 #include "engine/ui/battle_log.h"
+#include "engine/ui/message_box.h"
 #include "engine/ui/scene_behind.h"
 #include "screens/base/army_panel.h"
 #include "screens/base/base_phase.h"
+#include "screens/campaign/records.h"
+#include "screens/campaign/system_menu.h"
+#include "screens/campaign/treasure_missions.h"
 #include "screens/scene_redraw.h"
 #include "screens/settings.h"
 #include "screens/title.h"
@@ -50,6 +54,11 @@ int main() {
     drawSceneBehindHook = DrawSceneBackground;
     InstallPlaceholderScenes();
     InstallBaseScenes();
+    // Treasure missions (also completed by the help pages) and the records tab's screens.
+    unlockTreasureMissionHook = UnlockTreasureMission;
+    sceneRedrawHooks.runRecordsScreen = RunRecordsScreen;
+    sceneRedrawHooks.runMonsterInfoMenu = RunMonsterInfoMenu;
+    sceneRedrawHooks.runHelpMenu = RunHelpMenu;
 
     // Every hook the engine calls must lead somewhere: a gap is a build fault, named here
     // before anything starts.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "army/game_state.h"
+#include "engine/app/frame.h"
 #include "engine/app/game_loop.h"
 #include "engine/app/image_globals.h"
 #include "engine/app/input.h"
@@ -30,6 +31,7 @@
 #include "engine/ui/transitions.h"
 #include "engine/ui/ui_draw.h"
 #include "screens/scene_redraw.h"
+#include "screens/title.h"
 
 // Numbers 0..44 are the system sounds, 83..93 the voices of the story pages; the others have no
 // sound of their own.
@@ -132,6 +134,8 @@ const char* const soundNameTable[kSoundNameCount] = {
 };
 #undef MG_MUON
 
+void (*messageTraceHook)(char kind, int id) = nullptr;
+
 namespace {
 
 constexpr int kScreenW = 960;
@@ -171,7 +175,14 @@ void DrawStoryTitle(const SurfaceView& view, const char* title, int y) {
     numberDigitDy = 0;
 }
 
+int WaitClickOver(const SurfaceView& view) {
+    const RestoreOnExit<SurfaceView> keepBackdrop(backdropView);
+    backdropView = view;
+    return RunFrameLoop(WaitClickFrame, 30) == -1 ? -1 : 0;
+}
+
 int ShowMessage(int id, int shade, int dx, int dy) {
+    if (messageTraceHook) messageTraceHook('m', id);
     BattleLogFreeze freeze;
     PlayUiSound(kSoundMessage);
     if (const uint16_t* table = ShadeTable(shade)) RemapRect(screenView, 0, 0, kScreenW, kScreenH, table);
@@ -180,6 +191,7 @@ int ShowMessage(int id, int shade, int dx, int dy) {
 }
 
 int ShowMessagePage(int id, const char* title, int voice, bool stopMusic, bool keepScreen, int halfSeconds) {
+    if (messageTraceHook) messageTraceHook('p', id);
     CSurface& page = sceneSurfaces[0];
     if (!page.pixels || !savedScreen.pixels) return -1;
     PlayUiSound(kSoundChange);
@@ -223,14 +235,13 @@ int ShowMessagePage(int id, const char* title, int voice, bool stopMusic, bool k
 }
 
 int ShowHintPage(int page) {
+    if (messageTraceHook) messageTraceHook('h', page);
     CV12HF hints;
     if (LoadV12FromArchive(hints, "DATA\\grp_help.v12", kArchiveData) != 0) return -1;
     if (!savedScreen.pixels) return -1;
     const SurfaceView view = savedScreen.GetView();
-    // The page is drawn over the picture on the screen; the caller's backdrop comes back after.
+    // The page is drawn over the picture on the screen.
     CopyScreenToSurface(savedScreen);
-    const RestoreOnExit<SurfaceView> keepBackdrop(backdropView);
-    backdropView = view;
     RemapRect(view, 0, 0, kScreenW, kScreenH, shadeTables[2]);
     BlendRect(view, 0, 89, kScreenW, 362, 0, 0, 32, 0.8f);
     BlendRect(view, 0, 87, kScreenW, 2, 80, 80, 80, 0.8f);
@@ -244,7 +255,7 @@ int ShowHintPage(int page) {
     BattleLogFreeze freeze;
     if (CrossFadeBands(screenView, view, 0.25f, 15) == -1) return -1;
     if (DrainInput(true) == -1) return -1;
-    return WaitWithOverlay(&savedScreen, WaitInputFrame) == -1 ? -1 : 0;
+    return WaitClickOver(view);
 }
 
 int AskTwoChoices() {

@@ -20,9 +20,16 @@ int ShowHintPage(int page);
 // back button, -1.
 int AskTwoChoices();
 
+// The click-to-continue page over view (it becomes the backdrop while the page waits). 0 / -1.
+int WaitClickOver(const SurfaceView& view);
+
 // A title line of the story pages and the staff roll's captions, centred on x 480: letters of
 // alphaFonts[12] at y, digits of number style 18 four pixels lower plus the style's digit offset.
 void DrawStoryTitle(const SurfaceView& view, const char* title, int y);
+
+// Told of every text the primitives above show: 'm' ShowMessage, 'p' ShowMessagePage, 'h'
+// ShowHintPage (the page number), before it shows. Null by default; tests and debugging set it.
+extern void (*messageTraceHook)(char kind, int id);
 
 constexpr int kSoundNameCount = 94;
 // The sound file of each voice number (numbers without a sound of their own name a silent file).
