@@ -93,7 +93,10 @@ TEST(Title, TheTitlePageIgnoresShift) {
 class SettingsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder_ = fs::path(::testing::TempDir()) / "mg3_settings";
+        // A folder per test: CTest may run the tests of this file side by side.
+        folder_ =
+            fs::path(::testing::TempDir()) /
+            (std::string("mg3_settings_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         std::memcpy(savedDir_, exeDir, sizeof savedDir_);
