@@ -666,8 +666,9 @@ int OpenBasePhase(int resume) {
     return ResendMissions();
 }
 
-// Keys that give a command (-1 none).
-int KeyCommand() {
+} // namespace
+
+int BaseKeyCommand() {
     const uint32_t pressed = inputState.pressedInput;
     if ((pressed & kInRightClick) && armyScreenState.panelTab == kTabEndTurn) return 4;
     if (pressed & kInTab) return 0;
@@ -677,7 +678,22 @@ int KeyCommand() {
     return -1;
 }
 
-// Up and Down over the left column; the new panelTab as the command, or -1.
+int StepPanelCursor(int tab, bool up, bool down) {
+    if (up == down) return tab;
+    if (tab < kTabRecords) return up ? kTabRecords : kPanelTabSoldiers;
+    for (int tries = 0; tries < 7; ++tries) {
+        tab += up ? -1 : 1;
+        if (tab < kTabRecords) tab = kTabEndTurn;
+        if (tab > kTabEndTurn) tab = kTabRecords;
+        if (baseButtons[tab].state != kButtonDisabled) break;
+    }
+    return tab;
+}
+
+namespace {
+
+// Up and Down over the left column (the wheel counts while the pointer is over it); the new
+// panelTab as the command, or -1.
 int StepLeftColumn() {
     ArmyScreenState& s = armyScreenState;
     uint32_t repeated = inputState.repeatedInput;
@@ -687,19 +703,8 @@ int StepLeftColumn() {
     }
     const bool up = (repeated & kInUp) != 0, down = (repeated & kInDown) != 0;
     if (up == down) return -1;
-    int tab = s.panelTab;
-    if (tab < kTabRecords) {
-        tab = up ? kTabRecords : kPanelTabSoldiers;
-    } else {
-        for (int tries = 0; tries < 7; ++tries) {
-            tab += up ? -1 : 1;
-            if (tab < kTabRecords) tab = kTabEndTurn;
-            if (tab > kTabEndTurn) tab = kTabRecords;
-            if (baseButtons[tab].state != kButtonDisabled) break;
-        }
-    }
-    s.panelTab = static_cast<int8_t>(tab);
-    return tab;
+    s.panelTab = static_cast<int8_t>(StepPanelCursor(s.panelTab, up, down));
+    return s.panelTab;
 }
 
 } // namespace
@@ -719,7 +724,7 @@ int RunBasePhase(int resume) {
             if (PumpWithoutDrawing() == -1) return -1;
             continue;
         }
-        int command = KeyCommand();
+        int command = BaseKeyCommand();
         if (command < 0 && s.listFocus) {
             if (!listView.KeyUpdate(false)) {
                 if (pressed & kInEnter) {
