@@ -12,6 +12,7 @@
 #include "engine/app/mouse_cursor.h"
 #include "engine/app/options_file.h"
 #include "engine/app/runtime.h"
+#include "engine/app/system_message.h"
 #include "engine/data/text_lines.h"
 #include "engine/platform/platform.h"
 #include "engine/render/alpha_font.h"
@@ -366,10 +367,10 @@ int RunSettings(int fromTitle) {
             if (workingOptions.effectVolume != options.effectVolume) {
                 options.effectVolume = workingOptions.effectVolume;
                 SetSeVolume(options.effectVolume);
-                if (DrainInput(true) == -1) return -1;
+                if (DrainWindowMessages() == -1) return -1;
             }
             if (options.flags & kOptionSoundEffects) PlayUiSound(21);
-            if (DrainInput(true) == -1) return -1;
+            if (DrainWindowMessages() == -1) return -1;
         }
         musicState = (workingOptions.flags & kOptionMusic) ? (musicState | kMusicAllowed)
                                                            : (musicState & ~kMusicAllowed);
