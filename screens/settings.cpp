@@ -12,6 +12,7 @@
 #include "engine/app/mouse_cursor.h"
 #include "engine/app/options_file.h"
 #include "engine/app/runtime.h"
+#include "engine/app/system_message.h"
 #include "engine/data/text_lines.h"
 #include "engine/platform/platform.h"
 #include "engine/render/alpha_font.h"
@@ -349,14 +350,14 @@ int RunSettings(int fromTitle) {
         SetSeVolume(options.effectVolume);
         if (options.flags & kOptionSoundEffects) {
             if (soundHandles[21].load() == 0) LoadSoundSet(0);
-            PlaySoundSlot(21);
+            PlayUiSound(21);
         }
     } else if (r == -2) {
         if (std::memcmp(&options, &workingOptions, sizeof options) != 0) {
             options = workingOptions;
             SaveOptions();
         }
-        PlaySoundSlot(0);
+        PlayUiSound(0);
         StopMusic();
         const int fade = FadeToBlack(screenView, 30);
         if (fade != -1 && !(versusState.flags & 1u)) SaveGame(CurrentSlot() + 1);
@@ -366,10 +367,10 @@ int RunSettings(int fromTitle) {
             if (workingOptions.effectVolume != options.effectVolume) {
                 options.effectVolume = workingOptions.effectVolume;
                 SetSeVolume(options.effectVolume);
-                if (DrainInput(true) == -1) return -1;
+                if (DrainWindowMessages() == -1) return -1;
             }
-            if (options.flags & kOptionSoundEffects) PlaySoundSlot(21);
-            if (DrainInput(true) == -1) return -1;
+            if (options.flags & kOptionSoundEffects) PlayUiSound(21);
+            if (DrainWindowMessages() == -1) return -1;
         }
         musicState = (workingOptions.flags & kOptionMusic) ? (musicState | kMusicAllowed)
                                                            : (musicState & ~kMusicAllowed);

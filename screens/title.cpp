@@ -82,11 +82,11 @@ int RunShortPath(CThreadSlot& loader) {
     const SurfaceView background = job.BackgroundView();
     DrawCaptionBand(background, 0, 100, langText.Get(749), 0);
     job.FadeEdges(background);
-    PlaySoundSlot(11);
+    PlayUiSound(11);
     int r = job.Show(kTransitionCrossFade, 20);
     if (r == 0) {
         loader.RequestStop();
-        PlaySoundSlot(17);
+        PlayUiSound(17);
         r = job.Show(kTransitionFadeToBlack, 20);
     }
     return r == -1 ? -1 : 0;
@@ -110,7 +110,7 @@ int RunPrologue(bool gameExists) {
         job.scrollPosition = 528;
         if (job.Scroll() == -1 || PresentFrame() == -1) return -1;
     }
-    PlaySoundSlot(67);
+    PlayUiSound(67);
     job.image = nullptr;
     job.SetBackground(sceneSurfaces[0]);
     if (job.Show(kTransitionCrossFade, 15) == -1) return -1;
@@ -119,7 +119,7 @@ int RunPrologue(bool gameExists) {
 
 int RunNewGameIntro() {
     if (NameHeroes() == -1) return -1;
-    PlaySoundSlot(9);
+    PlayUiSound(9);
     CScreenJob job;
     job.InitForScene();
     if (job.LoadBackground("op2.vh") == -1) return -1;
@@ -129,8 +129,8 @@ int RunNewGameIntro() {
     if (job.Show(kTransitionMelt, 30) == -1) return -1;
     if (job.WaitClick(2) == -1) return -1;
     job.image = nullptr;
-    PlaySoundSlot(3);
-    PlaySoundSlot(68);
+    PlayUiSound(3);
+    PlayUiSound(68);
     if (job.Show(kTransitionDissolve, 30) == -1) return -1;
     return job.Show(kTransitionFadeToBlack, 20) == -1 ? -1 : 0;
 }
@@ -148,13 +148,13 @@ int WaitClickStep(bool held, bool blur) {
     const uint32_t keys = kInClick | kInRightClick | kInSpace | kInEnter | kInEsc;
     const uint32_t word = held ? inputState.heldInput : inputState.pressedInput;
     if (!(word & keys) && !(inputState.padPressed & ~kPadDirections)) return 0;
-    PlaySoundSlot(2);
+    PlayUiSound(2);
     if (blur) {
         BlurRect(screenView, 2, 0, 0, kScreenWidth, kScreenHeight);
         if (PresentFrame() == -1) return -1;
     }
     if (DrainInput(true) == -1) return -1;
-    PlaySoundSlot(19);
+    PlayUiSound(19);
     return 1;
 }
 
@@ -184,8 +184,8 @@ int TitleFrame(int) {
     mainImage.DrawAlpha(screenView, screenView, (kScreenWidth - width) / 2, kPromptY, kPromptFrame, opacity);
     const uint32_t pressed = inputState.pressedInput;
     if (pressed == 0 || (pressed & kInShift)) return 0;
-    PlaySoundSlot(0);
-    PlaySoundSlot(68);
+    PlayUiSound(0);
+    PlayUiSound(68);
     return FadeToBlack(screenView, 30) == -1 ? -1 : 1;
 }
 

@@ -24,6 +24,7 @@
 #include "engine/ui/transitions.h"
 #include "engine/ui/ui_draw.h"
 #include "screens/base/base_phase.h"
+#include "screens/army/status_rows.h"
 #include "screens/campaign/messages.h"
 #include "screens/scene_redraw.h"
 
@@ -354,6 +355,7 @@ int SwitchArmyTab(int tab, int keepScroll) {
         if (DissolveIn(screenView, savedScreen.GetView(), 25) == -1) return -1;
         ApplyShadeTable(screenView, 2);
         BlurRect(screenView, 2, 0, 0, kScreenWidth, kScreenHeight);
+        DrawWeaponRow(screenView, screenView, 200, 90, 1, true, true, false, false);
         return ShowMessage(659, 0, 0, 50) == -1 ? -1 : 0;
     }
     return 0;

@@ -39,7 +39,13 @@
 #include "engine/ui/transitions.h"
 #include "engine/ui/ui_draw.h"
 #include "screens/base/army_panel.h"
+#include "screens/army/item_rows.h"
+#include "screens/army/soldier_rows.h"
+#include "screens/army/squad_rows.h"
+#include "screens/army/status_rows.h"
 #include "screens/campaign/messages.h"
+#include "screens/campaign/story_events.h"
+#include "screens/campaign/treasure_missions.h"
 #include "screens/campaign/save_shortcuts.h"
 #include "screens/scene_redraw.h"
 
@@ -400,8 +406,7 @@ void DrawCursorSmall(const SurfaceView& view, const ButtonEntry& e) {
 
 void DrawButtonCursor(const SurfaceView& view, const ButtonEntry& e) {
     if (HasPendingArmySelection() || armyScreenState.subView == kSubViewSquadEditor) {
-        BlendFrameInView(view, 86 - 2, 466 - 2, 131 + 4, 30 + 4, 128, 216, 24, blinkPhases.wave[0]);
-        BlendFrameInView(view, 86 - 1, 466 - 1, 131 + 2, 30 + 2, 128, 216, 24, blinkPhases.wave[0]);
+        DrawGlowFrame(view, ClipRect{86, 466, 131, 30});
         return;
     }
     const int rg = 190 - 3 * B(0), b = 190 - B(0);
@@ -431,7 +436,13 @@ void DrawHudHeroNames(const SurfaceView& view) {
 
 void DrawSquadCard(const SurfaceView& view, int x, int y, int squad) {
     const CPlaNode* node = LiveNodeAt(squad);
-    if (!node || NodeLevel(*node) != 6 || NodeIsEnemy(*node)) mainImage.Draw(view, view, x - 38, y - 24, 39);
+    if (node && NodeLevel(*node) == 6 && !NodeIsEnemy(*node))
+        DrawPlatoonBadge(view, view, x, y + 6, NodeSlot(*node) + 1, 0);
+    else
+        mainImage.Draw(view, view, x - 38, y - 24, 39);
+    char name[64];
+    FormatSquadName(name, node);
+    pfFonts[0].DrawText(view, view, x + 20, y + (IsJapanese() ? 0 : 1), name);
 }
 
 void DrawTabBackIcon(const SurfaceView& view, int tab, int* anchorX, int* anchorY) {
@@ -521,7 +532,20 @@ void DrawBasePhaseCursors(const SurfaceView& view, int hovered) {
 }
 
 void DrawBasePanelList(const SurfaceView& target) {
-    (void)target;
+    switch (armyScreenState.panelTab) {
+    case kPanelTabSoldiers:
+        DrawSoldierList(target, false, 0, -1);
+        break;
+    case kPanelTabSquads:
+        DrawSquadListPanel(target, 0);
+        break;
+    case kPanelTabWeapons:
+    case kPanelTabMagic:
+        DrawItemList(target);
+        break;
+    default:
+        break;
+    }
 }
 
 void RefreshBasePhaseHud(CSurface& surface, int animate) {
@@ -592,16 +616,22 @@ void DrawBasePhase(const SurfaceView& target, int copyHud, int noList, int withC
 
 namespace {
 
-void ResendMissions() {
-    if (!unlockTreasureMissionHook) return;
-    const uint32_t done = gameState.missionBits[0], sent = gameState.missionBits[1];
-    if (done == 0 || sent != 0) return;
-    for (int m = 15; m >= 0; --m) {
-        if (!(done & (1u << m))) continue;
-        if (unlockTreasureMissionHook(m, 0) == -1) return;
+// Missions done before Steam stored them are passed to Steam again.
+int ResendMissions() {
+    bool anyDone = false, anySent = false;
+    for (int m = 0; m < 16; ++m) {
+        anyDone = anyDone || MissionDone(m);
+        anySent = anySent || MissionBit(kMissionSetSent, m);
+    }
+    if (!anyDone || anySent) return 0;
+    // The sets keep their most significant bit first: mission 0 leads.
+    for (int m = 0; m < 16; ++m) {
+        if (!MissionDone(m)) continue;
+        if (UnlockTreasureMission(m, 0) == -1) return -1;
         armyScreenState.panelStep = 9;
         DrawSceneBackground(screenView, 1);
     }
+    return 0;
 }
 
 int OpenBasePhase(int resume) {
@@ -624,6 +654,7 @@ int OpenBasePhase(int resume) {
         char line[64];
         std::snprintf(line, sizeof line, "- Turn. %u - ", gameState.turnNumber);
         battleLog.Add(line);
+        if (RunStoryEvents() == -1) return -1;
     }
     if (pendingBaseMessage) {
         armyScreenState.panelStep = 9;
@@ -632,12 +663,12 @@ int OpenBasePhase(int resume) {
         pendingBaseMessage = 0;
         if (ShowMessage(text, 3, 0, 0) == -1) return -1;
     }
-    ResendMissions();
-    return 0;
+    return ResendMissions();
 }
 
-// Keys that give a command (-1 none).
-int KeyCommand() {
+} // namespace
+
+int BaseKeyCommand() {
     const uint32_t pressed = inputState.pressedInput;
     if ((pressed & kInRightClick) && armyScreenState.panelTab == kTabEndTurn) return 4;
     if (pressed & kInTab) return 0;
@@ -647,7 +678,22 @@ int KeyCommand() {
     return -1;
 }
 
-// Up and Down over the left column; the new panelTab as the command, or -1.
+int StepPanelCursor(int tab, bool up, bool down) {
+    if (up == down) return tab;
+    if (tab < kTabRecords) return up ? kTabRecords : kPanelTabSoldiers;
+    for (int tries = 0; tries < 7; ++tries) {
+        tab += up ? -1 : 1;
+        if (tab < kTabRecords) tab = kTabEndTurn;
+        if (tab > kTabEndTurn) tab = kTabRecords;
+        if (baseButtons[tab].state != kButtonDisabled) break;
+    }
+    return tab;
+}
+
+namespace {
+
+// Up and Down over the left column (the wheel counts while the pointer is over it); the new
+// panelTab as the command, or -1.
 int StepLeftColumn() {
     ArmyScreenState& s = armyScreenState;
     uint32_t repeated = inputState.repeatedInput;
@@ -657,19 +703,8 @@ int StepLeftColumn() {
     }
     const bool up = (repeated & kInUp) != 0, down = (repeated & kInDown) != 0;
     if (up == down) return -1;
-    int tab = s.panelTab;
-    if (tab < kTabRecords) {
-        tab = up ? kTabRecords : kPanelTabSoldiers;
-    } else {
-        for (int tries = 0; tries < 7; ++tries) {
-            tab += up ? -1 : 1;
-            if (tab < kTabRecords) tab = kTabEndTurn;
-            if (tab > kTabEndTurn) tab = kTabRecords;
-            if (baseButtons[tab].state != kButtonDisabled) break;
-        }
-    }
-    s.panelTab = static_cast<int8_t>(tab);
-    return tab;
+    s.panelTab = static_cast<int8_t>(StepPanelCursor(s.panelTab, up, down));
+    return s.panelTab;
 }
 
 } // namespace
@@ -689,7 +724,7 @@ int RunBasePhase(int resume) {
             if (PumpWithoutDrawing() == -1) return -1;
             continue;
         }
-        int command = KeyCommand();
+        int command = BaseKeyCommand();
         if (command < 0 && s.listFocus) {
             if (!listView.KeyUpdate(false)) {
                 if (pressed & kInEnter) {

@@ -37,6 +37,14 @@ int RunEndOfTurnChecks();
 int AutoSaveBasePhase();
 // Lets a failed automatic save be tried again (a new action, a scene entry).
 void AllowAutoSaveRetry();
+// The command of the keys this frame: Tab 0 (settings), Esc 1 (help), D 3 (records), Z 2 while
+// its button is enabled, the right button 4 (soldiers) while the cursor is on the end-turn
+// button; -1 none.
+int BaseKeyCommand();
+// The left column's keyboard cursor moved by Up or Down: from none to the records (Up) or the
+// soldiers tab (Down), else one step, wrapping between 3 and 9 and passing disabled buttons; both
+// or neither leave it where it is.
+int StepPanelCursor(int tab, bool up, bool down);
 // The game-state flags the checks read.
 constexpr uint32_t kGameFlagListScreenSeen = 0x2000;
 constexpr uint32_t kGameFlagFirstSquadFormed = 0x20000;

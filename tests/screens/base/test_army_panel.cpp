@@ -14,6 +14,7 @@
 #include "engine/ui/list_view.h"
 #include "screens/base/army_panel.h"
 #include "screens/base/base_phase.h"
+#include "screens/scene_redraw.h"
 
 namespace {
 
@@ -235,6 +236,49 @@ TEST_F(ArmyPanelTest, CursorFramesCountAndWrap) {
     armyScreenState.cursorFrameB = 20; // even, above the maximum: wraps
     StepCursorAnimation(13, 15);
     EXPECT_EQ(armyScreenState.cursorFrameB, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(BasePhaseKeys, LeftColumnCursorSteps) {
+    for (int i = 0; i < kBaseButtonCount; ++i)
+        baseButtons[i].state = kButtonNormal;
+    baseButtons[8].state = kButtonDisabled; // the close button, with nothing pending
+    const struct {
+        int tab;
+        bool up, down;
+        int expected;
+    } kCases[] = {
+        {-1, true, false, 3}, {-1, false, true, 4}, {4, true, false, 3}, {7, false, true, 9},
+        {9, false, true, 3},  {3, true, false, 9},  {5, true, true, 5},  {6, false, false, 6},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(StepPanelCursor(c.tab, c.up, c.down), c.expected) << c.tab << " " << c.up << c.down;
+    baseButtons[8].state = kButtonNormal;
+    EXPECT_EQ(StepPanelCursor(7, false, true), 8);
+}
+
+TEST(BasePhaseKeys, KeysGiveCommands) {
+    ClearArmyScreenState();
+    baseButtons[2].state = kButtonDisabled;
+    const struct {
+        uint32_t pressed;
+        int panelTab, expected;
+    } kCases[] = {
+        {kInTab, -1, 0},       {kInEsc, -1, 1},        {kInD, -1, 3}, {kInZ, 4, -1},
+        {kInRightClick, 9, 4}, {kInRightClick, 4, -1}, {0, -1, -1},
+    };
+    for (const auto& c : kCases) {
+        inputState.pressedInput = c.pressed;
+        armyScreenState.panelTab = static_cast<int8_t>(c.panelTab);
+        EXPECT_EQ(BaseKeyCommand(), c.expected) << c.pressed;
+    }
+    baseButtons[2].state = kButtonNormal;
+    inputState.pressedInput = kInZ;
+    EXPECT_EQ(BaseKeyCommand(), 2) << "Z works once its button is enabled";
+    inputState.pressedInput = 0;
 }
 
 } // namespace
