@@ -6,8 +6,10 @@
 
 #include "army/field/area_setup.h"
 #include "army/field/battle.h"
+#include "army/field/effects.h"
 #include "army/field/field_ambient.h"
 #include "army/field/field_hud.h"
+#include "army/field/field_objects.h"
 #include "army/field/field_state.h"
 #include "army/formation.h"
 #include "army/game_tables.h"
@@ -84,15 +86,19 @@ void DrawShadowEllipse(const SurfaceView& view, const SurfaceView& clip, int cx,
     FillEllipseSpans(view, clip, cx, cy, rx, ry, RemapSpanPair, s);
 }
 
-void StampHalo(const CChr& c, int frame, bool replace) {
+void StampHaloAt(float fx, float fy, int frame, bool replace) {
     CByteMap& map = terrain.lightMap;
     const SurfaceView clip{nullptr, 0, 0, map.width, map.height, 0};
-    const int x = static_cast<int>(c.x) - fieldCamera.x - 324;
-    const int y = static_cast<int>(c.y) - fieldCamera.y - 216;
+    const int x = static_cast<int>(fx) - fieldCamera.x - 324;
+    const int y = static_cast<int>(fy) - fieldCamera.y - 216;
     if (replace)
         dgImage.DrawIndices(map.buffer.data, map.width, clip, x, y, frame);
     else
         AccumulateDgIndices(dgImage, map.buffer.data, map.width, clip, x, y, frame);
+}
+
+void StampHalo(const CChr& c, int frame, bool replace) {
+    StampHaloAt(c.x, c.y, frame, replace);
 }
 
 // The unit five first-child steps below a side's root: its first platoon's first squad's leader.
@@ -315,13 +321,46 @@ void CollectFieldDrawList(const SurfaceView& view, int withNames) {
             if (const CChr* c = GetChr(static_cast<int>(list[i].item))) DrawUnitLabel(view, *c);
 }
 
+namespace {
+
+constexpr int kItemBoxGlowGrade = 4;
+
+void DrawFieldObject(const SurfaceView& view, const SurfaceView& clip, int index, int sx, int key) {
+    const FieldObject& o = fieldObjects[index];
+    if (o.type == 0) return;
+    const int e = (o.flags & kObjectLit)
+                      ? 6
+                      : std::clamp(terrain.SampleLight(static_cast<int>(o.x), static_cast<int>(o.y)), 0, 6);
+    const int lift = o.height == 255 ? -1 : o.height;
+    if ((o.flags & kObjectShadow) && e > 0) DrawShadowEllipse(view, clip, sx, key - lift + 3, 11, 9, e);
+    int y = key - lift - 129;
+    if (o.flags & kObjectBobs) y -= (static_cast<int>(blinkPhases.phase[1]) + index) / 4;
+    if (e == 6)
+        mapObjImage.DrawSoft(view, clip, sx - 104, y, o.type);
+    else
+        mapObjImage.DrawMapped(view, clip, sx - 104, y, o.type, areaLightTables[e]);
+    if (e == 6 && (o.type == kObjectTreasure || o.type == kObjectItemBox) && o.param < kItemKindCount &&
+        itemKindTable[o.param].grade > kItemBoxGlowGrade)
+        mainImage.DrawAlpha(view, clip, sx - 12, y + 114, 72, blinkPhases.wave[1] * 2);
+    if (o.strength < o.maxStrength && e > 2)
+        DrawFramedGauge(view, clip, GaugeRect{sx - 17, y + 109, 34, 2}, o.strength, o.maxStrength, 32766,
+                        1058);
+}
+
+} // namespace
+
 void DrawFieldDrawList(const SurfaceView& view, const SurfaceView& clip) {
     const CSortList& list = battleObject.drawList;
     const int used = std::min(list.owner[1], list.capacity);
     for (int i = 0; i < used; ++i) {
         const intptr_t item = list[i].item;
-        // Field objects are drawn by their own code once it lands with the objects' records.
-        if (item < 1 || item >= kFirstObjectItem) continue;
+        if (item >= kFirstObjectItem) {
+            const intptr_t index = item - kFirstObjectItem;
+            if (index >= 1 && index < kFieldObjectSlots)
+                DrawFieldObject(view, clip, static_cast<int>(index), list[i].subKey,
+                                static_cast<int>(list[i].key));
+            continue;
+        }
         if (CChr* c = GetChr(static_cast<int>(item)); c && c->index != 0) DrawUnitSprite(view, clip, *c);
     }
 }
@@ -434,6 +473,18 @@ void DrawMinimap(const SurfaceView& view) {
         return;
     }
     if (!(fieldState.flags & kFieldAreaOver)) return;
+    const int objects = std::clamp<int>(fieldState.objectCount, 0, kFieldObjectSlots);
+    for (int i = 1; i < objects; ++i) {
+        const FieldObject& o = fieldObjects[i];
+        if ((o.type != kObjectExit && o.type != kObjectGate) || o.cellX >= kFieldCells ||
+            o.cellY >= kFieldCells)
+            continue;
+        if ((FieldCellAt(o.cellX, o.cellY).flags & kCellFogMask) != kCellFogMask) continue;
+        const uint16_t colour = o.type == kObjectExit ? 32739 : 31845;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                PutMinimapPixel(view, o.cellX + dx, o.cellY + dy, colour);
+    }
     const int controlled = GetControlledHeroIndex();
     const CChr* other = GetChr(3 - controlled);
     if (OnField(other)) MinimapPlus(view, other, 21457);
@@ -452,6 +503,7 @@ void DrawFieldScreen(const SurfaceView& view, int withHud) {
     }
     RenderFieldTerrain(view);
     CollectFieldDrawList(view, withHud);
+    DrawEffects(view);
     heightDivisor = savedDivisor;
 
     if ((fieldState.flags & (kFieldAreaOver | kFieldMapRevealed)) || versus) DrawMinimap(view);

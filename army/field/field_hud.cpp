@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "army/field/field_draw.h"
 #include "army/field/field_loop.h"
+#include "army/field/field_scene_hooks.h"
 #include "army/field/field_state.h"
 #include "army/formation.h"
 #include "army/game_tables.h"
@@ -14,6 +16,7 @@
 #include "army/terrain/area_colours.h"
 #include "army/terrain/field_grid.h"
 #include "army/unit_rules.h"
+#include "engine/app/frame.h"
 #include "engine/app/image_globals.h"
 #include "engine/app/input.h"
 #include "engine/app/options.h"
@@ -24,6 +27,7 @@
 #include "engine/render/rect_draw.h"
 #include "engine/render/render_tables.h"
 #include "engine/render/screen_image.h"
+#include "engine/ui/battle_log.h"
 
 bool (*fieldHudButtonRect)(int entry, int* x, int* y, int* w, int* h) = nullptr;
 
@@ -319,4 +323,41 @@ void DrawSoldierStatCard(const SurfaceView& view, const SurfaceView& clip, const
                            unit->batFourth + SumPassiveValue(*unit)};
     for (int i = 0; i < 5; ++i)
         DrawNumber(view, clip, x + 24 + 54 * i, y + 4, values[i], 2);
+}
+
+int ShowLineUpComparison(int first, int second) {
+    const bool versus = IsVersusBattle();
+    const int slots = versus ? 5 : 6;
+    for (const int squad : {first, second})
+        for (int s = 0; s < slots; ++s)
+            if (CChr* c = SquadMember(squad, s)) c->killDisplayTimer = 60;
+    BattleLogFreeze hideLog;
+    DrawFieldScreen(screenView, 0);
+    // The bottom 100 rows darken towards black.
+    for (int k = 0; k < 100; ++k)
+        BlendRectClipped(screenView, screenView, 0, kScreenHeight - 1 - k, kScreenWidth, 1, 0, 0, 0,
+                         static_cast<float>(100 - k) / 100.0f);
+    if (!versus) {
+        DrawSoldierStatCard(screenView, screenView, GetChr(1), 494, 99, 0, 0);
+        DrawSoldierStatCard(screenView, screenView, GetChr(2), 194, 99, 0, 0);
+    }
+    const int from = versus ? 0 : 1;
+    for (int row = 0; row < kPanelRows; ++row) {
+        const int y = 151 + row * kRowStep;
+        DrawSoldierStatCard(screenView, screenView, SquadMember(first, from + row), 494, y, 0, 0);
+        DrawSoldierStatCard(screenView, screenView, SquadMember(second, from + row), 194, y, 0, 0);
+    }
+    ClearClickSparkles();
+    sessionFlags |= kSessionHideCursor;
+    struct CursorBack {
+        ~CursorBack() { sessionFlags &= ~kSessionHideCursor; }
+    } cursorBack;
+    if (EndFrame(1) == -1) return -1;
+    DrainInput();
+    if (savedScreen.pixels) {
+        savedScreen.CopyFrom(screenPixels, sizeof screenPixels);
+        if (fieldSceneHooks.backdropView) *fieldSceneHooks.backdropView = savedScreen.GetView();
+    }
+    if (!fieldSceneHooks.waitClickFrame) return 0;
+    return RunFrameLoop(fieldSceneHooks.waitClickFrame, 30) == -1 ? -1 : 0;
 }

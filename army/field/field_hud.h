@@ -25,6 +25,9 @@ CChr* FindHudPanelUnit();
 void DrawFieldButtonHighlight(const SurfaceView& view, int entry);
 void DrawSoldierStatCard(const SurfaceView& view, const SurfaceView& clip, const CChr* unit, int x, int y,
                          int size, int full);
+// The two squads' cards side by side over the field until a click; 0, or -1 when the window
+// closes.
+int ShowLineUpComparison(int first, int second);
 
 // The rectangle of HUD entry 0..20, filled by the field's button set; false when there is none.
 // Without it no highlight is drawn.

@@ -92,6 +92,28 @@ V12Sheet FigureSheet(const ManifestEntry& e) {
     return sheet;
 }
 
+// Light halos stamped into the battle field's light map: levels falling from 6 at the centre.
+V12Sheet HaloSheet(const ManifestEntry& e) {
+    V12Sheet sheet = art::NumberedSheet(e.frames, e.width, e.height, e.param);
+    constexpr int kW = 648, kH = 432;
+    for (int f = 5; f <= 9 && f < e.frames; ++f) {
+        V12Frame fr{kW, kH, 0, std::vector<int16_t>(static_cast<size_t>(kW) * kH, -1)};
+        const int radius = 260 - 30 * (f - 5); // frame 5 the widest, 9 the dimmest
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const int dx = x - kW / 2, dy = (y - kH / 2) * 3 / 2;
+                const int d2 = dx * dx + dy * dy;
+                if (d2 >= radius * radius) continue;
+                int level = 1;
+                while (level < 6 && d2 * 36 < (6 - level) * (6 - level) * radius * radius)
+                    ++level;
+                fr.pixels[static_cast<size_t>(y) * kW + x] = static_cast<int16_t>(level);
+            }
+        sheet.frames[static_cast<size_t>(f)] = std::move(fr);
+    }
+    return sheet;
+}
+
 std::string FileName(const char* path) {
     const char* slash = std::strrchr(path, '\\');
     return slash ? std::string(slash + 1) : std::string(path);
@@ -193,6 +215,8 @@ bool BuildDatasetEntry(const ManifestEntry& e, std::vector<uint8_t>& out, std::s
         return EncodeSheet(art::NumberedSheet(e.frames, e.width, e.height, e.param), out, error);
     case EntryKind::V12Figure:
         return EncodeSheet(FigureSheet(e), out, error);
+    case EntryKind::HaloSheet:
+        return EncodeSheet(HaloSheet(e), out, error);
     case EntryKind::MesBox:
         return EncodeSheet(MesBoxSheet(), out, error);
     case EntryKind::VhaBoxes:

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "army/game_tables.h"
 #include "engine/sound/sound.h"
 #include "tools/mkdata/army_screen_texts.h"
 
@@ -11,6 +12,14 @@ constexpr const char* kData = "DATA.LE7";
 constexpr const char* kData2 = "DATA2.LE7";
 constexpr const char* kData3 = "DATA3.LE7";
 constexpr const char* kData4 = "DATA4.LE7";
+
+// Battle field drawing: a unit sheet's frame count by how the type animates: one looping cycle of
+// 96, twelve directions of 8 frames for standing, walking and attacking (288), or eight (192).
+int UnitSheetFrames(int type) {
+    if (type >= 0 && type < kChrTypeCount && (kChrTypeRows[static_cast<size_t>(type)].flags & kTypeLoopAnim))
+        return 96;
+    return (type < 6 || type > 56) ? 288 : 192;
+}
 
 // Names are kept alive for the manifest's lifetime.
 const char* Keep(std::vector<std::string>& store, std::string s) {
@@ -75,12 +84,13 @@ std::vector<ManifestEntry> MakeManifest() {
     add(kData, "DATA\\KOUTEISA_DG.VH", EntryKind::VhColours, 1, 256, 256, 0, 0,
         "terrain colour sets (64 sets of 1024 colours)");
     add(kData, "DATA\\kyoten.v12", EntryKind::V12Boxes, 64, 64, 48, 8, 0, "base phase sprites");
-    add(kData, "DATA\\pl01.v12", EntryKind::V12Figure, 64, 48, 64, 0, 0, "first hero");
-    add(kData, "DATA\\pl02.v12", EntryKind::V12Figure, 64, 48, 64, 1, 0, "second hero");
+    add(kData, "DATA\\pl01.v12", EntryKind::V12Figure, UnitSheetFrames(1), 48, 64, 0, 0, "first hero");
+    add(kData, "DATA\\pl02.v12", EntryKind::V12Figure, UnitSheetFrames(2), 48, 64, 1, 0, "second hero");
     for (int i = 3; i <= 9; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "DATA\\chr%02d.v12", i);
-        add(kData, Keep(names, name), EntryKind::V12Figure, 64, 48, 64, i, 0, "soldier sheets");
+        add(kData, Keep(names, name), EntryKind::V12Figure, UnitSheetFrames(i), 48, 64, i, 0,
+            "soldier sheets");
     }
 
     // Name entry, story pages, hints, help menu, give-up and seal sounds.
@@ -106,7 +116,8 @@ std::vector<ManifestEntry> MakeManifest() {
 
     // The battle field: its panels and sprites, the stage floors and the monster sheets.
     add(kData, "DATA\\main.vha", EntryKind::VhaBoxes, 40, 96, 64, 11, 0, "battle field panels (sceneVha)");
-    add(kData, "DATA\\dg.v12", EntryKind::V12Boxes, 64, 48, 48, 12, 0, "battle field sprites and marks");
+    add(kData, "DATA\\dg.v12", EntryKind::HaloSheet, 64, 48, 48, 12, 0,
+        "battle field sprites and marks; frames 5-9 the light halos");
     add(kData, "DATA\\map_obj.v12", EntryKind::V12Boxes, 64, 48, 48, 13, 0, "field objects");
     for (int i = 1; i <= 13; ++i) {
         char name[32];
@@ -116,7 +127,7 @@ std::vector<ManifestEntry> MakeManifest() {
     for (int n = 1; n <= 77; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "DATA\\mon%02d.v12", n);
-        add(kData, Keep(names, name), EntryKind::V12Figure, 64, 48, 64, n + 9, 0,
+        add(kData, Keep(names, name), EntryKind::V12Figure, UnitSheetFrames(n + 9), 48, 64, n + 9, 0,
             "monster sheets (type = number + 9)");
     }
 

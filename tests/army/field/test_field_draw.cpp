@@ -12,6 +12,7 @@
 #include "army/field/field_ambient.h"
 #include "army/field/field_draw.h"
 #include "army/field/field_hud.h"
+#include "army/field/field_objects.h"
 #include "army/field/field_state.h"
 #include "army/game_tables.h"
 #include "army/session_state.h"
@@ -151,6 +152,15 @@ struct BattleScene : ::testing::Test {
         m.flags |= kChrAngleFrames;
         m.angle = 2.0f;
         PlaceUnit(121, 12, 70, 52, 1).flags |= kChrAttackPhaseMask;
+        ClearFieldObjects();
+        MakeSheet(mapObjImage, 16, 208, 140);
+        const int gate = PlaceFieldObject(kObjectGate, 0, 57, 44);
+        const int box = PlaceFieldObject(kObjectItemBox, 3, 49, 47);
+        ASSERT_GT(gate, 0);
+        ASSERT_GT(box, 0);
+        fieldObjects[box].strength = 1; // damaged: its strength bar shows
+        fieldObjects[box].maxStrength = 3;
+        fieldObjects[box].flags |= kObjectShadow;
         fieldState.heroLight[0] = 8;
         fieldState.heroLight[1] = 7;
         fieldState.ambientKind = 0;
@@ -210,7 +220,7 @@ TEST_F(BattleScene, FrameIsTheSameAtEverySplit) {
                                   static_cast<int>(gameState.chrTable[1].y)),
               0);
     // Every unit of the window was drawn in depth order.
-    EXPECT_EQ(battleObject.drawList.owner[1], 6);
+    EXPECT_EQ(battleObject.drawList.owner[1], 8); // six units and two objects
     for (int i = 1; i < battleObject.drawList.owner[1]; ++i)
         EXPECT_LE(battleObject.drawList[i - 1].key, battleObject.drawList[i].key);
 }
@@ -223,6 +233,23 @@ TEST_F(BattleScene, SplitMovesTowardTheWaitingSide) {
     Render(-200);
     EXPECT_GE(terrain.splitLine, -200);
     EXPECT_LE(terrain.splitLine, -199);
+}
+
+TEST_F(BattleScene, MinimapMarksExitsAndHeroesOnceTheAreaIsOver) {
+    std::vector<uint16_t> screen(960 * 540, 0x1234);
+    const SurfaceView view{screen.data(), 0, 0, 960, 540, 1920};
+    auto at = [&](int cx, int cy) { return screen[(107 + cy) * 960 + 202 + cx]; };
+    FieldCellAt(57, 44).flags |= kCellFogMask;
+    DrawMinimap(view);
+    EXPECT_EQ(at(50, 40), 0x1234); // no marks while the area goes on
+    fieldState.flags |= kFieldAreaOver;
+    DrawMinimap(view);
+    EXPECT_EQ(at(57, 44), 31845); // the gate on a fully seen cell
+    EXPECT_EQ(at(58, 45), 31845);
+    EXPECT_EQ(at(50, 40), 32761); // the controlled hero
+    EXPECT_EQ(at(51, 40), 32761);
+    EXPECT_EQ(at(51, 41), 0x1234);
+    EXPECT_EQ(at(54, 45), 21457); // the other hero
 }
 
 TEST_F(BattleScene, DarknessLeavesTheLightMapEmpty) {
