@@ -294,7 +294,7 @@ int ShowSquadComparison() {
     PlayUiSound(22);
     int first = 0, second = 0;
     ComparisonSquads(&first, &second);
-    return 0;
+    return ShowLineUpComparison(first, second) == -1 ? -1 : 0;
 }
 
 int CMenuInfo::OnCursor(const SurfaceView& view, int row) {
