@@ -278,10 +278,7 @@ void ComparisonSquads(int* first, int* second) {
     }
     int squads[2] = {0, 0};
     for (int side = 1; side >= 0; --side) {
-        const CChr* member = FindActiveMember(versusState.firstPlatoon[side]);
-        if (!member && versusState.platoonsPerSide == 2)
-            member = FindActiveMember(versusState.secondPlatoon[side]);
-        if (member)
+        if (const CChr* member = FindVersusSideMember(side))
             squads[1 - side] = member->node;
         else if (versusState.firstPlatoon[side])
             squads[1 - side] = versusState.firstPlatoon[side]->index;

@@ -188,3 +188,29 @@ TEST_F(StoryEvents, SealPlacedShowsItsPage) {
 }
 
 } // namespace
+
+namespace {
+
+int fieldRedraws = 0;
+
+TEST_F(StoryEvents, PagesOnTheFieldBringTheFieldBack) {
+    const auto keep = sceneRedrawHooks;
+    sceneRedrawHooks.drawFieldScreen = [](const SurfaceView&, int) { ++fieldRedraws; };
+    const struct {
+        int id;
+        bool keepScreen;
+        int redraws;
+    } rows[] = {{220, false, 1}, {220, true, 0}, {41, false, 0}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::to_string(r.id) + (r.keepScreen ? " kept" : ""));
+        camptest::ResetCampaign();
+        gameState.sceneMode = kSceneField;
+        fieldRedraws = 0;
+        EXPECT_EQ(RunWithAnswers([] { return 0; }), 0); // loads the answers
+        EXPECT_EQ(ShowMessagePage(r.id, nullptr, 0, false, r.keepScreen, 0), 0);
+        EXPECT_EQ(fieldRedraws, r.redraws);
+    }
+    sceneRedrawHooks = keep;
+}
+
+} // namespace

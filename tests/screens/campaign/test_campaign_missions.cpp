@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "army/field/area_setup.h"
+#include "army/formation.h"
 #include "campaign_test_env.h"
 #include "engine/app/steam.h"
 #include "engine/platform/headless.h"
@@ -136,6 +137,52 @@ TEST_F(Missions, MonsterInfoListsEachKindOnce) {
     versusState.flags = kVersusBattle;
     EXPECT_EQ(CollectMonsterInfoKinds(), 0) << "row 0 and BACK only in versus battles";
     EXPECT_EQ(monsterInfoKinds[1], 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Missions, ComparedSquadsOutsideAndInVersusBattles) {
+    gameState.heroSquads[0] = 11;
+    gameState.heroSquads[1] = 12;
+    int a = 0, b = 0;
+    ComparisonSquads(&a, &b);
+    EXPECT_EQ(a, 11);
+    EXPECT_EQ(b, 12);
+
+    // Versus: side 1 first; side 1's platoon 0 has no active member, its platoon 1 has one.
+    CPlaNode* p[4] = {&gameState.plaNodeTable[20], &gameState.plaNodeTable[21], &gameState.plaNodeTable[22],
+                      &gameState.plaNodeTable[23]};
+    for (int i = 0; i < 4; ++i)
+        p[i]->index = uint16_t(20 + i);
+    versusState.flags = kVersusBattle;
+    versusState.platoonsPerSide = 2;
+    versusState.firstPlatoon[0] = p[0];
+    versusState.secondPlatoon[0] = p[1];
+    versusState.firstPlatoon[1] = p[2];
+    versusState.secondPlatoon[1] = p[3];
+    ComparisonSquads(&a, &b);
+    EXPECT_EQ(a, 22) << "side 1 without active members: its platoon 0";
+    EXPECT_EQ(b, 20) << "side 0 without active members: its platoon 0";
+
+    // An active member of side 1's platoon 1 and of side 0's platoon 0: their squads.
+    for (int i = 0; i < 4; ++i)
+        p[i]->info = kSquadLevel;
+    CChr& m1 = gameState.chrTable[130];
+    m1.index = 130;
+    m1.hp = 5;
+    m1.flags = kChrDeployed;
+    m1.node = 23;
+    p[3]->children[0] = 130;
+    CChr& m0 = gameState.chrTable[40];
+    m0 = m1;
+    m0.index = 40;
+    m0.node = 20;
+    p[0]->children[0] = 40;
+    ComparisonSquads(&a, &b);
+    EXPECT_EQ(a, 23);
+    EXPECT_EQ(b, 20);
 }
 
 } // namespace
