@@ -336,9 +336,7 @@ void DrawStatusPageHover(const SurfaceView& view, bool restore, bool withHover) 
     }
 }
 
-int ShowSoldierStatusPage() {
-    armyScreenState.subView = kSubViewStatusPage;
-    sceneCommand = -1;
+void SetUpStatusPageButtons() {
     const bool canStep = StatusPageCanStep();
     for (int i = 0; i < kStatusButtonCount; ++i) {
         const StatusButtonRow& r = kButtonRows[i];
@@ -360,6 +358,12 @@ int ShowSoldierStatusPage() {
         statusPageButtons[kStatusPrevious].state = statusPageButtons[kStatusNext].state = kButtonDisabled;
     activeButtons = StatusButtonSet();
     activeButtons.keyIndex = (inputState.inputFlags & kPointerMode) ? -1 : kStartEntry;
+}
+
+int ShowSoldierStatusPage() {
+    armyScreenState.subView = kSubViewStatusPage;
+    sceneCommand = -1;
+    SetUpStatusPageButtons();
     PlayUiSound(22);
     DrawSoldierStatusPage();
     if (!workSurface.pixels) return 0;

@@ -34,6 +34,9 @@ extern const int16_t statusButtonStyles[kStatusButtonCount];
 
 // The page's modal loop for a unit at a row of armyList. 0, or -1 when the window is closing.
 int RunSoldierStatus(CChr* unit, int row, bool readOnly);
+// All fifteen buttons normal (13 and 14 disabled when stepping is not allowed); activeButtons
+// drives them with nothing hovered and the keyboard on the back button (none in pointer mode).
+void SetUpStatusPageButtons();
 // Sets up the buttons and fades the page in; 0 / -1.
 int ShowSoldierStatusPage();
 // Acts on the button in sceneCommand: 0 stay, 1 close the page, -1 the window is closing.
