@@ -212,3 +212,50 @@ TEST_F(Choices, SpiritNames) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StatusPage, ExperienceShowsAPercentBelowTheCapAndMaxAtIt) {
+    CChr& u = gameState.chrTable[3];
+    currentUnit = &u;
+    SetUpStatusPageButtons();
+    const SurfaceView page = workSurface.GetView();
+    auto gaugeShown = [&] {
+        // The experience gauge's empty part (0x822) in its 3 x 17 column at (674, 69).
+        for (int y = 69; y < 69 + 17; ++y)
+            if (page.pixels[y * page.width + 675] == 0x822) return true;
+        return false;
+    };
+    u.level = 1;
+    u.exp = 1;
+    DrawSoldierStatusPage();
+    EXPECT_TRUE(gaugeShown()) << "1 point of experience: 1 percent and its gauge";
+    EXPECT_NE(page.pixels[(69 + 16) * page.width + 675], 0x822) << "one pixel of the gauge kept";
+    u.exp = 0;
+    DrawSoldierStatusPage();
+    EXPECT_EQ(page.pixels[(69 + 16) * page.width + 675], 0x822) << "no experience: an empty gauge";
+    u.level = static_cast<uint8_t>(GetLevelCap());
+    u.exp = 5000;
+    DrawSoldierStatusPage();
+    EXPECT_FALSE(gaugeShown()) << "at the cap: Max";
+}
+
+TEST_F(StatusPage, SmallModalsKeepTheContract) {
+    CChr& u = gameState.chrTable[4];
+    uitest::CheckModalContract([&] { return ShowKillRecord(u); },
+                               {{"a click ends the kill record", Press(60, "button left"), 0},
+                                {"the window closes", At(40, "close"), -1}});
+    uitest::CheckModalContract([] { return ShowMessageOverScene("Message"); },
+                               {{"a click ends the message", Press(30, "button left"), 0},
+                                {"the window closes", At(10, "close"), -1}});
+    uitest::CheckModalContract([&] { return ShowSoldierCommandMenu(u); },
+                               {{"Esc", Press(60, "key esc"), 0},
+                                {"move: the page closes onto the squads panel", Press(60, "key enter"), 1,
+                                 [&] {
+                                     EXPECT_EQ(armyScreenState.unitToMove, &u);
+                                     EXPECT_EQ(armyScreenState.panelTab, kPanelTabSquads);
+                                 }},
+                                {"the window closes", At(30, "close"), -1}});
+}
+
+} // namespace
