@@ -221,7 +221,7 @@ TEST_F(StatusPage, ExperienceShowsAPercentBelowTheCapAndMaxAtIt) {
     SetUpStatusPageButtons();
     const SurfaceView page = workSurface.GetView();
     auto gaugeShown = [&] {
-        // The experience gauge's empty part (0x822) in its 3 x 17 column at (674, 69).
+        // The experience gauge's empty rows (0x822) in its 3 x 17 column at (674, 69).
         for (int y = 69; y < 69 + 17; ++y)
             if (page.pixels[y * page.width + 675] == 0x822) return true;
         return false;
