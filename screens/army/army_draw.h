@@ -1,4 +1,4 @@
-// Small drawing pieces the army screens share: the list rectangle and its band, digits drawn
+// Small drawing helpers the army screens share: the list rectangle and its band, digits drawn
 // from frames of the number font, the experience gauges and the unit records by index.
 #pragma once
 #include <cstdint>
@@ -38,7 +38,7 @@ void DrawDigitsCentred(const SurfaceView& view, const SurfaceView& clip, int x, 
 int DigitsWidth(int value, int step);
 
 // The card's 3 x 17 experience gauge filled from the bottom: a full gauge is blended toward
-// (248, 48, 16) at 0.75, otherwise the part above value of max is covered in 0x822. A maximum
+// (248, 48, 16) at 0.75, otherwise the rows above value of max are covered in 0x822. A maximum
 // below 1 shows an empty gauge.
 void DrawExpGauge(const SurfaceView& view, const SurfaceView& clip, int x, int y, int value, int max,
                   bool full);

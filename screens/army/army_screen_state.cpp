@@ -9,6 +9,6 @@ void ClearArmyScreenState() {
 }
 
 namespace {
-// The record is part of the session: a new game or a load clears it.
+// The record belongs to the session: a new game or a load clears it.
 [[maybe_unused]] const bool registered = (RegisterSessionReset(ClearArmyScreenState), true);
 } // namespace

@@ -37,7 +37,7 @@ void ClearHoverTimers() {
     skillPreview = SkillPreviewTimer{};
 }
 
-// The timers are part of the session: a new game or a load clears them.
+// The timers belong to the session: a new game or a load clears them.
 [[maybe_unused]] const bool registered = (RegisterSessionReset(ClearHoverTimers), true);
 
 // A band of 28 one-pixel lines across the view, clipped to the list: line k at y0 + dir * k

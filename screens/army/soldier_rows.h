@@ -1,5 +1,5 @@
 // The soldier rows of the army screens (the soldiers panel, the list screens, the squad editor
-// and the squad members window) with the hover popup, and the small pieces other screens reuse:
+// and the squad members window) with the hover popup, and the small elements other screens reuse:
 // the soldier card, the HP and SP gauges, the item comparison strip, the ability box, the row
 // cursor, the item class icon and the platoon badges.
 #pragma once

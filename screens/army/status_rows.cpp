@@ -98,10 +98,10 @@ void DrawWeaponRow(const SurfaceView& view, const SurfaceView& clip, int x, int 
     // Grade stars: special kinds carry grade 255, so the bar and the stars use the shown grade.
     const int grade = std::min<int>(kind.grade, kMaxShownGrade);
     mainImage.DrawAlpha(view, clip, x + 275, y, 74, 0.8f);
-    const int pieces = grade * 9 / 2 + 1;
-    for (int k = 1; k <= pieces; ++k)
+    const int barSteps = grade * 9 / 2 + 1;
+    for (int k = 1; k <= barSteps; ++k)
         mainImage.DrawAlpha(view, clip, x + 275 - 2 * k, y, 75, 0.8f);
-    mainImage.DrawAlpha(view, clip, x + 275 - 2 * (pieces + 1), y, 74, 0.8f);
+    mainImage.DrawAlpha(view, clip, x + 275 - 2 * (barSteps + 1), y, 74, 0.8f);
     for (int k = 1; k <= grade; ++k)
         mainImage.Draw(view, clip, x + 274 - 9 * k, y + 1, 73);
     if (showNew && (item->flags & kItemFoundQuietly) && (frameCounter & 0x10))

@@ -1,4 +1,4 @@
-// The rows and small pieces of the soldier status page that other screens draw too: the skill
+// The rows and small elements of the soldier status page that other screens draw too: the skill
 // row, the weapon row, the glow frame around a chosen box, the kill ranking with its place
 // text, and the growth percentage.
 #pragma once

@@ -1,4 +1,4 @@
-// The status page's pieces: growth, kill ranking and places, the skill row's progress and the
+// The status page's rows and helpers: growth, kill ranking and places, the skill row's progress and the
 // weapon row's grade bar.
 #include <gtest/gtest.h>
 
