@@ -23,6 +23,7 @@
 #include "engine/ui/transitions.h"
 #include "engine/ui/ui_draw.h"
 #include "screens/army/army_screen_state.h"
+#include "screens/army/soldier_status.h"
 #include "screens/campaign/messages.h"
 #include "screens/campaign/save_shortcuts.h"
 #include "screens/scene_redraw.h"
@@ -265,9 +266,8 @@ int RenameSoldier(int unitIndex, int fromList) {
         armyScreenState.subView = kSubViewListScreen;
         return 0;
     }
-    // The status page shows itself again once this returns.
-    armyScreenState.subView = kSubViewStatusPage;
-    return CheckSpecialName(unitIndex) == -1 ? -1 : 0;
+    if (CheckSpecialName(unitIndex) == -1) return -1;
+    return ShowSoldierStatusPage() == -1 ? -1 : 0;
 }
 
 int SpecialNameAppearance(int type, int level, const char* name) {

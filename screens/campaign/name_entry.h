@@ -7,7 +7,7 @@
 // closing or a picture failed to load.
 int NameHeroes();
 // Renames unit `unit` (a chrTable slot). fromList 1 from a row of the army list screens, 0 from
-// the soldier status page (then CheckSpecialName runs and the caller shows its page again). A
+// the soldier status page (then CheckSpecialName runs and the page is shown again). A
 // name is kept, marked unsaved, only once the name rules accept it. 0 done (changed or not), -1
 // the window is closing or the picture failed to load.
 int RenameSoldier(int unit, int fromList);

@@ -31,6 +31,7 @@
 #include "engine/ui/ui_draw.h"
 #include "screens/army/army_screen_state.h"
 #include "screens/army/item_rows.h"
+#include "screens/army/soldier_status.h"
 #include "screens/army/status_rows.h"
 #include "screens/campaign/messages.h"
 #include "screens/campaign/staff_roll.h"
@@ -241,6 +242,7 @@ int RunTutorialStep() {
         gameState.storyStep = 4;
         PointAt(60, 295, 237, 50, 157, 338);
         if (ShowMessage(661, 0, 0, 0) == -1) return -1;
+        DrawStatusPageHover(screenView, true, true);
         PointAt(315, 62, 546, 88, 562, 143);
         return ShowMessage(662, 0, 0, -70);
     case 4:
