@@ -7,6 +7,8 @@
 
 #include "army/field/area_setup.h"
 #include "army/formation.h"
+#include "engine/data/le7_archive.h"
+#include "engine/render/sheet_archive.h"
 #include "campaign_test_env.h"
 #include "engine/app/steam.h"
 #include "engine/platform/headless.h"
@@ -183,6 +185,33 @@ TEST_F(Missions, ComparedSquadsOutsideAndInVersusBattles) {
     ComparisonSquads(&a, &b);
     EXPECT_EQ(a, 23);
     EXPECT_EQ(b, 20);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Missions, MonsterPictureOnlyForAreasReachedBefore) {
+    ASSERT_EQ(LoadV12FromArchive(chrImages[3], "DATA\\chr03.v12", kArchiveData), 0);
+    gameState.currentStage = 1;
+    gameState.areaNumber = 2;
+    auto draw = [](int best) {
+        gameState.stageProgress[1].bestArea = uint8_t(best);
+        uitest::TestPicture picture(960, 540);
+        DrawMonsterInfo(picture.View(), 398, 80, 3);
+        return picture;
+    };
+    const uitest::TestPicture unvisited = draw(1), visited = draw(2), again = draw(2);
+    int figure = 0, outside = 0;
+    for (int y = 150; y < 240; ++y)
+        for (int x = 640; x < 710; ++x)
+            figure += unvisited.At(x, y) != visited.At(x, y) ? 1 : 0;
+    for (int y = 0; y < 540; ++y)
+        for (int x = 0; x < 960; ++x)
+            outside += (x < 380 || x >= 790 || y >= 360) && visited.At(x, y) != 0x4210 ? 1 : 0;
+    EXPECT_GT(figure, 100) << "the figure and its shadow only where the area was reached before";
+    EXPECT_EQ(outside, 0) << "nothing far outside the 370 by 260 window";
+    EXPECT_EQ(visited.pixels, again.pixels);
 }
 
 } // namespace
