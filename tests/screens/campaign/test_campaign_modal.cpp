@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "campaign_test_env.h"
+#include "engine/ui/dialogs.h"
 #include "screens/campaign/messages.h"
 #include "screens/campaign/records.h"
 #include "screens/campaign/staff_roll.h"
@@ -56,6 +57,23 @@ TEST(CampaignModal, StaffRoll) {
           [] { EXPECT_EQ(sessionFlags & kSessionHideCursor, 0u) << "the cursor shows again"; }},
          {"closed", kClose, -1}},
         FreshCampaign);
+}
+
+} // namespace
+
+namespace {
+
+TEST(CampaignModal, SystemEntryGreyedOutInTheHub) {
+    for (int scene : {kSceneBasePhase, kSceneHub}) {
+        SCOPED_TRACE(scene);
+        FreshCampaign();
+        gameState.sceneMode = uint8_t(scene);
+        std::string error;
+        ASSERT_EQ(HeadlessLoadScript(kEsc, &error), 0) << error;
+        EXPECT_EQ(RunHelpMenu(), 0);
+        EXPECT_EQ(choiceDialogState.entries[2].state == kButtonDisabled, scene == kSceneHub);
+        EXPECT_NE(choiceDialogState.entries[3].state, kButtonDisabled) << "the export stays open";
+    }
 }
 
 } // namespace
