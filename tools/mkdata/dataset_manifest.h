@@ -25,6 +25,7 @@ enum class EntryKind {
     FontWidths,  // a ".pff" advance table, made by the font builder
     MesBox,      // the message-box parts sheet (ui_sheets.h)
     EffectSheet, // the battle field's effect pictures (effect_sheet.h)
+    StaffRoll,   // the staff roll's lines, the last one '#'
     // Battle field drawing: numbered boxes whose frames 5-9 are light halos of 648 x 432 (palette
     // indices are light levels 1..6, brightest in the middle; frame 5 the widest).
     HaloSheet,

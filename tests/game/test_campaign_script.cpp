@@ -1,0 +1,71 @@
+// The campaign's menus on the real program, scripted from a first start: the heroes named (the
+// second refused once for the first's name; the pair answered NO, CANCEL, YES), the treasure
+// hints completing mission 3, the soldier export, the records tab, the system menu's save and
+// the way back to it. The files are read back through the game's own loader.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "army/game_state.h"
+#include "army/save_game.h"
+#include "game_run.h"
+
+using namespace gamerun;
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool LoadSaveFile(const std::string& path) {
+    const std::string s = ReadText(path);
+    return !s.empty() && LoadGameImage(reinterpret_cast<const uint8_t*>(s.data()), s.size()) == 0;
+}
+
+int ItemsOfKind(int kind) {
+    int n = 0;
+    for (int i = 1; i <= kLastItemSlot; ++i) {
+        const CItem& it = gameState.itemTable[i];
+        n += ((it.flags & kItemInUse) && it.kind == kind) ? 1 : 0;
+    }
+    return n;
+}
+
+} // namespace
+
+TEST(CampaignScript, NamesHintsExportRecordsAndSystemSave) {
+    RunFolder folder;
+    const std::string script =
+        ReadText((fs::path(MG_FIXTURES).parent_path() / "game/scripts/campaign_menus.txt").string());
+    ASSERT_FALSE(script.empty());
+    const RunResult run = RunHeadless(folder, script);
+    ASSERT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
+
+    ASSERT_TRUE(LoadSaveFile(folder.path() + "/save_mg3_1.dat"));
+    EXPECT_STREQ(gameState.chrTable[1].name, "Alice");
+    EXPECT_STREQ(gameState.chrTable[2].name, "Bruno") << "the refused name never reached the file";
+
+    ASSERT_TRUE(LoadSaveFile(folder.path() + "/save_mg3_11.dat"));
+    EXPECT_STREQ(gameState.chrTable[1].name, "Alice");
+    EXPECT_STREQ(gameState.chrTable[2].name, "Bruno");
+    EXPECT_EQ(ItemsOfKind(74), 1) << "mission 3's Flame Bow";
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(gameState.missionBits)[4] & 0x10, 0x10) << "mission 3 done";
+
+    const std::string csv = ReadText(folder.path() + "/soldier_data.csv");
+    const std::string header =
+        "Name,Job,Growth "
+        "(%),Force,Equ.Force,HP,SP,WP,Atk,Def,Tec,Equ.Atk,Equ.Def,Hit,Eva,Skill1,Skill2,Skill3,"
+        "Weapon,Magic Weapon,Platoon,Formation,Spirit,Mon.Kill,Arena.Kill,\r\n";
+    ASSERT_EQ(csv.compare(0, header.size(), header), 0) << csv;
+    EXPECT_NE(csv.find("\r\nAlice,"), std::string::npos);
+    EXPECT_NE(csv.find("\r\nBruno,"), std::string::npos);
+
+    EXPECT_NE(ReadText(folder.path() + "/steam_achievements.txt").find("ACH04 1"), std::string::npos);
+}

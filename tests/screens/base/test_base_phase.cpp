@@ -1,0 +1,163 @@
+// The base phase's end-of-turn checks in their order and its automatic save, which keeps the
+// unsaved mark when the save fails and tries again only after the next action.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "army/field/battle.h"
+#include "army/game_state.h"
+#include "army/new_game.h"
+#include "army/save_game.h"
+#include "army/session_state.h"
+#include "engine/app/runtime.h"
+#include "engine/ui/modal_contract.h"
+#include "screens/base/army_panel.h"
+#include "screens/base/base_phase.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Points the executable's folder (where saves go) at a path for the life of the object.
+class ExeDirAt {
+  public:
+    explicit ExeDirAt(const std::string& path) {
+        std::memcpy(saved_, exeDir, sizeof saved_);
+        savedLength_ = exeDirLength;
+        Set(path);
+    }
+    ~ExeDirAt() {
+        std::memcpy(exeDir, saved_, sizeof saved_);
+        exeDirLength = savedLength_;
+    }
+    static void Set(const std::string& path) {
+        std::snprintf(exeDir, sizeof exeDir, "%s", path.c_str());
+        exeDirLength = static_cast<int32_t>(std::strlen(exeDir));
+    }
+
+  private:
+    char saved_[kPathMax];
+    int32_t savedLength_ = 0;
+};
+
+void FreshCampaign() {
+    std::memset(&gameState, 0, sizeof gameState);
+    ClearSessionState();
+    ClearArmyScreenState();
+    gameState.turnNumber = 1;
+    gameState.sceneMode = 1;
+}
+
+bool Played(int slot) {
+    const auto& s = uitest::Sounds();
+    return std::find(s.begin(), s.end(), slot) != s.end();
+}
+
+TEST(BasePhaseSave, AFailedSaveKeepsTheMarkAndWaitsForTheNextAction) {
+    uitest::ResetUi();
+    FreshCampaign();
+    const fs::path folder = fs::path(::testing::TempDir()) / "mg3_base_autosave";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    options.flags = (options.flags & ~(0xFu << 3)) | (2u << 3); // slot 3
+    {
+        ExeDirAt where((folder / "missing" / "deeper").string());
+        campaignFlags |= kCampaignUnsaved;
+        AllowAutoSaveRetry();
+        EXPECT_EQ(AutoSaveBasePhase(), 1);
+        EXPECT_TRUE(campaignFlags & kCampaignUnsaved) << "the mark stays while nothing was written";
+
+        // The folder is usable again, but no action has happened: the save waits.
+        ExeDirAt::Set(folder.string());
+        EXPECT_EQ(AutoSaveBasePhase(), 0);
+        EXPECT_FALSE(fs::exists(folder / "save_mg3_3.dat"));
+        EXPECT_TRUE(campaignFlags & kCampaignUnsaved);
+
+        AllowAutoSaveRetry();
+        EXPECT_EQ(AutoSaveBasePhase(), 0);
+        EXPECT_TRUE(fs::exists(folder / "save_mg3_3.dat"));
+        EXPECT_FALSE(campaignFlags & kCampaignUnsaved);
+        gameState.turnNumber = 99;
+        EXPECT_EQ(LoadGame(3), 0) << "the automatic save loads";
+        EXPECT_EQ(gameState.turnNumber, 1u);
+    }
+    fs::remove_all(folder);
+}
+
+TEST(BasePhaseEndOfTurn, ChecksInTheirOrder) {
+    // Each row sets up one situation; the first check that applies decides.
+    struct Setup {
+        int weapons, magic;
+        uint32_t turn, flags;
+        bool volunteer;
+    };
+    static Setup setup;
+    auto prepare = [] {
+        FreshCampaign();
+        armySummary.weapons = static_cast<int16_t>(setup.weapons);
+        armySummary.magicWeapons = static_cast<int16_t>(setup.magic);
+        gameState.turnNumber = setup.turn;
+        gameState.flags = setup.flags;
+        if (setup.volunteer) {
+            CChr& c = gameState.chrTable[5];
+            c.index = 5;
+            c.flags = kChrVolunteer;
+        }
+    };
+    const std::string click = "@20 button left down\n@22 button left up\n";
+    const std::string enter = "@20 key enter down\n@22 key enter up\n";
+    const std::string esc = "@20 key esc down\n@22 key esc up\n";
+    struct Row {
+        const char* name;
+        Setup s;
+        std::string script;
+        int expected;
+        bool itemSound, confirmSound;
+        int panelTab;
+    };
+    const Row kRows[] = {
+        {"501 items: the warning, then the larger list", {300, 201, 1, 0, false}, click, 1, true, false, 6},
+        {"more magic weapons open their list", {200, 301, 1, 0, false}, click, 1, true, false, 7},
+        {"500 items end the turn on turn 1", {300, 200, 1, 0, false}, enter, 0, false, true, 9},
+        {"turn 2 needs a list screen first", {0, 0, 2, 0, true}, click, 1, false, false, 9},
+        {"volunteers and no squad formed",
+         {0, 0, 2, kGameFlagListScreenSeen, true},
+         click,
+         1,
+         false,
+         false,
+         9},
+        {"everything done: cancel stays",
+         {0, 0, 2, kGameFlagListScreenSeen | kGameFlagFirstSquadFormed, true},
+         esc,
+         1,
+         false,
+         true,
+         9},
+        {"everything done: OK ends the turn",
+         {0, 0, 3, kGameFlagListScreenSeen, false},
+         enter,
+         0,
+         false,
+         true,
+         9},
+    };
+    for (const Row& row : kRows) {
+        setup = row.s;
+        uitest::CheckModalContract(RunEndOfTurnChecks,
+                                   {{row.name, row.script, row.expected,
+                                     [&row] {
+                                         EXPECT_EQ(Played(18), row.itemSound);
+                                         EXPECT_EQ(Played(6), row.confirmSound);
+                                         EXPECT_EQ(armyScreenState.panelTab, row.panelTab);
+                                     }}},
+                                   prepare);
+    }
+    setup = Setup{0, 0, 1, 0, false};
+    uitest::CheckModalContract(RunEndOfTurnChecks, {{"window closes", "@5 close\n", -1}}, prepare);
+}
+
+} // namespace

@@ -1,0 +1,199 @@
+// The title's frame callbacks and its scene by saved scene, and the settings panel in both modes
+// under scripted input.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "army/field/field_state.h"
+#include "army/game_state.h"
+#include "army/save_game.h"
+#include "army/session_state.h"
+#include "engine/app/game_loop.h"
+#include "engine/app/runtime.h"
+#include "engine/render/screen_image.h"
+#include "engine/render/surface.h"
+#include "engine/ui/modal_contract.h"
+#include "screens/scene_redraw.h"
+#include "screens/settings.h"
+#include "screens/title.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<int> SoundsPlayed() {
+    return uitest::Sounds();
+}
+
+TEST(Title, SceneAfterTheTitleBySavedScene) {
+    const struct {
+        int32_t saved, expected;
+    } kCases[] = {{0, 0}, {1, 0}, {2, 2}, {3, 3}, {4, 4}, {5, 0}, {-1, 0}};
+    for (const auto& c : kCases)
+        EXPECT_EQ(TitleSceneAfter(c.saved), c.expected) << c.saved;
+}
+
+TEST(Title, GameExistsOnceTheSecondHeroHasAName) {
+    std::memset(&gameState, 0, sizeof gameState);
+    EXPECT_FALSE(GameExists());
+    std::strcpy(gameState.chrTable[1].name, "Alice");
+    EXPECT_FALSE(GameExists()) << "the first hero alone does not make a game";
+    std::strcpy(gameState.chrTable[2].name, "Bruno");
+    EXPECT_TRUE(GameExists());
+}
+
+TEST(Title, ClickPagesEndOnTheirInputs) {
+    uitest::ResetUi();
+    // No backdrop: the page ends at once, silently.
+    backdropView = SurfaceView{};
+    EXPECT_EQ(WaitClickFrame(0), 1);
+    EXPECT_TRUE(SoundsPlayed().empty());
+
+    CSurface picture;
+    ASSERT_EQ(picture.Alloc(kScreenWidth, kScreenHeight), 0);
+    picture.Fill(0x1234);
+    backdropView = picture.GetView();
+    inputState.pressedInput = inputState.heldInput = 0;
+    EXPECT_EQ(WaitClickFrame(0), 0);
+    EXPECT_EQ(screenPixels[10], 0x1234) << "the backdrop is on the screen";
+
+    // A held key counts for the blurred page only.
+    inputState.heldInput = kInEnter;
+    EXPECT_EQ(WaitClickFrame(1), 0);
+    inputState.heldInput = kInEnter;
+    EXPECT_EQ(WaitClickBlurFrame(2), 1);
+    EXPECT_EQ(SoundsPlayed(), (std::vector<int>{2, 19}));
+
+    uitest::Sounds().clear();
+    inputState.pressedInput = kInSpace;
+    EXPECT_EQ(WaitClickFrame(3), 1);
+    EXPECT_EQ(SoundsPlayed(), (std::vector<int>{2, 19}));
+    backdropView = SurfaceView{};
+}
+
+TEST(Title, TheTitlePageIgnoresShift) {
+    uitest::ResetUi();
+    const struct {
+        uint32_t pressed;
+        int expected;
+    } kCases[] = {{0, 0}, {kInShift, 0}, {kInShift | kInEnter, 0}, {kInEnter, 1}, {kInClick, 1}};
+    for (const auto& c : kCases) {
+        uitest::Sounds().clear();
+        inputState.pressedInput = c.pressed;
+        EXPECT_EQ(TitleFrame(0), c.expected) << c.pressed;
+        EXPECT_EQ(!SoundsPlayed().empty(), c.expected == 1);
+    }
+}
+
+// Settings: the options file and saves go to a folder of the test's own.
+class SettingsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // A folder per test: CTest may run the tests of this file side by side.
+        folder_ =
+            fs::path(::testing::TempDir()) /
+            (std::string("mg3_settings_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        std::memcpy(savedDir_, exeDir, sizeof savedDir_);
+        savedLength_ = exeDirLength;
+        std::snprintf(exeDir, sizeof exeDir, "%s", folder_.string().c_str());
+        exeDirLength = static_cast<int32_t>(std::strlen(exeDir));
+        sceneRedrawHooks = SceneRedrawHooks{};
+    }
+    void TearDown() override {
+        std::memcpy(exeDir, savedDir_, sizeof savedDir_);
+        exeDirLength = savedLength_;
+        fs::remove_all(folder_);
+    }
+    fs::path folder_;
+    char savedDir_[kPathMax];
+    int32_t savedLength_ = 0;
+};
+
+// Options as a first start leaves them, the counter at the given value.
+void StartOptions(uint32_t counter) {
+    options = DefaultOptions();
+    options.counter = counter;
+    std::memset(&gameState, 0, sizeof gameState);
+    gameState.sceneMode = 1;
+    versusState.flags = 0;
+}
+
+TEST_F(SettingsTest, TitleModeClosesEveryWayAndSavesTheOptions) {
+    const std::string esc = "@40 key esc down\n@42 key esc up\n";
+    uitest::CheckModalContract(
+        [] { return RunSettings(1); },
+        {
+            {"first run: English, then Esc",
+             "@10 key enter down\n@12 key enter up\n@40 key esc down\n@42 key esc up\n", 0,
+             [] {
+                 EXPECT_EQ(options.counter, 1u);
+                 EXPECT_EQ(OptionsLanguage(), 0u);
+             }},
+        },
+        [] { StartOptions(0); });
+    const struct {
+        const char* name;
+        std::string script;
+    } kCloses[] = {
+        {"Esc", esc},
+        {"right click", "@40 button right down\n@42 button right up\n"},
+        {"click outside the panel", "@38 mouse 100 100\n@40 button left down\n@42 button left up\n"},
+        {"the start control", "@38 mouse 480 70\n@40 button left down\n@42 button left up\n"},
+    };
+    for (const auto& c : kCloses) {
+        uitest::CheckModalContract([] { return RunSettings(1); },
+                                   {{c.name, c.script, 0,
+                                     [] {
+                                         EXPECT_EQ(options.counter, 6u);
+                                         EXPECT_TRUE(fs::exists(fs::path(exeDir) / "opt.sys"));
+                                     }}},
+                                   [] { StartOptions(5); });
+    }
+}
+
+TEST_F(SettingsTest, GameModeSlidersSlotsAndQuit) {
+    // Dragging on the music slider sets the volume from the pointer; the slots are disabled.
+    uitest::CheckModalContract(
+        [] { return RunSettings(0); },
+        {{"slider drag and a slot click",
+          "@38 mouse 525 240\n@40 button left down\n@44 mouse 525 241\n@46 button left up\n"
+          "@50 mouse 630 410\n@52 button left down\n@54 button left up\n"
+          "@60 key esc down\n@62 key esc up\n",
+          0,
+          [] {
+              EXPECT_EQ(options.musicVolume, 100);
+              EXPECT_EQ(CurrentSlot(), 0) << "the slot buttons ignore clicks in game mode";
+          }},
+         {"slider to its ends",
+          "@38 mouse 900 240\n@40 button left down\n@44 mouse 901 241\n@46 button left up\n"
+          "@60 key esc down\n@62 key esc up\n",
+          0, [] { EXPECT_EQ(options.musicVolume, 255); }},
+         {"window closes", "@42 close\n", -1}},
+        [] { StartOptions(3); });
+
+    // "Game Quit": Enter puts the cursor on it, Enter again quits and saves the game.
+    uitest::CheckModalContract(
+        [] { return RunSettings(0); },
+        {{"Game Quit saves", "@40 key enter down\n@42 key enter up\n@50 key enter down\n@52 key enter up\n",
+          -1, [] { EXPECT_TRUE(fs::exists(fs::path(exeDir) / "save_mg3_1.dat")); }}},
+        [] { StartOptions(3); });
+    uitest::CheckModalContract(
+        [] { return RunSettings(0); },
+        {{"Game Quit in a versus battle does not save",
+          "@40 key enter down\n@42 key enter up\n@50 key enter down\n@52 key enter up\n", -1,
+          [] { EXPECT_FALSE(fs::exists(fs::path(exeDir) / "save_mg3_1.dat")); }}},
+        [] {
+            StartOptions(3);
+            fs::remove(fs::path(exeDir) / "save_mg3_1.dat");
+            versusState.flags = 1;
+        });
+    versusState.flags = 0;
+}
+
+} // namespace

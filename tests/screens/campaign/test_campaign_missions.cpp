@@ -1,0 +1,217 @@
+// Treasure missions against the local Steam stand-in: completed only after Steam stored the
+// achievement, the reward given once, and kept open while the item table is full.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "army/field/area_setup.h"
+#include "army/formation.h"
+#include "engine/data/le7_archive.h"
+#include "engine/render/sheet_archive.h"
+#include "campaign_test_env.h"
+#include "engine/app/steam.h"
+#include "engine/platform/headless.h"
+#include "engine/platform/steam_api.h"
+#include "screens/campaign/records.h"
+#include "screens/campaign/treasure_missions.h"
+
+namespace {
+
+int ItemsOfKind(int kind) {
+    int n = 0;
+    for (int i = 1; i <= kLastItemSlot; ++i) {
+        const CItem& it = gameState.itemTable[i];
+        n += ((it.flags & kItemInUse) && it.kind == kind) ? 1 : 0;
+    }
+    return n;
+}
+
+class Missions : public testing::Test {
+  protected:
+    void SetUp() override {
+        camptest::ResetCampaign();
+        folder_ = std::make_unique<camptest::TempExeFolder>(
+            testing::UnitTest::GetInstance()->current_test_info()->name());
+        SetSteamLocalFolder(folder_->path().c_str());
+        SetSteamLocalSwitches({});
+        ASSERT_EQ(SetUpSteam(""), 1);
+        RunSteamCallbacks(); // the statistics arrive
+        std::string error;
+        ASSERT_EQ(HeadlessLoadScript(camptest::EnterPulses(), &error), 0) << error;
+    }
+    void TearDown() override {
+        ShutDownSteam();
+        SetSteamLocalSwitches({});
+        SetSteamLocalFolder(nullptr);
+    }
+    std::string AchievementFile() {
+        std::ifstream in(folder_->path() / "steam_achievements.txt");
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    std::unique_ptr<camptest::TempExeFolder> folder_;
+};
+
+TEST_F(Missions, NotCompletedWithoutSteamOrAStore) {
+    struct Row {
+        const char* name;
+        int mission, onlyIfNew;
+        bool statsMissing, failStore, alreadyDone;
+    } rows[] = {
+        {"index 16", 16, 1, false, false, false},        {"negative index", -1, 1, false, false, false},
+        {"no statistics", 3, 1, true, false, false},     {"the store fails", 3, 1, false, true, false},
+        {"done, only if new", 3, 1, false, false, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        gameState.missionBits[0] = gameState.missionBits[1] = 0;
+        if (r.alreadyDone) SetMissionBit(kMissionSetDone, r.mission);
+        SteamLocalSwitches sw;
+        sw.failStore = r.failStore;
+        SetSteamLocalSwitches(sw);
+        steamAchievements->statsReceived = r.statsMissing ? 0 : 1;
+        EXPECT_EQ(UnlockTreasureMission(r.mission, r.onlyIfNew), 0);
+        EXPECT_EQ(ItemsOfKind(74), 0) << "no reward";
+        EXPECT_EQ(gameState.missionBits[0], 0u) << "nothing sent";
+        if (!r.alreadyDone) {
+            EXPECT_EQ(gameState.missionBits[1], 0u);
+        }
+    }
+    EXPECT_EQ(AchievementFile().find("ACH04"), std::string::npos);
+}
+
+TEST_F(Missions, CompletedOnceWithItsReward) {
+    EXPECT_EQ(UnlockTreasureMission(3, 1), 1);
+    EXPECT_TRUE(MissionDone(3));
+    EXPECT_TRUE(MissionBit(kMissionSetSent, 3));
+    EXPECT_EQ(ItemsOfKind(74), 1) << "a Flame Bow";
+    EXPECT_NE(AchievementFile().find("ACH04"), std::string::npos);
+    EXPECT_EQ(UnlockTreasureMission(3, 1), 0) << "done, only if new";
+    EXPECT_EQ(ItemsOfKind(74), 1);
+}
+
+TEST_F(Missions, ResentMissionGivesNoSecondReward) {
+    SetMissionBit(kMissionSetDone, 3); // a save moved to another account: done, not sent
+    EXPECT_EQ(UnlockTreasureMission(3, 0), 1) << "the popup shows again";
+    EXPECT_TRUE(MissionBit(kMissionSetSent, 3));
+    EXPECT_EQ(ItemsOfKind(74), 0);
+}
+
+TEST_F(Missions, MissionZeroHasNoReward) {
+    EXPECT_EQ(UnlockTreasureMission(0, 1), 1);
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(gameState.missionBits)[4], 0x80);
+    for (int i = 1; i <= kLastItemSlot; ++i)
+        EXPECT_EQ(gameState.itemTable[i].flags & kItemInUse, 0) << i;
+}
+
+TEST_F(Missions, FullItemTableKeepsTheMissionOpen) {
+    for (int i = 1; i <= kLastItemSlot; ++i) {
+        gameState.itemTable[i].flags = kItemInUse;
+        gameState.itemTable[i].kind = 1;
+    }
+    EXPECT_EQ(UnlockTreasureMission(3, 1), 0);
+    EXPECT_FALSE(MissionDone(3)) << "offered again by the next trigger";
+    gameState.itemTable[500].flags = 0;
+    EXPECT_EQ(UnlockTreasureMission(3, 1), 1);
+    EXPECT_EQ(ItemsOfKind(74), 1);
+}
+
+TEST_F(Missions, GrandRewardOnceAllAreDone) {
+    gameState.missionBits[0] = gameState.missionBits[1] = 0xFFFF;
+    EXPECT_EQ(RunRecordsScreen(), 0);
+    EXPECT_NE(gameState.flags & kFlagGrandReward, 0u);
+    EXPECT_EQ(ItemsOfKind(kGrandRewardKind), 1);
+    std::string error;
+    ASSERT_EQ(HeadlessLoadScript(camptest::EnterPulses(), &error), 0) << error;
+    EXPECT_EQ(RunRecordsScreen(), 0);
+    EXPECT_EQ(ItemsOfKind(kGrandRewardKind), 1) << "once per game";
+}
+
+TEST_F(Missions, MonsterInfoListsEachKindOnce) {
+    const EnemyEntry list[5] = {{20, 5, 1}, {20, 5, 3}, {0, 1, 5}, {21, 1, 0}, {22, 7, 2}};
+    std::copy(std::begin(list), std::end(list), stageEnemyList);
+    EXPECT_EQ(CollectMonsterInfoKinds(), 2);
+    EXPECT_EQ(monsterInfoKinds[1], 20);
+    EXPECT_EQ(monsterInfoKinds[2], 22) << "a type with no count is not listed";
+    EXPECT_EQ(monsterInfoKinds[6], 2);
+    versusState.flags = kVersusBattle;
+    EXPECT_EQ(CollectMonsterInfoKinds(), 0) << "row 0 and BACK only in versus battles";
+    EXPECT_EQ(monsterInfoKinds[1], 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Missions, ComparedSquadsOutsideAndInVersusBattles) {
+    gameState.heroSquads[0] = 11;
+    gameState.heroSquads[1] = 12;
+    int a = 0, b = 0;
+    ComparisonSquads(&a, &b);
+    EXPECT_EQ(a, 11);
+    EXPECT_EQ(b, 12);
+
+    // Versus: side 1 first; side 1's platoon 0 has no active member, its platoon 1 has one.
+    CPlaNode* p[4] = {&gameState.plaNodeTable[20], &gameState.plaNodeTable[21], &gameState.plaNodeTable[22],
+                      &gameState.plaNodeTable[23]};
+    for (int i = 0; i < 4; ++i)
+        p[i]->index = uint16_t(20 + i);
+    versusState.flags = kVersusBattle;
+    versusState.platoonsPerSide = 2;
+    versusState.firstPlatoon[0] = p[0];
+    versusState.secondPlatoon[0] = p[1];
+    versusState.firstPlatoon[1] = p[2];
+    versusState.secondPlatoon[1] = p[3];
+    ComparisonSquads(&a, &b);
+    EXPECT_EQ(a, 22) << "side 1 without active members: its platoon 0";
+    EXPECT_EQ(b, 20) << "side 0 without active members: its platoon 0";
+
+    // An active member of side 1's platoon 1 and of side 0's platoon 0: their squads.
+    for (int i = 0; i < 4; ++i)
+        p[i]->info = kSquadLevel;
+    CChr& m1 = gameState.chrTable[130];
+    m1.index = 130;
+    m1.hp = 5;
+    m1.flags = kChrDeployed;
+    m1.node = 23;
+    p[3]->children[0] = 130;
+    CChr& m0 = gameState.chrTable[40];
+    m0 = m1;
+    m0.index = 40;
+    m0.node = 20;
+    p[0]->children[0] = 40;
+    ComparisonSquads(&a, &b);
+    EXPECT_EQ(a, 23);
+    EXPECT_EQ(b, 20);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Missions, MonsterPictureOnlyForAreasReachedBefore) {
+    ASSERT_EQ(LoadV12FromArchive(chrImages[3], "DATA\\chr03.v12", kArchiveData), 0);
+    gameState.currentStage = 1;
+    gameState.areaNumber = 2;
+    auto draw = [](int best) {
+        gameState.stageProgress[1].bestArea = uint8_t(best);
+        uitest::TestPicture picture(960, 540);
+        DrawMonsterInfo(picture.View(), 398, 80, 3);
+        return picture;
+    };
+    const uitest::TestPicture unvisited = draw(1), visited = draw(2), again = draw(2);
+    int figure = 0, outside = 0;
+    for (int y = 150; y < 240; ++y)
+        for (int x = 640; x < 710; ++x)
+            figure += unvisited.At(x, y) != visited.At(x, y) ? 1 : 0;
+    for (int y = 0; y < 540; ++y)
+        for (int x = 0; x < 960; ++x)
+            outside += (x < 380 || x >= 790 || y >= 360) && visited.At(x, y) != 0x4210 ? 1 : 0;
+    EXPECT_GT(figure, 100) << "the figure and its shadow only where the area was reached before";
+    EXPECT_EQ(outside, 0) << "nothing far outside the 370 by 260 window";
+    EXPECT_EQ(visited.pixels, again.pixels);
+}
+
+} // namespace

@@ -1,0 +1,166 @@
+// Saving and naming against real save files: the shortcuts clear the unsaved mark only after a
+// written save, a refused name never reaches memory or file, the system menu's way back falls
+// back from its own file to the slot's to a new game, giving up keeps the link, and the soldier
+// export leaves an old file whole when it cannot write.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "army/formation.h"
+#include "army/new_game.h"
+#include "army/save_game.h"
+#include "campaign_test_env.h"
+#include "engine/app/options.h"
+#include "engine/platform/headless.h"
+#include "screens/campaign/name_entry.h"
+#include "screens/campaign/save_shortcuts.h"
+#include "screens/campaign/story_events.h"
+#include "screens/campaign/system_menu.h"
+#include "screens/title.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Saves : public testing::Test {
+  protected:
+    void SetUp() override {
+        camptest::ResetCampaign();
+        folder_ = std::make_unique<camptest::TempExeFolder>(
+            testing::UnitTest::GetInstance()->current_test_info()->name());
+        SetCurrentSlot(1); // files 2 and 12
+        gameState.chrTable[1].index = 1;
+        gameState.chrTable[1].type = 1;
+        std::memcpy(gameState.chrTable[1].name, "Alde", 5);
+        gameState.chrTable[2].index = 2;
+        gameState.chrTable[2].type = 2;
+        std::memcpy(gameState.chrTable[2].name, "Bria", 5);
+        gameState.turnNumber = 4;
+    }
+    fs::path File(int slot) const { return folder_->path() / ("save_mg3_" + std::to_string(slot) + ".dat"); }
+    void Answer(const std::string& script) {
+        std::string error;
+        ASSERT_EQ(HeadlessLoadScript(script, &error), 0) << error;
+    }
+    std::unique_ptr<camptest::TempExeFolder> folder_;
+};
+
+TEST_F(Saves, ShortcutsClearTheMarkOnlyAfterAWrittenSave) {
+    campaignFlags = kCampaignUnsaved;
+    EXPECT_EQ(SaveToCurrentSlot(), 0);
+    EXPECT_TRUE(fs::is_regular_file(File(2)));
+    EXPECT_EQ(campaignFlags & kCampaignUnsaved, 0u);
+
+    campaignFlags = kCampaignUnsaved;
+    fs::create_directories(File(12)); // a folder in the file's place: the write fails
+    Answer(camptest::EnterPulses());
+    EXPECT_EQ(ShowSavingAndSave(1), 0);
+    EXPECT_NE(campaignFlags & kCampaignUnsaved, 0u) << "the next automatic save tries again";
+    fs::remove(File(12));
+
+    Answer(camptest::EnterPulses());
+    EXPECT_EQ(ShowSavingAndSave(1), 0);
+    EXPECT_TRUE(fs::is_regular_file(File(12)));
+    EXPECT_EQ(campaignFlags & kCampaignUnsaved, 0u);
+}
+
+// The rename page from now on: a key to type, text added to the name shown and confirmed, its
+// confirmation answered, then Esc pulses that cancel whatever opens next.
+std::string RenameScript(const std::string& typed) {
+    const uint32_t base = HeadlessPumpCount();
+    auto at = [&](int n) { return "@" + std::to_string(base + n) + " "; };
+    std::string script =
+        at(60) + "key enter down\n" + at(63) + "key enter up\n" + at(100) + "text " + typed + "\n";
+    script += at(110) + "key enter down\n" + at(113) + "key enter up\n";
+    script += at(150) + "key enter down\n" + at(153) + "key enter up\n";
+    for (int n = 300; n < 2400; n += 60)
+        script += at(n) + "key esc down\n" + at(n + 3) + "key esc up\n";
+    return script;
+}
+
+bool Played(int slot) {
+    const auto& played = uitest::Sounds();
+    return std::find(played.begin(), played.end(), slot) != played.end();
+}
+
+TEST_F(Saves, RenameKeepsOnlyAnAcceptedName) {
+    ASSERT_EQ(SaveToCurrentSlot(), 0);
+    const auto before = fs::last_write_time(File(2));
+
+    // The entry adds to the name shown. The first hero's name is taken: refused, the entry opens
+    // again and is cancelled.
+    std::memcpy(gameState.chrTable[1].name, "BriaX", 6);
+    Answer(RenameScript("X"));
+    EXPECT_EQ(RenameSoldier(2, 1), 0);
+    EXPECT_TRUE(Played(18)) << "the refusal";
+    EXPECT_STREQ(gameState.chrTable[2].name, "Bria");
+    EXPECT_EQ(campaignFlags & kCampaignUnsaved, 0u);
+    EXPECT_EQ(fs::last_write_time(File(2)), before) << "nothing saved";
+    ASSERT_EQ(LoadGame(2), 0);
+    EXPECT_STREQ(gameState.chrTable[2].name, "Bria");
+
+    uitest::Sounds().clear();
+    Answer(RenameScript("Cato"));
+    EXPECT_EQ(RenameSoldier(2, 1), 0);
+    EXPECT_FALSE(Played(18));
+    EXPECT_STREQ(gameState.chrTable[2].name, "BriaCato");
+    EXPECT_NE(campaignFlags & kCampaignUnsaved, 0u) << "saved later by the scene";
+    EXPECT_EQ(armyScreenState.subView, kSubViewListScreen);
+}
+
+TEST_F(Saves, ReturnToSavedStateFallsBack) {
+    // The system menu's file first.
+    std::memcpy(gameState.chrTable[1].name, "Sys", 4);
+    ASSERT_EQ(SaveGame(12), 0);
+    std::memcpy(gameState.chrTable[1].name, "Own", 4);
+    ASSERT_EQ(SaveGame(2), 0);
+    std::memcpy(gameState.chrTable[1].name, "Mem", 4);
+    sessionFlags = 0;
+    EXPECT_EQ(ReturnToSavedState(), 1);
+    EXPECT_STREQ(gameState.chrTable[1].name, "Sys");
+    EXPECT_EQ(sessionFlags & (kSessionReturnToTitle | kSessionResumeInMemory),
+              kSessionReturnToTitle | kSessionResumeInMemory);
+
+    // Without it, the slot's own file.
+    fs::remove(File(12));
+    EXPECT_EQ(ReturnToSavedState(), 1);
+    EXPECT_STREQ(gameState.chrTable[1].name, "Own");
+}
+
+TEST_F(Saves, GivingUpKeepsTheTransferIdAndLink) {
+    // The battle field's own reset is not what is tested here.
+    const auto keepReset = resetFieldStateHook;
+    resetFieldStateHook = [] { return 0; };
+    SetTransferId(0x123456789abcull);
+    gameState.campaignBits = kLinkIdEntered | kLinkEndingSeen;
+    ASSERT_EQ(StartOverKeepingLink(), 0);
+    EXPECT_EQ(GetTransferId(), 0x123456789abcull);
+    EXPECT_EQ(gameState.campaignBits & kLinkIdEntered, kLinkIdEntered);
+    EXPECT_EQ(gameState.campaignBits & kLinkEndingSeen, 0u) << "the other bits as the new game set them";
+    EXPECT_EQ(gameState.chrTable[2].name[0], '\0');
+    resetFieldStateHook = keepReset;
+}
+
+TEST_F(Saves, ExportWritesTheFileOrKeepsTheOldOne) {
+    Answer(camptest::EnterPulses());
+    EXPECT_EQ(ExportSoldierCsv(), 0);
+    const fs::path csv = folder_->path() / "soldier_data.csv";
+    std::ifstream in(csv, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, BuildSoldierCsv());
+    EXPECT_NE(text.find("Alde,"), std::string::npos);
+
+    // A folder in the file's place: the write fails, text 27 is shown, nothing is claimed saved.
+    fs::remove(csv);
+    fs::create_directories(csv / "keep");
+    uitest::Sounds().clear();
+    Answer(camptest::EnterPulses());
+    EXPECT_EQ(ExportSoldierCsv(), 0);
+    EXPECT_TRUE(fs::is_directory(csv / "keep")) << "what was there is left alone";
+    const auto& played = uitest::Sounds();
+    EXPECT_NE(std::find(played.begin(), played.end(), 18), played.end()) << "the failure sound";
+    EXPECT_EQ(std::find(played.begin(), played.end(), 20), played.end()) << "no success sound";
+}
+
+} // namespace
