@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "screens/army/army_draw.h"
 #include "screens/army/army_screen_state.h"
 
 struct CButtonSet;
@@ -23,13 +24,6 @@ extern int32_t volunteerCount;
 // stage has bit 1; raised to the current soldier count and held to 100.
 int ComputeUnitCap();
 
-// The list rectangle and row heights.
-constexpr int kArmyListX = 266;
-constexpr int kArmyListY = 103;
-constexpr int kArmyListWidth = 612;
-constexpr int kArmyListHeight = 398;
-constexpr int kArmyRowHeight = 74;
-constexpr int kArmyItemRowHeight = 88;
 // Item slots taken into the item lists.
 constexpr int kArmyListLastItem = 700;
 
@@ -42,8 +36,6 @@ void SortArmyList(int tab, int key);
 void ClearArmyList();
 // listView set up for n rows from the given scroll offset.
 void LayoutArmyList(int scroll, int rows);
-// The number of rows (last index + 1).
-int ArmyListRows();
 // Opens another panel tab (0 / -1).
 int SwitchArmyTab(int tab, int keepScroll);
 // Acts on a row (0 / -1).
