@@ -574,7 +574,9 @@ void RefreshBasePhaseHud(CSurface& surface, int animate) {
         char text[512];
         if (s.unitToMove) {
             const CChr& c = *s.unitToMove;
-            FormatText(text, langText.Get(200), {int(c.cachedForce), "", c.name});
+            char squad[64];
+            FormatSquadName(squad, LiveNodeAt(c.node));
+            FormatText(text, langText.Get(200), {int(c.cachedForce), squad, c.name});
         } else {
             const CChr& c = *s.unitEquipping;
             const int item = s.panelTab == kPanelTabWeapons ? c.weapon : c.magicWeapon;
