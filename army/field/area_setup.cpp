@@ -4,9 +4,14 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "army/field/battle.h"
+#include "army/field/deployment.h"
 #include "army/field/enemy_squads.h"
+#include "army/field/field_ambient.h"
+#include "army/field/field_objects.h"
+#include "army/field/field_scene_hooks.h"
 #include "army/field/field_loop.h"
 #include "army/field/field_reset.h"
 #include "army/field/field_state.h"
@@ -19,6 +24,7 @@
 #include "army/terrain/area_tint.h"
 #include "army/terrain/field_grid.h"
 #include "army/terrain/terrain.h"
+#include "army/skills.h"
 #include "army/unit_rules.h"
 #include "engine/app/clocks.h"
 #include "engine/app/frame.h"
@@ -28,7 +34,14 @@
 #include "engine/platform/platform.h"
 #include "engine/render/rect_draw.h"
 #include "engine/render/sheet_archive.h"
+#include "engine/render/alpha_font.h"
+#include "engine/render/pf_font.h"
+#include "engine/render/screen_image.h"
 #include "engine/sound/sound.h"
+#include "engine/app/options.h"
+#include "engine/ui/battle_log.h"
+#include "engine/ui/boxes.h"
+#include "engine/ui/transitions.h"
 
 EnemyEntry stageEnemyList[5];
 CV12HF monsterSheets[kMonsterSheets];
@@ -204,18 +217,25 @@ void CutCliffFaces() {
     const int w = terrain.width;
     const int h = terrain.height;
     const int16_t minH = terrain.minHeight;
-    for (int i = 0; i < terrain.cellCount; ++i)
-        if (terrain.heights[i] < 0) terrain.heights[i] = minH;
     const int depth = -minH;
-    for (int x = 0; x < w; ++x) {
-        for (int y = 0; y < h - 3; ++y) {
-            int16_t* p = terrain.heights + static_cast<ptrdiff_t>(y) * w + x;
-            if (*p < 0 || p[w] >= 0) continue;
-            int yy = y + 1;
-            for (int d = 1; d <= depth && yy < h; ++d, ++yy) {
-                int16_t& q = terrain.heights[static_cast<ptrdiff_t>(yy) * w + x];
-                if (q >= 0) break;
-                q = static_cast<int16_t>(-d);
+    // Row by row with a countdown per column, so the walk stays in memory order: run[x] is how
+    // many face pixels the column has had below its last edge of land, -1 when none is open.
+    std::vector<int> run(static_cast<size_t>(w), -1);
+    for (int y = 0; y < h; ++y) {
+        int16_t* row = terrain.heights + static_cast<ptrdiff_t>(y) * w;
+        const bool edgeRow = y < h - 3;
+        for (int x = 0; x < w; ++x) {
+            if (row[x] >= 0) {
+                run[x] = edgeRow ? 0 : -1;
+                continue;
+            }
+            int& r = run[x];
+            if (r >= 0 && r < depth) {
+                ++r;
+                row[x] = static_cast<int16_t>(-r);
+            } else {
+                r = -1;
+                row[x] = minH;
             }
         }
     }
@@ -300,13 +320,25 @@ void ApplyStageTexture() {
 
 namespace {
 
+// colourTable[kind][h + 256 x parity] for every pixel of land.
 void ColourTerrain() {
-    if (!terrain.heights || !terrain.colourMap) return;
+    const CSurface& table = terrain.colourTable;
+    if (!terrain.heights || !terrain.colourMap || !table.pixels || table.width < 256) return;
+    const int kinds = std::min<int>(terrain.kindCount, table.height / 2);
+    if (kinds <= 0) return;
+    const int stride = table.RowStride();
     for (int y = 0; y < terrain.height; ++y) {
-        const int16_t* hs = terrain.heights + static_cast<ptrdiff_t>(y) * terrain.width;
-        uint16_t* cs = terrain.colourMap + static_cast<ptrdiff_t>(y) * terrain.width;
-        for (int x = 0; x < terrain.width; ++x)
-            if (hs[x] >= 0) cs[x] = terrain.GroundColour(x, y, hs[x]);
+        const ptrdiff_t base = static_cast<ptrdiff_t>(y) * terrain.width;
+        const int16_t* hs = terrain.heights + base;
+        const uint8_t* ks = terrain.kindMap ? terrain.kindMap + base : nullptr;
+        uint16_t* cs = terrain.colourMap + base;
+        for (int x = 0; x < terrain.width; ++x) {
+            const int h = hs[x];
+            if (h < 0) continue;
+            const int kind = ks ? std::min<int>(ks[x], kinds - 1) : 0;
+            const int row = 2 * kind + ((x + y) & 1);
+            cs[x] = table.pixels[static_cast<ptrdiff_t>(row) * stride + std::min(h, 255)];
+        }
     }
 }
 
@@ -363,6 +395,7 @@ void GenerateAreaMap(uint32_t mapSeed, uint32_t enemySeed, uint32_t paletteSeed)
     ShapeFloorHeights(randState2);
     InitFieldMapSize();
     BuildFieldWalls();
+    if (!versus) PopulateMap();
     CutCliffFaces();
     ComputeAllWallEdges();
     routeSearch.FillPassability();
@@ -380,20 +413,32 @@ void GenerateAreaMap(uint32_t mapSeed, uint32_t enemySeed, uint32_t paletteSeed)
 
     if (versus) {
         for (int side = 0; side < 2; ++side) {
+            const GridPoint p = terrain.grid.points[side];
             CPlaNode* first = versusState.firstPlatoon[side];
-            CPlaNode* second = versusState.secondPlatoon[side];
-            if (first) first->order |= kNodeOrderDeployed;
-            if (second && versusState.platoonsPerSide > 1) second->order |= kNodeOrderDeployed;
+            CPlaNode* second = versusState.platoonsPerSide > 1 ? versusState.secondPlatoon[side] : nullptr;
+            if (first) {
+                DeploySquad(first->index, 3 * p.x + 2, 3 * p.y, kPi / 4);
+                first->order |= kNodeOrderDeployed;
+            }
+            if (second) {
+                DeploySquad(second->index, 3 * p.x - 2, 3 * p.y, kPi / 4);
+                second->order |= kNodeOrderDeployed;
+            }
         }
         RecountArmy();
         CentreCameraOnHero(static_cast<int>(gameState.fieldControl & 1));
     } else {
         PrepareHeroSquads();
+        const GridPoint p = terrain.grid.points[0];
+        DeploySquad(gameState.heroSquads[0], 3 * p.x + 1, 3 * p.y, kPi / 4);
+        DeploySquad(gameState.heroSquads[1], 3 * p.x - 1, 3 * p.y, 5 * kPi / 4);
+        PickHeroContactObject(true);
         CentreCameraOnHero(static_cast<int>(gameState.fieldControl & 1));
         SeedRand(randState, enemySeed);
         SeedRand(randState2, enemySeed);
         SpawnStageEnemies();
     }
+    BuildBattleOrder();
     generationResult.rand = randState;
     generationResult.rand2 = randState2;
 }
@@ -502,6 +547,111 @@ bool SkipWaitHeld() {
     return (inputState.heldInput & (kInClick | kInRightClick | kInEnter | kInEsc)) != 0;
 }
 
+constexpr int kAmbientWarmUps = 25;
+constexpr uint32_t kAmbientPoolBytes = 32000;
+constexpr int kAmbientWidth = 636;
+constexpr int kAmbientHeight = 456;
+
+// The ambient layer of the area on its thread. 0, or -1.
+int StartAmbient(int darkness) {
+    StopEffectThread();
+    fieldState.ambientKind = 0;
+    ambientSettings = AmbientSettings{darkness, -32, -32};
+    if (ambientLayer.ReservePool(kAmbientPoolBytes) != 0) return -1;
+    if (ambientLayer.Resize(kAmbientWidth, kAmbientHeight) != 0) return -1;
+    const int wind = RandNext(randState) % 100 < 50 ? RandRange(-18, -10) : RandRange(10, 18);
+    ambientLayer.RandomizeWind(RandRange(30, 40), wind);
+    return battleObject.fieldWorker.Start(EffectThreadProc);
+}
+
+constexpr int kScoreAttackCodeIntro = 63;
+
+// The stage intro: the stage's name over a dark band, drawn into the saved screen and crossfaded
+// in. 0, or -1 when the window is closing.
+int ShowStageIntro() {
+    savedScreen.Fill(0);
+    const SurfaceView view = savedScreen.GetView();
+    mainImage.DrawAlpha(view, view, 230, 20, 71, 0.5f);
+    DrawCaptionBand(view, -20, 100, nullptr, 1);
+    char name[128];
+    FormatStageName(name, sizeof name, gameState.currentStage);
+    DrawAlphaText(view, view, 480, 228, name, 9, 1);
+    if (GetStage(gameState.currentStage).areaCode == kScoreAttackCodeIntro) {
+        DrawAlphaText(view, view, 634, 274, "Score : ", 4, 2);
+        DrawNumber(view, view, 634, 270, static_cast<int>(gameState.score), 15);
+    }
+    PlaySoundSlot(9);
+    return CrossFadeBands(screenView, view, 0.25f, 20) == -1 ? -1 : 0;
+}
+
+// The boss intro of a boss stage's last area: the boss's name (and title) until a click.
+int ShowBossIntro() {
+    Sleep(500);
+    savedScreen.Fill(0);
+    const SurfaceView view = savedScreen.GetView();
+    mainImage.DrawAlpha(view, view, 230, 20, 71, 0.8f);
+    BlurRect(view, 4, 0, 195, 960, 150);
+    DrawCaptionBand(view, -20, 150, nullptr, 1);
+    const char* name = "";
+    const char* subtitle = nullptr;
+    GetBossName(&name, &subtitle);
+    DrawAlphaText(view, view, 480, subtitle ? 219 : 228, name, 9, 1);
+    if (subtitle) {
+        CPfFont& font = pfFonts[IsJapanese() ? 1 : 0];
+        font.SelectPalette(1);
+        font.DrawText(view, view, 480, 279, subtitle, 1);
+        font.SelectPalette(-1);
+        font.DrawText(view, view, 480, 278, subtitle, 1);
+    }
+    if (GetStage(gameState.currentStage).areaCode == 58) {
+        PlaySoundSlot(10);
+        PlaySoundSlot(68);
+    } else {
+        PlaySoundSlot(84);
+    }
+    if (CrossFadeBands(screenView, view, 0.25f, 20) == -1) return -1;
+    if (MeltTransition(view, 30) == -1) return -1;
+    if (fieldSceneHooks.backdropView) *fieldSceneHooks.backdropView = view;
+    if (!fieldSceneHooks.waitClickFrame) return 0;
+    return RunFrameLoop(fieldSceneHooks.waitClickFrame, 30) == -1 ? -1 : 0;
+}
+
+// The start-of-area skills of three slots: both sides' platoons in versus battles, else the
+// heroes' squads (counted) and the enemy squads. 0, or -1 when the window is closing.
+int UseStartOfAreaSkills() {
+    for (int s = 0; s < 3; ++s) {
+        int used = 0;
+        if (IsVersusBattle()) {
+            CPlaNode* platoons[4] = {versusState.firstPlatoon[0], versusState.firstPlatoon[1],
+                                     versusState.secondPlatoon[0], versusState.secondPlatoon[1]};
+            for (CPlaNode* p : platoons)
+                if (p && UseSquadActiveSkills(p->index, s) != 0) used = 1;
+            if (used) {
+                PlaySoundSlot(37);
+                if (RunIdleFrames(12, 40) == -1) return -1;
+            }
+            continue;
+        }
+        used += UseSquadActiveSkills(gameState.heroSquads[0], s);
+        used += UseSquadActiveSkills(gameState.heroSquads[1], s);
+        if (const CPlaNode* enemies = LiveNodeAt(GetEnemySquadParent()))
+            for (uint16_t squad : enemies->children)
+                if (squad != 0) UseSquadActiveSkills(squad, s);
+        if (used == 0) continue;
+        if (gameState.turnNumber > 10) {
+            char line[64];
+            std::snprintf(line, sizeof line,
+                          IsJapanese() ? "$0Skill%d$- : Force UP!" : "$0Skill%d$- : Force Boost!", s + 1);
+            battleLog.Add(line);
+        } else {
+            battleLog.Add(RulesLangText(606));
+        }
+        PlaySoundSlot(37);
+        if (RunIdleFrames(12, 30) == -1) return -1;
+    }
+    return 0;
+}
+
 // The generation slot is stopped and joined on every way out of the set-up.
 struct GenerationSlot {
     CThreadSlot slot;
@@ -511,7 +661,6 @@ struct GenerationSlot {
 } // namespace
 
 int StartArea(int nextArea) {
-    (void)nextArea;
     routeSearch.Stop();
     if (!IsVersusBattle()) ReleaseAllEnemies();
     if (ResetFieldState() != 0) return -1;
@@ -531,9 +680,16 @@ int StartArea(int nextArea) {
     generation.slot.job[2].store(RandNext(randState));
     if (generation.slot.Start(GenerateMapThread) != 0) return -1;
 
+    if (nextArea) {
+        PlaySoundSlot(67);
+        if (FadeToBlack(screenView, 30) == -1) return -1;
+    }
+    if (ShowStageIntro() == -1) return -1;
     const int64_t t0 = GetMicroseconds();
     SelectFieldBgm();
     if (!IsVersusBattle() && LoadMonsterSheets() != 0) return -1;
+
+    if (IsBossAreaPending(false) && ShowBossIntro() == -1) return -1;
 
     generation.slot.RequestStop();
     generation.slot.Stop();
@@ -550,8 +706,7 @@ int StartArea(int nextArea) {
     const StageRow& row = GetStage(gameState.currentStage);
     int darkness = AreaDarkness(gameState.currentStage, row, gameState.areaNumber, IsBossAreaPending(false));
     if (IsVersusBattle()) darkness += RandRange(10, 25) + (row.floorPicture == 6 ? 20 : 0);
-    ambientSettings = AmbientSettings{darkness, -32, -32};
-
+    if (StartAmbient(darkness) != 0) return -1;
     if ((routeSearch.flags.load() & CRouteSearch::kResidentRuns) == 0 &&
         routeSearch.StartResidentWorker() != 0)
         return -1;
@@ -560,15 +715,27 @@ int StartArea(int nextArea) {
         FillFog(3);
     else
         RevealFogAroundHero();
+    for (int i = 0; i < kAmbientWarmUps; ++i) {
+        UpdateFieldAmbient();
+        ambientLayer.UpdateParticles(0, 1);
+    }
+    PlaySoundSlot(20);
+    {
+        const SurfaceView view = savedScreen.GetView();
+        if (fieldSceneHooks.drawScene) fieldSceneHooks.drawScene(view, 1);
+        if (CrossFadeBands(screenView, view, 0.25f, 30) == -1) return -1;
+    }
+    if (RunIdleFrames(10, 30) == -1) return -1;
 
     if (SquadHasMagicMap(gameState.heroSquads[0]) || SquadHasMagicMap(gameState.heroSquads[1])) {
         fieldState.flags |= kFieldMapRevealed;
         for (FieldCell& c : fieldGrid)
             c.flags |= kCellFogMask;
         PlaySoundSlot(25);
-        if (fieldHooks.logLine) fieldHooks.logLine(RulesLangText(609));
+        battleLog.Add(RulesLangText(609));
     }
-    PumpFrame(0);
+    if (UseStartOfAreaSkills() == -1) return -1;
+    if (PumpFrame(0) == -1) return -1;
     ResetFpsMeter();
     return 0;
 }

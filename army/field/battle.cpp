@@ -2,7 +2,9 @@
 
 CBattle battleObject;
 
-CBattle::CBattle() : routeSearch(::routeSearch) {}
+CBattle::CBattle()
+    : battleLog(::battleLog), listView(::listView), routeSearch(::routeSearch), ambientLayer(::ambientLayer) {
+}
 
 CBattle::~CBattle() {
     // The report workers write into the reply: they are stopped before it goes.

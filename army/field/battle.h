@@ -2,16 +2,20 @@
 // whole run: the three sort lists, the route search, and the worker slots of the field and of
 // the online reports with the online reply.
 //
-// The route search keeps its own global home (routeSearch); battleObject refers to it, so code
+// The battle log, the list view, the route search and the ambient layer keep their own global
+// homes (battleLog, listView, routeSearch, ambientLayer); battleObject refers to them, so code
 // that names either reaches the same object.
 #pragma once
 #include <cstdint>
 
+#include "army/field/field_ambient.h"
 #include "army/field/field_state.h"
 #include "army/field/route_search.h"
 #include "engine/app/thread_slot.h"
 #include "engine/data/buffer.h"
 #include "engine/data/sort_list.h"
+#include "engine/ui/battle_log.h"
+#include "engine/ui/list_view.h"
 
 class CBattle {
   public:
@@ -37,8 +41,14 @@ class CBattle {
     // Deployed units in tick order: item = unit index, key = a random 31-bit value; owner[1]
     // holds the entries in use.
     CSortList battleOrder;
+    // Log lines and the three timed banners.
+    CBattleLog& battleLog;
+    // The list view of the army screens and ranking lists.
+    CListView& listView;
     // The battle field's route search with its worker slot.
     CRouteSearch& routeSearch;
+    // Particles, wind grid and light map.
+    CAmbientLayer& ambientLayer;
     // Used by the map generation and then by the ambient effect thread.
     CThreadSlot fieldWorker;
     // The report workers started after a ranked battle.

@@ -9,6 +9,7 @@
 #include "army/unit_rules.h"
 #include "engine/app/random.h"
 #include "army/field/area_setup.h"
+#include "army/field/deployment.h"
 
 namespace {
 
@@ -133,6 +134,7 @@ int SpawnEnemySquad(const EnemyEntry& leader, const EnemyEntry& a, const EnemyEn
     if (squad == 0) return 0;
     SpawnSquadUnits(leader, a, b, squad, isBoss);
     EnemySquadCell(isBoss, i, cellX, cellY);
+    DeploySquad(squad, *cellX, *cellY, kPi / 4);
     return squad;
 }
 
@@ -155,6 +157,7 @@ int SpawnStageEnemies() {
         SpawnSquadUnits(bossRecord, list[1], list[1], squad, true);
         int x = 0, y = 0;
         EnemySquadCell(true, 0, &x, &y);
+        DeploySquad(squad, x, y, kPi / 4);
         enemySquadCells[0] = {static_cast<int16_t>(x), static_cast<int16_t>(y)};
     }
     for (int i = 0; i < list[2].count; ++i) {

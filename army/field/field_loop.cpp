@@ -1,8 +1,21 @@
 #include "army/field/field_loop.h"
 
+#include <cstring>
 #include <thread>
 
 #include "army/field/battle.h"
+#include "army/field/combat.h"
+#include "army/field/effects.h"
+#include "army/field/field_ambient.h"
+#include "army/field/field_scene_hooks.h"
+#include "army/formation.h"
+#include "engine/app/mouse_cursor.h"
+#include "engine/app/image_globals.h"
+#include "engine/platform/platform.h"
+#include "engine/render/rect_draw.h"
+#include "engine/render/screen_image.h"
+#include "engine/ui/battle_log.h"
+#include "engine/ui/transitions.h"
 #include "army/field/field_state.h"
 #include "army/game_state.h"
 #include "army/game_tables.h"
@@ -223,4 +236,180 @@ int RunVersusCountdown(bool paused) {
     const int loser = VersusTimeLoser(s[0].hp, s[1].hp);
     if (fieldHooks.banner) fieldHooks.banner(RulesLangText(614), 19);
     return loser;
+}
+
+namespace {
+
+constexpr uint32_t kSessionToTitle = 0x10;
+constexpr uint32_t kHeroDownHintShown = 1u << 15;
+constexpr int kNoStatsSlots = 22;
+
+bool StageOneNeverCleared() {
+    return gameState.currentStage == 1 && (gameState.stageProgress[1].flags & kStageCleared) == 0;
+}
+
+// The statistics slots of a platoon node's squads, or of a squad node itself.
+void NumberPlatoon(int* counter, CPlaNode* platoon) {
+    if (!platoon) return;
+    if (NodeLevel(*platoon) == kSquadLevel) {
+        AssignStatSlots(counter, platoon->index);
+        return;
+    }
+    for (int i = 0; i < kNodeMaxChildren; ++i)
+        if (platoon->children[i] != 0) AssignStatSlots(counter, platoon->children[i]);
+}
+
+int Unlock(int mission) {
+    return fieldSceneHooks.unlockTreasureMission ? fieldSceneHooks.unlockTreasureMission(mission, 1) : 0;
+}
+
+int RunResult() {
+    return fieldSceneHooks.runBattleResult ? fieldSceneHooks.runBattleResult() : 0;
+}
+
+bool HeroDown() {
+    const CChr& a = gameState.chrTable[1];
+    const CChr& b = gameState.chrTable[2];
+    return (a.index != 0 && a.hp <= 0) || (b.index != 0 && b.hp <= 0);
+}
+
+void KnockOut(CPlaNode* platoon) {
+    if (platoon && fieldSceneHooks.knockOutSquad) fieldSceneHooks.knockOutSquad(platoon->index);
+}
+
+} // namespace
+
+void ClearBattleBanners() {
+    for (BattleBanner& b : battleLog.banners) {
+        b.text[0] = '\0';
+        b.timer = 0;
+        b.animation = 0;
+    }
+}
+
+void BeginFieldBattle() {
+    fieldState.flags &= ~kFieldMission6Pending;
+    if (gameState.areaNumber != 1) return;
+    std::memset(gameState.damageStats, 0, sizeof gameState.damageStats);
+    int counter = 0;
+    if (IsVersusBattle()) {
+        for (int side = 0; side < 2; ++side) {
+            NumberPlatoon(&counter, versusState.firstPlatoon[side]);
+            if (versusState.platoonsPerSide > 1) NumberPlatoon(&counter, versusState.secondPlatoon[side]);
+        }
+        return;
+    }
+    gameState.chrTable[1].statsSlot = 0;
+    gameState.chrTable[2].statsSlot = 1;
+    counter = 2;
+    const CPlaNode* platoon = LiveNodeAt(GetPlayerSquadParent());
+    if (!platoon) return;
+    for (int i = 0; i < 4; ++i)
+        if (platoon->children[i] != 0) AssignStatSlots(&counter, platoon->children[i]);
+}
+
+int ShowGameOver() {
+    StopMusic();
+    CSurface black;
+    if (black.Alloc(kScreenWidth, kScreenHeight) != 0) return -1;
+    black.Fill(0);
+    static constexpr const char* kText = "- GAME  OVER -";
+    const SurfaceView view = black.GetView();
+    DrawAlphaText(view, view, 480 - MeasureAlphaText(kText, 10) / 2, 236, kText, 10);
+    CScreenJob job;
+    job.InitForScene();
+    job.SetBackground(black);
+    PlaySoundSlot(94);
+    if (job.Show(1, 20) == -1 || job.WaitClick(1) == -1) return -1;
+    PlaySoundSlot(3);
+    PlaySoundSlot(17);
+    if (job.Show(6, 15) == -1) return -1;
+    sessionFlags |= kSessionToTitle;
+    return 0;
+}
+
+int FinishFieldBattle() {
+    ClearBattleBanners();
+    cursorShape = 2;
+    if (fieldState.flags & kFieldMission6Pending) {
+        fieldState.flags &= ~kFieldMission6Pending;
+        if (Unlock(6) == -1) return -1;
+    }
+    if (StageOneNeverCleared() && !IsVersusBattle()) return ShowGameOver();
+    if (!IsVersusBattle()) {
+        const bool lastAreaWon =
+            (fieldState.flags & kFieldAreaOver) != 0 && gameState.areaNumber == CurrentRow().areaCount;
+        if (lastAreaWon) {
+            const int mission = StageClearMission(gameState.currentStage);
+            if (mission >= 0 && Unlock(mission) == -1) return -1;
+        }
+        return RunResult() == -1 ? -1 : 0;
+    }
+    if (versusState.kind == 4) return 0;
+    for (int side = 1; side < 2; ++side) {
+        if (versusState.firstPlatoon[side]) SetNodeSide(0, versusState.firstPlatoon[side]->index);
+        if (versusState.secondPlatoon[side]) SetNodeSide(0, versusState.secondPlatoon[side]->index);
+    }
+    if (versusState.kind == 1 && (versusState.flags & kVersusSide1Won) == 0 && Unlock(5) == -1) return -1;
+    return RunResult() == -1 ? -1 : 0;
+}
+
+int RunFieldFrame(FieldTickFn tick) {
+    const bool paused = (inputState.heldInput & kInCtrl) != 0;
+    if (paused) {
+        // The frame does not count: the battle and its clock stand still, the screen is drawn.
+        --frameCounter;
+    } else {
+        soundRequests[0] = soundRequests[1] = 0;
+        const bool shift = (inputState.heldInput & kInShift) != 0;
+        const bool latch = (inputState.inputFlags & kDoubleClick) != 0;
+        if (shift || latch) hintFlags |= kHintFastTicks; // two or more ticks by the keys
+        bool slow = false;
+        const int ticks = FieldTicksThisFrame(shift, latch, measuredFps, &slow);
+        if (slow) ResetFpsMeter();
+        for (int i = 0; i < ticks; ++i) {
+            const int r = tick ? tick() : 0;
+            if (r == -1) return -1;
+            if (r == 1) return 1;
+            if (r == 2) break;
+        }
+        HandFieldAmbientJob();
+        PlayRequestedSounds();
+    }
+    if (fieldSceneHooks.drawScene) fieldSceneHooks.drawScene(screenView, 0);
+    const int loser = RunVersusCountdown(paused);
+    if (loser >= 0) {
+        KnockOut(versusState.firstPlatoon[loser]);
+        KnockOut(versusState.secondPlatoon[loser]);
+    }
+    if (EndFrame(1) == -1) return -1;
+    if (!IsVersusBattle() && gameState.turnNumber >= 2 && (gameState.flags & kHeroDownHintShown) == 0 &&
+        HeroDown()) {
+        gameState.flags |= kHeroDownHintShown;
+        DimOutsideRect(screenView, 161, 23, 122, 43);
+        mainImage.DrawSoft(screenView, screenView, 719, 58, 2);
+        if (fieldSceneHooks.showMessage && fieldSceneHooks.showMessage(641, 0, 20, -128) == -1) return -1;
+    }
+    return 0;
+}
+
+int RunIdleFrames(int frames, int fps) {
+    FramePeriodGuard period;
+    framePeriodUs = 1000000 / (fps + 1);
+    int counted = 0;
+    while (counted < frames) {
+        if ((inputState.heldInput & kInCtrl) == 0) {
+            HandFieldAmbientJob();
+            UpdateEffects();
+            ++counted;
+        }
+        if (fieldSceneHooks.drawScene) fieldSceneHooks.drawScene(screenView, 0);
+        if (EndFrame(1) == -1) return -1;
+    }
+    if (PumpMessages() == -1) return -1;
+    if (displayFlags & 0x4) ClearScreen();
+    TickClocks();
+    PollInput(inputState);
+    ResetFpsMeter();
+    return 0;
 }

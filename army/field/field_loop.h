@@ -58,3 +58,21 @@ int VersusTimeLoser(int hp0, int hp1);
 
 // The treasure mission unlocked when a stage's last area is won, or -1 for none.
 int StageClearMission(int stage);
+
+// One field tick: 0 go on, 1 the battle ends (leave the field), 2 redraw now (no more ticks
+// this frame), -1 window closing.
+using FieldTickFn = int (*)();
+// One frame of the field loop with `tick` as the field tick: the pause, the ticks, the ambient
+// job, the sounds, the redraw, the versus countdown, the frame's end and the fallen-hero hint.
+// 0 go on, 1 a tick ended the battle, -1 window closing.
+int RunFieldFrame(FieldTickFn tick);
+// The start of a battle: the pending mission 6 cleared and, in a stage's first area, the
+// statistics slots numbered.
+void BeginFieldBattle();
+// The end of a battle once the field's workers are stopped: game over, the treasure missions of a
+// cleared stage and the battle result. 0, or -1 when the window is closing.
+int FinishFieldBattle();
+// "- GAME  OVER -" on black, then back to the title. 0, or -1.
+int ShowGameOver();
+// Empties the battle log's three banners.
+void ClearBattleBanners();

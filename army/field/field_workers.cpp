@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "army/field/battle.h"
+#include "army/field/field_ambient.h"
 #include "army/field/route_search.h"
 #include "army/terrain/terrain.h"
 
@@ -28,11 +29,7 @@ void StopFieldWorkers() {
             w.SetFlags(CThreadSlot::kStopRequest);
     for (CThreadSlot& w : terrain.workers)
         WaitUntilNotRunning(w);
-    // The effect thread of the field slot.
-    if (battleObject.fieldWorker.Running()) {
-        battleObject.fieldWorker.SetFlags(CThreadSlot::kStopRequest);
-        WaitUntilNotRunning(battleObject.fieldWorker);
-    }
+    StopEffectThread();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 

@@ -3,20 +3,22 @@
 #include <cstdlib>
 
 #include "army/field/battle.h"
+#include "army/field/field_draw.h"
 #include "army/items.h"
 #include "engine/app/input.h"
 #include "engine/app/runtime.h"
 #include "engine/render/alpha_font.h"
 #include "engine/render/gauges.h"
 #include "engine/render/rect_draw.h"
+#include "engine/render/render_tables.h"
 #include "engine/ui/list_view.h"
 
 SurfaceView ArmyListClip() {
-    return SurfaceView{nullptr, kArmyListX, kArmyListY, kArmyListW, kArmyListH, 0};
+    return SurfaceView{nullptr, kArmyListX, kArmyListY, kArmyListWidth, kArmyListHeight, 0};
 }
 
 SurfaceView ArmyBandClip() {
-    return SurfaceView{nullptr, 0, kArmyListY, 960, kArmyListH, 0};
+    return SurfaceView{nullptr, 0, kArmyListY, 960, kArmyListHeight, 0};
 }
 
 SurfaceView WholeClip(const SurfaceView& view) {
@@ -87,7 +89,8 @@ int BlinkPhase64() {
 ListRowStates ComputeListRowStates() {
     ListRowStates s;
     const int px = inputState.pointerX, py = inputState.pointerY;
-    if (px >= kArmyListX && px < kArmyListX + kArmyListW && py >= kArmyListY && py < kArmyListY + kArmyListH)
+    if (px >= kArmyListX && px < kArmyListX + kArmyListWidth && py >= kArmyListY &&
+        py < kArmyListY + kArmyListHeight)
         s.hovered = listView.RowAt(px, py);
     const DragScroll& drag = listView.drag;
     const bool dragging = (drag.flags & kDragLeftTapArea) && drag.lastX >= 0;
@@ -98,15 +101,9 @@ ListRowStates ComputeListRowStates() {
     return s;
 }
 
-int ArmyListRowCount() {
-    const CSortList& list = battleObject.armyList;
-    const int last = list.owner[0];
-    if (last < 0 || !list.entries) return 0;
-    return last + 1 < list.capacity ? last + 1 : list.capacity;
-}
-
 int ArmyListItem(int row) {
-    if (row < 0 || row >= ArmyListRowCount()) return 0;
+    const CSortList& list = battleObject.armyList;
+    if (row < 0 || row >= ArmyListRows() || row >= list.capacity || !list.entries) return 0;
     return static_cast<int>(battleObject.armyList.entries[row].item);
 }
 
@@ -119,4 +116,22 @@ int DrawLabelText(const SurfaceView& view, const SurfaceView& clip, int x, int y
     numberStyle = style;
     numberDigitDy = dy;
     return end;
+}
+
+void DrawStandingUnit(const SurfaceView& view, const SurfaceView& clip, int x, int y, CChr& unit, int octant,
+                      bool animate, bool withShadow) {
+    constexpr float kQuarterPi = 0.78539816f;
+    unit.angle = kQuarterPi * static_cast<float>(octant - 2);
+    unit.octant = static_cast<uint8_t>(octant & 7);
+    unit.flags &= ~kChrAttackPhaseMask;
+    if (animate) {
+        unit.speed = 8.0f;
+        unit.animCounter = 0;
+    } else {
+        unit.speed = 0.0f;
+    }
+    const CV12HF& sheet = UnitSheet(unit);
+    const int frame = GetUnitSpriteFrame(unit);
+    if (withShadow) sheet.DrawShadow(view, clip, x + 1, y + 1, frame, shadeTables[5]);
+    sheet.Draw(view, clip, x, y, frame);
 }

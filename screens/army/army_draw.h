@@ -5,14 +5,7 @@
 
 #include "army/game_state.h"
 #include "engine/render/surface_view.h"
-
-// The list rectangle of the army screens and the band decorations left of it are clipped to.
-constexpr int kArmyListX = 266;
-constexpr int kArmyListY = 103;
-constexpr int kArmyListW = 612;
-constexpr int kArmyListH = 398;
-constexpr int kSoldierRowHeight = 74;
-constexpr int kItemRowHeight = 88;
+#include "screens/base/army_panel.h"
 
 // Clip views (no pixels) of the list rectangle and of the full-width band.
 SurfaceView ArmyListClip();
@@ -65,11 +58,15 @@ struct ListRowStates {
     int popup = -1;           // the pointer's row in pointer mode, else the cursor row
 };
 ListRowStates ComputeListRowStates();
-// The number of rows armyList holds (its first owner word keeps the last row's index).
-int ArmyListRowCount();
-// The item of a row of armyList, or 0 past its end.
+// The item of a row of armyList, or 0 past its end (or past the list's capacity).
 int ArmyListItem(int row);
 
 // Latin text in an alphabet font with its digits in number style 5 three pixels up (skill
 // names with their level, ability texts); returns the end x.
 int DrawLabelText(const SurfaceView& view, const SurfaceView& clip, int x, int y, const char* text, int font);
+
+// A unit standing on the spot at (x, y) facing the given octant (3 south-east, 5 south-west):
+// its attack bits cleared, walking in place when animate (its animation restarted), still
+// otherwise. withShadow first draws its shape through shadeTables[5] one pixel lower right.
+void DrawStandingUnit(const SurfaceView& view, const SurfaceView& clip, int x, int y, CChr& unit, int octant,
+                      bool animate, bool withShadow);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "army/field/field_hud.h"
 #include "army/game_tables.h"
 #include "army/items.h"
 #include "army/unit_rules.h"
@@ -96,9 +97,10 @@ void DrawAbilityTooltip(const SurfaceView& view, int x, int y, int itemSlot) {
 void DrawNameTag(const SurfaceView& view, const SurfaceView& clip, int x, int y, const char* text) {
     RemapRectClipped(view, clip, x + 1, y + 1, 118, 21, shadeTables[3]);
     DrawFrameRectClipped(view, clip, x, y, 120, 23, 0x66c3);
+    // Cut and faded at the tag's right edge.
     SurfaceView cut = clip;
     cut.width = std::max(0, std::min(clip.x + clip.width, x + 119) - clip.x);
-    DrawShadowText(view, cut, x + 4, y + 3, text ? text : "", -1, 0, 0, TextFont());
+    DrawShadowTextFaded(view, cut, x + 4, y + 3, text ? text : "", y, 23, TextFont());
 }
 
 void DrawItemList(const SurfaceView& view) {
@@ -107,7 +109,7 @@ void DrawItemList(const SurfaceView& view) {
     const SurfaceView band = ArmyBandClip();
     const ArmyScreenState& a = armyScreenState;
     const bool enhance = (a.flags & kArmyEnhanceMode) != 0;
-    const int rows = ArmyListRowCount();
+    const int rows = ArmyListRows();
     if (rows == 0) {
         if (enhance) return;
         const int text = (a.flags & kArmyListCheck2) ? 30 : a.panelTab == 7 ? 25 : 24;
@@ -116,9 +118,9 @@ void DrawItemList(const SurfaceView& view) {
     }
     const int focusSlot = SlotOfItem(a.itemInFocus);
     for (int i = 0; i < rows; ++i) {
-        const int y = kArmyListY - listView.scroll + kItemRowHeight * i;
+        const int y = kArmyListY - listView.scroll + kArmyItemRowHeight * i;
         const int x = kArmyListX;
-        if (y <= kArmyListY - kItemRowHeight || y >= kArmyListY + kArmyListH) continue;
+        if (y <= kArmyListY - kArmyItemRowHeight || y >= kArmyListY + kArmyListHeight) continue;
         const int slot = ArmyListItem(i);
         if (slot <= 0) continue;
         const CItem* item = UsedItem(slot);
@@ -132,10 +134,8 @@ void DrawItemList(const SurfaceView& view) {
             canCarry = CanEquipItem(*a.unitEquipping, slot, nullptr);
         DrawWeaponRow(view, clip, x + 10, y + 1, slot, true, canCarry, true, (item->flags & 0x20) != 0);
         if (CChr* owner = LiveUnitAt(item->owner)) {
-            owner->angle = 3.14159265f / 4.0f;
-            owner->flags &= ~kChrAttackPhaseMask;
-            owner->speed = lit ? 8.0f : 0.0f;
             kyotenImage.Draw(view, clip, x + 448, y - 48, 17);
+            DrawStandingUnit(view, clip, x + 448, y - 48, *owner, 3, lit, false);
             if (ChrMark(*owner) != 0) mainImage.Draw(view, clip, x + 519, y + 21, 83 + ChrMark(*owner));
             DrawNameTag(view, clip, x + 492, y + 2, owner->name);
             if (!ChrIsReserve(*owner))
@@ -144,21 +144,21 @@ void DrawItemList(const SurfaceView& view) {
             DrawAlphaText(view, clip, x + 500, y + 70, "Force", 1);
             DrawDigitsRight(view, clip, x + 604, y + 64, ChrComputeForce(*owner, 0), kValueDigits, 11);
             if (owner == a.unitEquipping || (IsItemListScreen() && owner == currentUnit))
-                RemapRectClipped(view, clip, x, y, kArmyListW, 86, shadeTables[2]);
+                RemapRectClipped(view, clip, x, y, kArmyListWidth, 86, shadeTables[2]);
         } else if (enhance && slot == focusSlot) {
-            RemapRectClipped(view, clip, x, y, kArmyListW, 86, shadeTables[2]);
+            RemapRectClipped(view, clip, x, y, kArmyListWidth, 86, shadeTables[2]);
         }
         kyotenImage.Draw(view, clip, x, y + 14, 6);
-        DrawListRowCursor(view, x, y, kItemRowHeight, highlighted || i == st.cursor, i == st.pressed, 17);
+        DrawListRowCursor(view, x, y, kArmyItemRowHeight, highlighted || i == st.cursor, i == st.pressed, 17);
     }
-    if (int64_t(rows) * kItemRowHeight > kArmyListH) listView.bar.Draw(0.9f, view);
+    if (int64_t(rows) * kArmyItemRowHeight > kArmyListHeight) listView.bar.Draw(0.9f, view);
 
     const int row = st.popup;
     const int frames = CountHoverFrame(row);
     const int hovered = ArmyListItem(row);
     const CItem* item = UsedItem(hovered);
     if (!item) return;
-    const int rowTop = kArmyListY - listView.scroll + kItemRowHeight * row;
+    const int rowTop = kArmyListY - listView.scroll + kArmyItemRowHeight * row;
     int ty = rowTop + 78;
     if (ty > 469) ty -= (a.unitEquipping || a.itemInFocus) ? 141 : 120;
     if (frames >= kPopupDelay) DrawAbilityTooltip(view, kArmyListX + 4, ty, hovered);

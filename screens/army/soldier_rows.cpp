@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "army/field/field_hud.h"
 #include "army/formation.h"
 #include "army/game_tables.h"
 #include "army/items.h"
@@ -105,8 +106,8 @@ void DrawListRowCursor(const SurfaceView& view, int x, int y, int height, bool s
         handX = x - 8 + BlinkPhase16() / 2;
     }
     if (hovered) {
-        DrawFrameRectClipped(view, clip, x, y, kArmyListW - 1, height - 3, 0x6f87);
-        DrawFrameRectClipped(view, clip, x + 1, y + 1, kArmyListW - 3, height - 5, 0x5725);
+        DrawFrameRectClipped(view, clip, x, y, kArmyListWidth - 1, height - 3, 0x6f87);
+        DrawFrameRectClipped(view, clip, x + 1, y + 1, kArmyListWidth - 3, height - 5, 0x5725);
         handX = x - 8 + BlinkPhase16() / 2;
     }
     kyotenImage.Draw(view, ArmyBandClip(), handX, y + dy, 18);
@@ -239,7 +240,7 @@ void DrawSoldierPopup(int row, const SurfaceView& view, int rowCount) {
     if (row < 0 || row >= rowCount || frames < kPopupDelay) return;
     CChr* unit = LiveUnitAt(ArmyListItem(row));
     if (!unit) return;
-    const int rowTop = kArmyListY - listView.scroll + kSoldierRowHeight * row;
+    const int rowTop = kArmyListY - listView.scroll + kArmyRowHeight * row;
     const int top = std::max(rowTop - 21, 80);
     DrawPopupBand(view, top + 20, -1);
     const SurfaceView whole = WholeClip(view);
@@ -248,8 +249,9 @@ void DrawSoldierPopup(int row, const SurfaceView& view, int rowCount) {
         const bool isMagic = GetItemKind(focus->kind).itemClass == kClassMagic;
         DrawItemStatCompare(view, whole, kArmyListX - 8, top, isMagic ? unit->magicWeapon : unit->weapon,
                             focusSlot);
+    } else {
+        DrawSoldierStatCard(view, whole, unit, kArmyListX - 8, top, 1, 1);
     }
-    // Without an item in focus the battle field's stat card goes here (drawn by its owner).
     if (unit->flags & kChrVolunteer) {
         if (skillPreview.unit == unit->index) {
             if (skillPreview.frames < kPreviewDelay) ++skillPreview.frames;
@@ -258,14 +260,14 @@ void DrawSoldierPopup(int row, const SurfaceView& view, int rowCount) {
             skillPreview.frames = 0;
         }
         if (skillPreview.frames >= kPreviewDelay && unit->skillId[0] != 0 && top + 90 < 500) {
-            DrawSkillRow(view, whole, *unit, 0, kArmyListX + (kArmyListW - kSkillRowWidth) / 2,
+            DrawSkillRow(view, whole, *unit, 0, kArmyListX + (kArmyListWidth - kSkillRowWidth) / 2,
                          top + 90 - kSkillRowHeight / 2, true);
             DrawSkillTooltip(view, 220, top + 90 >= 470 ? top + 49 : top + 120, *unit, 0);
         }
         return;
     }
     if (!UsedItem(unit->weapon) && !UsedItem(unit->magicWeapon)) return;
-    const int bandTop = std::min(rowTop + kSoldierRowHeight - 4, kArmyListY + kArmyListH);
+    const int bandTop = std::min(rowTop + kArmyRowHeight - 4, kArmyListY + kArmyListHeight);
     DrawPopupBand(view, bandTop, 1);
     if (UsedItem(unit->weapon)) DrawAbilityBox(view, whole, kArmyListX + 113, bandTop, unit->weapon);
     if (UsedItem(unit->magicWeapon))
@@ -277,13 +279,13 @@ void DrawSoldierList(const SurfaceView& view, bool noCursor, int xOffset, int ic
     const SurfaceView clip = ArmyListClip();
     const SurfaceView band = ArmyBandClip();
     const ArmyScreenState& a = armyScreenState;
-    int rows = ArmyListRowCount();
+    int rows = ArmyListRows();
     const bool editorRow = a.subView == kSubViewSquadEditor && a.extraRow >= 0;
     if (editorRow) ++rows;
     for (int i = 0; i < rows; ++i) {
-        const int y = kArmyListY - listView.scroll + kSoldierRowHeight * i;
+        const int y = kArmyListY - listView.scroll + kArmyRowHeight * i;
         const int x = kArmyListX + xOffset;
-        if (y <= kArmyListY - kSoldierRowHeight || y >= kArmyListY + kArmyListH) continue;
+        if (y <= kArmyListY - kArmyRowHeight || y >= kArmyListY + kArmyListHeight) continue;
         const bool highlighted = i == st.hovered && st.highlighted;
         const bool lit = highlighted || i == st.pressed || i == st.cursor;
         if (editorRow && i == a.extraRow) {
@@ -294,7 +296,7 @@ void DrawSoldierList(const SurfaceView& view, bool noCursor, int xOffset, int ic
                 kyotenImage.Draw(view, clip, x, y, 31);
                 mainImage.Draw(view, clip, x + 370, y + 4, 39);
                 if (highlighted || i == st.pressed) {
-                    const bool right = inputState.pointerX > kArmyListX + kArmyListW / 2;
+                    const bool right = inputState.pointerX > kArmyListX + kArmyListWidth / 2;
                     mainImage.Draw(view, clip, x + 54 + BlinkPhase16() + (right ? 292 : 0), y + 19, 3);
                 }
             } else {
@@ -302,8 +304,7 @@ void DrawSoldierList(const SurfaceView& view, bool noCursor, int xOffset, int ic
                 if (!a.unitToMove) kyotenImage.Draw(view, clip, x, y, 29);
             }
             kyotenImage.Draw(view, clip, x, y, 6);
-            DrawListRowCursor(view, x, y, kSoldierRowHeight, highlighted || i == st.cursor, i == st.pressed,
-                              10);
+            DrawListRowCursor(view, x, y, kArmyRowHeight, highlighted || i == st.cursor, i == st.pressed, 10);
             continue;
         }
         const int item = ArmyListItem(i);
@@ -314,11 +315,9 @@ void DrawSoldierList(const SurfaceView& view, bool noCursor, int xOffset, int ic
         if (!volunteer && !ChrIsReserve(*unit))
             DrawPlayerSquadBadge(view, band, x + 14, y + 13, unit->node, ChrIsHero(*unit), 1);
         if (icon >= 0) mainImage.Draw(view, clip, x + 4, y + 4, 78 + icon);
-        // Standing facing south-east; the lit row walks in place.
-        unit->angle = 3.14159265f / 4.0f;
-        unit->flags &= ~kChrAttackPhaseMask;
-        unit->speed = lit ? 8.0f : 0.0f;
+        // Standing facing south-east on its pedestal; the lit row walks in place.
         kyotenImage.Draw(view, band, x - 56, y - 62, 17);
+        DrawStandingUnit(view, band, x - 56, y - 62, *unit, 3, lit, false);
         if (ChrMark(*unit) != 0) mainImage.Draw(view, band, x + 36, y - 6, 83 + ChrMark(*unit));
         if ((gameState.flags & 0x1000) && !volunteer) {
             const int end = DrawAlphaText(view, band, x + 4, y + 58, "BA:", 0);
@@ -328,12 +327,11 @@ void DrawSoldierList(const SurfaceView& view, bool noCursor, int xOffset, int ic
         kyotenImage.Draw(view, clip, x, y, 6);
         kyotenImage.Draw(view, clip, x, y, 7);
         DrawSoldierCard(view, x, y, *unit);
-        if (unit == a.unitToMove) RemapRectClipped(view, clip, x, y, kArmyListW - 2, 71, shadeTables[2]);
+        if (unit == a.unitToMove) RemapRectClipped(view, clip, x, y, kArmyListWidth - 2, 71, shadeTables[2]);
         if (!noCursor)
-            DrawListRowCursor(view, x, y, kSoldierRowHeight, highlighted || i == st.cursor, i == st.pressed,
-                              10);
+            DrawListRowCursor(view, x, y, kArmyRowHeight, highlighted || i == st.cursor, i == st.pressed, 10);
     }
     if (noCursor) return;
-    if (int64_t(rows) * kSoldierRowHeight > kArmyListH) listView.bar.Draw(0.9f, view);
+    if (int64_t(rows) * kArmyRowHeight > kArmyListHeight) listView.bar.Draw(0.9f, view);
     if (!(editorRow && st.popup == a.extraRow)) DrawSoldierPopup(st.popup, view, rows);
 }

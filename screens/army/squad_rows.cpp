@@ -29,6 +29,7 @@
 #include "screens/army/army_draw.h"
 #include "screens/army/army_screen_state.h"
 #include "screens/army/soldier_rows.h"
+#include "screens/base/army_panel.h"
 
 const char* const messageTitles[3] = {"War.", "Val.", "Sho."};
 
@@ -112,13 +113,7 @@ void DrawMemberFigure(const SurfaceView& view, const SurfaceView& clip, int x, i
     if ((weapon && weapon->ability == kMagicMap) || (magic && magic->ability == kMagicMap))
         mainImage.Draw(view, clip, x + 114, y + 80 + BlinkPhase16() / 2, 62);
     // Facing south-west, standing or walking in place.
-    unit.angle = 3.0f * 3.14159265f / 4.0f;
-    unit.flags &= ~kChrAttackPhaseMask;
-    if (animate) {
-        unit.speed = 8.0f;
-    } else {
-        unit.speed = 0.0f;
-    }
+    DrawStandingUnit(view, clip, x, y, unit, 5, animate, true);
     if (ChrMark(unit) != 0) mainImage.Draw(view, clip, x + 92, y + 56, 83 + ChrMark(unit));
     const bool hub = gameState.sceneMode == 4;
     if (unit.hp < unit.maxHp || hub)
@@ -178,11 +173,11 @@ void DrawSquadRow(const SurfaceView& view, int x, int y, const CPlaNode& squad, 
 void DrawSquadListPanel(const SurfaceView& view, int showHeroSquads) {
     const ListRowStates st = ComputeListRowStates();
     const SurfaceView clip = ArmyListClip();
-    int rows = ArmyListRowCount();
+    int rows = ArmyListRows();
     if (showHeroSquads == 0) ++rows;
     for (int i = 0; i < rows; ++i) {
-        const int y = kArmyListY - listView.scroll + kSquadRowHeight * i;
-        if (y <= kArmyListY - kSquadRowHeight || y >= kArmyListY + kArmyListH) continue;
+        const int y = kArmyListY - listView.scroll + kArmyRowHeight * i;
+        if (y <= kArmyListY - kArmyRowHeight || y >= kArmyListY + kArmyListHeight) continue;
         const int x = kArmyListX;
         const bool hi = (i == st.hovered && st.highlighted) || i == st.pressed || i == st.cursor;
         kyotenImage.DrawAlpha(view, clip, x, y, 32, hi ? 0.84f : 0.74f);
@@ -200,17 +195,16 @@ void DrawSquadListPanel(const SurfaceView& view, int showHeroSquads) {
             }
             DrawSquadRow(view, x, y, *squad, i == st.hovered && st.highlighted, hero);
         }
-        DrawListRowCursor(view, x, y, kSquadRowHeight, (i == st.hovered && st.highlighted) || i == st.cursor,
+        DrawListRowCursor(view, x, y, kArmyRowHeight, (i == st.hovered && st.highlighted) || i == st.cursor,
                           i == st.pressed, 10);
     }
-    if (int64_t(rows) * kSquadRowHeight > kArmyListH) listView.bar.Draw(0.9f, view);
+    if (int64_t(rows) * kArmyRowHeight > kArmyListHeight) listView.bar.Draw(0.9f, view);
 }
 
 int ShowSquadMembers(const CPlaNode& squad, bool dim, int xOffset, int icon) {
     // The members in slot order, up to the first empty place.
+    ClearArmyList();
     CSortList& list = battleObject.armyList;
-    list.owner[0] = -1;
-    armyScreenState.extraRow = armyScreenState.reserveRow = armyScreenState.hoveredRow = -1;
     for (int i = 0; i < kNodeMaxChildren && list.entries && i < list.capacity; ++i) {
         if (squad.children[i] == 0) break;
         list.entries[i] = SortEntry{squad.children[i], 0, 0};
@@ -229,8 +223,8 @@ int ShowSquadMembers(const CPlaNode& squad, bool dim, int xOffset, int icon) {
     }
     DrawWindowFrame(page, kArmyListX + xOffset - 8, 99, 629, 378);
     kyotenImage.Draw(page, WholeClip(page), kArmyListX + xOffset, 29, 6);
-    listView.Init(page, kArmyListX, kArmyListY, kArmyListW, kArmyListH, ArmyListRowCount() * kSquadRowHeight,
-                  0, kSquadRowHeight, true);
+    listView.Init(page, kArmyListX, kArmyListY, kArmyListWidth, kArmyListHeight,
+                  ArmyListRows() * kArmyRowHeight, 0, kArmyRowHeight, true);
     ResetInputState(inputState);
     sceneCommand = -1;
     ResetSoldierPopupHover();

@@ -7,9 +7,6 @@
 #include "army/game_state.h"
 #include "engine/render/surface_view.h"
 
-// Squad rows in the list rectangle; member figures stand in 70-pixel columns from x 522.
-constexpr int kSquadRowHeight = 74;
-
 // The labels of the reserve row's three job groups.
 extern const char* const messageTitles[3];
 

@@ -28,24 +28,8 @@ const LangTextRow kFixedRows[] = {
      "e\x83\x80\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81"
      "B",
      ""},
-    {86, "Commander", "\x8ew\x8a\xf6\x8a\xaf", ""},
     {87, "%s Platoon", "%s\x8f\xac\x91\xe0", "s"},
     {88, "%s Squad", "%s\x95\xaa\x91\xe0", "s"},
-    {89, "Leads from the centre", "\x92\x86\x89\x9b\x82\xc5\x8ew\x8a\xf6", ""},
-    {90, "Front row", "\x91O\x97\xf1", ""},
-    {91, "Middle row", "\x92\x86\x97\xf1", ""},
-    {92, "Rear row", "\x8c\xe3\x97\xf1", ""},
-    {93, "Unbending", "\x95s\x8b\xfc", ""},
-    {94, "Brave at heart",
-     "\x97"
-     "E\x8a\xb8\x82\xc8\x90S",
-     ""},
-    {95, "Calm at heart", "\x97\xe2\x90\xc3\x82\xc8\x90S", ""},
-    {96, "Cautious at heart",
-     "\x90T\x8f"
-     "d\x82\xc8\x90S",
-     ""},
-    {97, "Wild at heart", "\x96z\x95\xfa\x82\xc8\x90S", ""},
     {98, "Brave",
      "\x97"
      "E\x8a\xb8",
@@ -127,7 +111,6 @@ const LangTextRow kFixedRows[] = {
     {180, " 10th", "\x91\xe6\x8f\\", ""},
     {181, " 11th", "\x91\xe6\x8f\\\x88\xea", ""},
     {182, " 12th", "\x91\xe6\x8f\\\x93\xf1", ""},
-    {184, "Reserve", "\x97\\\x94\xf5\x95\xba", ""},
     {203, "Dismiss %s?", "%s\x82\xf0\x8f\x9c\x91\xe0\x82\xb3\x82\xb9\x82\xdc\x82\xb7\x82\xa9\x81H", "s"},
     {204, "%s carries a mark. Dismiss anyway?",
      "%s\x82\xc9\x82\xcd\x83}\x81[\x83N\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb7\x81"

@@ -10,6 +10,7 @@
 #include "army/field/battle.h"
 #include "army/field/enemy_squads.h"
 #include "army/field/field_loop.h"
+#include "army/field/field_objects.h"
 #include "army/field/field_reset.h"
 #include "army/field/field_state.h"
 #include "army/stage_grid.h"
@@ -469,6 +470,7 @@ TEST_F(EnemySquads, FindFreeSquad) {
 struct AreaPrint {
     uint64_t heights = 0;
     uint64_t walls = 0;
+    uint64_t objects = 0;
     std::vector<std::array<int, 4>> enemies; // type, level, node, slot
     int32_t points[kSpreadPoints][2];
 };
@@ -488,6 +490,7 @@ AreaPrint Print() {
     for (const FieldCell& c : fieldGrid)
         walls.push_back(c.flags & (kCellWall | kCellOpenEdges));
     p.walls = Fnv(walls.data(), walls.size() * 2);
+    p.objects = Fnv(fieldObjects, sizeof fieldObjects);
     for (int i = kFirstEnemyUnit; i <= kLastEnemyUnit; ++i) {
         const CChr& c = gameState.chrTable[i];
         if (c.index)
@@ -505,6 +508,7 @@ class MapGeneration : public EnemySquads {
     void SetUp() override {
         EnemySquads::SetUp();
         BuildTrigTables();
+        InstallFieldObjects(); // the objects are cleared with the field
         ASSERT_EQ(ResetFieldState(), 0);
         StageRow& row = UseStage(5, 10, 4);
         row.terrainKind = 2;
@@ -545,6 +549,7 @@ TEST_F(MapGeneration, SameSeedsGiveTheSameAreaWhileTheMainThreadDraws) {
     const AreaPrint b = GenerateOnThread(4242, 77, true);
     EXPECT_EQ(a.heights, b.heights);
     EXPECT_EQ(a.walls, b.walls);
+    EXPECT_EQ(a.objects, b.objects);
     EXPECT_EQ(a.enemies, b.enemies);
     EXPECT_EQ(std::memcmp(a.points, b.points, sizeof a.points), 0);
     EXPECT_FALSE(a.enemies.empty());
@@ -592,6 +597,9 @@ TEST_F(MapGeneration, WallsWhereHalfACellIsHoles) {
 
 TEST(BattleObject, ListsAndRouteSearchShareTheirHomes) {
     EXPECT_EQ(&battleObject.routeSearch, &routeSearch);
+    EXPECT_EQ(&battleObject.battleLog, &battleLog);
+    EXPECT_EQ(&battleObject.listView, &listView);
+    EXPECT_EQ(&battleObject.ambientLayer, &ambientLayer);
     ASSERT_EQ(ReserveBattleLists(), 0);
     EXPECT_EQ(battleObject.drawList.capacity, 34198);
     EXPECT_EQ(battleObject.armyList.capacity, 1009);

@@ -50,7 +50,7 @@ TEST_F(StatusRows, RankByKillsCountsSoldiersOnly) {
     CChr& v = MakeUnit(6);
     CChr& e = MakeUnit(120);
     h.monsterKills = 40;
-    a.monsterKills = 17;  // 17 and 31 differ only above the low four bits
+    a.monsterKills = 17; // 17 and 31 differ only above the low four bits
     b.monsterKills = 31;
     c.monsterKills = 0;
     v.monsterKills = 500; // volunteers are not ranked
@@ -75,9 +75,10 @@ TEST_F(StatusRows, RankByKillsCountsSoldiersOnly) {
 }
 
 TEST_F(StatusRows, KillPlaceSuffixes) {
-    const std::pair<int, const char*> cases[] = {{1, "st"}, {2, "nd"}, {3, "rd"}, {4, "th"},
+    const std::pair<int, const char*> cases[] = {{1, "st"},  {2, "nd"},  {3, "rd"},  {4, "th"},
                                                  {11, "th"}, {12, "th"}, {21, "th"}, {0, "th"}};
-    for (const auto& [place, suffix] : cases) EXPECT_STREQ(KillPlaceSuffix(place), suffix) << place;
+    for (const auto& [place, suffix] : cases)
+        EXPECT_STREQ(KillPlaceSuffix(place), suffix) << place;
     armytest::LoadEnglishTexts();
     DrawKillPlace(picture.View(), 236, 2);
     EXPECT_TRUE(Touched(500, 236, 168, 20));
@@ -92,8 +93,8 @@ TEST_F(StatusRows, WeaponRowShowsAtMostSixStarsForSpecialGrades) {
     const int x = 300, y = 200;
     DrawWeaponRow(picture.View(), WholeClip(picture.View()), x, y, 1, false, true, false, false);
     // The capped bar ends at x + 275 - 2 * 29; a bar sized by grade 255 would run far left.
-    EXPECT_FALSE(Touched(x + 120, y + 26, 40, 4));
-    EXPECT_TRUE(Touched(x + 217, y + 26, 40, 4));
+    EXPECT_FALSE(Touched(x + 120, y + 18, 40, 4));
+    EXPECT_TRUE(Touched(x + 217, y + 18, 40, 4));
 }
 
 TEST_F(StatusRows, SkillRowProgress) {

@@ -1,0 +1,214 @@
+// The status page's loop under input scripts (stepping, read-only pages, leaving with or without
+// a save), and the choices it opens: marks, formations, dismissal and face pictures.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "army_fixture.h"
+#include "army/unit_rules.h"
+#include "engine/app/runtime.h"
+#include "engine/data/bmp_image.h"
+#include "engine/platform/headless.h"
+#include "engine/ui/modal_contract.h"
+#include "screens/army/army_draw.h"
+#include "screens/army/soldier_commands.h"
+#include "screens/army/soldier_status.h"
+#include "screens/army/status_rows.h"
+#include "screens/campaign/campaign_test_env.h"
+#include "screens/scene_redraw.h"
+
+namespace {
+
+using armytest::ArmyFixture;
+namespace fs = std::filesystem;
+
+std::string Press(int at, const std::string& what) {
+    return "@" + std::to_string(at) + " " + what + " down\n@" + std::to_string(at + 2) + " " + what + " up\n";
+}
+std::string At(int at, const std::string& what) {
+    return "@" + std::to_string(at) + " " + what + "\n";
+}
+
+struct StatusPage : ArmyFixture {
+    std::unique_ptr<camptest::TempExeFolder> folder;
+    void SetUp() override {
+        ArmyFixture::SetUp();
+        armytest::LoadEnglishTexts();
+        folder = std::make_unique<camptest::TempExeFolder>(
+            std::string("army_") + testing::UnitTest::GetInstance()->current_test_info()->name());
+        campaignFlags = 0;
+        gameState.storyStep = 0;
+        for (int i = 3; i <= 5; ++i)
+            MakeUnit(i);
+        SetRows({3, 4, 5});
+    }
+    void Script(const std::string& s) {
+        std::string error;
+        ASSERT_EQ(HeadlessLoadScript(s, &error), 0) << error;
+    }
+};
+
+TEST_F(StatusPage, StepRowsWrapAndSkipTheEmptyRow) {
+    struct Case {
+        int row, direction, expected;
+    };
+    const Case plain[] = {{0, 1, 1}, {2, 1, 0}, {0, -1, 2}, {1, -1, 0}};
+    for (const Case& c : plain)
+        EXPECT_EQ(StatusStepRow(c.row, c.direction), c.expected) << c.row;
+    // Row 0 is the empty recruit row: stepping onto it jumps to row 1 (next) or the last (previous).
+    SetRows({0, 3, 4, 5});
+    const Case recruit[] = {{3, 1, 1}, {1, -1, 3}, {2, -1, 1}};
+    for (const Case& c : recruit)
+        EXPECT_EQ(StatusStepRow(c.row, c.direction), c.expected) << c.row;
+}
+
+TEST_F(StatusPage, WheelStepsUnlessReadOnly) {
+    uitest::CheckModalContract(
+        [&] { return RunSoldierStatus(&gameState.chrTable[3], 0, false); },
+        {{"a wheel turn down steps to the next soldier", At(40, "wheel -1") + Press(80, "key esc"), 0,
+          [] {
+              EXPECT_EQ(currentUnit, &gameState.chrTable[4]);
+              EXPECT_EQ(statusRow, 1);
+          }},
+         {"up steps back, wrapping to the last", At(40, "wheel 1") + Press(80, "key esc"), 0,
+          [] { EXPECT_EQ(statusRow, 2); }},
+         {"the window closes", At(50, "close"), -1}});
+    uitest::CheckModalContract(
+        [&] { return RunSoldierStatus(&gameState.chrTable[3], 0, true); },
+        {{"read-only: the wheel does nothing", At(40, "wheel -1") + Press(80, "key esc"), 0, [] {
+              EXPECT_EQ(currentUnit, &gameState.chrTable[3]);
+              EXPECT_EQ(statusPageButtons[kStatusPrevious].state, kButtonDisabled);
+              EXPECT_EQ(statusPageButtons[kStatusNext].state, kButtonDisabled);
+          }}});
+    // One row only: nothing to step to.
+    SetRows({3});
+    uitest::CheckModalContract([&] { return RunSoldierStatus(&gameState.chrTable[3], 0, false); },
+                               {{"one row", At(40, "wheel -1") + Press(80, "key esc"), 0,
+                                 [] { EXPECT_EQ(currentUnit, &gameState.chrTable[3]); }}});
+}
+
+TEST_F(StatusPage, LeavingSavesOnlyAfterAChange) {
+    SetCurrentSlot(0);
+    const fs::path save = folder->path() / "save_mg3_1.dat";
+    Script(Press(40, "key esc"));
+    ASSERT_EQ(RunSoldierStatus(&gameState.chrTable[3], 0, false), 0);
+    EXPECT_FALSE(fs::exists(save)) << "nothing changed: no save";
+    campaignFlags |= kCampaignUnsaved;
+    ResetEngineForTest();
+    Script(Press(40, "key esc"));
+    ASSERT_EQ(RunSoldierStatus(&gameState.chrTable[3], 0, false), 0);
+    EXPECT_TRUE(fs::exists(save));
+    EXPECT_FALSE(campaignFlags & kCampaignUnsaved);
+}
+
+struct Choices : StatusPage {};
+
+TEST_F(Choices, FaceNeighboursFollowTheGrid) {
+    // Written from the rule: columns of ten, the back button above and below every column.
+    for (int i = 0; i < 30; ++i) {
+        SCOPED_TRACE(i);
+        const int row = i % 10;
+        const int up = row == 0 ? 30 : i - 1;
+        const int down = row == 9 ? 30 : i + 1;
+        const int right = i < 20 ? i + 10 : row;
+        const int left = i >= 10 ? i - 10 : i + 20;
+        uint8_t u, d, l, r;
+        FaceEntryNeighbours(i, &u, &d, &l, &r);
+        EXPECT_EQ(u, up);
+        EXPECT_EQ(d, down);
+        EXPECT_EQ(l, left);
+        EXPECT_EQ(r, right);
+    }
+    uint8_t u, d, l, r;
+    FaceEntryNeighbours(30, &u, &d, &l, &r);
+    EXPECT_EQ(u, 9);
+    EXPECT_EQ(d, 0);
+    EXPECT_EQ(l, kNoNeighbour);
+    EXPECT_EQ(r, kNoNeighbour);
+}
+
+TEST_F(Choices, FacePickerResults) {
+    // Entry 0 sits at (272, 40); entry 30 is the back button at (400, 455); entry 5 (no picture
+    // loaded) at (272, 240).
+    uitest::CheckModalContract(
+        [] { return ChooseFacePicture(3); },
+        {{"click Default", At(80, "mouse 300 50") + Press(84, "button left"), 0},
+         {"click back", At(80, "mouse 420 470") + Press(84, "button left"), 30},
+         {"a missing picture can be chosen", At(80, "mouse 300 250") + Press(84, "button left"), 5},
+         {"Enter takes the current entry", Press(80, "key enter"), 3},
+         {"Esc cancels", Press(80, "key esc"), kFaceCancelled},
+         {"the window closes", At(80, "close"), -1}});
+}
+
+TEST_F(Choices, MarksAboveNineCountAsNone) {
+    CChr& u = gameState.chrTable[4];
+    u.markDormancy = 0x53; // dormancy 5, mark 3
+    // The mark menu: rows 42 high from y 40 inside the frame; choosing row 7 sets mark 7.
+    uitest::CheckModalContract(
+        [&] { return ChooseSoldierMark(u); },
+        {{"Esc keeps the mark", Press(60, "key esc"), 0, [&] { EXPECT_EQ(ChrMark(u), 3); }},
+         {"two rows down from the current mark",
+          Press(60, "key down") + Press(70, "key down") + Press(80, "key enter"), 0,
+          [&] {
+              EXPECT_EQ(ChrMark(u), 5);
+              EXPECT_TRUE(campaignFlags & kCampaignUnsaved);
+          }},
+         {"the window closes", At(60, "close"), -1}});
+    EXPECT_EQ(u.markDormancy >> 4, 5) << "the dormancy nibble is kept";
+}
+
+TEST_F(Choices, FormationPickerOpensOnTheUnitsRow) {
+    CChr& u = gameState.chrTable[4];
+    for (int row = 0; row <= 3; ++row) {
+        SCOPED_TRACE(row);
+        u.spiritBits = static_cast<uint8_t>(row << 2);
+        // Enter takes the entry the picker opened on; row 3 opens on the last entry.
+        const int expected = std::min(row, 2);
+        uitest::CheckModalContract(
+            [&] { return ChooseSoldierFormation(u); },
+            {{"enter", Press(60, "key enter"), 0, [&] { EXPECT_EQ(ChrFormationRow(u), expected); }}});
+    }
+    // Heroes have no row.
+    CChr& hero = MakeUnit(1);
+    hero.type = 1;
+    uitest::CheckModalContract([&] { return ChooseSoldierFormation(hero); },
+                               {{"hero", Press(60, "key enter"), 0}});
+}
+
+TEST_F(Choices, DismissalAsksOnceOrTwiceAndSparesTheHeroes) {
+    CChr& hero = MakeUnit(1);
+    hero.type = 1;
+    EXPECT_EQ(DismissSoldier(hero), 0);
+    EXPECT_NE(hero.index, 0);
+    CChr& marked = gameState.chrTable[4];
+    marked.markDormancy = 2;
+    const std::string ok = At(60, "answer ok"), cancel = At(60, "answer cancel");
+    uitest::CheckModalContract(
+        [&] { return DismissSoldier(marked); },
+        {{"cancel at the first question", Press(60, "key esc"), 0, [&] { EXPECT_NE(marked.index, 0); }},
+         {"cancel at the second", Press(60, "key enter") + Press(120, "key esc"), 0,
+          [&] { EXPECT_NE(marked.index, 0); }},
+         {"two confirmations dismiss", Press(60, "key enter") + Press(120, "key enter"), 1, [&] {
+              EXPECT_EQ(gameState.chrTable[4].index, 0);
+              EXPECT_TRUE(campaignFlags & kCampaignUnsaved);
+          }}});
+    CChr& plain = gameState.chrTable[5];
+    uitest::CheckModalContract([&] { return DismissSoldier(plain); },
+                               {{"one confirmation for an unmarked soldier", Press(60, "key enter"), 1,
+                                 [&] { EXPECT_EQ(gameState.chrTable[5].index, 0); }}});
+}
+
+TEST_F(Choices, SpiritNames) {
+    CChr& s = gameState.chrTable[4];
+    s.spiritBits = 2;
+    EXPECT_STREQ(GetSpiritName(s), langText.Get(100));
+    CChr& hero = MakeUnit(1);
+    hero.type = 1;
+    EXPECT_STREQ(GetSpiritName(hero), "--");
+    armytest::SetJapanese(true);
+    EXPECT_STREQ(GetSpiritName(hero), langText.Get(93));
+    armytest::SetJapanese(false);
+}
+
+} // namespace
