@@ -85,7 +85,7 @@ bool PrepareBasePhaseSteps() {
     armyScreenState.panelStep = 9;
     RefreshBasePhaseHud(workSurface, 1);
     failedStep = "six rows";
-    return ArmyListRowCount() == 6;
+    return ArmyListRows() == 6;
 }
 
 bool PrepareBasePhase() {

@@ -139,6 +139,12 @@ int32_t GetItemNameSortKey(int kind) {
     return key;
 }
 
+int ArmyListRows() {
+    const CSortList& list = battleObject.armyList;
+    if (!list.entries || list.owner[0] < 0) return 0;
+    return std::min(list.owner[0] + 1, list.capacity);
+}
+
 void ClearArmyList() {
     listView.scroll = 0;
     ResetListViewInput();
@@ -154,8 +160,8 @@ void LayoutArmyList(int scroll, int rows) {
     const bool itemTab = s.panelTab == kPanelTabWeapons || s.panelTab == kPanelTabMagic;
     const bool baseListKind = gameState.sceneMode == kSceneBasePhase && (s.listKind == 4 || s.listKind == 5);
     const int rowHeight =
-        baseListKind || ((s.flags & kArmyEnhanceMode) == 0 && itemTab) ? kItemRowHeight : kSoldierRowHeight;
-    listView.Init(SurfaceView{}, kArmyListX, kArmyListY, kArmyListW, kArmyListH,
+        baseListKind || ((s.flags & kArmyEnhanceMode) == 0 && itemTab) ? kArmyItemRowHeight : kArmyRowHeight;
+    listView.Init(SurfaceView{}, kArmyListX, kArmyListY, kArmyListWidth, kArmyListHeight,
                   rowHeight * std::max(rows, 0), scroll, rowHeight, true);
     listView.wheelStep = static_cast<int16_t>(rowHeight / 2);
     listView.bar.width = 28;
@@ -389,7 +395,7 @@ int HitTestArmyList(CButtonSet& set) {
     int row = -1;
     if (inside && listView.rowHeight > 0) {
         const int r = (py - listView.y + listView.scroll) / listView.rowHeight;
-        if (r >= 0 && r <= ArmyListRowCount() - 1) row = r;
+        if (r >= 0 && r <= ArmyListRows() - 1) row = r;
     }
     if (listView.drag.tapX >= 0) {
         listView.drag.tapX = listView.drag.tapY = -1;

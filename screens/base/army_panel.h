@@ -5,7 +5,6 @@
 #pragma once
 #include <cstdint>
 
-#include "screens/army/army_draw.h"
 #include "screens/army/army_screen_state.h"
 
 struct CButtonSet;
@@ -24,6 +23,15 @@ extern int32_t volunteerCount;
 // stage has bit 1; raised to the current soldier count and held to 100.
 int ComputeUnitCap();
 
+// The list rectangle and row heights.
+constexpr int kArmyListX = 266;
+constexpr int kArmyListY = 103;
+constexpr int kArmyListWidth = 612;
+constexpr int kArmyListHeight = 398;
+constexpr int kArmyRowHeight = 74;
+constexpr int kArmyItemRowHeight = 88;
+// The number of rows (last index + 1; 0 while the list has no entries).
+int ArmyListRows();
 // Item slots taken into the item lists.
 constexpr int kArmyListLastItem = 700;
 

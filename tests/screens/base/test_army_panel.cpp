@@ -61,7 +61,7 @@ class ArmyPanelTest : public RulesTest {
 
     static std::vector<int> Rows() {
         std::vector<int> rows;
-        for (int i = 0; i < ArmyListRowCount(); ++i)
+        for (int i = 0; i < ArmyListRows(); ++i)
             rows.push_back(static_cast<int>(battleObject.armyList[i].item));
         return rows;
     }
