@@ -1,6 +1,8 @@
 #include "screens/title.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "army/formation.h"
 #include "army/game_state.h"
@@ -138,10 +140,11 @@ int RunNewGameIntro() {
 // The click-to-continue page of both callbacks; held: the buttons count while held.
 int WaitClickStep(bool held, bool blur) {
     if (!backdropView.pixels) return 1;
-    for (int y = 0; y < kScreenHeight && y < backdropView.height; ++y)
-        for (int x = 0; x < kScreenWidth && x < backdropView.width; ++x)
-            screenPixels[size_t(y) * kScreenWidth + x] =
-                backdropView.pixels[size_t(y) * backdropView.width + x];
+    const int rows = std::min(kScreenHeight, backdropView.height);
+    const int cols = std::min(kScreenWidth, backdropView.width);
+    for (int y = 0; y < rows; ++y)
+        std::memcpy(screenPixels + size_t(y) * kScreenWidth,
+                    backdropView.pixels + size_t(y) * backdropView.width, size_t(cols) * sizeof(uint16_t));
     const int w = static_cast<int>(blinkPhases.phase[1]);
     cursorImage.DrawAlpha(screenView, screenView, 448, 460 - w / 2, kClickCursorFrame,
                           0.5f + blinkPhases.wave[1]);

@@ -24,6 +24,7 @@
 #include "engine/ui/transitions.h"
 #include "engine/ui/ui_draw.h"
 #include "screens/base/base_phase.h"
+#include "screens/army/soldier_status.h"
 #include "screens/army/status_rows.h"
 #include "screens/campaign/messages.h"
 #include "screens/scene_redraw.h"
@@ -140,7 +141,9 @@ int32_t GetItemNameSortKey(int kind) {
 }
 
 int ArmyListRows() {
-    return ListReady() ? LastIndex() + 1 : 0;
+    const CSortList& list = battleObject.armyList;
+    if (!list.entries || list.owner[0] < 0) return 0;
+    return std::min(list.owner[0] + 1, list.capacity);
 }
 
 void ClearArmyList() {
@@ -373,6 +376,13 @@ int ClickArmyList(int row) {
     }
     if (s.panelTab == kPanelTabSoldiers && row != s.extraRow) {
         PlayUiSound(21);
+        const int unit = row < ArmyListRows() ? static_cast<int>(battleObject.armyList[row].item) : 0;
+        if (unit > 0 && unit < kChrSlots) {
+            if (RunSoldierStatus(&gameState.chrTable[unit], row, false) == -1) return -1;
+            // The page drew itself into the HUD picture: the panel it came from comes back.
+            if (s.subView == kSubViewBaseMap) RefreshBasePhaseHud(workSurface, 1);
+            SetBaseMenuStates();
+        }
         if (!InPointerMode()) {
             s.listFocus = 1;
             listView.cursorRow = static_cast<int16_t>(row);

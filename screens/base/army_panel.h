@@ -30,6 +30,8 @@ constexpr int kArmyListWidth = 612;
 constexpr int kArmyListHeight = 398;
 constexpr int kArmyRowHeight = 74;
 constexpr int kArmyItemRowHeight = 88;
+// The number of rows (last index + 1; 0 while the list has no entries).
+int ArmyListRows();
 // Item slots taken into the item lists.
 constexpr int kArmyListLastItem = 700;
 
@@ -42,8 +44,6 @@ void SortArmyList(int tab, int key);
 void ClearArmyList();
 // listView set up for n rows from the given scroll offset.
 void LayoutArmyList(int scroll, int rows);
-// The number of rows (last index + 1).
-int ArmyListRows();
 // Opens another panel tab (0 / -1).
 int SwitchArmyTab(int tab, int keepScroll);
 // Acts on a row (0 / -1).

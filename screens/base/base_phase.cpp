@@ -41,6 +41,7 @@
 #include "screens/base/army_panel.h"
 #include "screens/army/item_rows.h"
 #include "screens/army/soldier_rows.h"
+#include "screens/army/soldier_status.h"
 #include "screens/army/squad_rows.h"
 #include "screens/army/status_rows.h"
 #include "screens/campaign/messages.h"
@@ -551,6 +552,10 @@ void DrawBasePanelList(const SurfaceView& target) {
 void RefreshBasePhaseHud(CSurface& surface, int animate) {
     const ArmyScreenState& s = armyScreenState;
     if (s.subView == kSubViewHudCopy || !surface.pixels) return;
+    if (s.subView == kSubViewStatusPage) {
+        DrawSoldierStatusPage();
+        return;
+    }
     const SurfaceView view = surface.GetView();
     if (sceneSurfaces[1].pixels && &surface != &sceneSurfaces[1]) sceneSurfaces[1].CopyToView(view);
     DrawHudHeroNames(view);
@@ -574,7 +579,9 @@ void RefreshBasePhaseHud(CSurface& surface, int animate) {
         char text[512];
         if (s.unitToMove) {
             const CChr& c = *s.unitToMove;
-            FormatText(text, langText.Get(200), {int(c.cachedForce), "", c.name});
+            char squad[64];
+            FormatSquadName(squad, LiveNodeAt(c.node));
+            FormatText(text, langText.Get(200), {int(c.cachedForce), squad, c.name});
         } else {
             const CChr& c = *s.unitEquipping;
             const int item = s.panelTab == kPanelTabWeapons ? c.weapon : c.magicWeapon;
@@ -594,6 +601,10 @@ void DrawBasePhase(const SurfaceView& target, int copyHud, int noList, int withC
     ArmyScreenState& s = armyScreenState;
     if (s.subView == kSubViewHudCopy) {
         if (copyHud && workSurface.pixels) workSurface.CopyToView(target);
+        return;
+    }
+    if (s.subView == kSubViewStatusPage) {
+        DrawStatusPageHover(target, copyHud != 0, withCursor != 0);
         return;
     }
     if (s.subView != kSubViewBaseMap) return;

@@ -12,6 +12,7 @@
 #include "army/game_state.h"
 #include "army/new_game.h"
 #include "army/save_game.h"
+#include "engine/data/buffer.h"
 #include "game_run.h"
 
 using namespace gamerun;
@@ -85,4 +86,57 @@ TEST(NewGameScript, NewGameReachesTurnTwoSavesAndLoadsAgain) {
     const std::vector<uint8_t> secondSave = ReadBytes(savePath);
     EXPECT_NE(secondSave, firstSave) << "the second run saved again";
     ExpectSavedCampaign(secondSave);
+}
+
+namespace {
+
+// The save of the new-game script with its scene changed, written back through the game's own
+// save builder.
+bool WriteSaveInScene(const std::vector<uint8_t>& save, int scene, const std::string& path) {
+    if (LoadGameImage(save.data(), save.size()) != 0) return false;
+    gameState.sceneMode = static_cast<uint8_t>(scene);
+    CBuffer image;
+    if (BuildSaveImage(image) != 0) return false;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(image.data), image.size);
+    return out.good();
+}
+
+} // namespace
+
+TEST(NewGameScript, TheSavedSceneDecidesWhereTheTitleGoes) {
+    RunFolder folder;
+    const std::string script =
+        ReadText((fs::path(MG_FIXTURES).parent_path() / "game/scripts/new_game.txt").string());
+    ASSERT_EQ(RunHeadless(folder, script).status, 0);
+    const std::string savePath = folder.path() + "/save_mg3_1.dat";
+    const std::vector<uint8_t> save = ReadBytes(savePath);
+
+    // The settings, the prologue and the title page, then whatever scene follows; a placeholder
+    // scene names itself on standard error.
+    const std::string fullPath = "@0 answer no\n@20 key esc down\n@21 key esc up\n@40 key esc down\n"
+                                 "@50 key esc up\n@150 key space down\n@151 key space up\n@400 close\n";
+    // The short path shows only a caption over the title picture.
+    const std::string shortPath = "@0 answer no\n@20 key esc down\n@21 key esc up\n@200 close\n";
+    const struct {
+        int scene;
+        const std::string& script;
+        const char* placeholder; // the scene reached first, or null for the base phase
+    } kCases[] = {
+        {2, fullPath, "the area map scene"},
+        {3, shortPath, "the battle field scene"},
+        {4, shortPath, "the battle field scene"},
+        {5, fullPath, nullptr},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.scene);
+        ASSERT_TRUE(WriteSaveInScene(save, c.scene, savePath));
+        const RunResult r = RunHeadless(folder, c.script);
+        ASSERT_TRUE(r.exited) << r.err;
+        EXPECT_EQ(r.status, 0) << r.err;
+        if (c.placeholder)
+            EXPECT_NE(r.err.find(c.placeholder), std::string::npos) << r.err;
+        else
+            EXPECT_EQ(r.err.find("scene is not built yet"), std::string::npos) << r.err;
+    }
 }

@@ -107,7 +107,8 @@ std::vector<ManifestEntry> MakeManifest() {
           "DATA\\muon.ogg", "DATA\\ca_hv.ogg", "DATA\\fuuin.ogg"})
         add(kData, voice, EntryKind::Sound, 0, 0, 0, 83, 0, "story voices and event sounds (one-shots)");
 
-    // Title, settings and base phase: the title pictures, the prologue and the intro images.
+    // Title, settings and base phase: the title pictures, the prologue and intro images, and the
+    // sprite sheets every later screen draws from.
     add(kData, "DATA\\title01.vh", EntryKind::VhBackdrop, 1, 960, 540, 12, 0, "title picture");
     add(kData, "DATA\\op.vh", EntryKind::VhBackdrop, 1, 960, 540, 13, 0, "prologue backdrop");
     add(kData, "DATA\\op2.vh", EntryKind::VhBackdrop, 1, 960, 540, 14, 0, "new-game intro backdrop");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "army/field/battle.h"
+#include "army/new_game.h"
 #include "army/rules_fixture.h"
 #include "engine/app/input.h"
 #include "engine/app/runtime.h"
@@ -220,6 +221,29 @@ TEST_F(ArmyPanelTest, OnlyTheBestUniqueItemKeepsItsKind) {
     EXPECT_EQ(gameState.itemTable[12].kind, 15);
     EXPECT_NE(gameState.itemTable[20].kind, 15);
     EXPECT_FALSE(RevertDuplicateUniqueItems()) << "nothing left to turn back";
+}
+
+TEST_F(ArmyPanelTest, TheTurnsEntryWorkRefreshesVolunteersUnlessResuming) {
+    ASSERT_NE(ResetFormation(), 0);
+    Soldier(1, 1, 0);
+    Soldier(2, 2, 0);
+    gameState.turnNumber = 2;
+    gameState.sealCount = 1;
+    PrepareBaseTurn(1);
+    EXPECT_EQ(CountVolunteers(), 0) << "a resumed base phase leaves the volunteers alone";
+    EXPECT_EQ(unitCap, 50);
+    EXPECT_EQ(armySizeLimit, 52);
+
+    PrepareBaseTurn(0);
+    EXPECT_EQ(CountVolunteers(), 3) << "turn 2 with none: the three starting volunteers";
+    EXPECT_EQ(volunteerCount, 3);
+    EXPECT_TRUE(campaignFlags & kCampaignUnsaved);
+    EXPECT_EQ(gameState.chrTable[1].forceRank + gameState.chrTable[2].forceRank, 3)
+        << "the ranking is rebuilt";
+
+    gameState.turnNumber = 3;
+    PrepareBaseTurn(0);
+    EXPECT_EQ(CountVolunteers(), 5) << "a new turn takes two more in";
 }
 
 TEST_F(ArmyPanelTest, CursorFramesCountAndWrap) {
