@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "army/field/field_setup.h"
 #include "army/field/field_workers.h"
 #include "army/field_hooks.h"
 #include "army/formation.h"
@@ -96,4 +97,6 @@ void InstallArmyHooks() {
     startupHooks.stopOnlineWorker = StopOnlineWorker;
     frameHooks.clearSceneCommand = ClearSceneCommand;
     textEntrySaveHook = SaveAfterTextEntry;
+    // The battle field's own start-up steps and hooks.
+    InstallFieldHooks();
 }

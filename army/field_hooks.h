@@ -9,7 +9,7 @@
 #include <cstdint>
 
 // Effects the rules ask for, by the effect pool's type numbers where the rules name one.
-enum FieldEffect : int {
+enum RulesEffect : int {
     kEffectRecovery = 1,   // green sparkle of a heal or SP gain
     kEffectPowerUp = 280,  // buff switched on, drawn 20 pixels above the lifted feet
     kEffectSlayer = 2,     // slayer hit on the target
@@ -40,7 +40,7 @@ struct FieldHooks {
     void (*playBattleSound)(int slot);
     // The unit lies inside the field window on screen.
     bool (*isVisible)(int unit);
-    // An effect at a unit (see FieldEffect).
+    // An effect at a unit (see RulesEffect).
     void (*unitEffect)(int effect, int unit, int param);
     // Battle log: a sliding line, and a timed banner played with a sound slot.
     void (*logLine)(const char* text);

@@ -72,7 +72,7 @@ const char* ValidateItem(const CItem& item) {
 const char* ValidateUnitFields(const CChr& c) {
     if (c.type >= kChrTypeCount) return "unit character type";
     if (!HasNul(c.name, sizeof c.name)) return "unit name without end";
-    if (c.statsSlot >= kDamageStatSlots) return "unit statistics slot";
+    if (c.statsSlot >= kDamageStatSlots && c.statsSlot != kNoStatsSlot) return "unit statistics slot";
     if (ChrOpenSlotBits(c) > 4) return "unit open skill slots";
     for (uint8_t id : c.skillId)
         if (id >= kSkillCount) return "unit skill id";

@@ -13,6 +13,9 @@ inline constexpr int kPlaNodes = 44;    // 0 unused, 1 player root, 2 enemy root
 inline constexpr int kItemSlots = 1001; // 0 the null item
 inline constexpr int kStageSlots = 64;  // stageProgress entries, by stage number
 inline constexpr int kDamageStatSlots = 22;
+// statsSlot of a unit that got no statistics slot (a squad past the 22 slots): its numbers are
+// not kept.
+inline constexpr uint8_t kNoStatsSlot = 0xFF;
 inline constexpr int kArenaLadderRows = 20; // arenaPlace: 1 the top .. 20 the bottom (0 not yet placed)
 
 // Bounds of the saved counts and indices, as far as the game itself ever writes them.
@@ -151,7 +154,7 @@ struct CChr {
     uint8_t dotDamage;        // 194
     uint8_t objectTarget;     // 195: field object being attacked
     uint16_t carriedItemKind; // 196: dropped as a found item when the unit falls
-    uint8_t gap198[2];        // 198
+    uint16_t spriteFrame;     // 198: this frame's sprite frame (set by the field drawing)
     int32_t monsterKills;     // 200: stops at -1
     int16_t timesFallen;      // 204: stops at -1
     uint16_t battleExp;       // 206: at most 30,000

@@ -584,12 +584,14 @@ int AddDamageOverTime(CChr* attacker, CChr& target, int amount, int ticks) {
     const bool versus = fieldHooks.isVersus();
     const int64_t booked = static_cast<int64_t>(amount) * ticks;
     if (booked > 0) {
-        if (attacker && (versus || !(attacker->flags & kChrEnemy))) {
-            DamageStats& s = gameState.damageStats[attacker->statsSlot < 22 ? attacker->statsSlot : 0];
+        // A unit without a statistics slot (22 or more) books nothing.
+        if (attacker && (versus || !(attacker->flags & kChrEnemy)) &&
+            attacker->statsSlot < kDamageStatSlots) {
+            DamageStats& s = gameState.damageStats[attacker->statsSlot];
             s.dealt = static_cast<uint32_t>(std::min<int64_t>(0xFFFFFFFFll, s.dealt + booked));
         }
-        if (versus || !(target.flags & kChrEnemy)) {
-            DamageStats& s = gameState.damageStats[target.statsSlot < 22 ? target.statsSlot : 0];
+        if ((versus || !(target.flags & kChrEnemy)) && target.statsSlot < kDamageStatSlots) {
+            DamageStats& s = gameState.damageStats[target.statsSlot];
             s.taken = static_cast<uint16_t>(std::min<int64_t>(0xFFFF, s.taken + booked));
         }
     }

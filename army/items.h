@@ -25,6 +25,7 @@ enum AbilityId : int {
     kAbilityEvaUp = 12,
     kAbilityBarrierAttack = 13,
     kAbilityBlast = 14,
+    kAbilitySlow = 15,
     kAbilityMotionFast = 16,
     kAbilityVampire = 17,
     kAbilityMagicBolt = 18,

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "army/field/deployment.h"
 #include "army/field_hooks.h"
 #include "army/formation.h"
 #include "army/unit_rules.h"
@@ -536,27 +537,6 @@ int ApplyMateDownSkills(int squad) {
         if (slot < 0 || !CanAfford(*c, slot)) continue;
         Spend(*c, slot);
         RageWithState(*c, slot, 180, 90);
-        ++count;
-    }
-    return count;
-}
-
-int HealSquad(int squad, int amount, int rest) {
-    const CPlaNode* n = LiveNodeAt(squad);
-    if (!n || NodeLevel(*n) != kSquadLevel) return 0;
-    int count = 0;
-    for (int i = 0; i < kNodeMaxChildren; ++i) {
-        CChr* m = LiveUnitAt(n->children[i]);
-        if (!ChrIsActive(m)) continue;
-        if (m->hp < m->maxHp) {
-            const int gain = amount + static_cast<int>(RandNext(randState) % 3);
-            m->hp = static_cast<int16_t>(std::clamp(m->hp + gain, 0, static_cast<int>(m->maxHp)));
-        }
-        if (rest > 0) {
-            m->speed = 0.0f;
-            m->actionDelay = static_cast<uint8_t>(std::max<int>(m->actionDelay, std::min(rest, 255)));
-        }
-        fieldHooks.unitEffect(kEffectRecovery, m->index, 0);
         ++count;
     }
     return count;

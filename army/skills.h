@@ -74,8 +74,3 @@ int ApplyHitSkills(HitContext& hit);
 int ApplyKillSkills(HitContext& hit);
 int ApplyCounterSkills(HitContext& hit);
 int ApplyMateDownSkills(int squad);
-
-// Heals the living deployed members of a squad by amount plus a draw of 0..2 (never past the
-// maximum); with rest above 0 they also stop and wait at least that many ticks. Returns how many
-// living deployed members there are.
-int HealSquad(int squad, int amount, int rest);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "army/army_setup.h"
+#include "army/new_game.h"
 #include "engine/app/game_loop.h"
 #include "engine/app/startup.h"
 #include "engine/app/system_data.h"
@@ -36,7 +37,9 @@ int main() {
 
     // Every hook the engine calls must lead somewhere: a gap is a build fault, named here
     // before anything starts.
-    const auto missing = MissingEngineHooks();
+    auto missing = MissingEngineHooks();
+    // The army's hooks that the battle field fills.
+    if (!resetFieldStateHook) missing.emplace_back("resetFieldStateHook");
     for (const std::string& name : missing)
         std::fprintf(stderr, "morvelgrisk3: start-up check: %s is not set\n", name.c_str());
     if (!missing.empty()) return kUnwiredStatus;

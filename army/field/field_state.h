@@ -80,6 +80,25 @@ extern FieldState fieldState;
 extern VersusState versusState;
 extern FieldCamera fieldCamera;
 
+// The battle field's single words, cleared with the session records.
+//
+// areaOutcome: 0 while the battle goes on, 2 once the controlled hero fell while the other hero
+// had fallen too; cleared when the field loop starts.
+extern uint8_t areaOutcome;
+constexpr uint8_t kAreaOutcomeBothHeroesDown = 2;
+// Ticks run since the field loop started (raised at the start of every field tick).
+extern uint32_t fieldTickCount;
+// The sound requests of the current frame's ticks: each sound the field wants is an OR-ed bit of
+// word 0 or 1; the field loop clears both before the ticks and plays them after.
+extern uint32_t soundRequests[2];
+// Hint counters of the area-start events; bits 5-6 are set when a frame runs two or more ticks.
+extern uint32_t hintFlags;
+constexpr uint32_t kHintFastTicks = 0x60;
+// Language-text number the base phase shows at its next opportunity (0 none). The base phase
+// calls it pendingBaseMessage: one word under both names.
+extern int32_t pendingMessage;
+inline int32_t& pendingBaseMessage = pendingMessage;
+
 inline bool IsVersusBattle() {
     return (versusState.flags & kVersusBattle) != 0;
 }

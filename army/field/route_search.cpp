@@ -1,6 +1,7 @@
 #include "army/field/route_search.h"
 
 #include <thread>
+#include "army/terrain/field_grid.h"
 
 CRouteSearch routeSearch;
 
@@ -196,4 +197,12 @@ void RouteWorkerProc(CThreadSlot* slot) {
 void RouteSearchOnceProc(CThreadSlot* slot) {
     routeSearch.RunJob();
     slot->Finish();
+}
+
+void CRouteSearch::FillPassability() {
+    if (!passability.data || width != kFieldCells || height != kFieldCells) return;
+    static_assert(kCellOpenLeft >> 5 == kPassLeft && kCellOpenDown >> 5 == kPassDown &&
+                  kCellOpenRight >> 5 == kPassRight && kCellOpenUp >> 5 == kPassUp);
+    for (int i = 0; i < kFieldCells * kFieldCells; ++i)
+        passability.data[i] = static_cast<uint8_t>((fieldGrid[i].flags & kCellOpenEdges) >> 5);
 }

@@ -60,6 +60,9 @@ class CRouteSearch {
     // Stops the worker and frees both grids (width and height 0).
     void Stop();
 
+    // Copies every field cell's open-edge bits into the passability grid (nothing without one).
+    void FillPassability();
+
     uint8_t& PassAt(int x, int y) { return passability.data[y * width + x]; }
     uint16_t CostAt(int x, int y) const {
         return reinterpret_cast<const uint16_t*>(costGrid.data)[y * width + x];

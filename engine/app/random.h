@@ -1,5 +1,7 @@
 // The two xorshift128 generators: randState for the rules and screens, randState2 for maps,
-// placement and effects. Not thread-safe: a worker draws from a generator of its own.
+// placement and effects. Each thread has its own pair (a new thread starts from the published
+// words), so a worker such as the map generation never races the main thread's draws: it is
+// seeded when it starts and hands its states back when it is joined.
 #pragma once
 #include <cstdint>
 
@@ -7,12 +9,20 @@ struct RandState {
     uint32_t x = 123456789, y = 362436069, z = 521288629, w = 88675123;
 };
 
-extern RandState randState;
-extern RandState randState2;
+extern thread_local RandState randState;
+extern thread_local RandState randState2;
 
 // The published start words; the fourth is the caller's (the millisecond clock at start).
 void SeedRand(RandState& s, uint32_t w);
-uint32_t RandNext(RandState& s);
+// Inline: map generation draws millions of words per area.
+inline uint32_t RandNext(RandState& s) {
+    const uint32_t t = s.x ^ (s.x << 11);
+    s.x = s.y;
+    s.y = s.z;
+    s.z = s.w;
+    s.w = s.w ^ (s.w >> 19) ^ t ^ (t >> 8);
+    return s.w;
+}
 // A uniform integer between the smaller and the larger of a and b, both included. The span is
 // worked out in unsigned 32 bits, so the widest ranges do not overflow; the full 32-bit range
 // returns the lower bound without drawing.

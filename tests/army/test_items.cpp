@@ -184,10 +184,11 @@ TEST_F(Items, DamageOverTimeIsBookedForThePlayerSide) {
     t.dotTicks = 0;
     AddDamageOverTime(&a, t, 5, 3);
     EXPECT_EQ(gameState.damageStats[5].taken, 15);
-    // A damaged slot number falls back to the shared slot instead of overrunning.
+    // A unit past the statistics slots books nothing, neither overrunning nor into slot 0.
     a.statsSlot = 200;
     AddDamageOverTime(&a, t, 1, 1);
-    EXPECT_EQ(gameState.damageStats[0].dealt, 1u);
+    EXPECT_EQ(gameState.damageStats[0].dealt, 0u);
+    EXPECT_EQ(gameState.damageStats[4].dealt, 30u); // the two earlier bookings only
 }
 
 TEST_F(Items, PendingBlastsAddUp) {

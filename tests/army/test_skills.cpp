@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "army/field/deployment.h"
 #include "rules_fixture.h"
 
 namespace {

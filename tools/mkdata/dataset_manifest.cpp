@@ -19,7 +19,7 @@ const char* Keep(std::vector<std::string>& store, std::string s) {
 
 std::vector<ManifestEntry> MakeManifest() {
     static std::vector<std::string> names;
-    names.reserve(256);
+    names.reserve(512);
     std::vector<ManifestEntry> m;
     auto add = [&](const char* archive, const char* path, EntryKind kind, int frames, int w, int h, int p,
                    int p2, const char* usedBy) {
@@ -71,7 +71,8 @@ std::vector<ManifestEntry> MakeManifest() {
     add(kData, "DATA\\TENI.VH", EntryKind::VhBackdrop, 1, 960, 540, 9, 0, "area map backdrop");
     add(kData, "DATA\\kyoten.vha", EntryKind::VhaBoxes, 12, 160, 80, 6, 0, "scene panels (sceneVha)");
     add(kData, "DATA\\chr_grp.vha", EntryKind::VhaBoxes, 100, 64, 64, 7, 0, "portraits and their frame");
-    add(kData, "DATA\\KOUTEISA_DG.VH", EntryKind::VhColours, 1, 256, 64, 0, 0, "terrain colour sets");
+    add(kData, "DATA\\KOUTEISA_DG.VH", EntryKind::VhColours, 1, 256, 256, 0, 0,
+        "terrain colour sets (64 sets of 1024 colours)");
     add(kData, "DATA\\kyoten.v12", EntryKind::V12Boxes, 64, 64, 48, 8, 0, "base phase sprites");
     add(kData, "DATA\\pl01.v12", EntryKind::V12Figure, 64, 48, 64, 0, 0, "first hero");
     add(kData, "DATA\\pl02.v12", EntryKind::V12Figure, 64, 48, 64, 1, 0, "second hero");
@@ -79,6 +80,22 @@ std::vector<ManifestEntry> MakeManifest() {
         char name[32];
         std::snprintf(name, sizeof name, "DATA\\chr%02d.v12", i);
         add(kData, Keep(names, name), EntryKind::V12Figure, 64, 48, 64, i, 0, "soldier sheets");
+    }
+
+    // The battle field: its panels and sprites, the stage floors and the monster sheets.
+    add(kData, "DATA\\main.vha", EntryKind::VhaBoxes, 40, 96, 64, 11, 0, "battle field panels (sceneVha)");
+    add(kData, "DATA\\dg.v12", EntryKind::V12Boxes, 64, 48, 48, 12, 0, "battle field sprites and marks");
+    add(kData, "DATA\\map_obj.v12", EntryKind::V12Boxes, 64, 48, 48, 13, 0, "field objects");
+    for (int i = 1; i <= 13; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "DATA\\YUKA%02d.VH", i);
+        add(kData, Keep(names, name), EntryKind::VhBackdrop, 1, 128, 128, 14 + i, 0, "stage floor pictures");
+    }
+    for (int n = 1; n <= 77; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "DATA\\mon%02d.v12", n);
+        add(kData, Keep(names, name), EntryKind::V12Figure, 64, 48, 64, n + 9, 0,
+            "monster sheets (type = number + 9)");
     }
 
     // ---- DATA2.LE7 ----

@@ -1,0 +1,241 @@
+// Falling and what a kill is worth: knock-outs, losses, the boss's fall, score and experience,
+// revival at the area end, statistics slots, and the marks a fight leaves on the terrain.
+#include <algorithm>
+#include <cmath>
+
+#include "army/field/combat.h"
+#include "army/field/deployment.h"
+#include "army/field/field_loop.h"
+#include "army/field/field_state.h"
+#include "army/field/route_search.h"
+#include "army/field/unit_movement.h"
+#include "army/field_hooks.h"
+#include "army/formation.h"
+#include "army/terrain/field_grid.h"
+#include "army/terrain/terrain.h"
+#include "army/unit_rules.h"
+#include "engine/app/image_globals.h"
+#include "engine/data/text_format.h"
+
+namespace {
+
+constexpr int kMaxBattleExp = 30000;
+
+// A unit name as it goes into a log line: the log's colour marks ('$') are taken out, so a name
+// from a platoon file cannot change the line's colours or swallow its text.
+void PlainName(const CChr& unit, char* out, size_t cap) {
+    size_t n = 0;
+    for (size_t i = 0; i < sizeof unit.name && unit.name[i] && n + 1 < cap; ++i)
+        if (unit.name[i] != '$') out[n++] = unit.name[i];
+    out[n] = 0;
+}
+
+void LogWithName(const char* format, const CChr& unit) {
+    char name[sizeof unit.name + 1];
+    PlainName(unit, name, sizeof name);
+    char line[256];
+    FormatText(line, format, {name});
+    fieldHooks.logLine(line);
+}
+
+void AddExp(CChr& c, int gain) {
+    c.battleExp = static_cast<uint16_t>(std::clamp<int>(c.battleExp + gain, 0, kMaxBattleExp));
+}
+
+void IncrementStopping(int16_t& v) {
+    if (v != -1) ++v;
+}
+
+} // namespace
+
+void ChrKnockOut(CChr& unit) {
+    if (IsSoldier(unit)) {
+        fieldState.flags |= kFieldRebuildHud;
+        if (IsVersusBattle())
+            LogWithName(kVersusOutLines[ChrSide(unit)], unit);
+        else
+            LogWithName(RulesLangText(589), unit);
+        if (ChrIsHero(unit)) {
+            const int squad = unit.node;
+            if (WithdrawSquad(squad) > 0) {
+                fieldHooks.playSystemSound(20);
+                fieldHooks.logLine(RulesLangText(590));
+            }
+            const CChr* followed = GetSideHero(static_cast<int>(gameState.fieldControl & 1));
+            if (followed == &unit) {
+                const CChr& other = gameState.chrTable[unit.index == 1 ? 2 : 1];
+                if (!IsVersusBattle() && other.hp <= 0) areaOutcome = kAreaOutcomeBothHeroesDown;
+                // Otherwise the player's hero switch takes over the other hero.
+            }
+        }
+    }
+    routeSearch.CancelRequest(unit.index);
+    ChrLeaveCell(unit);
+    unit.flags &= ~kChrDeployed;
+    SetChrStraightMoves(unit, 0);
+    unit.status = kStatusNone;
+    unit.statusTimer = 0;
+    fieldState.flags |= kFieldRebuildOrder;
+    RecountArmy();
+}
+
+int KillExperience(int g, int h, int level, bool doubleExp) {
+    int base;
+    if (h < g)
+        base = h + g / 2 - g;
+    else
+        base = (h - g) + g / 2 + (h - g) / 2;
+    int m = base * 310 / (level * level + 5);
+    if ((gameState.sealCount & 0xF) > 5) m = m < 4 ? m + 1 : m + m / 2;
+    if (doubleExp) m *= 2;
+    if (IsVersusBattle()) m /= 5;
+    if (IsScoreAttackStage()) m += m / 3;
+    return std::max(1, m);
+}
+
+void CreditKill(CChr* killer, CChr& victim) {
+    IncrementStopping(victim.timesFallen);
+    AddSaturating(gameState.sideLosses[ChrSide(victim)], 1);
+    victim.flags &= ~(kChrAttacking | kChrShooting);
+    routeSearch.CancelRequest(victim.index);
+
+    if (victim.type >= 10) {
+        AddSaturating(gameState.monsterKillTotal, 1);
+        if ((victim.flags & kChrLeaderMask) &&
+            gameState.areaNumber >= GetStage(gameState.currentStage).areaCount &&
+            gameState.currentStage < kStageSlots)
+            gameState.stageProgress[gameState.currentStage].flags |= kStageBossBeaten;
+        if (victim.flags & kChrBossMark) {
+            fieldState.flags |= kFieldBossBeaten;
+            for (int i = kFirstEnemyUnit; i <= kLastEnemyUnit; ++i) {
+                CChr& e = gameState.chrTable[i];
+                if (e.index == 0 || !(e.flags & kChrEnemy) || !(e.flags & kChrDeployed)) continue;
+                e.hp = 0;
+                e.hitTimer = 4;
+                for (uint8_t& s : e.skillActive)
+                    s = 0;
+                e.status = kStatusNone;
+                e.statusTimer = 0;
+                e.attackTarget = 0;
+                e.blast = 0;
+                e.dotTicks = e.dotCountdown = e.dotDamage = 0;
+                ChrHalt(e);
+            }
+            ReviveDownedUnits();
+            RecountArmy();
+        }
+    }
+
+    if (!killer || !IsSoldier(*killer)) return;
+    gameState.score += victim.cachedForce / 10;
+    if (killer->kills != 0xFFFF) ++killer->kills;
+    if (IsVersusBattle())
+        IncrementStopping(killer->arenaKills);
+    else if (killer->monsterKills != -1)
+        ++killer->monsterKills;
+
+    if (killer->hp <= 0) return;
+    const int g = ChrComputeForce(*killer, 0);
+    const int h = ChrComputeForce(victim, 0);
+    const int m = KillExperience(g, h, std::max<int>(1, killer->level),
+                                 (GetChrType(victim.type).flags & kTypeDoubleExp) != 0);
+    const int cap = GetLevelCap();
+    if (killer->level < cap) AddExp(*killer, m);
+    const int t = m / 10;
+    if (t <= 0) return;
+    const CPlaNode* squad = LiveNodeAt(killer->node);
+    if (!squad) return;
+    const int k = killer->level;
+    for (int i = 0; i < kNodeMaxChildren; ++i) {
+        CChr* mate = LiveUnitAt(squad->children[i]);
+        if (!mate || mate == killer || !ChrIsActive(mate) || mate->level >= cap) continue;
+        const int l = mate->level;
+        int gain;
+        if (l + 4 < k)
+            gain = (k - l > 15) ? t * 7 : t * std::min(7, (k - l) / 2);
+        else if (k + 2 < l)
+            gain = t / (l - k);
+        else
+            gain = t;
+        AddExp(*mate, gain);
+    }
+}
+
+void ReviveDownedUnits() {
+    for (int i = 1; i < kChrSlots; ++i) {
+        CChr& c = gameState.chrTable[i];
+        if (c.index == 0 || (c.flags & kChrEnemy) || c.hp >= 1 || c.hitTimer == 0) continue;
+        c.hp = static_cast<int16_t>(std::min<int>(1, c.maxHp));
+        c.hitTimer = 0;
+        c.lastDamage = 0;
+        c.attackTarget = 0;
+        c.blast = 0;
+        c.dotTicks = c.dotCountdown = c.dotDamage = 0;
+    }
+}
+
+void AssignStatSlots(int* counter, int squad) {
+    const CPlaNode* n = LiveNodeAt(squad);
+    if (!n || !counter) return;
+    for (int i = 0; i < kNodeMaxChildren; ++i) {
+        CChr* c = LiveUnitAt(n->children[i]);
+        if (!c || ChrIsHero(*c)) continue;
+        // Past the last slot a member keeps no statistics rather than sharing someone's.
+        if (*counter >= kDamageStatSlots) {
+            c->statsSlot = kNoStatsSlot;
+            continue;
+        }
+        c->statsSlot = static_cast<uint8_t>((*counter)++);
+    }
+}
+
+namespace {
+
+SurfaceView ColourMapView() {
+    return SurfaceView{terrain.colourMap, 0, 0, terrain.width, terrain.height, terrain.width * 2};
+}
+
+} // namespace
+
+void DigCrater(int x, int y, int rx, int ry, int sprite) {
+    if (!terrain.heights || rx <= 0 || ry <= 0) return;
+    const int depth = std::min(rx, ry);
+    for (int py = std::max(0, y - ry); py <= std::min(terrain.height - 1, y + ry); ++py)
+        for (int px = std::max(0, x - rx); px <= std::min(terrain.width - 1, x + rx); ++px) {
+            const float dx = static_cast<float>(px - x) / rx, dy = static_cast<float>(py - y) / ry;
+            const float q = dx * dx + dy * dy;
+            if (q > 1.0f) continue;
+            int16_t& h = terrain.heights[static_cast<ptrdiff_t>(py) * terrain.width + px];
+            if (h < 1) continue;
+            const int amount = static_cast<int>((1.0f - std::sqrt(q)) * static_cast<float>(depth));
+            h = static_cast<int16_t>(std::max(1, h - amount));
+            if (terrain.colourMap && terrain.colourTable.pixels)
+                terrain.colourMap[static_cast<ptrdiff_t>(py) * terrain.width + px] =
+                    terrain.GroundColour(px, py, h);
+        }
+    if (sprite >= 0 && terrain.colourMap && sprite < dgImage.FrameCount()) {
+        const SurfaceView map = ColourMapView();
+        dgImage.DrawAdd(map, map, x - 104, y - 104, sprite);
+    }
+}
+
+void PaintKillStain(const CChr& monster, const CChr* killer) {
+    if (!terrain.colourMap || dgImage.FrameCount() <= 13) return;
+    const SurfaceView map = ColourMapView();
+    const int x = static_cast<int>(monster.x), y = static_cast<int>(monster.y);
+    dgImage.DrawAddBias(map, map, x - 104, y - 104, RandRange(11, 13), RandRange(10, 30), RandRange(10, 30),
+                        RandRange(10, 30));
+    const int size = GetChrType(monster.type).sizeClass + ((monster.flags & kChrLarge) ? 1 : 0);
+    float drift = killer ? killer->angle : static_cast<float>(RandBelow(628)) / 100.0f;
+    float px = static_cast<float>(x), py = static_cast<float>(y);
+    for (int burst = 0; burst < size + 3; ++burst) {
+        const int r = RandRange(10, 30), g = RandRange(10, 30), b = RandRange(10, 30);
+        const float step = static_cast<float>(RandRange(6, 8));
+        px += std::cos(drift) * step + static_cast<float>(RandRange(-3, 3));
+        py += std::sin(drift) * step + static_cast<float>(RandRange(-3, 3));
+        for (int s = 0; s < size + 1; ++s)
+            dgImage.DrawAddBias(map, map, static_cast<int>(px) + RandRange(-4, 4) - 104,
+                                static_cast<int>(py) + RandRange(-4, 4) - 104, RandRange(11, 13), r, g, b);
+        if (!killer) drift = static_cast<float>(RandBelow(628)) / 100.0f;
+    }
+}

@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "army/field/ambient_layer.h"
+#include "army/field/area_setup.h"
+#include "army/field/battle.h"
+#include "army/field/field_ambient.h"
+#include "army/field/field_state.h"
+#include "engine/app/runtime.h"
+#include "engine/render/render_tables.h"
+
+namespace {
+
+// A field-sized layer with a 4000-particle pool and calm air.
+struct FieldLayer : ::testing::Test {
+    CAmbientLayer layer;
+    void SetUp() override {
+        ASSERT_EQ(layer.Resize(636, 456), 0);
+        ASSERT_EQ(layer.ReservePool(32000), 0);
+        layer.Seed(7);
+    }
+    AmbientParticle& Put(int slot, int age, int light, int x, int y, int dx = 0, int dy = 0) {
+        AmbientParticle& p = layer.Particles()[slot];
+        p = AmbientParticle{static_cast<uint8_t>(age), static_cast<uint8_t>(light), static_cast<int16_t>(x),
+                            static_cast<int16_t>(y),   static_cast<int8_t>(dx),     static_cast<int8_t>(dy)};
+        if (slot >= layer.particleCount) layer.particleCount = slot + 1;
+        return p;
+    }
+    int LightSum() const {
+        int s = 0;
+        for (int y = 0; y < layer.Height(); ++y)
+            for (int x = 0; x < layer.Width(); ++x)
+                s += layer.LightAt(x, y);
+        return s;
+    }
+};
+
+TEST_F(FieldLayer, SizesFollowTheField) {
+    EXPECT_EQ(layer.windWidth, 79);
+    EXPECT_EQ(layer.windHeight, 57);
+    EXPECT_EQ(layer.Capacity(), 4000);
+    EXPECT_EQ(layer.particleCount, 0);
+    EXPECT_EQ(layer.Resize(0, 10), -1);
+    EXPECT_EQ(layer.Resize(5000, 100), -1); // positions would not fit their 16 bits
+}
+
+// A mote lives from its spawn age to 69 updates: spawned at 53 it moves 16 times, at 1 it moves
+// 68 times; the update after the last move frees it.
+TEST_F(FieldLayer, ParticleLifetimes) {
+    for (const int start : {53, 1, 68}) {
+        Put(0, start, 0, 9000, 6000, 0, 0);
+        layer.particleCount = 1;
+        int moves = 0;
+        while (layer.Particles()[0].age != 0) {
+            layer.UpdateParticles(0, 1);
+            if (layer.Particles()[0].age != 0) ++moves;
+            ASSERT_LT(moves, 100);
+        }
+        EXPECT_EQ(moves, 69 - start) << "spawn age " << start;
+        EXPECT_EQ(layer.particleCount, 0); // the free top slot is dropped from the count
+    }
+}
+
+TEST_F(FieldLayer, UpdateEveryStepFromStart) {
+    Put(0, 10, 0, 9000, 6000);
+    Put(1, 10, 0, 9000, 6000);
+    layer.UpdateParticles(1, 2);
+    EXPECT_EQ(layer.Particles()[0].age, 10);
+    EXPECT_EQ(layer.Particles()[1].age, 11);
+}
+
+TEST_F(FieldLayer, WindPushesAndEdgesKill) {
+    // Wind (30, 0) everywhere, light 100: dx = (30 + 2 * 0) / 3 = 10.
+    for (int cy = 0; cy < layer.windHeight; ++cy)
+        for (int cx = 0; cx < layer.windWidth; ++cx) {
+            layer.Wind(cx, cy)[0] = 30;
+            layer.Wind(cx, cy)[1] = 0;
+        }
+    Put(0, 40, 100, 9000, 6000);
+    layer.UpdateParticles(0, 1);
+    EXPECT_EQ(layer.Particles()[0].dx, 10);
+    EXPECT_EQ(layer.Particles()[0].x, 9010);
+    // Past the right edge (79 x 240 - 30 = 18930) the mote dies.
+    Put(0, 40, 100, 18925, 6000);
+    layer.UpdateParticles(0, 1);
+    EXPECT_EQ(layer.Particles()[0].age, 0);
+}
+
+// Light: only motes older than 18; the up-left pixel only below 35; never above 60.
+TEST_F(FieldLayer, LightThresholds) {
+    struct Row {
+        int age;
+        int slot;
+        int centre, left, upLeft, downRight;
+    };
+    const Row rows[] = {
+        {18, 0, 0, 0, 0, 0},   {19, 0, 28, 14, 9, 0}, {34, 0, 28, 14, 9, 0},
+        {35, 0, 28, 14, 0, 0}, {40, 2, 28, 14, 0, 9}, {69, 6, 28, 14, 0, 9},
+    };
+    for (const Row& r : rows) {
+        ASSERT_EQ(layer.Resize(636, 456), 0);
+        std::memset(layer.particles.data, 0, layer.particles.size);
+        layer.particleCount = 0;
+        Put(r.slot, r.age, 50, 300 * 30, 200 * 30);
+        layer.AccumulateLight();
+        EXPECT_EQ(layer.LightAt(300, 200), r.centre) << "age " << r.age;
+        EXPECT_EQ(layer.LightAt(299, 200), r.left) << "age " << r.age;
+        EXPECT_EQ(layer.LightAt(299, 199), r.upLeft) << "age " << r.age;
+        EXPECT_EQ(layer.LightAt(301, 201), r.downRight) << "age " << r.age;
+    }
+    ASSERT_EQ(layer.Resize(636, 456), 0);
+    layer.particleCount = 0;
+    for (int i = 0; i < 50; ++i)
+        Put(i, 30, 50, 100 * 30, 100 * 30);
+    layer.AccumulateLight();
+    EXPECT_EQ(layer.LightAt(100, 100), 60);
+    EXPECT_EQ(layer.LightAt(101, 100), 60);
+}
+
+// Motes at the far corner light nothing beyond the map (the sanitizer sees any stray write).
+TEST_F(FieldLayer, LightStaysInsideTheMap) {
+    AmbientParticle t{0, 100, 32767, 32767, 0, 0};
+    layer.SpawnParticle(t);
+    EXPECT_LT(t.x, 79 * 240 - 30);
+    EXPECT_LT(t.y, 57 * 240 - 30);
+    layer.Particles()[0].age = 30;
+    layer.Particles()[2] = layer.Particles()[0];
+    layer.particleCount = 3;
+    layer.AccumulateLight();
+    EXPECT_GT(layer.LightAt(t.x / 30, t.y / 30), 0);
+}
+
+TEST_F(FieldLayer, FullPoolOverwritesFirstFreeElseSlotZero) {
+    for (int i = 0; i < 4000; ++i)
+        Put(i, 10, 50, 9000, 6000);
+    AmbientParticle t{0, 100, 3000, 3000, 0, 0};
+    layer.SpawnParticle(t);
+    EXPECT_EQ(layer.particleCount, 4000);
+    EXPECT_EQ(layer.Particles()[0].x, 3000);
+    layer.Particles()[1234].age = 0;
+    t.x = 4000;
+    layer.SpawnParticle(t);
+    EXPECT_EQ(layer.Particles()[1234].x, 4000);
+    EXPECT_NE(layer.Particles()[1234].age, 0);
+}
+
+TEST_F(FieldLayer, SpawnInRectClipsAndSurvivesEmptyRectangles) {
+    AmbientParticle t{0, 100, 0, 0, 0, 0};
+    layer.SpawnInRect(0, AmbientRect{10, 10, 20, 20}, t);
+    EXPECT_EQ(layer.particleCount, 0);
+    layer.SpawnInRect(5, AmbientRect{10, 10, 20, 20}, t);
+    ASSERT_EQ(layer.particleCount, 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_GE(layer.Particles()[i].x, 300);
+        EXPECT_LT(layer.Particles()[i].x, 900);
+    }
+    // Zero-sized and wholly outside: the particles gather at the nearest edge point.
+    layer.SpawnInRect(3, AmbientRect{100, 100, 0, 0}, t);
+    layer.SpawnInRect(3, AmbientRect{5000, -400, 30, 30}, t);
+    ASSERT_EQ(layer.particleCount, 11);
+    EXPECT_EQ(layer.Particles()[10].x, 79 * 240 - 31);
+    EXPECT_EQ(layer.Particles()[10].y, 30);
+}
+
+// Scroll: offsets, shifts and the anchor for camera moves from the anchor (0, 0).
+TEST_F(FieldLayer, ScrollTable) {
+    struct Row {
+        int camX, camY;
+        int offX, offY, shiftX, shiftY, result;
+        int anchorX, anchorY;
+    };
+    const Row rows[] = {
+        {0, 0, 111, 222, 0, 0, 0, 0, 0},        // at the anchor: offsets kept
+        {7, -7, -39, -25, 0, 0, 0, 0, 0},       // within 7: offsets only
+        {13, 0, -37, -32, -8, 0, 1, 8, 0},      // 13 right: content 8 left
+        {-20, 9, -28, -33, 16, -8, 1, -16, 8},  // both ways
+        {800, 0, -32, -32, -800, 0, 1, 800, 0}, // a jump wider than the layer
+    };
+    for (const Row& r : rows) {
+        layer.anchorX = layer.anchorY = 0;
+        int32_t ox = 111, oy = 222;
+        int sx = 99, sy = 99;
+        EXPECT_EQ(layer.Scroll(r.camX, r.camY, &ox, &oy, &sx, &sy), r.result) << r.camX << "," << r.camY;
+        EXPECT_EQ(ox, r.offX) << r.camX << "," << r.camY;
+        EXPECT_EQ(oy, r.offY) << r.camX << "," << r.camY;
+        EXPECT_EQ(sx, r.shiftX) << r.camX << "," << r.camY;
+        EXPECT_EQ(sy, r.shiftY) << r.camX << "," << r.camY;
+        EXPECT_EQ(layer.anchorX, r.anchorX);
+        EXPECT_EQ(layer.anchorY, r.anchorY);
+    }
+}
+
+TEST_F(FieldLayer, ScrollMovesParticlesWindAndLight) {
+    Put(0, 30, 50, 9000, 6000);
+    Put(1, 30, 50, 100, 6000); // pushed off the left edge
+    layer.lightMap.buffer.data[100 * 636 + 100] = 40;
+    layer.Wind(20, 10)[0] = 77;
+    int32_t ox = 0, oy = 0;
+    int sx = 0, sy = 0;
+    ASSERT_EQ(layer.Scroll(16, 0, &ox, &oy, &sx, &sy), 1); // content 16 pixels left
+    EXPECT_EQ(sx, -16);
+    EXPECT_EQ(layer.Particles()[0].x, 9000 - 480);
+    EXPECT_EQ(layer.Particles()[1].age, 0);
+    EXPECT_EQ(layer.LightAt(84, 100), 40);
+    EXPECT_EQ(layer.Wind(18, 10)[0], 77);
+    // The uncovered right strip keeps its old bytes.
+    layer.lightMap.buffer.data[5 * 636 + 635] = 9;
+    ASSERT_EQ(layer.Scroll(32, 0, &ox, &oy, &sx, &sy), 1);
+    EXPECT_EQ(layer.LightAt(635, 5), 9);
+    EXPECT_EQ(layer.LightAt(619, 5), 9);
+
+    // A jump wider than the layer leaves no mote alive.
+    ASSERT_EQ(layer.Scroll(5000, 0, &ox, &oy, &sx, &sy), 1);
+    EXPECT_EQ(layer.Particles()[0].age, 0);
+}
+
+TEST_F(FieldLayer, RandomWindStaysNearTheBase) {
+    layer.RandomizeWind(35, -12);
+    EXPECT_EQ(layer.baseWindX, 35);
+    int far = 0;
+    for (int cy = 0; cy < layer.windHeight; ++cy)
+        for (int cx = 0; cx < layer.windWidth; ++cx) {
+            const int8_t* w = layer.Wind(cx, cy);
+            // The first cells of a row lie within the gusts; the rest mirror a draw halfway.
+            if (cx < 3) {
+                EXPECT_LE(std::abs(w[0] - 35), 24);
+                EXPECT_LE(std::abs(w[1] + 12), 17);
+            }
+            if (cx >= 3) far += std::abs(w[0] - 35) > 12;
+        }
+    EXPECT_EQ(far, 0);
+    for (int pass = 0; pass < 40; ++pass)
+        layer.JitterWind(35, -12, pass & 1);
+    for (int cy = 0; cy < layer.windHeight; ++cy)
+        for (int cx = 0; cx < layer.windWidth; ++cx)
+            EXPECT_LE(std::abs(layer.Wind(cx, cy)[0] - 35), 24);
+}
+
+TEST_F(FieldLayer, StirWindPushesOutward) {
+    layer.StirWindAt(80, 80, 55);
+    EXPECT_EQ(layer.Wind(10, 9)[1], -55);
+    EXPECT_EQ(layer.Wind(11, 11)[0], 55);
+    EXPECT_EQ(layer.Wind(11, 11)[1], 55);
+    EXPECT_EQ(layer.Wind(9, 10)[0], -55);
+    layer.StirWindAt(0, 0, 55); // cells at negative indices are skipped
+    layer.StirWindAt(632, 452, 55);
+}
+
+TEST_F(FieldLayer, DrawBrightensOnlyLitPixelsInsideTheClip) {
+    BuildBrightTables();
+    std::vector<uint16_t> pixels(64 * 40, 0x0421);
+    const SurfaceView view{pixels.data(), 0, 0, 64, 40, 128};
+    layer.lightMap.buffer.data[0] = 10;           // layer (0, 0) -> view (-5, -5): outside
+    layer.lightMap.buffer.data[6 * 636 + 6] = 10; // -> view (1, 1)
+    layer.lightMap.buffer.data[6 * 636 + 7] = 10; // -> view (2, 1): right of the clip
+    layer.Draw(view, SurfaceView{nullptr, 0, 0, 2, 40, 0}, -5, -5);
+    EXPECT_EQ(pixels[1 * 64 + 1], brightTables[10][0x0421]);
+    EXPECT_EQ(pixels[1 * 64 + 2], 0x0421);
+    EXPECT_EQ(pixels[0], 0x0421);
+}
+
+// The field's update on its thread: the job bit is the only hand-over, and the drawing waits.
+TEST(FieldAmbient, ThreadTakesOneUpdatePerJob) {
+    ASSERT_EQ(ambientLayer.Resize(636, 456), 0);
+    ASSERT_EQ(ambientLayer.ReservePool(32000), 0);
+    ambientLayer.RandomizeWind(35, 12);
+    fieldState.ambientKind = 0;
+    ambientSettings = AmbientSettings{20, -32, -32};
+    fieldCamera = FieldCamera{0, 0};
+    ASSERT_EQ(battleObject.fieldWorker.Start(EffectThreadProc), 0);
+    for (int frame = 0; frame < 12; ++frame) {
+        frameCounter = static_cast<uint32_t>(frame);
+        WaitFieldAmbientJob();
+        fieldCamera.x += 5; // the ticks move the camera while no job runs
+        HandFieldAmbientJob();
+        std::vector<uint16_t> pixels(960 * 540, 0x0421);
+        const SurfaceView view{pixels.data(), 0, 0, 960, 540, 1920};
+        DrawFieldAmbient(view, SurfaceView{nullptr, 194, 99, 572, 392, 0});
+        EXPECT_FALSE(battleObject.fieldWorker.flags.load() & CThreadSlot::kJobPending);
+    }
+    EXPECT_GT(ambientLayer.particleCount, 0);
+    StopEffectThread();
+    EXPECT_FALSE(battleObject.fieldWorker.HasThread());
+    EXPECT_EQ(fieldState.ambientKind, 255);
+    EXPECT_EQ(ambientSettings.offsetX, 0);
+    // Switched off: no job is handed over and nothing moves.
+    const int count = ambientLayer.particleCount;
+    HandFieldAmbientJob();
+    UpdateFieldAmbient();
+    EXPECT_EQ(ambientLayer.particleCount, count);
+}
+
+} // namespace

@@ -1,0 +1,278 @@
+#include "army/field/combat.h"
+
+#include <gtest/gtest.h>
+
+#include "army/field/deployment.h"
+#include "field_fixture.h"
+
+namespace {
+
+class CombatTest : public FieldTest {
+  protected:
+    void SetUp() override {
+        FieldTest::SetUp();
+        sideForce[0] = sideForce[1] = 100; // both sides on the field: units may fall
+    }
+    static int NewSquad() {
+        const int n = AllocNode(0, 0, kSquadLevel);
+        EXPECT_NE(n, 0);
+        return n;
+    }
+    static CChr& InSquad(CChr& c, int squad) {
+        EXPECT_GE(AttachUnitToNode(squad, &c), 0);
+        return c;
+    }
+};
+
+// Ticks the attacker until the target's HP changes; the tick of each change.
+std::vector<int> BlowTicks(CChr& attacker, const CChr& target, int ticks) {
+    std::vector<int> at;
+    int hp = target.hp;
+    for (int t = 1; t <= ticks; ++t) {
+        ++fieldTickCount;
+        ChrTick(attacker);
+        if (target.hp != hp) at.push_back(t);
+        hp = target.hp;
+    }
+    return at;
+}
+
+TEST_F(CombatTest, AMeleeBlowLandsOnceAtTickFourOrThreeAfterQuickAttack) {
+    for (bool quick : {false, true}) {
+        SCOPED_TRACE(quick);
+        CChr& a = Place(3, 10, 10, false, 0.0f);
+        CChr& t = Place(110, 11, 10, true, 0.0f);
+        t.hp = t.maxHp = 500;
+        t.status = kStatusSleep; // no evasion roll
+        t.statusTimer = 200;
+        if (quick) GiveSkill(a, 0, 23, 30);
+        ChrBeginAttack(a, t, false, false);
+        EXPECT_EQ(a.attackRecovery, quick ? 8 : 16);
+        EXPECT_EQ(BlowTicks(a, t, 20), std::vector<int>{quick ? 3 : 4});
+        EXPECT_FALSE(a.flags & kChrAttacking);
+        ChrLeaveCell(a);
+        ChrLeaveCell(t);
+    }
+}
+
+TEST_F(CombatTest, BeginAttackFacesTheTargetAndSetsTheTimers) {
+    CChr& a = Place(3, 10, 10, false, 1.0f);
+    CChr& t = Place(110, 12, 10, true);
+    a.status = kStatusShock;
+    ChrBeginAttack(a, t, true, false);
+    EXPECT_FLOAT_EQ(a.angle, 0.0f); // straight right: 0, not 2 pi
+    EXPECT_EQ(a.octant, 2);
+    EXPECT_EQ(a.actionDelay, kRangedActionDelay);
+    EXPECT_EQ(a.attackRecovery, kShockedRecoveryBase + 16);
+    EXPECT_TRUE(a.flags & kChrShooting);
+    EXPECT_TRUE(t.flags & kChrEngaged);
+
+    CChr& b = Place(4, 10, 12);
+    b.actionDelay = 3;
+    ChrBeginAttack(b, t, false, false);
+    EXPECT_EQ(b.actionDelay, 2);
+    EXPECT_EQ(b.attackTarget, 0);
+}
+
+TEST_F(CombatTest, ABlowFromBehindOnASleeperSkipsTheRollAndDoublesTheDamage) {
+    CChr& a = Place(3, 10, 10, false, 0.0f);
+    CChr& t = Place(110, 11, 10, true, 0.0f); // same facing: struck from behind
+    a.batAtk = 30;
+    a.batHit = 10;
+    t.batEva = 0;
+    t.batDef = 0;
+    t.hp = t.maxHp = 500;
+    t.status = kStatusSleep;
+    t.statusTimer = 100;
+    Seed(77);
+    RandState script = randState;
+    // P = 30 + 30/3 = 40; H >= 2E gives 40 + 40/3 = 53; v in [17, 53]; asleep: twice v.
+    const int v = RandRangeOf(script, 53 / 3, 53);
+    EXPECT_EQ(ExchangeBlows(a, 110, false), 0);
+    EXPECT_EQ(t.hp, 500 - 2 * v);
+    EXPECT_EQ(t.statusTimer, 1); // wakes next tick
+    EXPECT_GE(t.actionDelay, 4);
+    EXPECT_EQ(t.hitTimer, 4);
+}
+
+TEST_F(CombatTest, NegativeEvasionAndHitCountAsZero) {
+    CChr& a = Place(3, 10, 10, false, 0.0f);
+    CChr& t = Place(110, 11, 10, true, kPi);
+    a.batHit = 50;
+    t.batEva = -50;
+    t.hp = t.maxHp = 30000;
+    int hits = 0;
+    for (int i = 0; i < 200; ++i) {
+        const int hp = t.hp;
+        ExchangeBlows(a, 110, false);
+        if (t.hp < hp) ++hits;
+    }
+    EXPECT_GT(hits, 180);
+    a.batHit = -10; // no accuracy at all: every roll misses
+    t.batEva = 5;
+    const int hp = t.hp;
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(ExchangeBlows(a, 110, true), 2);
+    EXPECT_EQ(t.hp, hp);
+}
+
+TEST_F(CombatTest, GuardsHeroFloorFallAndDecidedArea) {
+    CChr& hero = Place(1, 5, 5);
+    hero.hp = 10;
+    EXPECT_EQ(ResolveDamage(100, 0, nullptr, hero), 0);
+    EXPECT_EQ(hero.hp, 1);
+    CChr& enemy = Place(110, 20, 20, true);
+    enemy.hp = 5;
+    fieldState.flags |= kFieldAreaOver;
+    EXPECT_EQ(ResolveDamage(50, 0, nullptr, enemy), 0);
+    EXPECT_EQ(enemy.hp, 1);
+    fieldState.flags = 0;
+    EXPECT_EQ(ResolveDamage(50, 0, nullptr, enemy), 1);
+    EXPECT_EQ(enemy.hp, 0);
+    EXPECT_EQ(gameState.sideLosses[1], 1u);
+    // It leaves the field when its hit timer runs out.
+    for (int i = 0; i < 4; ++i)
+        ChrTick(enemy);
+    EXPECT_FALSE(enemy.flags & kChrDeployed);
+    EXPECT_EQ(FieldCellAt(20, 20).unit, 0);
+}
+
+TEST_F(CombatTest, ABlowOnADormantLeaderWakesTheSquadWithoutDamage) {
+    const int squad = NewSquad();
+    CChr& leader = InSquad(Place(110, 10, 10, true, 0, 20), squad);
+    CChr& mate = InSquad(Place(111, 11, 10, true, 0, 20), squad);
+    CChr& awake = InSquad(Place(112, 12, 10, true, 0, 20), squad);
+    leader.markDormancy = mate.markDormancy = 0xF0;
+    const int hp = leader.hp;
+    EXPECT_EQ(ResolveDamage(20, 0, nullptr, leader), 0);
+    EXPECT_EQ(leader.hp, hp);
+    EXPECT_EQ(ChrDormancy(leader), 0xE);
+    EXPECT_EQ(ChrDormancy(mate), 0xE);
+    EXPECT_EQ(ChrDormancy(awake), 0);
+}
+
+TEST_F(CombatTest, KillExperienceCases) {
+    struct Case {
+        int g, h, level;
+        bool doubled;
+        int seals;
+        int expect;
+    };
+    const Case cases[] = {
+        {100, 100, 5, false, 0, 516},              // base 50: 50 x 310 / 30
+        {200, 40, 10, false, 0, 1},                // base -60: at least 1
+        {100, 100, 5, true, 0, 1032},              // double-experience type
+        {100, 100, 5, false, 6, 516 + 258},        // all six seals
+        {100, 300, 20, false, 0, 350 * 310 / 405}, // (h - g) + g/2 + (h - g)/2
+    };
+    for (const Case& c : cases) {
+        gameState.sealCount = static_cast<uint8_t>(c.seals);
+        EXPECT_EQ(KillExperience(c.g, c.h, c.level, c.doubled), c.expect) << c.g << " " << c.h;
+    }
+    gameState.sealCount = 0;
+    versusState.flags = kVersusBattle;
+    EXPECT_EQ(KillExperience(100, 100, 5, false), 516 / 5);
+}
+
+TEST_F(CombatTest, AKillCreditsScoreExperienceAndTheSquadShare) {
+    const int squad = NewSquad();
+    CChr& killer = InSquad(Place(3, 10, 10), squad);
+    CChr& mate = InSquad(Place(4, 10, 11), squad);
+    CChr& low = InSquad(Place(5, 10, 12), squad);
+    gameState.sealCount = 2; // level cap 24
+    killer.level = mate.level = 20;
+    low.level = 1;
+    CChr& victim = Place(110, 11, 10, true, 0, 20);
+    victim.cachedForce = 250;
+    const int m = KillExperience(ChrComputeForce(killer, 0), ChrComputeForce(victim, 0), 20, false);
+    CreditKill(&killer, victim);
+    EXPECT_EQ(gameState.score, 25u);
+    EXPECT_EQ(killer.kills, 1);
+    EXPECT_EQ(killer.monsterKills, 1);
+    EXPECT_EQ(gameState.monsterKillTotal, 1u);
+    EXPECT_EQ(killer.battleExp, std::min(m, 30000));
+    const int t = m / 10;
+    EXPECT_EQ(mate.battleExp, t);
+    EXPECT_EQ(low.battleExp, t * 7); // 19 levels below the killer
+}
+
+TEST_F(CombatTest, StatSlotsPastTheLastAreNone) {
+    const int squad = NewSquad();
+    InSquad(Place(1, 1, 1), squad);
+    for (int i = 0; i < 4; ++i)
+        InSquad(Place(3 + i, 2 + i, 1), squad);
+    int counter = 20;
+    AssignStatSlots(&counter, squad);
+    EXPECT_EQ(gameState.chrTable[3].statsSlot, 20);
+    EXPECT_EQ(gameState.chrTable[4].statsSlot, 21);
+    EXPECT_EQ(gameState.chrTable[5].statsSlot, kNoStatsSlot);
+    EXPECT_EQ(gameState.chrTable[6].statsSlot, kNoStatsSlot);
+    EXPECT_EQ(UnitStats(gameState.chrTable[5]), nullptr);
+    EXPECT_EQ(ValidateUnitFields(gameState.chrTable[5]), nullptr);
+    // A unit without a slot adds nothing to slot 0's numbers.
+    gameState.damageStats[0] = DamageStats{};
+    CChr& t = Place(110, 30, 30, true);
+    t.hp = 500;
+    ResolveDamage(7, 0, &gameState.chrTable[5], t);
+    EXPECT_EQ(gameState.damageStats[0].dealt, 0u);
+}
+
+TEST_F(CombatTest, PushedIntoAWallGivesDamageOverTime) {
+    LoadMap({
+        "#######",
+        "#....##",
+        "#######",
+    });
+    const int squad = NewSquad();
+    CChr& a = InSquad(Place(3, 3, 1, false, 0.0f), squad);
+    CChr& t = Place(110, 4, 1, true, 0.0f);
+    t.hp = 100;
+    ResolveDamage(5, 0, &a, t);
+    EXPECT_EQ(t.hp, 95);
+    EXPECT_EQ(t.dotDamage, 3);
+    EXPECT_EQ(t.dotTicks, 1);
+    EXPECT_EQ(CellX(t), 4);
+    // In the open the target is pushed 12 pixels along the attacker's facing.
+    LoadMap({});
+    CChr& b = Place(111, 20, 20, true, 0.0f);
+    CChr& c = InSquad(Place(4, 19, 20, false, 0.0f), squad);
+    (void)c;
+    const float x = b.x;
+    ResolveDamage(5, 0, &c, b);
+    EXPECT_FLOAT_EQ(b.x, x + 12.0f);
+}
+
+TEST_F(CombatTest, TheStageBossFallingEndsEveryEnemyWithinFourTicks) {
+    Place(1, 50, 50); // a hero with HP: enemies may fall
+    CChr& boss = Place(110, 10, 10, true, 0, 20);
+    boss.flags |= kChrBossMark;
+    boss.hp = 5;
+    CChr& e1 = Place(111, 20, 20, true, 0, 20);
+    CChr& e2 = Place(112, 30, 30, true, 0, 20);
+    CChr& downed = Place(3, 40, 40);
+    downed.hp = 0;
+    downed.hitTimer = 3;
+    EXPECT_EQ(ResolveDamage(50, 0, nullptr, boss), 1);
+    EXPECT_TRUE(fieldState.flags & kFieldBossBeaten);
+    EXPECT_EQ(e1.hp, 0);
+    EXPECT_EQ(downed.hp, 1); // revived at once
+    for (int i = 0; i < 4; ++i) {
+        ChrTick(e1);
+        ChrTick(e2);
+    }
+    EXPECT_FALSE(e1.flags & kChrDeployed);
+    EXPECT_FALSE(e2.flags & kChrDeployed);
+}
+
+TEST_F(CombatTest, VersusKnockOutLineStripsColourMarks) {
+    versusState.flags = kVersusBattle;
+    CChr& u = Place(3, 5, 5);
+    std::strcpy(u.name, "A$1B%s");
+    ChrKnockOut(u);
+    ASSERT_EQ(hookLog.lines.size(), 1u);
+    EXPECT_EQ(hookLog.lines[0], "[$2OUT$-] A1B%s");
+    EXPECT_FALSE(u.flags & kChrDeployed);
+    EXPECT_TRUE(fieldState.flags & kFieldRebuildOrder);
+}
+
+} // namespace

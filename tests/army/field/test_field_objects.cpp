@@ -1,0 +1,321 @@
+#include "army/field/field_objects.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "army/field/area_setup.h"
+#include "army/field/combat.h"
+#include "army/field/effects.h"
+#include "army/field/field_state.h"
+#include "army/field_hooks.h"
+#include "army/formation.h"
+#include "army/game_tables.h"
+#include "army/session_state.h"
+#include "army/stage_grid.h"
+#include "army/terrain/field_grid.h"
+#include "army/terrain/terrain.h"
+#include "engine/app/random.h"
+
+namespace {
+
+std::vector<std::string> banners;
+std::vector<std::string> lines;
+
+class FieldObjectsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::memset(&gameState, 0, sizeof gameState);
+        std::memset(effectPool, 0, sizeof effectPool);
+        std::memset(fieldGrid, 0, sizeof fieldGrid);
+        ClearSessionState();
+        RestoreGameTables();
+        ResetFieldHooks();
+        banners.clear();
+        lines.clear();
+        fieldHooks.banner = [](const char* text, int) { banners.emplace_back(text); };
+        fieldHooks.logLine = [](const char* text) { lines.emplace_back(text); };
+        fieldHooks.langText = [](int n) -> const char* {
+            static std::string text;
+            text = n == 612 ? "split %s" : "T" + std::to_string(n);
+            return text.c_str();
+        };
+        InitFieldMapSize();
+        std::memset(terrain.heights, 0, sizeof(int16_t) * terrain.width * terrain.height);
+        fieldState = FieldState{};
+        versusState = VersusState{};
+        fieldCamera = FieldCamera{0, 0};
+        ClearFieldObjects();
+        SeedRand(randState, 11);
+        SeedRand(randState2, 12);
+        gameState.currentStage = 3;
+        gameState.areaNumber = 1;
+    }
+
+    static CChr& Hero(int index, float x, float y) {
+        CChr& c = gameState.chrTable[index];
+        c.index = static_cast<uint16_t>(index);
+        c.id = static_cast<uint32_t>(index);
+        c.flags = kChrDeployed | kChrHeroType;
+        c.x = x;
+        c.y = y;
+        c.hp = c.maxHp = 40;
+        c.level = 5;
+        return c;
+    }
+
+    static int CountItemsOfKind(int kind) {
+        int n = 0;
+        for (int i = 1; i <= kLastItemSlot; ++i)
+            n += (gameState.itemTable[i].flags & kItemInUse) && gameState.itemTable[i].kind == kind;
+        return n;
+    }
+};
+
+TEST_F(FieldObjectsTest, SlotsAreHandedOutInOrderAndReusedAfterRemoval) {
+    EXPECT_EQ(PlaceFieldObject(kObjectTreasure, 5, 10, 10), 1);
+    EXPECT_EQ(PlaceFieldObject(kObjectItemBox, 6, 11, 10), 2);
+    EXPECT_EQ(PlaceFieldObject(kObjectExit, 0, 12, 10), 3);
+    EXPECT_EQ(fieldState.objectCount, 4);
+    EXPECT_EQ(FieldCellAt(11, 10).object, 2);
+    EXPECT_TRUE(FieldCellAt(11, 10).flags & kCellWall);
+
+    RemoveFieldObject(2);
+    EXPECT_EQ(FieldCellAt(11, 10).object, 0);
+    EXPECT_FALSE(FieldCellAt(11, 10).flags & kCellWall);
+    RemoveFieldObject(0); // nothing
+
+    // The next slot past the count first, then the freed one.
+    EXPECT_EQ(PlaceFieldObject(kObjectTreasure, 5, 20, 20), 4);
+    for (int i = 5; i <= 127; ++i)
+        ASSERT_EQ(PlaceFieldObject(kObjectItemBox, 1, 1 + i % 100, 30 + i / 100), i);
+    EXPECT_EQ(PlaceFieldObject(kObjectItemBox, 1, 50, 50), 2);
+    EXPECT_EQ(PlaceFieldObject(kObjectItemBox, 1, 51, 50), 0) << "all 127 slots taken";
+    EXPECT_EQ(PlaceFieldObject(kObjectItemBox, 1, 200, 50), 0) << "off the grid";
+}
+
+TEST_F(FieldObjectsTest, StrengthFlagsAndShrineMound) {
+    const int t = PlaceFieldObject(kObjectTreasure, 5, 10, 10);
+    EXPECT_GE(fieldObjects[t].strength, 6);
+    EXPECT_LE(fieldObjects[t].strength, 9);
+    EXPECT_EQ(fieldObjects[t].strength, fieldObjects[t].maxStrength);
+    const int b = PlaceFieldObject(kObjectItemBox, 5, 12, 10);
+    EXPECT_TRUE(fieldObjects[b].strength == 2 || fieldObjects[b].strength == 3);
+    const int x = PlaceFieldObject(kObjectExit, 0, 14, 10);
+    EXPECT_EQ(fieldObjects[x].flags, kObjectBobs | kObjectLit | kObjectShadow);
+    EXPECT_EQ(fieldObjects[x].strength, 0);
+    EXPECT_EQ(fieldObjects[x].x, 14 * 16 + 8);
+
+    const int s = PlaceFieldObject(kObjectHealShrine, 0, 40, 40);
+    EXPECT_GT(terrain.HeightAt(40 * 16 + 8, 40 * 16 + 8), 0) << "a shrine stands on a mound";
+    EXPECT_EQ(fieldObjects[s].height, terrain.HeightAt(40 * 16 + 8, 40 * 16 + 8) / 6);
+}
+
+TEST_F(FieldObjectsTest, ProximityQueriesMeasureToTheFootPoint) {
+    const int a = PlaceFieldObject(kObjectItemBox, 1, 10, 10); // centre (168, 168), foot (168, 162)
+    PlaceFieldObject(kObjectTreasure, 1, 11, 11);
+    EXPECT_EQ(FindObjectNear(168 + 110, 162), a);
+    EXPECT_EQ(FindObjectNear(168 + 111, 162 - 40), 0);
+    EXPECT_EQ(FindTreasureNear(168, 162, 20), 0);
+    EXPECT_EQ(FindTreasureNear(184, 178, 0), 2);
+    EXPECT_EQ(FindAdjacentTreasure(10, 10), 3); // down-right
+    EXPECT_EQ(FindAdjacentTreasure(12, 10), 5); // down-left
+    EXPECT_EQ(FindAdjacentTreasure(30, 30), -1);
+    EXPECT_TRUE(liveObjectNearHook == nullptr || liveObjectNearHook(168, 200, 40));
+}
+
+TEST_F(FieldObjectsTest, HeroStrikingATreasureLeavesItWhole) {
+    CChr& hero = Hero(1, 168, 190);
+    const int t = PlaceFieldObject(kObjectTreasure, 7, 10, 10);
+    const int strength = fieldObjects[t].strength;
+    hero.objectTarget = static_cast<uint8_t>(t);
+    HitFieldObject(hero, t);
+    EXPECT_EQ(fieldObjects[t].type, kObjectTreasure);
+    EXPECT_EQ(fieldObjects[t].strength, strength);
+    EXPECT_EQ(hero.objectTarget, 0);
+    ASSERT_EQ(banners.size(), 1u);
+    EXPECT_EQ(banners[0], "T598");
+    EXPECT_TRUE(fieldState.flags & kFieldTreasureSought);
+    ASSERT_EQ(gameState.effectCount, 1);
+    EXPECT_EQ(effectPool[0].type, 352);
+}
+
+TEST_F(FieldObjectsTest, SoldierBreaksATreasureForItsItemThroughTheAttackTimers) {
+    Hero(1, 400, 400); // the controlled hero, elsewhere
+    CChr& soldier = gameState.chrTable[5];
+    soldier.index = 5;
+    soldier.id = 500;
+    soldier.flags = kChrDeployed;
+    soldier.x = 168;
+    soldier.y = 190;
+    soldier.hp = soldier.maxHp = 20;
+    const int t = PlaceFieldObject(kObjectTreasure, 7, 10, 10);
+    fieldObjects[t].strength = 1;
+    ChrBeginObjectAttack(soldier, t);
+    EXPECT_EQ(soldier.objectTarget, t);
+    EXPECT_EQ(soldier.octant, 0) << "the treasure lies above";
+    for (int i = 0; i < 20 && fieldObjects[t].type != 0; ++i)
+        ChrTick(soldier);
+    EXPECT_EQ(fieldObjects[t].type, 0);
+    EXPECT_EQ(CountItemsOfKind(7), 1);
+    EXPECT_TRUE(fieldState.flags & kFieldMission6Pending);
+    EXPECT_FALSE(FieldCellAt(10, 10).flags & kCellWall);
+}
+
+TEST_F(FieldObjectsTest, ItemBoxFallsBackToGivingItsItem) {
+    struct Case {
+        const char* what;
+        bool areaOver;
+        int stage;
+        bool scoreAttack;
+    } cases[] = {
+        {"area over", true, 3, false},
+        {"stage 2", false, 2, false},
+        {"no enemy squad free", false, 3, false},
+        {"score attack, area over", true, 3, true},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        gameState.currentStage = static_cast<uint16_t>(c.stage);
+        if (c.scoreAttack) stageTable[c.stage].areaCode = 63;
+        if (c.areaOver) fieldState.flags |= kFieldAreaOver;
+        stageEnemyList[2] = EnemyEntry{};
+        const int b = PlaceFieldObject(kObjectItemBox, 9, 10, 10);
+        OpenItemBox(b);
+        EXPECT_EQ(CountItemsOfKind(9), 1) << c.what;
+        EXPECT_EQ(gameState.score, 0u) << c.what;
+    }
+}
+
+TEST_F(FieldObjectsTest, GuardianCarriesTheBoxItem) {
+    ASSERT_GT(ResetFormation(), 0);
+    sideRoots[0] = 1;
+    sideRoots[1] = 2;
+    stageEnemyList[2] = EnemyEntry{12, 4, 1};
+    // Find a generator state whose first draw picks the guardian.
+    for (uint32_t seed = 1;; ++seed) {
+        SeedRand(randState, seed);
+        RandState probe = randState;
+        if (RandNext(probe) % 300 / 100 == 1) break;
+    }
+    const int b = PlaceFieldObject(kObjectItemBox, 9, 10, 10);
+    OpenItemBox(b);
+    EXPECT_EQ(CountItemsOfKind(9), 0);
+    const CChr* guardian = nullptr;
+    for (int i = kFirstEnemyUnit; i <= kLastEnemyUnit; ++i)
+        if (gameState.chrTable[i].index != 0) guardian = &gameState.chrTable[i];
+    ASSERT_NE(guardian, nullptr);
+    EXPECT_EQ(guardian->carriedItemKind, 9);
+    EXPECT_EQ(guardian->level, 7);
+    EXPECT_EQ(guardian->status, kStatusRage);
+    EXPECT_EQ(guardian->hp, guardian->maxHp);
+    EXPECT_EQ(FieldCellAt(10, 10).unit, guardian->index);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "T600");
+}
+
+TEST_F(FieldObjectsTest, ScoreAttackBoxAddsScore) {
+    stageTable[3].areaCode = 63;
+    gameState.areaNumber = 4;
+    stageEnemyList[2] = EnemyEntry{};
+    OpenItemBox(PlaceFieldObject(kObjectItemBox, 9, 10, 10));
+    EXPECT_EQ(gameState.score, 250u);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Score $0+250$-");
+}
+
+class PopulateMapTest : public FieldObjectsTest {
+  protected:
+    void SetUp() override {
+        FieldObjectsTest::SetUp();
+        const int16_t gx[5] = {5, 30, 20, 12, 25};
+        for (int p = 0; p < 5; ++p)
+            terrain.grid.points[p] = GridPoint{gx[p], static_cast<int16_t>(gx[p] + 2)};
+        StageRow& row = stageTable[1];
+        row.areaCount = 3;
+        row.treasureCount = 3;
+        row.treasureChance = 100;
+        row.treasureGrade = 2;
+        row.boxCount = 2;
+        row.boxChance = 100;
+        row.boxGradeMin = 0;
+        row.shrineCount = 0;
+        row.goalItemKind = 0;
+        row.kind = 0;
+        row.areaCode = 1;
+        gameState.currentStage = 1;
+    }
+    static int AtPoint(int p) {
+        return FieldCellAt(3 * terrain.grid.points[p].x, 3 * terrain.grid.points[p].y).object;
+    }
+    static int Count(int type) {
+        int n = 0;
+        for (int i = 1; i < kFieldObjectSlots; ++i)
+            n += fieldObjects[i].type == type;
+        return n;
+    }
+};
+
+TEST_F(PopulateMapTest, FirstStageBeforeItsClearHasNoExitAndNoTreasureInAreaOne) {
+    gameState.areaNumber = 1;
+    PopulateMap();
+    EXPECT_EQ(Count(kObjectExit), 0);
+    EXPECT_EQ(Count(kObjectTreasure), 0);
+    EXPECT_EQ(fieldObjects[AtPoint(1)].type, kObjectClosedGate) << "best area 0 is below area 1";
+    EXPECT_EQ(fieldObjects[AtPoint(2)].type, kObjectItemBox);
+    EXPECT_EQ(Count(kObjectItemBox), 2);
+}
+
+TEST_F(PopulateMapTest, ClearedStagePlacesExitOpenGateTreasuresAndGoalBox) {
+    gameState.stageProgress[1].flags = kStageCleared;
+    gameState.stageProgress[1].bestArea = 3;
+    gameState.areaNumber = 2;
+    PopulateMap();
+    EXPECT_EQ(fieldObjects[AtPoint(0)].type, kObjectExit);
+    EXPECT_EQ(fieldObjects[AtPoint(1)].type, kObjectGate);
+    EXPECT_EQ(fieldObjects[AtPoint(3)].type, kObjectTreasure);
+    EXPECT_EQ(Count(kObjectTreasure), 3);
+
+    // The last area: no gate, and the goal box at point 2 when the goal is not found yet.
+    SetUp();
+    gameState.stageProgress[1].flags = kStageCleared;
+    stageTable[1].goalItemKind = 33;
+    gameState.areaNumber = 3;
+    PopulateMap();
+    EXPECT_EQ(Count(kObjectGate) + Count(kObjectClosedGate), 0);
+    EXPECT_EQ(fieldObjects[AtPoint(2)].param, 33);
+    EXPECT_EQ(Count(kObjectItemBox), 2) << "the box loop starts at 1 after the goal box";
+}
+
+TEST_F(PopulateMapTest, ShrinesAndVersusBattles) {
+    gameState.stageProgress[1].flags = kStageCleared;
+    stageTable[1].shrineCount = 3;
+    stageTable[1].healShrineChance = 100;
+    stageTable[1].boxCount = 0;
+    stageTable[1].treasureCount = 0;
+    PopulateMap();
+    const int n = Count(kObjectHealShrine);
+    EXPECT_GE(n, 2);
+    EXPECT_LE(n, 4);
+    EXPECT_EQ(Count(kObjectSpShrine), 0);
+
+    SetUp();
+    versusState.flags = kVersusBattle;
+    PopulateMap();
+    EXPECT_EQ(fieldState.objectCount, 1);
+}
+
+TEST_F(FieldObjectsTest, StageNames) {
+    char out[64];
+    stageTable[3].areaCode = 2;
+    gameState.areaNumber = 4;
+    FormatStageName(out, sizeof out, 3);
+    EXPECT_EQ(std::string(out), std::string(AreaName(2)) + "4");
+    versusState.flags = kVersusBattle;
+    FormatStageName(out, sizeof out, 3);
+    EXPECT_EQ(std::string(out), AreaName(2));
+}
+
+} // namespace
