@@ -12,9 +12,8 @@
 #include "army/session_state.h"
 #include "engine/app/frame.h"
 #include "engine/app/game_loop.h"
-#include "engine/app/options.h"
-#include "engine/ui/text_entry.h"
 #include "engine/app/mouse_cursor.h"
+#include "engine/app/options.h"
 #include "engine/app/startup.h"
 #include "engine/platform/platform.h"
 #include "engine/render/pf_font.h"
@@ -22,6 +21,7 @@
 #include "engine/app/runtime.h"
 #include "engine/data/sjis.h"
 #include "engine/sound/sound.h"
+#include "engine/ui/text_entry.h"
 
 namespace {
 

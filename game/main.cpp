@@ -8,17 +8,36 @@
 #include "engine/app/startup.h"
 #include "engine/app/system_data.h"
 #include "engine/ui/battle_log.h"
+#include "engine/ui/message_box.h"
 #include "engine/ui/scene_behind.h"
+#include "screens/base/army_panel.h"
+#include "screens/base/base_phase.h"
+#include "screens/campaign/records.h"
+#include "screens/campaign/system_menu.h"
+#include "screens/campaign/treasure_missions.h"
 #include "screens/scene_redraw.h"
+#include "screens/settings.h"
+#include "screens/title.h"
 
 namespace {
 
 // Scenes not built yet: each shows a plain screen that says so, until its own code lands and
 // sets its hook instead.
 void InstallPlaceholderScenes() {
-    gameLoopHooks.runBasePhase = [](int) { return RunPlaceholderScene("base phase"); };
     gameLoopHooks.runAreaMap = [] { return RunPlaceholderScene("area map"); };
     gameLoopHooks.runFieldBattle = [](int) { return RunPlaceholderScene("battle field"); };
+}
+
+// The title, the settings and the base phase with its army list panel.
+void InstallBaseScenes() {
+    gameLoopHooks.runTitle = RunTitle;
+    gameLoopHooks.runBasePhase = RunBasePhase;
+    SceneRedrawHooks& h = sceneRedrawHooks;
+    h.drawBasePhase = DrawBasePhase;
+    h.refreshBasePhaseHud = RefreshBasePhaseHud;
+    h.runSettings = RunSettings;
+    h.runBaseListTab = RunBaseListTab;
+    h.baseMenuInputs = CurrentBaseMenuInputs;
 }
 
 // Exit status of a game built with an engine hook left unset.
@@ -34,6 +53,12 @@ int main() {
     // The engine's popups (list menu, name dialog) draw over the current scene.
     drawSceneBehindHook = DrawSceneBackground;
     InstallPlaceholderScenes();
+    InstallBaseScenes();
+    // Treasure missions (also completed by the help pages) and the records tab's screens.
+    unlockTreasureMissionHook = UnlockTreasureMission;
+    sceneRedrawHooks.runRecordsScreen = RunRecordsScreen;
+    sceneRedrawHooks.runMonsterInfoMenu = RunMonsterInfoMenu;
+    sceneRedrawHooks.runHelpMenu = RunHelpMenu;
 
     // Every hook the engine calls must lead somewhere: a gap is a build fault, named here
     // before anything starts.

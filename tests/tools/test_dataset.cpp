@@ -134,13 +134,18 @@ TEST(Dataset, EveryManifestEntryLoadsThroughTheGameLoaders) {
         }
         case EntryKind::SysText:
         case EntryKind::LangFile:
-        case EntryKind::NameList: {
+        case EntryKind::NameList:
+        case EntryKind::StaffRoll: {
             CTextLines lines;
             if (e.kind == EntryKind::LangFile)
                 ASSERT_EQ(lines.SetStrings(bytes.data(), bytes.size()), 0);
             else
                 ASSERT_EQ(lines.SplitLines(bytes.data(), bytes.size()), 0);
             EXPECT_GT(lines.Count(), 0);
+            // The staff roll stops at its '#' line.
+            if (e.kind == EntryKind::StaffRoll) {
+                EXPECT_EQ(lines.Get(lines.Count() - 1)[0], '#');
+            }
             break;
         }
         }

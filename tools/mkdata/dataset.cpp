@@ -157,6 +157,16 @@ std::string NameListFile(int list) {
     return text;
 }
 
+std::string StaffRollFile() {
+    std::string text = "- Staff -\r\n\r\n";
+    for (const char* role : {"Direction", "Programming", "Pictures", "Music", "Sound", "Texts", "Testing"}) {
+        text += role;
+        text += "\r\n  Placeholder Name\r\n\r\n";
+    }
+    text += "Thank you for playing\r\n#";
+    return text;
+}
+
 bool BuildDatasetEntry(const ManifestEntry& e, std::vector<uint8_t>& out, std::string& error) {
     out.clear();
     switch (e.kind) {
@@ -171,6 +181,9 @@ bool BuildDatasetEntry(const ManifestEntry& e, std::vector<uint8_t>& out, std::s
         return true;
     case EntryKind::NameList:
         out = Bytes(NameListFile(e.param));
+        return true;
+    case EntryKind::StaffRoll:
+        out = Bytes(StaffRollFile());
         return true;
     case EntryKind::Logo:
         return EncodeSheet(LogoSheet(e), out, error);

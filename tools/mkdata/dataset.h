@@ -31,3 +31,5 @@ int RunBuildCommand(const std::vector<std::string>& args, std::FILE* out, std::F
 std::string SysTextFile();
 std::vector<uint8_t> LangFile(int language);
 std::string NameListFile(int list);
+// The staff roll of the endings: a few lines of credits, the last one "#".
+std::string StaffRollFile();

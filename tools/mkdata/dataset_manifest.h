@@ -24,6 +24,7 @@ enum class EntryKind {
     FontSheet,  // made by the font builder
     FontWidths, // a ".pff" advance table, made by the font builder
     MesBox,     // the message-box parts sheet (ui_sheets.h)
+    StaffRoll,  // the staff roll's lines, the last one '#'
 };
 
 struct ManifestEntry {

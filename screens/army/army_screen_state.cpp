@@ -1,0 +1,7 @@
+#include "screens/army/army_screen_state.h"
+
+ArmyScreenState armyScreenState;
+
+void ClearArmyScreenState() {
+    armyScreenState = ArmyScreenState{};
+}

@@ -1,0 +1,280 @@
+#include "screens/campaign/messages.h"
+
+#include <cstdio>
+#include <string>
+
+#include "army/game_state.h"
+#include "engine/app/frame.h"
+#include "engine/app/game_loop.h"
+#include "engine/app/image_globals.h"
+#include "engine/app/input.h"
+#include "engine/app/options.h"
+#include "engine/app/runtime.h"
+#include "engine/data/le7_archive.h"
+#include "engine/data/text_format.h"
+#include "engine/data/text_lines.h"
+#include "engine/platform/audio.h"
+#include "engine/platform/platform.h"
+#include "engine/render/alpha_font.h"
+#include "engine/render/pf_font.h"
+#include "engine/render/rect_draw.h"
+#include "engine/render/render_tables.h"
+#include "engine/render/sheet_archive.h"
+#include "engine/render/surface.h"
+#include "engine/sound/sound.h"
+#include "engine/ui/battle_log.h"
+#include "engine/ui/boxes.h"
+#include "engine/ui/dialogs.h"
+#include "engine/ui/message_box.h"
+#include "engine/ui/modal_guards.h"
+#include "engine/ui/screen_copy.h"
+#include "engine/ui/transitions.h"
+#include "engine/ui/ui_draw.h"
+#include "screens/scene_redraw.h"
+#include "screens/title.h"
+
+// Numbers 0..44 are the system sounds, 83..93 the voices of the story pages; the others have no
+// sound of their own.
+#define MG_MUON "DATA\\muon.ogg"
+const char* const soundNameTable[kSoundNameCount] = {
+    "DATA\\se00.ogg",
+    "DATA\\se01.ogg",
+    "DATA\\se02.ogg",
+    "DATA\\se03.ogg",
+    "DATA\\se04.wav",
+    "DATA\\se05.ogg",
+    "DATA\\se06.ogg",
+    "DATA\\se07.ogg",
+    "DATA\\se08.ogg",
+    "DATA\\se09.wav",
+    "DATA\\se10.ogg",
+    "DATA\\se11.ogg",
+    "DATA\\se12.ogg",
+    "DATA\\se13.ogg",
+    "DATA\\se14.wav",
+    "DATA\\se15.ogg",
+    "DATA\\se16.ogg",
+    "DATA\\se17.ogg",
+    "DATA\\se18.ogg",
+    "DATA\\se19.wav",
+    "DATA\\se20.ogg",
+    "DATA\\se21.ogg",
+    "DATA\\se22.ogg",
+    "DATA\\se23.ogg",
+    "DATA\\se24.wav",
+    "DATA\\se25.ogg",
+    "DATA\\se26.ogg",
+    "DATA\\se27.ogg",
+    "DATA\\se28.ogg",
+    "DATA\\se29.wav",
+    "DATA\\se30.ogg",
+    "DATA\\se31.ogg",
+    "DATA\\se32.ogg",
+    "DATA\\se33.ogg",
+    "DATA\\se34.wav",
+    "DATA\\se35.ogg",
+    "DATA\\se36.ogg",
+    "DATA\\se37.ogg",
+    "DATA\\se38.ogg",
+    "DATA\\se39.wav",
+    "DATA\\se40.ogg",
+    "DATA\\se41.ogg",
+    "DATA\\se42.ogg",
+    "DATA\\se43.ogg",
+    "DATA\\se44.wav",
+    MG_MUON,
+    MG_MUON,
+    MG_MUON,
+    MG_MUON,
+    MG_MUON,
+    MG_MUON,
+    MG_MUON,
+    MG_MUON,
+    MG_MUON,
+    MG_MUON, // 45
+    MG_MUON,
+    MG_MUON,
+    MG_MUON,
+    MG_MUON,
+    MG_MUON,
+    MG_MUON,
+    MG_MUON,
+    MG_MUON,
+    MG_MUON,
+    MG_MUON, // 55
+    MG_MUON,
+    MG_MUON,
+    MG_MUON,
+    MG_MUON,
+    MG_MUON,
+    MG_MUON,
+    MG_MUON,
+    MG_MUON,
+    MG_MUON,
+    MG_MUON, // 65
+    MG_MUON,
+    MG_MUON,
+    MG_MUON,
+    MG_MUON,
+    MG_MUON,
+    MG_MUON,
+    MG_MUON,
+    MG_MUON, // 75
+    "DATA\\v_kami02.ogg",
+    "DATA\\v_kami03.ogg",
+    "DATA\\v_kami04.ogg",
+    "DATA\\v_kami05.ogg", // 83
+    "DATA\\v_kami06.ogg",
+    MG_MUON,
+    "DATA\\v_kami08.ogg",
+    MG_MUON,
+    MG_MUON, // 87
+    "DATA\\v_kami11.ogg",
+    "DATA\\v_kami12.ogg", // 92
+};
+#undef MG_MUON
+
+void (*messageTraceHook)(char kind, int id) = nullptr;
+
+namespace {
+
+constexpr int kScreenW = 960;
+constexpr int kScreenH = 540;
+
+constexpr int kSoundMessage = 25;
+constexpr int kSoundChange = 68;
+constexpr int kSoundPage = 9;
+constexpr int kSoundQuestion = 6;
+constexpr int kLastSeSlot = 122;
+
+const uint16_t* ShadeTable(int shade) {
+    return shade > 0 && shade < kShadeTableCount ? shadeTables[shade] : nullptr;
+}
+
+int LanguageFont() {
+    return IsJapanese() ? 1 : 0;
+}
+
+// Stops the music where it is (the slot keeps its position) and marks it stopped.
+void PauseMusicForPage() {
+    const int h = soundHandles[kMusicSlot].load();
+    if (h > 0) StopSoundHandle(h);
+    Sleep(0);
+    musicState &= uint8_t(~kMusicPlaying);
+}
+
+} // namespace
+
+void DrawStoryTitle(const SurfaceView& view, const char* title, int y) {
+    if (!title || !*title) return;
+    numberStyle = 18;
+    numberDigitDy = 4;
+    const int w = MeasureAlphaText(title, 12);
+    DrawAlphaText(view, view, 480 - w / 2, y, title, 12);
+    // The pages leave the style so and the offset at 0 for the texts drawn after them.
+    numberDigitDy = 0;
+}
+
+int WaitClickOver(const SurfaceView& view) {
+    const RestoreOnExit<SurfaceView> keepBackdrop(backdropView);
+    backdropView = view;
+    return RunFrameLoop(WaitClickFrame, 30) == -1 ? -1 : 0;
+}
+
+int ShowMessage(int id, int shade, int dx, int dy) {
+    if (messageTraceHook) messageTraceHook('m', id);
+    BattleLogFreeze freeze;
+    PlayUiSound(kSoundMessage);
+    if (const uint16_t* table = ShadeTable(shade)) RemapRect(screenView, 0, 0, kScreenW, kScreenH, table);
+    if (DrainInput(true) == -1) return -1;
+    return ShowMessageBox(screenView, langText.Get(id), dx, dy, LanguageFont(), 200) == -1 ? -1 : 0;
+}
+
+int ShowMessagePage(int id, const char* title, int voice, bool stopMusic, bool keepScreen, int halfSeconds) {
+    if (messageTraceHook) messageTraceHook('p', id);
+    CSurface& page = sceneSurfaces[0];
+    if (!page.pixels || !savedScreen.pixels) return -1;
+    PlayUiSound(kSoundChange);
+    CScreenJob job(&page);
+    CopyScreenToSurface(page);
+    if (job.Show(kTransitionFadeToWhite, 15) == -1) return -1;
+    if (stopMusic && (musicState & kMusicPlaying)) PauseMusicForPage();
+
+    page.Fill(0);
+    const SurfaceView bg = page.GetView();
+    int bodyY = 190;
+    if (title && *title) {
+        FillRectClipped(bg, bg, 0, 292, kScreenW, 64, 0x22db);
+        DrawCaptionBand(bg, 54, 70, nullptr, 0);
+        DrawStoryTitle(bg, title, 316);
+        bodyY = 130;
+    }
+    DrawShadowText(bg, bg, 480, bodyY, langText.Get(id), -1, 1, 20, 1);
+
+    PlayUiSound(kSoundPage);
+    if (job.Show(kTransitionDissolve, 20) == -1) return -1;
+    if (voice > 0 && voice < kSoundNameCount) PlayOneShot(soundNameTable[voice]);
+
+    if (halfSeconds >= 1) {
+        if (PumpMessages() == -1) return -1;
+        for (int i = 0; i < halfSeconds; ++i) {
+            Sleep(500);
+            if (PumpMessages() == -1) return -1;
+        }
+    } else {
+        if (job.WaitClick(1) == -1) return -1;
+        StopAllSe();
+    }
+
+    if (!keepScreen && gameState.sceneMode == kSceneField && id != 41) {
+        DrawSceneBackground(job.BackgroundView(), 1);
+        PlayUiSound(kSoundChange);
+        if (job.Show(kTransitionCrossFade, 15) == -1) return -1;
+    }
+    return 0;
+}
+
+int ShowHintPage(int page) {
+    if (messageTraceHook) messageTraceHook('h', page);
+    CV12HF hints;
+    if (LoadV12FromArchive(hints, "DATA\\grp_help.v12", kArchiveData) != 0) return -1;
+    if (!savedScreen.pixels) return -1;
+    const SurfaceView view = savedScreen.GetView();
+    // The page is drawn over the picture on the screen.
+    CopyScreenToSurface(savedScreen);
+    RemapRect(view, 0, 0, kScreenW, kScreenH, shadeTables[2]);
+    BlendRect(view, 0, 89, kScreenW, 362, 0, 0, 32, 0.8f);
+    BlendRect(view, 0, 87, kScreenW, 2, 80, 80, 80, 0.8f);
+    BlendRect(view, 0, 451, kScreenW, 2, 80, 80, 80, 0.8f);
+    const char* heading = " - Game Hints - ";
+    const TextBlockSize size = MeasureTextBlock(heading, 0);
+    DrawFramedTextBox(view, 0, -204, size.width + 28, size.lines * 21 + 10, heading, 0, 0x1578, 0x1041);
+    hints.DrawSoft(view, view, 0, 0, page);
+    if (IsJapanese()) hints.DrawSoft(view, view, 0, 0, page + 1);
+
+    BattleLogFreeze freeze;
+    if (CrossFadeBands(screenView, view, 0.25f, 15) == -1) return -1;
+    if (DrainInput(true) == -1) return -1;
+    return WaitClickOver(view);
+}
+
+int AskTwoChoices() {
+    DrawSceneBackground(screenView, 0);
+    BlurRect(screenView, 2, 0, 0, kScreenW, kScreenH);
+    RemapRect(screenView, 0, 0, kScreenW, kScreenH, shadeTables[3]);
+    char heading[300];
+    FormatText(heading, " - %s - ", {langText.Get(50)});
+    const TextBlockSize size = MeasureTextBlock(heading, 0);
+    DrawFramedTextBox(screenView, 0, -96, size.width + 28, size.lines * 21 + 10, heading, 0, 0x7fc2, 0x1041);
+    PlayUiSound(kSoundQuestion);
+    const char* texts[2] = {langText.Get(71), langText.Get(72)};
+    ChoiceDialogArgs args;
+    args.texts = texts;
+    args.count = 2;
+    args.extraKind = 1;
+    args.japaneseFont = IsJapanese();
+    args.initial = (inputState.inputFlags & kPointerMode) ? -1 : 0;
+    const int r = ChoiceDialog(args);
+    if (r == -1) return -1;
+    return r == 1 || r == 2 ? r : 0;
+}

@@ -1,0 +1,40 @@
+#include "screens/campaign/save_shortcuts.h"
+
+#include "army/save_game.h"
+#include "army/session_state.h"
+#include "engine/app/clocks.h"
+#include "engine/app/options.h"
+#include "engine/app/runtime.h"
+#include "engine/data/text_lines.h"
+#include "engine/ui/boxes.h"
+#include "engine/ui/message_box.h"
+#include "engine/ui/ui_draw.h"
+
+namespace {
+constexpr int kSoundSaving = 10;
+constexpr int kSoundSaved = 3;
+constexpr int kTextSaved = 753;
+
+// Saves and clears the unsaved-changes bit once the file is written; a failed save keeps the
+// bit, so the next automatic save tries again.
+int SaveAndMark(int slot) {
+    const int r = SaveGame(slot);
+    if (r == 0) campaignFlags &= ~kCampaignUnsaved;
+    return r;
+}
+} // namespace
+
+int SaveToCurrentSlot() {
+    return SaveAndMark(CurrentSlot() + 1);
+}
+
+int ShowSavingAndSave(int group) {
+    group = group == 1 ? 1 : 0;
+    PlayUiSound(kSoundSaving);
+    DrawCaptionBand(screenView, 0, 100, "Saving...", 0);
+    PresentPaced();
+    const int r = SaveAndMark(group * 10 + CurrentSlot() + 1);
+    PlayUiSound(kSoundSaved);
+    if (group == 0 || r != 0) return 0;
+    return ShowMessageBox(screenView, langText.Get(kTextSaved), 0, 0, IsJapanese() ? 1 : 0, 0) == -1 ? -1 : 0;
+}
