@@ -83,7 +83,7 @@ int LanguageQuestion() {
     args.count = 2;
     args.chooseSound = -1;
     args.cancelSound = -2;
-    args.extraKind = 1;
+    args.extraKind = IsJapanese() ? 1 : 0;
     args.initial = 0;
     const int r = ChoiceDialog(args);
     if (r == -1) return -1;
@@ -109,18 +109,12 @@ const char* const languageLabels[2] = {"$3English$-", "$5Japanese$-"};
 OptionsRecord workingOptions;
 CButtonSet settingsButtonSet;
 ButtonEntry settingsControls[kSettingsControlCount + 1] = {
-    Control(266, 42, 428, 62, 0, DrawSettingsButton),
-    Control(299, 138, 211, 45, 1, DrawSettingsButton),
-    Control(275, 225, 101, 38, 2, DrawSettingsButton),
-    Control(275, 311, 101, 38, 3, DrawSettingsButton),
-    Control(297, 372, 70, 81, 4, DrawSettingsButton),
-    Control(371, 372, 70, 81, 5, DrawSettingsButton),
-    Control(445, 372, 70, 81, 6, DrawSettingsButton),
-    Control(519, 372, 70, 81, 7, DrawSettingsButton),
-    Control(593, 372, 70, 81, 8, DrawSettingsButton),
-    Control(425, 235, 256, 18, 9, DrawSettingsSlider),
-    Control(425, 321, 256, 18, 10, DrawSettingsSlider),
-    ButtonEntry{},
+    Control(266, 42, 428, 62, 0, DrawSettingsButton),   Control(299, 138, 211, 45, 1, DrawSettingsButton),
+    Control(275, 225, 101, 38, 2, DrawSettingsButton),  Control(275, 311, 101, 38, 3, DrawSettingsButton),
+    Control(297, 372, 70, 81, 4, DrawSettingsButton),   Control(371, 372, 70, 81, 5, DrawSettingsButton),
+    Control(445, 372, 70, 81, 6, DrawSettingsButton),   Control(519, 372, 70, 81, 7, DrawSettingsButton),
+    Control(593, 372, 70, 81, 8, DrawSettingsButton),   Control(425, 235, 256, 18, 9, DrawSettingsSlider),
+    Control(425, 321, 256, 18, 10, DrawSettingsSlider), ButtonEntry{},
 };
 
 void OpenSettingsPanel(int fromTitle) {
@@ -186,8 +180,8 @@ void DrawSettingsPanel(const SurfaceView& view) {
 int ApplySettingsControl(const SurfaceView& view, int choice) {
     int clicked = -1;
     const bool held = (inputState.heldInput & kInClick) != 0;
-    const int r = UpdateButtonSet(settingsButtonSet, &clicked, view, inputState.pointerX, inputState.pointerY, held,
-                                  frameCounter);
+    const int r = UpdateButtonSet(settingsButtonSet, &clicked, view, inputState.pointerX, inputState.pointerY,
+                                  held, frameCounter);
     int control = -1;
     if (r == kSetClicked && clicked >= 0) {
         control = clicked;
@@ -244,8 +238,8 @@ int StepSettings(int) {
     if (pressed & (kInEsc | kInRightClick)) return 1;
     if (pressed & kInClick) {
         const int px = inputState.pointerX, py = inputState.pointerY;
-        const bool inside = px >= kSettingsPanelX && px < kSettingsPanelX + kSettingsPanelW && py >= kSettingsPanelY &&
-                            py < kSettingsPanelY + kSettingsPanelH;
+        const bool inside = px >= kSettingsPanelX && px < kSettingsPanelX + kSettingsPanelW &&
+                            py >= kSettingsPanelY && py < kSettingsPanelY + kSettingsPanelH;
         if (!inside) return 1;
     }
     int choice = 0;
@@ -350,7 +344,8 @@ int RunSettings(int fromTitle) {
         options = workingOptions;
         options.counter = int32_t(counter) < 0 ? 0 : counter;
         SaveOptions();
-        musicState = (options.flags & kOptionMusic) ? (musicState | kMusicAllowed) : (musicState & ~kMusicAllowed);
+        musicState =
+            (options.flags & kOptionMusic) ? (musicState | kMusicAllowed) : (musicState & ~kMusicAllowed);
         SetSeVolume(options.effectVolume);
         if (options.flags & kOptionSoundEffects) {
             if (soundHandles[21].load() == 0) LoadSoundSet(0);

@@ -27,6 +27,7 @@
 #include "engine/ui/boxes.h"
 #include "engine/ui/transitions.h"
 #include "engine/ui/ui_draw.h"
+#include "screens/campaign/name_entry.h"
 #include "screens/scene_redraw.h"
 #include "screens/settings.h"
 
@@ -117,6 +118,7 @@ int RunPrologue(bool gameExists) {
 }
 
 int RunNewGameIntro() {
+    if (NameHeroes() == -1) return -1;
     PlaySoundSlot(9);
     CScreenJob job;
     job.InitForScene();
@@ -138,9 +140,11 @@ int WaitClickStep(bool held, bool blur) {
     if (!backdropView.pixels) return 1;
     for (int y = 0; y < kScreenHeight && y < backdropView.height; ++y)
         for (int x = 0; x < kScreenWidth && x < backdropView.width; ++x)
-            screenPixels[size_t(y) * kScreenWidth + x] = backdropView.pixels[size_t(y) * backdropView.width + x];
+            screenPixels[size_t(y) * kScreenWidth + x] =
+                backdropView.pixels[size_t(y) * backdropView.width + x];
     const int w = static_cast<int>(blinkPhases.phase[1]);
-    cursorImage.DrawAlpha(screenView, screenView, 448, 460 - w / 2, kClickCursorFrame, 0.5f + blinkPhases.wave[1]);
+    cursorImage.DrawAlpha(screenView, screenView, 448, 460 - w / 2, kClickCursorFrame,
+                          0.5f + blinkPhases.wave[1]);
     const uint32_t keys = kInClick | kInRightClick | kInSpace | kInEnter | kInEsc;
     const uint32_t word = held ? inputState.heldInput : inputState.pressedInput;
     if (!(word & keys) && !(inputState.padPressed & ~kPadDirections)) return 0;

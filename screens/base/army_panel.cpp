@@ -18,9 +18,13 @@
 #include "engine/app/options.h"
 #include "engine/app/runtime.h"
 #include "engine/render/screen_image.h"
+#include "engine/render/rect_draw.h"
+#include "engine/render/surface.h"
 #include "engine/ui/list_view.h"
+#include "engine/ui/transitions.h"
 #include "engine/ui/ui_draw.h"
 #include "screens/base/base_phase.h"
+#include "screens/campaign/messages.h"
 #include "screens/scene_redraw.h"
 
 int32_t unitCap = 45;
@@ -79,8 +83,7 @@ bool BelowMaxUpgrade(const CItem& it) {
 int64_t SoldierPlaceKey(const CChr& c) {
     if (c.index == 1 || c.index == 2) return c.index;
     const CPlaNode* squad = LiveNodeAt(c.node);
-    if (squad && NodeLevel(*squad) == 6)
-        return 994950 + int64_t(NodeSlot(*squad)) * 100 + NodeSlotOf(c);
+    if (squad && NodeLevel(*squad) == 6) return 994950 + int64_t(NodeSlot(*squad)) * 100 + NodeSlotOf(c);
     return 1000000;
 }
 
@@ -199,7 +202,8 @@ void SortArmyList(int tab, int key) {
                 const int64_t f = ItemListForce(id), p = ItemExpPercent(id);
                 const int64_t cls = GetItemKind(it.kind).itemClass;
                 const bool loose = it.owner == 0;
-                const int nameKey = (tab == kPanelTabWeapons && key == 5) || (tab == kPanelTabMagic && key == 3);
+                const int nameKey =
+                    (tab == kPanelTabWeapons && key == 5) || (tab == kPanelTabMagic && key == 3);
                 if (nameKey) {
                     byName = true;
                     e.SetText(it.name);
@@ -208,7 +212,8 @@ void SortArmyList(int tab, int key) {
                 }
                 e.subKey = GetItemNameSortKey(it.kind);
                 int64_t k = 0;
-                const bool upgradeKey = (tab == kPanelTabWeapons && key == 4) || (tab == kPanelTabMagic && key == 2);
+                const bool upgradeKey =
+                    (tab == kPanelTabWeapons && key == 4) || (tab == kPanelTabMagic && key == 2);
                 if (upgradeKey)
                     k = f + (BelowMaxUpgrade(it) ? int64_t(it.exp) + 5000 : 0);
                 else if (tab == kPanelTabMagic)
@@ -273,7 +278,8 @@ void FillArmyList() {
         for (int slot = 1; slot <= kArmyListLastItem; ++slot) {
             if (!ItemInUse(slot)) continue;
             const CItem& it = ItemAt(slot);
-            if (it.owner != 0 && (gameState.chrTable[std::min<int>(it.owner, kChrSlots - 1)].flags & kChrVolunteer))
+            if (it.owner != 0 &&
+                (gameState.chrTable[std::min<int>(it.owner, kChrSlots - 1)].flags & kChrVolunteer))
                 continue;
             const bool magic = GetItemKind(it.kind).itemClass == kClassMagic;
             if (magic == (tab == kPanelTabMagic)) push(slot, slot);
@@ -339,6 +345,17 @@ int SwitchArmyTab(int tab, int keepScroll) {
     // The picture the next eight frames dissolve into.
     RefreshBasePhaseHud(sceneSurfaces[0], 1);
     DrawBasePanelList(sceneSurfaces[0].GetView());
+    if (tab == kPanelTabWeapons && gameState.turnNumber >= 3 && !(gameState.flags & kGameFlagWeaponsHint)) {
+        // The first look at the weapons list from turn 3 explains it once.
+        gameState.flags |= kGameFlagWeaponsHint;
+        s.panelStep = 9;
+        if (!savedScreen.pixels) return 0;
+        DrawBasePhase(savedScreen.GetView(), 1, 0, 0);
+        if (DissolveIn(screenView, savedScreen.GetView(), 25) == -1) return -1;
+        ApplyShadeTable(screenView, 2);
+        BlurRect(screenView, 2, 0, 0, kScreenWidth, kScreenHeight);
+        return ShowMessage(659, 0, 0, 50) == -1 ? -1 : 0;
+    }
     return 0;
 }
 

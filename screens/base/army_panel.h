@@ -58,4 +58,3 @@ int64_t GetItemSortValue(int item);
 int32_t GetItemNameSortKey(int kind);
 bool HasPendingArmySelection();
 void CancelArmySelection(int refill);
-

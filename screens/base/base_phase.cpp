@@ -39,6 +39,8 @@
 #include "engine/ui/transitions.h"
 #include "engine/ui/ui_draw.h"
 #include "screens/base/army_panel.h"
+#include "screens/campaign/messages.h"
+#include "screens/campaign/save_shortcuts.h"
 #include "screens/scene_redraw.h"
 
 namespace {
@@ -100,9 +102,7 @@ void DrawBiased(const CV12HF& sheet, const SurfaceView& view, int x, int y, int 
 
 // The message of a language text over the darkened scene.
 int ShowSceneMessage(int text) {
-    DrawSceneBackground(screenView, 1);
-    ApplyShadeTable(screenView, 3);
-    return ShowMessageBox(screenView, langText.Get(text), 0, 0, TextFont(), 0);
+    return ShowMessage(text, 3, 0, 0);
 }
 
 } // namespace
@@ -173,11 +173,10 @@ void AllowAutoSaveRetry() {
 
 int AutoSaveBasePhase() {
     if (!(campaignFlags & kCampaignUnsaved) || autoSaveBlocked) return 0;
-    if (SaveGame(CurrentSlot() + 1) != 0) {
+    if (SaveToCurrentSlot() != 0) {
         autoSaveBlocked = true;
         return 1;
     }
-    campaignFlags &= ~kCampaignUnsaved;
     return 0;
 }
 
@@ -239,10 +238,7 @@ int EnterMapScene(int scene) {
     if (RunTransition(page, kTransitionMelt, 60) == -1) return -1;
 
     AllowAutoSaveRetry();
-    if (!(campaignFlags & kCampaignResume)) {
-        campaignFlags |= kCampaignUnsaved;
-        AutoSaveBasePhase();
-    }
+    if (!(campaignFlags & kCampaignResume) && SaveToCurrentSlot() != 0) autoSaveBlocked = true;
     if (job.WaitClick(1) == -1) return -1;
 
     RefreshSceneHud();
@@ -310,8 +306,8 @@ int RunBaseListTab() {
     const char* texts[6];
     for (int i = 0; i < count; ++i)
         texts[i] = langText.Get(first + i);
-    const int k = ChoiceDialog(60, -30, texts, count, false, 0, 1, mask, 0, 0, nullptr, IsJapanese(), initial,
-                               nullptr);
+    const int k =
+        ChoiceDialog(60, -30, texts, count, false, 0, 1, mask, 0, 0, nullptr, IsJapanese(), initial, nullptr);
     if (k == -1) return -1;
     if (k < 1 || k > count) return 0;
 
@@ -377,7 +373,8 @@ void StepCursorAnimation(int maxA, int maxB) {
     }
 }
 
-void DrawCursorCorners(const SurfaceView& view, int x0, int y0, int x1, int y1, int biasRedGreen, int biasBlue) {
+void DrawCursorCorners(const SurfaceView& view, int x0, int y0, int x1, int y1, int biasRedGreen,
+                       int biasBlue) {
     const int half = B(2) / 2;
     DrawBiased(mainImage, view, x0 - half, y0 - half, 17, biasRedGreen, biasBlue);
     DrawBiased(mainImage, view, x1 + half, y1 + half, 18, biasRedGreen, biasBlue);
@@ -460,7 +457,8 @@ void DrawBackButton(const SurfaceView& view) {
         DrawAlphaText(view, view, ax + 220 - w / 2, ay + 41, "Back", 0);
         return;
     }
-    const int counts[4] = {armySummary.units, armySummary.squads, armySummary.weapons, armySummary.magicWeapons};
+    const int counts[4] = {armySummary.units, armySummary.squads, armySummary.weapons,
+                           armySummary.magicWeapons};
     for (int tab = kPanelTabSoldiers; tab <= kPanelTabMagic; ++tab) {
         int ax = 0, ay = 0;
         PanelTabAnchor(tab, &ax, &ay);
@@ -499,7 +497,8 @@ void DrawBasePhaseCursors(const SurfaceView& view, int hovered) {
         DrawButtonCursor(view, baseButtons[hovered]);
     } else if (hovered == 10 || hovered == 11) {
         const ButtonEntry& e = baseButtons[hovered];
-        BlendFrameInView(view, e.x - 2, e.y - 2, e.width + 4, e.height + 4, 128, 216, 24, blinkPhases.wave[0]);
+        BlendFrameInView(view, e.x - 2, e.y - 2, e.width + 4, e.height + 4, 128, 216, 24,
+                         blinkPhases.wave[0]);
     }
     if ((s.subView == kSubViewBaseMap || s.subView == kSubViewSquadEditor) && s.panelTab != hovered) {
         if (s.panelTab == kTabRecords) DrawCursorLarge(view, 1);
@@ -537,8 +536,8 @@ void RefreshBasePhaseHud(CSurface& surface, int animate) {
         if (s.subView == kSubViewSquadEditor) {
             mainImage.Draw(view, view, 678, 65, 54);
             mainImage.Draw(view, view, 672, 48, 39);
-            DrawShadowText(view, view, IsJapanese() ? 738 : 738, IsJapanese() ? 72 : 73, langText.Get(184), -1,
-                           0, 0, TextFont());
+            DrawShadowText(view, view, IsJapanese() ? 738 : 738, IsJapanese() ? 72 : 73, langText.Get(184),
+                           -1, 0, 0, TextFont());
         } else {
             mainImage.Draw(view, view, 716, 65, 35);
         }
@@ -563,7 +562,8 @@ void RefreshBasePhaseHud(CSurface& surface, int animate) {
         }
         DrawShadowText(view, view, 260, 39, text, -1, 0, 0, TextFont());
     }
-    if (HasPendingArmySelection() || s.subView == kSubViewSquadEditor) kyotenImage.Draw(view, view, 0, 468, 34);
+    if (HasPendingArmySelection() || s.subView == kSubViewSquadEditor)
+        kyotenImage.Draw(view, view, 0, 468, 34);
 }
 
 void DrawBasePhase(const SurfaceView& target, int copyHud, int noList, int withCursor) {
@@ -628,10 +628,9 @@ int OpenBasePhase(int resume) {
     if (pendingBaseMessage) {
         armyScreenState.panelStep = 9;
         DrawSceneBackground(screenView, 1);
-        ApplyShadeTable(screenView, 3);
         const int text = pendingBaseMessage;
         pendingBaseMessage = 0;
-        if (ShowMessageBox(screenView, langText.Get(text), 0, 0, TextFont(), 0) == -1) return -1;
+        if (ShowMessage(text, 3, 0, 0) == -1) return -1;
     }
     ResendMissions();
     return 0;
@@ -712,17 +711,20 @@ int RunBasePhase(int resume) {
                     listView.cursorRow = 0;
                 } else if (enter) {
                     command = s.panelTab < 0 ? kPanelTabSoldiers : s.panelTab;
-                    if (command != kTabRecords && command != kTabEndTurn && !PanelTabOpen(command)) command = -1;
+                    if (command != kTabRecords && command != kTabEndTurn && !PanelTabOpen(command))
+                        command = -1;
                 }
             } else {
                 command = StepLeftColumn();
             }
         }
 
-        const bool listMoving = listView.drag.lastX >= 0 || listView.drag.inertia != 0 || listView.bar.dragging;
+        const bool listMoving =
+            listView.drag.lastX >= 0 || listView.drag.inertia != 0 || listView.bar.dragging;
         if (!listMoving) {
-            const int r = UpdateButtonSet(activeButtons, &sceneCommand, screenView, inputState.pointerX,
-                                          inputState.pointerY, (inputState.heldInput & kInClick) != 0, gameTick);
+            const int r =
+                UpdateButtonSet(activeButtons, &sceneCommand, screenView, inputState.pointerX,
+                                inputState.pointerY, (inputState.heldInput & kInClick) != 0, gameTick);
             if (r == kSetClicked || command >= 0) {
                 ClearButtonHover(activeButtons);
                 if (command >= 0) sceneCommand = command;

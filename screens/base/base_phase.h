@@ -64,7 +64,8 @@ void DrawCursorLarge(const SurfaceView& view, int animate);
 void DrawCursorSmall(const SurfaceView& view, const ButtonEntry& entry);
 void DrawButtonCursor(const SurfaceView& view, const ButtonEntry& entry);
 void DrawCursorWide(const SurfaceView& view, int x, int y, int w, int h);
-void DrawCursorCorners(const SurfaceView& view, int x0, int y0, int x1, int y1, int biasRedGreen, int biasBlue);
+void DrawCursorCorners(const SurfaceView& view, int x0, int y0, int x1, int y1, int biasRedGreen,
+                       int biasBlue);
 // Frame A counts up each call and wraps to 0 after maxA; frame B counts up on odd frames and
 // wraps to 0 after maxB, and on even frames only wraps when above maxB.
 void StepCursorAnimation(int maxA, int maxB);

@@ -15,8 +15,8 @@ using namespace gamerun;
 
 namespace {
 
-// Answers the window question, presses F8 in the first frames of the scene cycle, then lets
-// the script run out, which closes the window.
+// Answers the window question, presses F8 in the first frames of the scene cycle (the title's
+// language question), then lets the script run out, which closes the window.
 const char kLogoScript[] = "@0 answer no\n"
                            "@3 key f8 down\n"
                            "@4 key f8 up\n";
@@ -46,14 +46,18 @@ void ExpectNoCrash(const RunResult& r) {
 
 TEST(StartupEndToEnd, ShowsTheLogoReachesTheSceneCycleAndExitsCleanly) {
     RunFolder folder;
-    const RunResult r = RunHeadless(folder, kLogoScript);
+    // The first frame presented, kept as a picture: the start-up's logo.
+    const RunResult r = RunHeadless(folder, "@0 shot " + folder.path() + "/logo.bmp\n" + kLogoScript);
     ExpectNoCrash(r);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(MessageBoxCount(r.err), 1) << "only the window question is asked:\n" << r.err;
 
-    // F8 is read by the scene cycle's frame loop: the shot proves it was reached, and the logo
-    // is what the start-up left on the screen.
-    const Picture shot = ReadBmp(folder.path() + "/scr_shot.bmp");
+    // F8 is read by the scene cycle's frame loops: the shot proves the title was reached. The
+    // first frame presented is the start-up's logo.
+    const Picture cycle = ReadBmp(folder.path() + "/scr_shot.bmp");
+    ASSERT_EQ(cycle.width, 960);
+    ASSERT_EQ(cycle.height, 540);
+    const Picture shot = ReadBmp(folder.path() + "/logo.bmp");
     ASSERT_EQ(shot.width, 960);
     ASSERT_EQ(shot.height, 540);
     const Rgb white = Expand15(art::PaletteColour15(art::kWhite));
@@ -73,7 +77,7 @@ TEST(StartupEndToEnd, ShowsTheLogoReachesTheSceneCycleAndExitsCleanly) {
     ASSERT_EQ(bytes.size(), 12u);
     const unsigned char kDefaults[12] = {0x07, 0x24, 0x02, 0x00, 0, 0, 0, 0, 255, 220, 0, 0};
     EXPECT_EQ(std::memcmp(bytes.data(), kDefaults, 12), 0);
-    ExpectOnlyEntries(folder, {"opt.sys", "scr_shot.bmp"});
+    ExpectOnlyEntries(folder, {"opt.sys", "scr_shot.bmp", "logo.bmp"});
 }
 
 TEST(StartupEndToEnd, MissingMainArchiveEndsQuietlyWithMinusOne) {

@@ -137,35 +137,60 @@ bool PressKeyInWindow(XCalls& x, Display* d, const char* title, KeySym key) {
     return sent;
 }
 
-// Where the game's logo corner lies on the X screen: the white corner with the black screen
-// above-left of it and the plate inside it.
-bool FindLogo(const Picture& p, const Picture& headless, int* dx, int* dy) {
-    const Rgb corner = headless.At(370, 230), inside = headless.At(375, 235), outside = headless.At(369, 229);
-    for (int y = 1; y + 5 < p.height; ++y)
-        for (int x = 1; x + 5 < p.width; ++x)
-            if (Near(p.At(x, y), corner, 8) && Near(p.At(x + 5, y + 5), inside, 8) &&
-                Near(p.At(x - 1, y - 1), outside, 8) && Near(p.At(x + 219, y + 99), corner, 8)) {
-                *dx = x - 370;
-                *dy = y - 230;
+// The bright pixels of the title's "- Language -" box in the headless shot: a part of the first
+// question that does not pulse and lies away from the pointer.
+std::vector<std::pair<int, int>> LanguageBoxPoints(const Picture& headless) {
+    std::vector<std::pair<int, int>> points;
+    for (int y = 150; y < 196; ++y)
+        for (int x = 400; x < 560; ++x)
+            if (headless.At(x, y).r > 200 && headless.At(x, y).g > 200) points.emplace_back(x, y);
+    return points;
+}
+
+// Where the headless picture's box lies on the X screen: every box point matches there.
+bool FindTitleScreen(const Picture& p, const Picture& headless,
+                     const std::vector<std::pair<int, int>>& points, int* dx, int* dy) {
+    if (points.empty()) return false;
+    const auto [ax, ay] = points.front();
+    const Rgb anchor = headless.At(ax, ay);
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            if (!Near(p.At(x, y), anchor, 8)) continue;
+            const int ox = x - ax, oy = y - ay;
+            bool all = true;
+            for (const auto& [px, py] : points) {
+                const int sx = px + ox, sy = py + oy;
+                if (sx < 0 || sy < 0 || sx >= p.width || sy >= p.height ||
+                    !Near(p.At(sx, sy), headless.At(px, py), 8)) {
+                    all = false;
+                    break;
+                }
+            }
+            if (all) {
+                *dx = ox;
+                *dy = oy;
                 return true;
             }
+        }
     return false;
 }
 
 } // namespace
 
-TEST(StartupXvfb, RealWindowShowsTheSameLogoAsTheHeadlessRun) {
+TEST(StartupXvfb, RealWindowShowsTheSameTitleScreenAsTheHeadlessRun) {
     if (!OnPath("xvfb-run") || !OnPath("import"))
         GTEST_SKIP() << "xvfb-run or ImageMagick's import is missing";
     XCalls x;
     if (!x.Load()) GTEST_SKIP() << "libX11 is missing";
 
-    // The reference: the headless run's F8 shot of the logo.
+    // The reference: the headless run's F8 shot of the title's first screen, the language question.
     RunFolder reference;
     const RunResult ref = RunHeadless(reference, "@0 answer no\n@3 key f8 down\n@4 key f8 up\n");
     ASSERT_EQ(ref.status, 0) << ref.err;
     const Picture headless = ReadBmp(reference.path() + "/scr_shot.bmp");
     ASSERT_EQ(headless.width, 960);
+    const std::vector<std::pair<int, int>> boxPoints = LanguageBoxPoints(headless);
+    ASSERT_GT(boxPoints.size(), 50u) << "the headless shot shows the language question";
 
     // A virtual X server that stays up while its command sleeps; it tells its display name.
     RunFolder folder;
@@ -196,7 +221,7 @@ TEST(StartupXvfb, RealWindowShowsTheSameLogoAsTheHeadlessRun) {
         if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 
-    // Read the screen back until the logo shows (the game needs a moment to open its window).
+    // Read the screen back until the language question shows (the game needs a moment to start).
     Picture screen;
     int dx = 0, dy = 0;
     bool found = false;
@@ -207,7 +232,7 @@ TEST(StartupXvfb, RealWindowShowsTheSameLogoAsTheHeadlessRun) {
             gamerun::Run({"/usr/bin/import", "-display", display, "-window", "root", shotPath}, {}, 30);
         if (shot.status != 0) continue;
         screen = ReadPpm(shotPath);
-        found = screen.width > 0 && FindLogo(screen, headless, &dx, &dy);
+        found = screen.width > 0 && FindTitleScreen(screen, headless, boxPoints, &dx, &dy);
     }
     const bool opened = d != nullptr;
     if (d) x.closeDisplay(d);
@@ -219,21 +244,18 @@ TEST(StartupXvfb, RealWindowShowsTheSameLogoAsTheHeadlessRun) {
     ASSERT_TRUE(opened) << "cannot open the display " << display;
     ASSERT_TRUE(answered) << "the window question never appeared";
     ASSERT_FALSE(gameEnded) << "the game ended early with status " << gameStatus;
-    ASSERT_TRUE(found) << "the logo never appeared on the X screen";
+    ASSERT_TRUE(found) << "the language question never appeared on the X screen";
     // The window sits whole on the screen, at the same place every pixel of the image maps to.
     ASSERT_GE(dx, 0);
     ASSERT_GE(dy, 0);
     ASSERT_LE(dx + 960, screen.width);
     ASSERT_LE(dy + 540, screen.height);
 
-    // Pixels of the plate, its outline, its lettering and the dark screen around it. The area
-    // right and below the screen centre is left out: the X pointer rests there and the game
-    // draws its cursor at it.
-    std::vector<std::pair<int, int>> points = {{370, 230}, {371, 231}, {375, 235}, {589, 329}, {585, 325},
-                                               {380, 320}, {560, 240}, {369, 229}, {100, 100}, {900, 500}};
-    for (int y = 262; y < 280; ++y)
-        for (int x0 = 400; x0 < 470; ++x0)
-            if (headless.At(x0, y).r > 200 && points.size() < 30) points.emplace_back(x0, y);
+    // The box, its lettering and the dark screen around the dialog. The area right and below the
+    // screen centre is left out: the X pointer rests there and the game draws its cursor at it.
+    std::vector<std::pair<int, int>> points = boxPoints;
+    for (const auto& p : {std::pair<int, int>{100, 100}, {900, 500}, {400, 150}, {560, 196}, {300, 450}})
+        points.push_back(p);
     for (const auto& [px, py] : points)
         EXPECT_TRUE(Near(screen.At(px + dx, py + dy), headless.At(px, py), 8))
             << "(" << px << ", " << py << "): X " << screen.At(px + dx, py + dy).r << ","

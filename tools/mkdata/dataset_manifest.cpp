@@ -105,8 +105,19 @@ std::vector<ManifestEntry> MakeManifest() {
     for (const char* voice :
          {"DATA\\v_kami02.ogg", "DATA\\v_kami03.ogg", "DATA\\v_kami04.ogg", "DATA\\v_kami05.ogg",
           "DATA\\v_kami06.ogg", "DATA\\v_kami08.ogg", "DATA\\v_kami11.ogg", "DATA\\v_kami12.ogg",
-          "DATA\\muon.ogg", "DATA\\ca_hv.ogg", "DATA\\fuuin.ogg", "DATA\\death.ogg"})
+          "DATA\\muon.ogg", "DATA\\ca_hv.ogg", "DATA\\fuuin.ogg"})
         add(kData, voice, EntryKind::Sound, 0, 0, 0, 83, 0, "story voices and event sounds (one-shots)");
+
+    // Title, settings and base phase: the title pictures, the prologue and intro images, and the
+    // sprite sheets every later screen draws from.
+    add(kData, "DATA\\title01.vh", EntryKind::VhBackdrop, 1, 960, 540, 12, 0, "title picture");
+    add(kData, "DATA\\op.vh", EntryKind::VhBackdrop, 1, 960, 540, 13, 0, "prologue backdrop");
+    add(kData, "DATA\\op2.vh", EntryKind::VhBackdrop, 1, 960, 540, 14, 0, "new-game intro backdrop");
+    add(kData, "DATA\\title.v12", EntryKind::V12Boxes, 4, 640, 360, 12, 0,
+        "prologue image (0 Japanese, 1 other) and intro image (2, 3)");
+    add(kData, "DATA\\main.v12", EntryKind::V12Boxes, 60, 48, 24, 1, 0,
+        "main sprites: title prompt 13, cursors 16-20 and 36, tab icons 53, seal mark 56");
+    add(kData, "DATA\\sys_eff.v12", EntryKind::V12Boxes, 64, 64, 64, 3, 0, "system effects of the cursors");
 
     // ---- DATA2.LE7 ----
     add(kData2, "DATA2\\ver.txt", EntryKind::Version, 0, 0, 0, 179, 14, "start-up version check");
@@ -338,6 +349,45 @@ const std::vector<LangTextRow>& LangTextRows() {
         {754, "Give up this campaign and start again?", "Give up this campaign and start again?", ""},
         {769, "Send the Grisk world high score to the ranking?",
          "Send the Grisk world high score to the ranking?", ""},
+        // Title, settings and base phase.
+        {15, "Rosalind", "\x83\x8d\x83U\x83\x8a\x83\x93\x83h", ""},
+        {16, "Melchior", "\x83\x81\x83\x8b\x83L\x83I\x81[\x83\x8b", ""},
+        {17, "End this turn and go to the area map?", "End this turn and go to the area map?", ""},
+        {28, "Open the soldier list once before you end the turn.",
+         "Open the soldier list once before you end the turn.", ""},
+        {125, "Equip %s (weight %d) to %s: free weight %d of WP %d.",
+         "Equip %s (weight %d) to %s: free weight %d of WP %d.", "sdsdd"},
+        {135, "Put every magic weapon down?", "Put every magic weapon down?", ""},
+        {155, "You hold more than %d weapons.\nSell some before you end the turn.",
+         "You hold more than %d weapons.\nSell some before you end the turn.", "d"},
+        {184, "Choose a squad", "Choose a squad", ""},
+        {185, "By squad", "By squad", ""},
+        {186, "By force and rank", "By force and rank", ""},
+        {187, "By force", "By force", ""},
+        {188, "By job and rank", "By job and rank", ""},
+        {189, "By job and force", "By job and force", ""},
+        {190, "Take volunteers", "Take volunteers", ""},
+        {191, "By squad", "By squad", ""},
+        {192, "By squad force", "By squad force", ""},
+        {193, "By HP and SP", "By HP and SP", ""},
+        {194, "Take everyone out", "Take everyone out", ""},
+        {195, "Fill the squads", "Fill the squads", ""},
+        {196, "There are no soldiers to form squads with.", "There are no soldiers to form squads with.", ""},
+        {197, "Take every soldier out of the squads?", "Take every soldier out of the squads?", ""},
+        {198, "Put the reserve soldiers into the squads?", "Put the reserve soldiers into the squads?", ""},
+        {200, "Move %d %s %s where?", "Move %d %s %s where?", "dss"},
+        {206, "By force", "By force", ""},
+        {207, "Unequipped first", "Unequipped first", ""},
+        {208, "By class", "By class", ""},
+        {209, "Unequipped by class", "Unequipped by class", ""},
+        {210, "Still growing first", "Still growing first", ""},
+        {211, "By name", "By name", ""},
+        {212, "By force", "By force", ""},
+        {213, "Unequipped first", "Unequipped first", ""},
+        {214, "Still growing first", "Still growing first", ""},
+        {215, "By name", "By name", ""},
+        {216, "Put every magic weapon down", "Put every magic weapon down", ""},
+        {749, "The battle goes on.", "The battle goes on.", ""},
     };
     return rows;
 }
