@@ -3,6 +3,7 @@
 #include <string>
 
 #include "army/army_setup.h"
+#include "army/field/field_scene_hooks.h"
 #include "army/new_game.h"
 #include "engine/app/game_loop.h"
 #include "engine/app/startup.h"
@@ -40,6 +41,13 @@ void InstallBaseScenes() {
     h.baseMenuInputs = CurrentBaseMenuInputs;
 }
 
+// The battle field's calls into the screens (the rest follow as their screens land).
+void InstallFieldSceneHooks() {
+    fieldSceneHooks.drawScene = DrawSceneBackground;
+    fieldSceneHooks.refreshSceneHud = RefreshSceneHud;
+    fieldSceneHooks.backdropView = &backdropView;
+}
+
 // Exit status of a game built with an engine hook left unset.
 constexpr int kUnwiredStatus = 2;
 
@@ -59,6 +67,7 @@ int main() {
     sceneRedrawHooks.runRecordsScreen = RunRecordsScreen;
     sceneRedrawHooks.runMonsterInfoMenu = RunMonsterInfoMenu;
     sceneRedrawHooks.runHelpMenu = RunHelpMenu;
+    InstallFieldSceneHooks();
 
     // Every hook the engine calls must lead somewhere: a gap is a build fault, named here
     // before anything starts.
