@@ -16,6 +16,9 @@
 #include "screens/campaign/records.h"
 #include "screens/campaign/system_menu.h"
 #include "screens/campaign/treasure_missions.h"
+#include "screens/map/area_map.h"
+#include "screens/map/battle_result.h"
+#include "screens/map/hub.h"
 #include "screens/scene_redraw.h"
 #include "screens/settings.h"
 #include "screens/title.h"
@@ -25,7 +28,6 @@ namespace {
 // Scenes not built yet: each shows a plain screen that says so, until its own code lands and
 // sets its hook instead.
 void InstallPlaceholderScenes() {
-    gameLoopHooks.runAreaMap = [] { return RunPlaceholderScene("area map"); };
     gameLoopHooks.runFieldBattle = [](int) { return RunPlaceholderScene("battle field"); };
 }
 
@@ -48,6 +50,21 @@ void InstallFieldSceneHooks() {
     fieldSceneHooks.backdropView = &backdropView;
 }
 
+// The area map with its stage grid, the hub and the battle result; the field reaches the hub and
+// the result through its scene hooks.
+void InstallMapScenes() {
+    gameLoopHooks.runAreaMap = RunAreaMap;
+    SceneRedrawHooks& h = sceneRedrawHooks;
+    h.drawAreaMap = DrawAreaMap;
+    h.refreshAreaMapHud = RefreshAreaMapHud;
+    h.drawHub = DrawHub;
+    h.refreshHubHud = RefreshHubHud;
+    h.runHubHelpMenu = RunHubHelpMenu;
+    h.chooseListSortOrder = ChooseListSortOrder;
+    fieldSceneHooks.runHub = RunHub;
+    fieldSceneHooks.runBattleResult = RunBattleResult;
+}
+
 // Exit status of a game built with an engine hook left unset.
 constexpr int kUnwiredStatus = 2;
 
@@ -68,6 +85,7 @@ int main() {
     sceneRedrawHooks.runMonsterInfoMenu = RunMonsterInfoMenu;
     sceneRedrawHooks.runHelpMenu = RunHelpMenu;
     InstallFieldSceneHooks();
+    InstallMapScenes();
 
     // Every hook the engine calls must lead somewhere: a gap is a build fault, named here
     // before anything starts.

@@ -41,6 +41,7 @@
 #include "screens/base/army_panel.h"
 #include "screens/campaign/messages.h"
 #include "screens/campaign/save_shortcuts.h"
+#include "screens/map/area_map.h"
 #include "screens/scene_redraw.h"
 
 namespace {
@@ -239,7 +240,7 @@ int EnterMapScene(int scene) {
 
     AllowAutoSaveRetry();
     if (!(campaignFlags & kCampaignResume) && SaveToCurrentSlot() != 0) autoSaveBlocked = true;
-    if (job.WaitClick(1) == -1) return -1;
+    if (job.WaitClick(1, AreaMapFrameCallback) == -1) return -1;
 
     RefreshSceneHud();
     Sound(9);

@@ -4,6 +4,7 @@
 
 #include "engine/sound/sound.h"
 #include "tools/mkdata/army_screen_texts.h"
+#include "tools/mkdata/map_screen_texts.h"
 
 namespace {
 
@@ -83,7 +84,8 @@ std::vector<ManifestEntry> MakeManifest() {
         add(kData, Keep(names, name), EntryKind::V12Figure, 64, 48, 64, i, 0, "soldier sheets");
     }
     // Army screens: badges, marks, icons, stars and row pictures; the status page's cursor effect.
-    add(kData, "DATA\\main.v12", EntryKind::V12Boxes, 96, 48, 32, 12, 0, "main sprites (mainImage)");
+    add(kData, "DATA\\main.v12", EntryKind::V12Boxes, 150, 48, 32, 12, 0,
+        "main sprites (mainImage; job icons 62 + type up to 148)");
 
     // The battle field: its panels and sprites, the stage floors and the monster sheets.
     add(kData, "DATA\\main.vha", EntryKind::VhaBoxes, 40, 96, 64, 11, 0, "battle field panels (sceneVha)");
@@ -119,6 +121,14 @@ std::vector<ManifestEntry> MakeManifest() {
     add(kData, "DATA\\title.v12", EntryKind::V12Boxes, 4, 640, 360, 12, 0,
         "prologue image (0 Japanese, 1 other) and intro image (2, 3)");
     add(kData, "DATA\\sys_eff.v12", EntryKind::V12Boxes, 64, 64, 64, 3, 0, "system effects of the cursors");
+
+    // Area map, hub and battle result: the hub and result pictures, the result panels, the first
+    // visit's voice.
+    add(kData, "DATA\\HAZAMA.VH", EntryKind::VhBackdrop, 1, 960, 540, 15, 0, "hub backdrop");
+    add(kData, "DATA\\RESULT.VH", EntryKind::VhBackdrop, 1, 960, 540, 16, 0, "battle result backdrop");
+    add(kData, "DATA\\RESULT.VHA", EntryKind::VhaBoxes, 4, 960, 58, 17, 0,
+        "battle result panels: 0 header, 1-2 experience rows, 3 found items");
+    add(kData, "DATA\\v_kami01.ogg", EntryKind::Sound, 0, 0, 0, 83, 0, "first visit voice (one-shot)");
 
     // ---- DATA2.LE7 ----
     add(kData2, "DATA2\\ver.txt", EntryKind::Version, 0, 0, 0, 179, 14, "start-up version check");
@@ -199,13 +209,15 @@ const std::vector<LangTextRow>& LangTextRows() {
             {221, "The second seal.\nThe story goes on.", "The second seal.\nThe story goes on.", ""},
             {222, "The third seal.\nThe story goes on.", "The third seal.\nThe story goes on.", ""},
             {223, "The fourth seal.\nThe story goes on.", "The fourth seal.\nThe story goes on.", ""},
-            {224, "The fifth seal glows.\nThe story goes on.", "The fifth seal glows.\nThe story goes on.", ""},
+            {224, "The fifth seal glows.\nThe story goes on.", "The fifth seal glows.\nThe story goes on.",
+             ""},
             {225, "The sixth seal.\nThe story goes on.", "The sixth seal.\nThe story goes on.", ""},
             {226, "The end of the road.\nThe story goes on.", "The end of the road.\nThe story goes on.", ""},
             {227, "The light returns.\nThe story goes on.", "The light returns.\nThe story goes on.", ""},
             {228, "Interlude.\nThe story goes on.", "Interlude.\nThe story goes on.", ""},
             {229, "The last battle.\nThe story goes on.", "The last battle.\nThe story goes on.", ""},
-            {230, "The god of the tower.\nThe story goes on.", "The god of the tower.\nThe story goes on.", ""},
+            {230, "The god of the tower.\nThe story goes on.", "The god of the tower.\nThe story goes on.",
+             ""},
             {231, "The final seal.\nThe story goes on.", "The final seal.\nThe story goes on.", ""},
             {232, "The seals are whole.", "The seals are whole.", ""},
             {233, "And the world goes on.", "And the world goes on.", ""},
@@ -261,8 +273,8 @@ const std::vector<LangTextRow>& LangTextRows() {
             {651, "Squads can be formed anew.", "Squads can be formed anew.", ""},
             {652, "Soldiers grow as they fight.", "Soldiers grow as they fight.", ""},
             {653, "Hint 653.", "Hint 653.", ""},
-            {654, "Stages cleared once give their goals again.", "Stages cleared once give their goals again.",
-             ""},
+            {654, "Stages cleared once give their goals again.",
+             "Stages cleared once give their goals again.", ""},
             {655, "Hint 655.", "Hint 655.", ""},
             {656, "Hint 656.", "Hint 656.", ""},
             {657, "Hint 657.", "Hint 657.", ""},
@@ -326,7 +338,8 @@ const std::vector<LangTextRow>& LangTextRows() {
             {728, "Thank you for playing.", "Thank you for playing.", ""},
             {729, "-", "-", ""},
             {730, "-", "-", ""},
-            {731, "Treasure mission complete: %s\nReward: %s", "Treasure mission complete: %s\nReward: %s", "ss"},
+            {731, "Treasure mission complete: %s\nReward: %s", "Treasure mission complete: %s\nReward: %s",
+             "ss"},
             {732, "First Steps", "First Steps", ""},
             {733, "Second Stage", "Second Stage", ""},
             {734, "Equipped", "Equipped", ""},
@@ -374,9 +387,11 @@ const std::vector<LangTextRow>& LangTextRows() {
             {193, "By HP and SP", "By HP and SP", ""},
             {194, "Take everyone out", "Take everyone out", ""},
             {195, "Fill the squads", "Fill the squads", ""},
-            {196, "There are no soldiers to form squads with.", "There are no soldiers to form squads with.", ""},
+            {196, "There are no soldiers to form squads with.", "There are no soldiers to form squads with.",
+             ""},
             {197, "Take every soldier out of the squads?", "Take every soldier out of the squads?", ""},
-            {198, "Put the reserve soldiers into the squads?", "Put the reserve soldiers into the squads?", ""},
+            {198, "Put the reserve soldiers into the squads?", "Put the reserve soldiers into the squads?",
+             ""},
             {200, "Move %d %s %s where?", "Move %d %s %s where?", "dss"},
             {206, "By force", "By force", ""},
             {207, "Unequipped first", "Unequipped first", ""},
@@ -392,6 +407,7 @@ const std::vector<LangTextRow>& LangTextRows() {
             {749, "The battle goes on.", "The battle goes on.", ""},
         };
         AppendArmyScreenTexts(r); // army screens
+        AppendMapScreenTexts(r);  // area map, hub and battle result
         return r;
     }();
     return rows;
