@@ -544,7 +544,7 @@ int PickSquads(uint16_t* out, int count, const char* prompt) {
                     if (r == 2) break;
                 } else if (pressed & (kInLeft | kInEsc)) {
                     PlayUiSound(5);
-                    return 0;
+                    return DrainInput(true) == -1 ? -1 : 0;
                 }
             }
         } else if (pressed & kInEsc) {
@@ -570,7 +570,7 @@ int PickSquads(uint16_t* out, int count, const char* prompt) {
                     PlayUiSound(5);
                     armyScreenState.prompt = nullptr;
                     RefreshSceneHud();
-                    return 0;
+                    return DrainInput(true) == -1 ? -1 : 0;
                 }
             }
         }
@@ -586,7 +586,8 @@ int PickSquads(uint16_t* out, int count, const char* prompt) {
         if (EndFrame(1) == -1) return -1;
         Autosave();
     }
-    return 0;
+    // The key or click of the last pick is let go before the caller's next frame.
+    return DrainInput(true) == -1 ? -1 : 0;
 }
 
 int RunAreaMap() {

@@ -523,11 +523,9 @@ int RunHub() {
                 cmd = 2;
             else if ((now & kInX) && CanChangePlatoons())
                 cmd = 4;
-            else if (now & kInLeft) {
+            else if (now & kInLeft)
                 cmd = 5;
-                s.listFocus = 0;
-                s.keyButton = 5;
-            } else if (s.listFocus) {
+            else if (s.listFocus) {
                 if (!listView.KeyUpdate(true) && (now & kInEnter)) {
                     if (PickHubPlatoon(set, listView.cursorRow) == -1) return -1;
                 }

@@ -11,6 +11,7 @@
 #include "screens/base/base_phase.h"
 #include "screens/map/area_map.h"
 #include "screens/map/stage_grid_view.h"
+#include "screens/army/army_screen_state.h"
 
 namespace {
 
@@ -182,6 +183,120 @@ TEST_F(AreaMap, AStageIsChosenOrTheArmyReturnsToTheBase) {
           }},
          {"window closes in the loop", KeySequence({"enter"}, 20, 40) + "@400 close\n", -1}},
         SetUpSecondVisit);
+}
+
+} // namespace
+
+namespace {
+
+using maptest::MapTest;
+using StageCells = MapTest;
+
+TEST_F(StageCells, ACellAnswersByWhatIsKnownOfItsStage) {
+    const StageCell hidden{2, 0, 0}, plain{1, 0, 0}, special{5, 0, 1};
+    gameState.stageProgress[5].flags = kStageRevealed | kStageOpen;
+    struct Row {
+        const char* name;
+        const StageCell* cell;
+        uint16_t flags; // of the cell's stage
+        uint32_t turn;
+        std::vector<std::string> shown;
+        int sound;
+    } rows[] = {
+        {"not revealed", &hidden, 0, 3, {}, 2},
+        {"revealed, not open", &plain, kStageRevealed, 3, {}, 1},
+        {"stage 1 on turn 2", &plain, kStageRevealed | kStageOpen | kStageCleared, 2, {"m59"}, -1},
+        {"first choice of a special cell", &special, kStageRevealed | kStageOpen, 3, {}, 25},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        uitest::CheckModalContract([&] { return SelectStageCell(*r.cell); },
+                                   {{r.name, camptest::EnterPulses(6, 10), 0,
+                                     [&] {
+                                         EXPECT_EQ(camptest::Shown(), r.shown);
+                                         if (r.sound >= 0) {
+                                             const auto& s = uitest::Sounds();
+                                             EXPECT_NE(std::find(s.begin(), s.end(), r.sound), s.end())
+                                                 << "sound " << r.sound;
+                                         }
+                                     }}},
+                                   [&] {
+                                       camptest::ResetCampaign();
+                                       MapTest::ResetArmy();
+                                       gameState.turnNumber = r.turn;
+                                       gameState.stageProgress[r.cell->stage].flags = r.flags;
+                                   });
+    }
+    // The banner shows once: the flag of kind 1 is set, and the next choice goes on to the question.
+    EXPECT_NE(gameState.flags & 0x100u, 0u);
+}
+
+TEST_F(StageCells, TheGridDrawsOnlyInsideTheList) {
+    uitest::TestPicture picture(960, 540, 0x1234);
+    gameState.stageProgress[1].flags = kStageRevealed | kStageOpen | kStageCleared;
+    gameState.stageProgress[2].flags = kStageRevealed | kStageOpen;
+    areaMapState = AreaMapState{};
+    inputState.pointerX = -1;
+    CountStageRows();
+    listView.scroll = 0;
+    DrawStageGrid(picture.View());
+    // Outside the list rectangle nothing changes.
+    for (auto [x, y] : {std::pair{100, 100}, std::pair{265, 300}, std::pair{500, 102}, std::pair{500, 502}})
+        EXPECT_EQ(picture.At(x, y), 0x1234) << x << "," << y;
+    // Stage 1's cell picture (column 2, row 0) and the link down to stage 2 are drawn.
+    int changed = 0;
+    for (int y = 113; y < 113 + 48; ++y)
+        for (int x = 266 + 40 + 192; x < 266 + 40 + 192 + 64; ++x)
+            changed += picture.At(x, y) != 0x1234;
+    EXPECT_GT(changed, 0);
+    // A hidden stage's cell (stage 47 at column 0, row 0) stays empty.
+    int hidden = 0;
+    for (int y = 113; y < 113 + 48; ++y)
+        for (int x = 266 + 40; x < 266 + 40 + 40; ++x)
+            hidden += picture.At(x, y) != 0x1234;
+    EXPECT_EQ(hidden, 0);
+}
+
+TEST_F(StageCells, SquadsArePickedInOrderAndThePromptIsTakenBack) {
+    uint16_t picks[2] = {9, 9};
+    int a = 0, b = 0;
+    auto setup = [&] {
+        camptest::ResetCampaign();
+        MapTest::ResetArmy();
+        gameState.turnNumber = 8;
+        gameState.sceneMode = kSceneAreaMap;
+        const CPlaNode& platoon = gameState.plaNodeTable[GetPlayerSquadParent()];
+        a = platoon.children[0];
+        b = platoon.children[1];
+        for (int squad : {a, b}) {
+            const int slot = CreateChr(false, 3, 0, 1, false, 0, 0);
+            ASSERT_GE(AttachUnitToNode(squad, &gameState.chrTable[slot]), 0);
+        }
+    };
+    auto run = [&] { return PickSquads(picks, 2, "Choose two squads"); };
+    uitest::CheckModalContract(
+        run,
+        {{"two picks", KeySequence({"enter", "down", "enter"}, 20, 40), 0,
+          [&] {
+              EXPECT_EQ(picks[0], a);
+              EXPECT_EQ(picks[1], b);
+              EXPECT_EQ(armyScreenState.prompt, nullptr);
+          }},
+         {"a pick taken back, then two",
+          KeySequence({"enter", "enter", "down", "enter", "up", "enter"}, 20, 40), 0,
+          [&] {
+              EXPECT_EQ(picks[0], b);
+              EXPECT_EQ(picks[1], a);
+              EXPECT_EQ(armyScreenState.prompt, nullptr);
+          }},
+         {"cancelled", KeySequence({"enter", "esc"}, 20, 40), 0,
+          [&] {
+              EXPECT_EQ(picks[0], a);
+              EXPECT_EQ(picks[1], 0);
+              EXPECT_EQ(armyScreenState.prompt, nullptr);
+          }},
+         {"window closes", "@30 close\n", -1, [&] { EXPECT_EQ(armyScreenState.prompt, nullptr); }}},
+        setup);
 }
 
 } // namespace
