@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,74 @@ TEST_F(Hub, ThePlatoonListHoldsTheFourSquads) {
     ResetButtonSetList(set);
     EXPECT_EQ(battleObject.armyList.owner[0], -1);
     EXPECT_EQ(listView.scroll, 0);
+}
+
+TEST_F(Hub, TheListTabSortsOnlyAPlatoonOfMoreThanTwo) {
+    struct Row {
+        const char* name;
+        int soldiers;
+        std::string script;
+        uint16_t sortAfter;
+        bool unsaved;
+        int sound;
+    } rows[] = {
+        {"two soldiers: message 199", 2, camptest::EnterPulses(4, 10), 0, false, 1},
+        {"second key chosen", 3, "@10 key down down\n@13 key down up\n@30 key enter down\n@33 key enter up\n",
+         1, true, -1},
+    };
+    for (const Row& r : rows) {
+        uitest::CheckModalContract(ChooseListSortOrder,
+                                   {{r.name, r.script, 0,
+                                     [&] {
+                                         EXPECT_EQ(gameState.listSort[1], r.sortAfter);
+                                         EXPECT_EQ((campaignFlags & kCampaignUnsaved) != 0, r.unsaved);
+                                         if (r.sound >= 0) {
+                                             const auto& s = uitest::Sounds();
+                                             EXPECT_NE(std::find(s.begin(), s.end(), r.sound), s.end());
+                                         }
+                                     }}},
+                                   [&] {
+                                       SetUp();
+                                       gameState.sceneMode = kSceneHub;
+                                       hubState.listShown = 1;
+                                       for (int i = 0; i < r.soldiers; ++i)
+                                           AddSoldier(i % 4);
+                                       CButtonSet set;
+                                       FillHubPlatoonList(set);
+                                       campaignFlags = 0;
+                                   });
+    }
+}
+
+TEST_F(Hub, ChoosingHeroTwosSquadForHeroOneSwapsThem) {
+    CButtonSet set;
+    int row = -1;
+    auto setup = [&] {
+        SetUp();
+        AddSoldier(0);
+        AddSoldier(1);
+        gameState.sceneMode = kSceneHub;
+        gameState.heroSquads[0] = static_cast<uint16_t>(Squad(0));
+        gameState.heroSquads[1] = static_cast<uint16_t>(Squad(1));
+        hubState.listShown = 1;
+        FillHubPlatoonList(set);
+        for (int i = 0; i < 4; ++i)
+            if (battleObject.armyList[i].item == Squad(1)) row = i;
+        campaignFlags = 0;
+    };
+    uitest::CheckModalContract([&] { return PickHubPlatoon(set, row); },
+                               {{"hero 1 takes it", camptest::EnterPulses(3, 10), 0,
+                                 [&] {
+                                     EXPECT_EQ(gameState.heroSquads[0], Squad(1));
+                                     EXPECT_EQ(gameState.heroSquads[1], Squad(0));
+                                     EXPECT_NE(campaignFlags & kCampaignUnsaved, 0u);
+                                 }},
+                                {"cancelled", "@10 key esc down\n@13 key esc up\n", 0,
+                                 [&] {
+                                     EXPECT_EQ(gameState.heroSquads[0], Squad(0));
+                                     EXPECT_EQ(gameState.heroSquads[1], Squad(1));
+                                 }}},
+                               setup);
 }
 
 TEST_F(Hub, TheHubGoesOnOrTheWindowCloses) {
