@@ -649,6 +649,14 @@ int ShowRankingList() {
     return WaitClick();
 }
 
+int LoadResultPictures() {
+    if (OpenArchive(kArchiveData, false) != 0) return -1;
+    const bool loaded = LoadVhFromArchive(sceneSurfaces[1], "DATA\\RESULT.VH", kArchiveData) == 0 &&
+                        LoadVhaFromArchive(sceneVha, "DATA\\RESULT.VHA", kArchiveData) == 0;
+    CloseArchive();
+    return loaded ? 0 : -1;
+}
+
 int RunBattleResult() {
     cursorShape = 2;
     gameState.sceneMode = kSceneResult;
@@ -675,12 +683,7 @@ int RunBattleResult() {
             PlayUiSound(3);
         }
     }
-    if (OpenArchive(kArchiveData, false) != 0) return -1;
-    const bool loaded = LoadVhFromArchive(sceneSurfaces[1], "DATA\\RESULT.VH", kArchiveData) == 0 &&
-                        LoadVhaFromArchive(sceneVha, "DATA\\RESULT.VHA", kArchiveData) == 0;
-    CloseArchive();
-    if (!loaded) return -1;
-    if (PlayMusic(17, 1) == -1) return -1;
+    if (LoadResultPictures() == -1 || PlayMusic(17, 1) == -1) return -1;
 
     resultBestUnit = FindBestUnit();
     if (ShowNewSkillSlots() == -1 || ShowBattleExperience() == -1) return -1;

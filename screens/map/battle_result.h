@@ -15,6 +15,8 @@ extern const uint16_t arenaLadderRewards[2][20];
 
 // The whole sequence: 0, or -1 when the window is closing (or the result pictures fail).
 int RunBattleResult();
+// The result picture and its panels ("DATA\RESULT.VH", "DATA\RESULT.VHA"). 0 / -1.
+int LoadResultPictures();
 int ShowNewSkillSlots();
 int ShowBattleExperience();
 int ShowFoundItems();

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -172,6 +173,68 @@ TEST_F(Result, TheRankingReplyIsBoundedAndNeedsItsMark) {
     FormatRankingList(text, sizeof text, own, entries, n);
     EXPECT_LT(std::strlen(text), sizeof text);
     EXPECT_NE(std::string(text).find("$03rd$-"), std::string::npos);
+}
+
+TEST_F(Result, FoundItemPagesShowEveryPlateOnce) {
+    struct Row {
+        const char* name;
+        int found;
+        int arrivals; // sound 12: a plate reached its place
+        int none;     // sound 1: nothing was found
+    } rows[] = {{"none", 0, 0, 1}, {"ten", 10, 10, 0}, {"eleven", 11, 11, 0}};
+    for (const Row& r : rows) {
+        uitest::CheckModalContract(ShowFoundItems,
+                                   {{r.name, camptest::EnterPulses(10, 60), 0,
+                                     [&] {
+                                         const auto& s = uitest::Sounds();
+                                         EXPECT_EQ(std::count(s.begin(), s.end(), 12), r.arrivals);
+                                         EXPECT_EQ(std::count(s.begin(), s.end(), 1), r.none);
+                                         for (int i = 0; i < r.found; ++i)
+                                             EXPECT_EQ(gameState.itemTable[20 + i].flags,
+                                                       kItemInUse | kItemFoundQuietly);
+                                     }}},
+                                   [&] {
+                                       SetUp();
+                                       ASSERT_EQ(LoadResultPictures(), 0);
+                                       ResetFoundItemWalk();
+                                       for (int i = 0; i < r.found; ++i) {
+                                           gameState.itemTable[20 + i].kind = 1;
+                                           gameState.itemTable[20 + i].flags = kItemInUse | kItemNewThisStage;
+                                       }
+                                   });
+    }
+}
+
+TEST_F(Result, ALadderWinTakesTheRowAndItsReward) {
+    struct Row {
+        const char* name;
+        int place, opponentRow;
+        bool taken;
+    } rows[] = {{"a better row", 5, 2, true}, {"not better", 2, 4, false}};
+    for (const Row& r : rows) {
+        uitest::CheckModalContract(RunBattleResult,
+                                   {{r.name, camptest::EnterPulses(20, 10), 0,
+                                     [&] {
+                                         EXPECT_EQ(gameState.arenaPlace[0],
+                                                   r.taken ? r.opponentRow : r.place);
+                                         const int kind = arenaLadderRewards[0][r.opponentRow];
+                                         int rewards = 0;
+                                         for (int slot = 1; slot <= kLastItemSlot; ++slot)
+                                             rewards += ItemInUse(slot) && ItemAt(slot).kind == kind;
+                                         EXPECT_EQ(rewards, r.taken ? 1 : 0);
+                                         EXPECT_EQ(versusState.flags & 0x4u, 0u);
+                                     }}},
+                                   [&] {
+                                       SetUp();
+                                       std::memset(gameState.itemTable, 0, sizeof gameState.itemTable);
+                                       std::memset(&versusState, 0, sizeof versusState);
+                                       versusState.flags = 1; // a versus battle won by side 0
+                                       versusState.kind = 1;
+                                       versusState.platoonsPerSide = 1;
+                                       versusState.selection[6] = r.opponentRow;
+                                       gameState.arenaPlace[0] = static_cast<uint8_t>(r.place);
+                                   });
+    }
 }
 
 TEST_F(Result, TheSequenceRunsAndTheWindowCanClose) {
