@@ -33,8 +33,12 @@ DamageStats* UnitStats(const CChr& unit);
 // Whether the rules keep statistics for the unit: the player's side, or anyone in versus.
 bool KeepsStats(const CChr& unit);
 
-// Sound bits requested only when the unit lies inside the field window.
-void RequestUnitSound(const CChr& unit, int word, uint32_t bits);
+// Effects over a unit, lifted by the terrain under it: a blast, a critical hit, a status icon
+// (kind 0 blocked or resisted, 1 guarded or barrier) and a slaying hit.
+void ChrSpawnBlastEffect(const CChr& unit);
+void ChrSpawnCriticalEffect(const CChr& unit);
+void ChrSpawnStatusEffect(const CChr& unit, int kind);
+void ChrSpawnSlayEffect(const CChr& unit);
 
 // Starts a melee, ranged or thrown attack on the target (which must have HP).
 void ChrBeginAttack(CChr& unit, CChr& target, bool ranged, bool thrown);

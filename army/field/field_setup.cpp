@@ -5,6 +5,7 @@
 #include "army/field/field_objects.h"
 #include "army/field/field_reset.h"
 #include "army/field/field_state.h"
+#include "army/field/rule_hooks.h"
 #include "army/field_hooks.h"
 #include "army/new_game.h"
 #include "army/terrain/field_grid.h"
@@ -45,4 +46,6 @@ void InstallFieldHooks() {
     // The effect pool and the field objects.
     InstallEffectHooks();
     InstallFieldObjects();
+    // Combat's craters, area attacks and pushes for the rules.
+    InstallFieldRuleHooks();
 }
