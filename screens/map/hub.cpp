@@ -9,6 +9,7 @@
 #include "army/field/field_ambient.h"
 #include "army/field/field_hud.h"
 #include "army/field/field_state.h"
+#include "army/field/field_tick.h"
 #include "army/formation.h"
 #include "army/game_state.h"
 #include "army/game_tables.h"
@@ -50,7 +51,6 @@
 
 HubState hubState;
 CButtonSet* hubButtonSet = nullptr;
-int (*hubLeavePromptHook)(int reason) = nullptr;
 
 namespace {
 
@@ -111,7 +111,6 @@ int HubMenuChoice(const char* const* texts, int count, int initial) {
     args.drawEntry = DrawHubMenuIcon;
     args.japaneseFont = IsJapanese();
     args.initial = InPointerMode() ? -1 : initial;
-    args.disabledMask = hubLeavePromptHook ? 0u : 1u << (count - 1);
     const int c = ChoiceDialog(args);
     if (savedScreen.pixels) DrawMenuBackdrop(savedScreen.GetView());
     return c;
@@ -258,7 +257,7 @@ int RunHubPauseMenu() {
         if (c == -1) return -1;
         if (c == 1) return 1;
         if (c != 2) return 0;
-        const int r = hubLeavePromptHook ? hubLeavePromptHook(0) : 0;
+        const int r = LeaveFieldPrompt(0);
         if (r == -1) return -1;
         if (r == 1) return 2;
         initial = 1;
@@ -279,7 +278,7 @@ int RunHubHelpMenu() {
             continue;
         }
         if (c != 3) return 0;
-        const int r = hubLeavePromptHook ? hubLeavePromptHook(0) : 0;
+        const int r = LeaveFieldPrompt(0);
         if (r == -1) return -1;
         if (r == 1) return 1;
         initial = 2;

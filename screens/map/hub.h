@@ -38,10 +38,6 @@ void RotateHeroSquads();
 // Hero h (0 or 1) takes the squad; when it was the other hero's, the two swap.
 void AssignHeroSquad(int hero, uint16_t squad);
 
-// The battle field's question whether to leave the stage (reason 0: the player asked); 1 leave,
-// 0 stay, -1. Set by the program entry; while unset the menus' leave entries are disabled.
-extern int (*hubLeavePromptHook)(int reason);
-
 // 0 stay, 1 go on, 2 leave, -1.
 int RunHubPauseMenu();
 // 0 stay, 1 leave, -1.
