@@ -179,8 +179,8 @@ int CrossFadeMap(int frames) {
 
 // The two-way question of the right panel's Left key. 1 the choice gave command 7.
 int AskBackOrNext() {
-    static char back[] = "$3BACK$-";
-    static char next[] = "$0NEXT$-";
+    static constexpr const char* back = "$3BACK$-";
+    static constexpr const char* next = "$0NEXT$-";
     const char* texts[2] = {back, next};
     DrawAreaMap(screenView, 1);
     ApplyShadeTable(screenView, 3);
