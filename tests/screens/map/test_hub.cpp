@@ -156,16 +156,23 @@ TEST_F(Hub, TheHubGoesOnOrTheWindowCloses) {
     // answers OK.
     std::string goOn = camptest::EnterPulses(30, 10);
     goOn += "@700 button right down\n@703 button right up\n";
-    uitest::CheckModalContract(RunHub,
-                               {{"go on", goOn, 0,
-                                 [] {
-                                     EXPECT_EQ(gameState.sceneMode, kSceneField);
-                                     EXPECT_EQ(fieldState.flags & 0x100u, 0u);
-                                     EXPECT_NE(gameState.flags & 0x40000u, 0u);
-                                     EXPECT_EQ(camptest::Shown(), (std::vector<std::string>{"m644", "m645"}));
-                                 }},
-                                {"window closes", "@40 close\n", -1}},
-                               setup);
+    uitest::CheckModalContract(
+        RunHub,
+        {{"go on", goOn, 0,
+          [] {
+              EXPECT_EQ(gameState.sceneMode, kSceneField);
+              EXPECT_EQ(fieldState.flags & 0x100u, 0u);
+              EXPECT_NE(gameState.flags & 0x40000u, 0u);
+              EXPECT_EQ(camptest::Shown(), (std::vector<std::string>{"m644", "m645"}));
+          }},
+         {"the pause menu goes on", camptest::EnterPulses(30, 10) + "@700 key esc down\n@703 key esc up\n", 0,
+          [] {
+              EXPECT_EQ(gameState.sceneMode, kSceneField);
+              const auto& s = uitest::Sounds();
+              EXPECT_NE(std::find(s.begin(), s.end(), 21), s.end()) << "the menu's sound";
+          }},
+         {"window closes", "@40 close\n", -1}},
+        setup);
 }
 
 } // namespace
