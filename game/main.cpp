@@ -17,6 +17,9 @@
 #include "screens/campaign/records.h"
 #include "screens/campaign/system_menu.h"
 #include "screens/campaign/treasure_missions.h"
+#include "screens/map/area_map.h"
+#include "screens/map/battle_result.h"
+#include "screens/map/hub.h"
 #include "screens/scene_redraw.h"
 #include "screens/settings.h"
 #include "screens/title.h"
@@ -26,15 +29,7 @@ namespace {
 // Scenes not built yet: each shows a plain screen that says so, until its own code lands and
 // sets its hook instead.
 void InstallPlaceholderScenes() {
-    gameLoopHooks.runAreaMap = [] { return RunPlaceholderScene("area map"); };
     gameLoopHooks.runFieldBattle = [](int) { return RunPlaceholderScene("battle field"); };
-}
-
-// The battle field's calls into the screens (the rest follow as their screens land).
-void InstallFieldSceneHooks() {
-    fieldSceneHooks.drawScene = DrawSceneBackground;
-    fieldSceneHooks.refreshSceneHud = RefreshSceneHud;
-    fieldSceneHooks.backdropView = &backdropView;
 }
 
 // The title, the settings and the base phase with its army list panel.
@@ -47,6 +42,28 @@ void InstallBaseScenes() {
     h.runSettings = RunSettings;
     h.runBaseListTab = RunBaseListTab;
     h.baseMenuInputs = CurrentBaseMenuInputs;
+}
+
+// The battle field's calls into the screens (the rest follow as their screens land).
+void InstallFieldSceneHooks() {
+    fieldSceneHooks.drawScene = DrawSceneBackground;
+    fieldSceneHooks.refreshSceneHud = RefreshSceneHud;
+    fieldSceneHooks.backdropView = &backdropView;
+}
+
+// The area map with its stage grid, the hub and the battle result; the field reaches the hub and
+// the result through its scene hooks.
+void InstallMapScenes() {
+    gameLoopHooks.runAreaMap = RunAreaMap;
+    SceneRedrawHooks& h = sceneRedrawHooks;
+    h.drawAreaMap = DrawAreaMap;
+    h.refreshAreaMapHud = RefreshAreaMapHud;
+    h.drawHub = DrawHub;
+    h.refreshHubHud = RefreshHubHud;
+    h.runHubHelpMenu = RunHubHelpMenu;
+    h.chooseListSortOrder = ChooseListSortOrder;
+    fieldSceneHooks.runHub = RunHub;
+    fieldSceneHooks.runBattleResult = RunBattleResult;
 }
 
 // Exit status of a game built with an engine hook left unset.
@@ -62,17 +79,18 @@ int main() {
     // The engine's popups (list menu, name dialog) draw over the current scene.
     drawSceneBehindHook = DrawSceneBackground;
     InstallPlaceholderScenes();
-    // The battle field's commands reach the scenes' menu tabs; its pause menu is the field's
-    // menu tab 1.
-    fieldCommandHooks.runMenuTab = RunMenuTab;
-    sceneRedrawHooks.runFieldPauseMenu = RunFieldPauseMenu;
-    InstallFieldSceneHooks();
     InstallBaseScenes();
     // Treasure missions (also completed by the help pages) and the records tab's screens.
     unlockTreasureMissionHook = UnlockTreasureMission;
     sceneRedrawHooks.runRecordsScreen = RunRecordsScreen;
     sceneRedrawHooks.runMonsterInfoMenu = RunMonsterInfoMenu;
     sceneRedrawHooks.runHelpMenu = RunHelpMenu;
+    // The battle field's commands reach the scenes' menu tabs; its pause menu is the field's
+    // menu tab 1.
+    fieldCommandHooks.runMenuTab = RunMenuTab;
+    sceneRedrawHooks.runFieldPauseMenu = RunFieldPauseMenu;
+    InstallFieldSceneHooks();
+    InstallMapScenes();
 
     // Every hook the engine calls must lead somewhere: a gap is a build fault, named here
     // before anything starts.

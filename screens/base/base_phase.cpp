@@ -48,6 +48,7 @@
 #include "screens/campaign/story_events.h"
 #include "screens/campaign/treasure_missions.h"
 #include "screens/campaign/save_shortcuts.h"
+#include "screens/map/area_map.h"
 #include "screens/scene_redraw.h"
 
 namespace {
@@ -246,7 +247,7 @@ int EnterMapScene(int scene) {
 
     AllowAutoSaveRetry();
     if (!(campaignFlags & kCampaignResume) && SaveToCurrentSlot() != 0) autoSaveBlocked = true;
-    if (job.WaitClick(1) == -1) return -1;
+    if (job.WaitClick(1, AreaMapFrameCallback) == -1) return -1;
 
     RefreshSceneHud();
     Sound(9);

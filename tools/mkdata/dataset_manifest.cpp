@@ -6,6 +6,7 @@
 #include "engine/sound/sound.h"
 #include "tools/mkdata/effect_sheet.h"
 #include "tools/mkdata/army_screen_texts.h"
+#include "tools/mkdata/map_screen_texts.h"
 
 namespace {
 
@@ -114,9 +115,9 @@ std::vector<ManifestEntry> MakeManifest() {
     add(kData, "DATA\\op2.vh", EntryKind::VhBackdrop, 1, 960, 540, 14, 0, "new-game intro backdrop");
     add(kData, "DATA\\title.v12", EntryKind::V12Boxes, 4, 640, 360, 12, 0,
         "prologue image (0 Japanese, 1 other) and intro image (2, 3)");
-    add(kData, "DATA\\main.v12", EntryKind::V12Boxes, 96, 48, 24, 1, 0,
+    add(kData, "DATA\\main.v12", EntryKind::V12Boxes, 150, 48, 32, 1, 0,
         "main sprites: title prompt 13, cursors 16-20 and 36, tab icons 53, seal mark 56; army screens' "
-        "badges 37-51, marks 84-92, icons, stars and row pictures");
+        "badges 37-51, marks 84-92, icons, stars and row pictures; job icons 62 + type up to 148");
     add(kData, "DATA\\sys_eff.v12", EntryKind::V12Boxes, 64, 64, 64, 3, 0, "system effects of the cursors");
 
     // The battle field: its panels and sprites, the stage floors and the monster sheets.
@@ -135,6 +136,13 @@ std::vector<ManifestEntry> MakeManifest() {
         add(kData, Keep(names, name), EntryKind::V12Figure, UnitSheetFrames(n + 9), 48, 64, n + 9, 0,
             "monster sheets (type = number + 9)");
     }
+    // Area map, hub and battle result: the hub and result pictures, the result panels, the first
+    // visit's voice.
+    add(kData, "DATA\\HAZAMA.VH", EntryKind::VhBackdrop, 1, 960, 540, 15, 0, "hub backdrop");
+    add(kData, "DATA\\RESULT.VH", EntryKind::VhBackdrop, 1, 960, 540, 16, 0, "battle result backdrop");
+    add(kData, "DATA\\RESULT.VHA", EntryKind::VhaBoxes, 4, 960, 58, 17, 0,
+        "battle result panels: 0 header, 1-2 experience rows, 3 found items");
+    add(kData, "DATA\\v_kami01.ogg", EntryKind::Sound, 0, 0, 0, 83, 0, "first visit voice (one-shot)");
 
     // ---- DATA2.LE7 ----
     add(kData2, "DATA2\\ver.txt", EntryKind::Version, 0, 0, 0, 179, 14, "start-up version check");
@@ -442,6 +450,10 @@ const std::vector<LangTextRow>& LangTextRows() {
         return r;
     }();
     return withArmyScreens;
+            {87, "-", "-", ""},
+            {88, "-", "-", ""},
+            {727, "-", "-", ""},
+            {729, "-", "-", ""},
 }
 
 const std::vector<SysTextRow>& SysTextRows() {

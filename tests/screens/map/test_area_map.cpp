@@ -1,0 +1,302 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "army/game_tables.h"
+#include "army/session_state.h"
+#include "army/stage_grid.h"
+#include "engine/app/random.h"
+#include "engine/ui/list_view.h"
+#include "map_test_env.h"
+#include "screens/base/base_phase.h"
+#include "screens/map/area_map.h"
+#include "screens/map/stage_grid_view.h"
+#include "screens/army/army_screen_state.h"
+
+namespace {
+
+using maptest::MapTest;
+
+// Key presses spaced `step` pumps apart from pump `first` on.
+std::string KeySequence(const std::vector<std::string>& keys, int first, int step) {
+    std::string s;
+    int at = first;
+    for (const std::string& k : keys) {
+        if (k == "rclick") {
+            s += "@" + std::to_string(at) + " button right down\n@" + std::to_string(at + 3) +
+                 " button right up\n";
+        } else {
+            s += "@" + std::to_string(at) + " key " + k + " down\n@" + std::to_string(at + 3) + " key " + k +
+                 " up\n";
+        }
+        at += step;
+    }
+    return s;
+}
+
+std::vector<std::string> Repeat(const std::vector<std::string>& pattern, int times) {
+    std::vector<std::string> out;
+    for (int i = 0; i < times; ++i)
+        out.insert(out.end(), pattern.begin(), pattern.end());
+    return out;
+}
+
+using AreaMap = MapTest;
+
+TEST_F(AreaMap, StageCellAtClampsToTheGrid) {
+    struct Case {
+        int x, y, scroll, column, row;
+    } cases[] = {
+        {266 + 26, 103 - 4, 0, 0, 0}, // the first cell's corner
+        {0, 0, 0, 0, 0},              // left of and above the list: held at 0
+        {266 + 26 + 96 * 2 + 5, 103 + 94 + 10, 0, 2, 1},
+        {959, 539, 0, 5, 4},         // right of the last column: column 5
+        {400, 110, 94 * 3, 1, 3},    // the scroll moves the rows
+        {400, 110, 94 * 200, 1, 89}, // far below: row 89
+    };
+    for (const Case& c : cases) {
+        listView.scroll = c.scroll;
+        int column = -1, row = -1;
+        StageCellAt(c.x, c.y, &column, &row);
+        EXPECT_EQ(column, c.column) << c.x << "," << c.y;
+        EXPECT_EQ(row, c.row) << c.x << "," << c.y;
+    }
+    listView.scroll = 0;
+}
+
+TEST_F(AreaMap, GridRowsFollowTheLastRevealedRow) {
+    gameState.stageProgress[1].flags = kStageRevealed | kStageOpen;
+    EXPECT_EQ(CountStageRows(), 0);
+    EXPECT_EQ(listView.contentHeight, 104);
+    gameState.stageProgress[63].flags = kStageRevealed;
+    EXPECT_EQ(CountStageRows(), 13);
+    EXPECT_EQ(listView.contentHeight, 13 * 94 + 104);
+    EXPECT_EQ(listView.rowHeight, 94);
+    EXPECT_EQ(listView.wheelStep, 23);
+    ASSERT_NE(StageCellOf(2, 13), nullptr);
+    EXPECT_EQ(StageCellOf(2, 13)->stage, 63);
+    EXPECT_EQ(StageCellOf(6, 0), nullptr);
+    EXPECT_EQ(StageCellOf(0, 16), nullptr); // the end marker's row is not a cell
+}
+
+TEST_F(AreaMap, AStageNeverClearedAlwaysGetsItsFixedSeed) {
+    const int stage = 2;
+    gameState.stageProgress[stage].flags = kStageOpen | kStageRevealed;
+    versusState.flags = 1;
+    SeedRand(randState, 5);
+    EXPECT_EQ(ConfirmChosenStage(stage), 0);
+    EXPECT_EQ(areaMapResult, 1);
+    EXPECT_EQ(versusState.flags & 1u, 0u);
+    EXPECT_EQ(gameState.areaSeed, stageTable[stage].fixedAreaSeed);
+
+    gameState.stageProgress[stage].flags |= kStageCleared;
+    SeedRand(randState, 5);
+    RandState copy = randState;
+    ConfirmChosenStage(stage);
+    EXPECT_EQ(gameState.areaSeed, RandNext(copy) & 0x7FFFFFFF);
+    const uint32_t first = gameState.areaSeed;
+    ConfirmChosenStage(stage);
+    EXPECT_NE(gameState.areaSeed, first); // a fresh draw each time
+}
+
+TEST_F(AreaMap, PickedSquadsToggleAndKeepTheirOrder) {
+    uint16_t picks[3] = {};
+    EXPECT_EQ(TogglePickedSquad(picks, 3, 7), 1);
+    EXPECT_EQ(TogglePickedSquad(picks, 3, 9), 1);
+    EXPECT_EQ(TogglePickedSquad(picks, 3, 7), 0); // picked twice: taken out
+    EXPECT_EQ(picks[0], 9);
+    EXPECT_EQ(picks[1], 0);
+    EXPECT_EQ(TogglePickedSquad(picks, 3, 11), 1);
+    EXPECT_EQ(TogglePickedSquad(picks, 3, 7), 1);
+    EXPECT_EQ((std::vector<uint16_t>{picks[0], picks[1], picks[2]}), (std::vector<uint16_t>{9, 11, 7}));
+    EXPECT_EQ(TogglePickedSquad(picks, 3, 12), -1); // full
+    EXPECT_EQ(TogglePickedSquad(picks, 3, 11), 0);
+    EXPECT_EQ((std::vector<uint16_t>{picks[0], picks[1], picks[2]}), (std::vector<uint16_t>{9, 7, 0}));
+}
+
+TEST_F(AreaMap, TheFirstVisitGoesStraightToStageOne) {
+    auto setup = [this] {
+        camptest::ResetCampaign();
+        MapTest::ResetArmy();
+        gameState.turnNumber = 2;
+        gameState.arenaPlace[0] = 0;
+        gameState.arenaPlace[1] = 4;
+        gameState.itemTable[700].flags = kItemInUse | kItemFoundQuietly;
+        gameState.itemTable[701].flags = kItemInUse | kItemFoundQuietly;
+    };
+    uitest::CheckModalContract(RunAreaMap,
+                               {{"first visit", camptest::EnterPulses(10), 0,
+                                 [] {
+                                     EXPECT_EQ(areaMapResult, 1);
+                                     EXPECT_EQ(gameState.sceneMode, kSceneAreaMap);
+                                     EXPECT_EQ(gameState.currentStage, 1);
+                                     EXPECT_EQ(gameState.areaSeed, stageTable[1].fixedAreaSeed);
+                                     EXPECT_EQ(camptest::Shown(), std::vector<std::string>{"p41"});
+                                     EXPECT_EQ(gameState.arenaPlace[0], kArenaLadderRows);
+                                     EXPECT_EQ(gameState.arenaPlace[1], 4);
+                                     EXPECT_EQ(gameState.itemTable[700].flags & kItemFoundQuietly, 0);
+                                     EXPECT_NE(gameState.itemTable[701].flags & kItemFoundQuietly, 0);
+                                     const CPlaNode& platoon = gameState.plaNodeTable[GetPlayerSquadParent()];
+                                     EXPECT_EQ(gameState.heroSquads[0], platoon.children[0]);
+                                     EXPECT_EQ(gameState.heroSquads[1], platoon.children[1]);
+                                 }},
+                                {"window closes on the page", "@5 close\n", -1}},
+                               setup);
+}
+
+// A campaign past its first stage: stage 1 cleared, the first squad formed.
+void SetUpSecondVisit() {
+    camptest::ResetCampaign();
+    MapTest::ResetArmy();
+    gameState.turnNumber = 3;
+    gameState.flags |= kGameFlagFirstSquadFormed;
+    gameState.stageProgress[1].flags = kStageOpen | kStageRevealed | kStageCleared;
+    // Stage 2 was revealed on an earlier visit, so no new-stage message interrupts.
+    gameState.stageProgress[2].flags = kStageOpen | kStageRevealed;
+}
+
+TEST_F(AreaMap, AStageIsChosenOrTheArmyReturnsToTheBase) {
+    camptest::TempExeFolder folder("area_map_runs");
+    const std::string confirmStage = KeySequence(Repeat({"enter"}, 30), 20, 40);
+    // Down moves the keyboard cursor 4 -> 5 (the arena notice) -> 8 (return to the base).
+    const std::string toBase = KeySequence(Repeat({"down", "down", "enter"}, 12), 20, 40);
+    // Entry 2 of the stage choice opens the leading-platoon list; Left offers BACK / NEXT.
+    const std::string viaSquads =
+        KeySequence({"enter"}, 20, 40) +
+        KeySequence(Repeat({"right", "enter", "down", "enter", "left", "down", "enter", "enter"}, 4), 400,
+                    40);
+    uitest::CheckModalContract(
+        RunAreaMap,
+        {{"stage chosen", confirmStage, 0,
+          [] {
+              EXPECT_EQ(areaMapResult, 1);
+              EXPECT_EQ(gameState.currentStage, 1);
+              // Stage 1 was cleared: a fresh seed, not the fixed one.
+              EXPECT_NE(gameState.areaSeed, stageTable[1].fixedAreaSeed);
+          }},
+         {"back to the base", toBase, 0, [] { EXPECT_EQ(areaMapResult, 6); }},
+         {"stage chosen with its squads", viaSquads, 0,
+          [] {
+              EXPECT_EQ(areaMapResult, 1);
+              // Confirmed from the leading-platoon list, not from the grid.
+              EXPECT_EQ(areaMapState.mode, kAreaMapPlatoons);
+          }},
+         {"window closes in the loop", KeySequence({"enter"}, 20, 40) + "@400 close\n", -1}},
+        SetUpSecondVisit);
+}
+
+} // namespace
+
+namespace {
+
+using maptest::MapTest;
+using StageCells = MapTest;
+
+TEST_F(StageCells, ACellAnswersByWhatIsKnownOfItsStage) {
+    const StageCell hidden{2, 0, 0}, plain{1, 0, 0}, special{5, 0, 1};
+    gameState.stageProgress[5].flags = kStageRevealed | kStageOpen;
+    struct Row {
+        const char* name;
+        const StageCell* cell;
+        uint16_t flags; // of the cell's stage
+        uint32_t turn;
+        std::vector<std::string> shown;
+        int sound;
+    } rows[] = {
+        {"not revealed", &hidden, 0, 3, {}, 2},
+        {"revealed, not open", &plain, kStageRevealed, 3, {}, 1},
+        {"stage 1 on turn 2", &plain, kStageRevealed | kStageOpen | kStageCleared, 2, {"m59"}, -1},
+        {"first choice of a special cell", &special, kStageRevealed | kStageOpen, 3, {}, 25},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        uitest::CheckModalContract([&] { return SelectStageCell(*r.cell); },
+                                   {{r.name, camptest::EnterPulses(6, 10), 0,
+                                     [&] {
+                                         EXPECT_EQ(camptest::Shown(), r.shown);
+                                         if (r.sound >= 0) {
+                                             const auto& s = uitest::Sounds();
+                                             EXPECT_NE(std::find(s.begin(), s.end(), r.sound), s.end())
+                                                 << "sound " << r.sound;
+                                         }
+                                     }}},
+                                   [&] {
+                                       camptest::ResetCampaign();
+                                       MapTest::ResetArmy();
+                                       gameState.turnNumber = r.turn;
+                                       gameState.stageProgress[r.cell->stage].flags = r.flags;
+                                   });
+    }
+    // The banner shows once: the flag of kind 1 is set, and the next choice goes on to the question.
+    EXPECT_NE(gameState.flags & 0x100u, 0u);
+}
+
+TEST_F(StageCells, TheGridDrawsOnlyInsideTheList) {
+    uitest::TestPicture picture(960, 540, 0x1234);
+    gameState.stageProgress[1].flags = kStageRevealed | kStageOpen | kStageCleared;
+    gameState.stageProgress[2].flags = kStageRevealed | kStageOpen;
+    areaMapState = AreaMapState{};
+    inputState.pointerX = -1;
+    CountStageRows();
+    listView.scroll = 0;
+    DrawStageGrid(picture.View());
+    // Outside the list rectangle nothing changes.
+    for (auto [x, y] : {std::pair{100, 100}, std::pair{265, 300}, std::pair{500, 102}, std::pair{500, 502}})
+        EXPECT_EQ(picture.At(x, y), 0x1234) << x << "," << y;
+    // Stage 1's cell picture (column 2, row 0) and the link down to stage 2 are drawn.
+    int changed = 0;
+    for (int y = 113; y < 113 + 48; ++y)
+        for (int x = 266 + 40 + 192; x < 266 + 40 + 192 + 64; ++x)
+            changed += picture.At(x, y) != 0x1234;
+    EXPECT_GT(changed, 0);
+    // A hidden stage's cell (stage 47 at column 0, row 0) stays empty.
+    int hidden = 0;
+    for (int y = 113; y < 113 + 48; ++y)
+        for (int x = 266 + 40; x < 266 + 40 + 40; ++x)
+            hidden += picture.At(x, y) != 0x1234;
+    EXPECT_EQ(hidden, 0);
+}
+
+TEST_F(StageCells, SquadsArePickedInOrderAndThePromptIsTakenBack) {
+    uint16_t picks[2] = {9, 9};
+    int a = 0, b = 0;
+    auto setup = [&] {
+        camptest::ResetCampaign();
+        MapTest::ResetArmy();
+        gameState.turnNumber = 8;
+        gameState.sceneMode = kSceneAreaMap;
+        const CPlaNode& platoon = gameState.plaNodeTable[GetPlayerSquadParent()];
+        a = platoon.children[0];
+        b = platoon.children[1];
+        for (int squad : {a, b}) {
+            const int slot = CreateChr(false, 3, 0, 1, false, 0, 0);
+            ASSERT_GE(AttachUnitToNode(squad, &gameState.chrTable[slot]), 0);
+        }
+    };
+    auto run = [&] { return PickSquads(picks, 2, "Choose two squads"); };
+    uitest::CheckModalContract(
+        run,
+        {{"two picks", KeySequence({"enter", "down", "enter"}, 20, 40), 0,
+          [&] {
+              EXPECT_EQ(picks[0], a);
+              EXPECT_EQ(picks[1], b);
+              EXPECT_EQ(armyScreenState.prompt, nullptr);
+          }},
+         {"a pick taken back, then two",
+          KeySequence({"enter", "enter", "down", "enter", "up", "enter"}, 20, 40), 0,
+          [&] {
+              EXPECT_EQ(picks[0], b);
+              EXPECT_EQ(picks[1], a);
+              EXPECT_EQ(armyScreenState.prompt, nullptr);
+          }},
+         {"cancelled", KeySequence({"enter", "esc"}, 20, 40), 0,
+          [&] {
+              EXPECT_EQ(picks[0], a);
+              EXPECT_EQ(picks[1], 0);
+              EXPECT_EQ(armyScreenState.prompt, nullptr);
+          }},
+         {"window closes", "@30 close\n", -1, [&] { EXPECT_EQ(armyScreenState.prompt, nullptr); }}},
+        setup);
+}
+
+} // namespace

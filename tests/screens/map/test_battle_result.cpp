@@ -1,0 +1,262 @@
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "army/field/field_state.h"
+#include "army/game_tables.h"
+#include "army/items.h"
+#include "engine/app/random.h"
+#include "map_test_env.h"
+#include "screens/map/battle_result.h"
+
+namespace {
+
+using Result = maptest::MapTest;
+
+TEST_F(Result, BattleExperienceTurnsIntoLevels) {
+    struct Case {
+        uint16_t exp, battle;
+        int levels;
+        uint16_t expAfter;
+    } cases[] = {
+        {9000, 500, 0, 9500},    // below a level
+        {9000, 1000, 1, 0},      // exactly one
+        {5000, 30000, 3, 5000},  // several at once
+        {60000, 30000, 6, 5535}, // held at 65535 first
+        {0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const int slot = AddSoldier(0);
+        CChr& u = gameState.chrTable[slot];
+        const int level = u.level;
+        u.exp = c.exp;
+        u.battleExp = c.battle;
+        EXPECT_EQ(ApplyBattleExperience(u), c.levels) << c.exp << "+" << c.battle;
+        EXPECT_EQ(u.exp, c.expAfter);
+        EXPECT_EQ(u.battleExp, 0);
+        EXPECT_EQ(u.level, std::min(level + c.levels, GetLevelCap()));
+    }
+}
+
+TEST_F(Result, AtTheLevelCapTheTenThousandsAreStillTaken) {
+    const int slot = AddSoldier(0);
+    CChr& u = gameState.chrTable[slot];
+    ChrLevelUp(u, GetLevelCap() - u.level);
+    ASSERT_EQ(u.level, GetLevelCap());
+    const int16_t maxHp = u.maxHp;
+    u.exp = 9990;
+    u.battleExp = 20;
+    EXPECT_EQ(ApplyBattleExperience(u), 1);
+    EXPECT_EQ(u.exp, 10);
+    EXPECT_EQ(u.level, GetLevelCap());
+    EXPECT_EQ(u.maxHp, maxHp);
+}
+
+TEST_F(Result, RatesOfNothingTriedAreZero) {
+    EXPECT_EQ(RateInTenths(0, 0), 0);
+    EXPECT_EQ(RateInTenths(5, 0), 0);
+    EXPECT_EQ(RateInTenths(1, 3), 333);
+    EXPECT_EQ(RateInTenths(4, 4), 1000);
+    EXPECT_EQ(RateInTenths(9, 4), 1000); // a damaged counter cannot read above 100%
+}
+
+TEST_F(Result, ANewSkillCapNeverPassesTheSkillsMaximum) {
+    EXPECT_EQ(NewSkillCap(0, false), 0);
+    int checked = 0;
+    for (int skill = 1; skill < kSkillCount; ++skill) {
+        const int maximum = skillTable[skill].maxLevel;
+        EXPECT_EQ(NewSkillCap(skill, true), maximum);
+        for (int i = 0; i < 20; ++i) {
+            const int cap = NewSkillCap(skill, false);
+            EXPECT_LE(cap, maximum) << "skill " << skill;
+            EXPECT_GE(cap, std::min(4, maximum)) << "skill " << skill;
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+TEST_F(Result, TheSameUnitAndSlotDrawTheSameSkill) {
+    const int slot = AddSoldier(0, 1234);
+    CChr& u = gameState.chrTable[slot];
+    const CChr before = u;
+    SeedRand(randState, 1);
+    const int first = DrawNewSkill(u, 1);
+    const uint8_t cap = u.skillCap[1];
+    u = before;
+    SeedRand(randState, 999); // whatever was drawn before does not matter
+    EXPECT_EQ(DrawNewSkill(u, 1), first);
+    EXPECT_EQ(u.skillCap[1], cap);
+    EXPECT_EQ(u.skillId[1], first);
+    EXPECT_EQ(u.skillLevel[1], 0);
+    EXPECT_EQ(u.flags & kChrSlotWaiting, 0u);
+}
+
+TEST_F(Result, TheBestUnitNeedsAStatisticsSlot) {
+    const int a = AddSoldier(0), b = AddSoldier(0), c = AddSoldier(1);
+    gameState.chrTable[a].statsSlot = 0;
+    gameState.chrTable[b].statsSlot = kNoStatsSlot; // would read slot 0's numbers
+    gameState.chrTable[c].statsSlot = 3;
+    gameState.damageStats[0].dealt = 500;
+    gameState.damageStats[3].dealt = 400;
+    EXPECT_EQ(FindBestUnit(), a);
+    gameState.damageStats[3].dealt = 500; // a tie: more kills wins
+    gameState.chrTable[c].kills = 2;
+    EXPECT_EQ(FindBestUnit(), c);
+    gameState.chrTable[a].kills = 2; // a full tie: the earlier unit stays
+    EXPECT_EQ(FindBestUnit(), a);
+}
+
+TEST_F(Result, HalvingReachesEverySquadOfThePlatoon) {
+    const int a = AddSoldier(0), b = AddSoldier(3);
+    gameState.chrTable[a].battleExp = 301;
+    gameState.chrTable[b].battleExp = 30000;
+    gameState.chrTable[1].battleExp = 80; // a hero outside the squads keeps his
+    HalveUnitFieldInSquad(GetPlayerSquadParent());
+    EXPECT_EQ(gameState.chrTable[a].battleExp, 150);
+    EXPECT_EQ(gameState.chrTable[b].battleExp, 15000);
+    EXPECT_EQ(gameState.chrTable[1].battleExp, 80);
+}
+
+TEST_F(Result, FoundItemsComeTenToAPageFromTheFirst700Slots) {
+    struct Case {
+        int found;
+        std::vector<int> pages;
+    } cases[] = {{0, {0}}, {10, {10, 0}}, {11, {10, 1, 0}}};
+    for (const Case& c : cases) {
+        std::memset(gameState.itemTable, 0, sizeof gameState.itemTable);
+        for (int i = 0; i < c.found; ++i)
+            gameState.itemTable[5 + 3 * i].flags = kItemInUse | kItemNewThisStage;
+        gameState.itemTable[701].flags = kItemInUse | kItemNewThisStage; // beyond the walk
+        gameState.itemTable[4].flags = kItemNewThisStage;                // not in use
+        ResetFoundItemWalk();
+        int from = 1;
+        std::vector<int> pages;
+        for (int guard = 0; guard < 5; ++guard) {
+            int slots[10];
+            int next = 0;
+            const int n = TakeFoundItems(from, slots, 10, &next);
+            pages.push_back(n);
+            for (int i = 0; i < n; ++i) {
+                EXPECT_EQ(gameState.itemTable[slots[i]].flags & kItemNewThisStage, 0);
+                EXPECT_NE(gameState.itemTable[slots[i]].flags & kItemFoundQuietly, 0);
+            }
+            from = next;
+            if (n == 0) break;
+        }
+        EXPECT_EQ(pages, c.pages) << c.found << " found";
+        EXPECT_NE(gameState.itemTable[701].flags & kItemNewThisStage, 0);
+        EXPECT_EQ(gameState.itemTable[4].flags, kItemNewThisStage);
+    }
+}
+
+TEST_F(Result, TheRankingReplyIsBoundedAndNeedsItsMark) {
+    RankingEntry entries[10];
+    int own = -1;
+    const std::string reply = "OK$12$Alice,900,Bob,800,Carol,0,Dave,700,";
+    EXPECT_EQ(ParseRankingReply(reply.c_str(), reply.size(), &own, entries, 10), 2);
+    EXPECT_EQ(own, 12);
+    EXPECT_STREQ(entries[0].name, "Alice");
+    EXPECT_EQ(entries[1].force, 800);
+    EXPECT_EQ(ParseRankingReply("no mark here", 12, &own, entries, 10), -1);
+    EXPECT_EQ(ParseRankingReply("$norank", 7, &own, entries, 10), -1);
+    // A name longer than the entry is cut, and the formatted list stays in its buffer.
+    std::string longReply = "$3$" + std::string(500, 'x') + ",100,";
+    for (int i = 0; i < 12; ++i)
+        longReply += std::string(300, 'y') + ",50,";
+    const int n = ParseRankingReply(longReply.c_str(), longReply.size(), &own, entries, 10);
+    ASSERT_GE(n, 1);
+    EXPECT_LE(n, 10);
+    EXPECT_EQ(std::strlen(entries[0].name), sizeof entries[0].name - 1);
+    char text[256];
+    FormatRankingList(text, sizeof text, own, entries, n);
+    EXPECT_LT(std::strlen(text), sizeof text);
+    EXPECT_NE(std::string(text).find("$03rd$-"), std::string::npos);
+}
+
+TEST_F(Result, FoundItemPagesShowEveryPlateOnce) {
+    struct Row {
+        const char* name;
+        int found;
+        int arrivals; // sound 12: a plate reached its place
+        int none;     // sound 1: nothing was found
+    } rows[] = {{"none", 0, 0, 1}, {"ten", 10, 10, 0}, {"eleven", 11, 11, 0}};
+    for (const Row& r : rows) {
+        uitest::CheckModalContract(ShowFoundItems,
+                                   {{r.name, camptest::EnterPulses(10, 60), 0,
+                                     [&] {
+                                         const auto& s = uitest::Sounds();
+                                         EXPECT_EQ(std::count(s.begin(), s.end(), 12), r.arrivals);
+                                         EXPECT_EQ(std::count(s.begin(), s.end(), 1), r.none);
+                                         for (int i = 0; i < r.found; ++i)
+                                             EXPECT_EQ(gameState.itemTable[20 + i].flags,
+                                                       kItemInUse | kItemFoundQuietly);
+                                     }}},
+                                   [&] {
+                                       SetUp();
+                                       ASSERT_EQ(LoadResultPictures(), 0);
+                                       ResetFoundItemWalk();
+                                       for (int i = 0; i < r.found; ++i) {
+                                           gameState.itemTable[20 + i].kind = 1;
+                                           gameState.itemTable[20 + i].flags = kItemInUse | kItemNewThisStage;
+                                       }
+                                   });
+    }
+}
+
+TEST_F(Result, ALadderWinTakesTheRowAndItsReward) {
+    struct Row {
+        const char* name;
+        int place, opponentRow;
+        bool taken;
+    } rows[] = {{"a better row", 5, 2, true}, {"not better", 2, 4, false}};
+    for (const Row& r : rows) {
+        uitest::CheckModalContract(RunBattleResult,
+                                   {{r.name, camptest::EnterPulses(20, 10), 0,
+                                     [&] {
+                                         EXPECT_EQ(gameState.arenaPlace[0],
+                                                   r.taken ? r.opponentRow : r.place);
+                                         const int kind = arenaLadderRewards[0][r.opponentRow];
+                                         int rewards = 0;
+                                         for (int slot = 1; slot <= kLastItemSlot; ++slot)
+                                             rewards += ItemInUse(slot) && ItemAt(slot).kind == kind;
+                                         EXPECT_EQ(rewards, r.taken ? 1 : 0);
+                                         EXPECT_EQ(versusState.flags & 0x4u, 0u);
+                                     }}},
+                                   [&] {
+                                       SetUp();
+                                       std::memset(gameState.itemTable, 0, sizeof gameState.itemTable);
+                                       std::memset(&versusState, 0, sizeof versusState);
+                                       versusState.flags = 1; // a versus battle won by side 0
+                                       versusState.kind = 1;
+                                       versusState.platoonsPerSide = 1;
+                                       versusState.selection[6] = r.opponentRow;
+                                       gameState.arenaPlace[0] = static_cast<uint8_t>(r.place);
+                                   });
+    }
+}
+
+TEST_F(Result, TheSequenceRunsAndTheWindowCanClose) {
+    auto setup = [this] {
+        SetUp();
+        const int a = AddSoldier(0);
+        gameState.chrTable[1].hp = 10;
+        gameState.chrTable[a].battleExp = 12000;
+        Platoon(); // the squads exist
+        gameState.plaNodeTable[Squad(0)].lineFlags |= 0x400;
+        std::memset(&versusState, 0, sizeof versusState);
+    };
+    uitest::CheckModalContract(RunBattleResult,
+                               {{"no items", camptest::EnterPulses(40, 10), 0,
+                                 [] {
+                                     EXPECT_EQ(gameState.sceneMode, 5);
+                                     // The fought squad's flag was consumed with its panel.
+                                     const CPlaNode& p = gameState.plaNodeTable[GetPlayerSquadParent()];
+                                     EXPECT_EQ(gameState.plaNodeTable[p.children[0]].lineFlags & 0x400u, 0u);
+                                 }},
+                                {"window closes", "@30 close\n", -1}},
+                               setup);
+}
+
+} // namespace

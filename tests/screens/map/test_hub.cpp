@@ -1,0 +1,178 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "army/field/field_state.h"
+#include "army/session_state.h"
+#include "engine/app/game_loop.h"
+#include "map_test_env.h"
+#include "screens/map/hub.h"
+
+namespace {
+
+using Hub = maptest::MapTest;
+
+TEST_F(Hub, ChangeNeedsTurnThirtyAndFourMannedSquads) {
+    struct Case {
+        uint32_t turn;
+        int mannedSquads;
+        bool expected;
+    } cases[] = {{29, 4, false}, {30, 4, true}, {31, 3, false}, {30, 0, false}};
+    for (const Case& c : cases) {
+        SetUp();
+        for (int i = 0; i < c.mannedSquads; ++i)
+            AddSoldier(i);
+        gameState.turnNumber = c.turn;
+        EXPECT_EQ(CanChangePlatoons(), c.expected) << "turn " << c.turn << ", squads " << c.mannedSquads;
+        CButtonSet set;
+        InitHubMenu(set);
+        EXPECT_EQ(hubButtons[4].state, c.expected ? kButtonNormal : kButtonDisabled);
+    }
+}
+
+TEST_F(Hub, HeroSquadsSwapAndRotate) {
+    const uint16_t a = Squad(0), b = Squad(1), c = Squad(2), d = Squad(3);
+    gameState.heroSquads[0] = a;
+    gameState.heroSquads[1] = b;
+    // Hero 1 takes hero 2's squad: the two swap.
+    AssignHeroSquad(0, b);
+    EXPECT_EQ(gameState.heroSquads[0], b);
+    EXPECT_EQ(gameState.heroSquads[1], a);
+    // Hero 2 takes a squad nobody leads: hero 1 keeps his.
+    AssignHeroSquad(1, c);
+    EXPECT_EQ(gameState.heroSquads[0], b);
+    EXPECT_EQ(gameState.heroSquads[1], c);
+    // CHANGE: the leaders move to the squads that were not leading, in the platoon's order.
+    RotateHeroSquads();
+    EXPECT_EQ(gameState.heroSquads[0], a);
+    EXPECT_EQ(gameState.heroSquads[1], d);
+    RotateHeroSquads();
+    EXPECT_EQ(gameState.heroSquads[0], b);
+    EXPECT_EQ(gameState.heroSquads[1], c);
+}
+
+TEST_F(Hub, ThePlatoonListHoldsTheFourSquads) {
+    AddSoldier(2);
+    gameState.sceneMode = kSceneHub;
+    hubState.listShown = 1;
+    CButtonSet set;
+    FillHubPlatoonList(set);
+    ASSERT_EQ(battleObject.armyList.owner[0], 3);
+    std::vector<int> squads;
+    for (int i = 0; i < 4; ++i)
+        squads.push_back(static_cast<int>(battleObject.armyList[i].item));
+    std::sort(squads.begin(), squads.end());
+    std::vector<int> expected{Squad(0), Squad(1), Squad(2), Squad(3)};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(squads, expected);
+    EXPECT_EQ(listView.rowHeight, 74);
+    EXPECT_EQ(listView.wheelStep, 37);
+    EXPECT_EQ(set.entries, hubButtons); // the hub's menus are set again
+    EXPECT_EQ(hubButtons[2].state, kButtonNormal);
+    ResetButtonSetList(set);
+    EXPECT_EQ(battleObject.armyList.owner[0], -1);
+    EXPECT_EQ(listView.scroll, 0);
+}
+
+TEST_F(Hub, TheListTabSortsOnlyAPlatoonOfMoreThanTwo) {
+    struct Row {
+        const char* name;
+        int soldiers;
+        std::string script;
+        uint16_t sortAfter;
+        bool unsaved;
+        int sound;
+    } rows[] = {
+        {"two soldiers: message 199", 2, camptest::EnterPulses(4, 10), 0, false, 1},
+        {"second key chosen", 3, "@10 key down down\n@13 key down up\n@30 key enter down\n@33 key enter up\n",
+         1, true, -1},
+    };
+    for (const Row& r : rows) {
+        uitest::CheckModalContract(ChooseListSortOrder,
+                                   {{r.name, r.script, 0,
+                                     [&] {
+                                         EXPECT_EQ(gameState.listSort[1], r.sortAfter);
+                                         EXPECT_EQ((campaignFlags & kCampaignUnsaved) != 0, r.unsaved);
+                                         if (r.sound >= 0) {
+                                             const auto& s = uitest::Sounds();
+                                             EXPECT_NE(std::find(s.begin(), s.end(), r.sound), s.end());
+                                         }
+                                     }}},
+                                   [&] {
+                                       SetUp();
+                                       gameState.sceneMode = kSceneHub;
+                                       hubState.listShown = 1;
+                                       for (int i = 0; i < r.soldiers; ++i)
+                                           AddSoldier(i % 4);
+                                       CButtonSet set;
+                                       FillHubPlatoonList(set);
+                                       campaignFlags = 0;
+                                   });
+    }
+}
+
+TEST_F(Hub, ChoosingHeroTwosSquadForHeroOneSwapsThem) {
+    CButtonSet set;
+    int row = -1;
+    auto setup = [&] {
+        SetUp();
+        AddSoldier(0);
+        AddSoldier(1);
+        gameState.sceneMode = kSceneHub;
+        gameState.heroSquads[0] = static_cast<uint16_t>(Squad(0));
+        gameState.heroSquads[1] = static_cast<uint16_t>(Squad(1));
+        hubState.listShown = 1;
+        FillHubPlatoonList(set);
+        for (int i = 0; i < 4; ++i)
+            if (battleObject.armyList[i].item == Squad(1)) row = i;
+        campaignFlags = 0;
+    };
+    uitest::CheckModalContract([&] { return PickHubPlatoon(set, row); },
+                               {{"hero 1 takes it", camptest::EnterPulses(3, 10), 0,
+                                 [&] {
+                                     EXPECT_EQ(gameState.heroSquads[0], Squad(1));
+                                     EXPECT_EQ(gameState.heroSquads[1], Squad(0));
+                                     EXPECT_NE(campaignFlags & kCampaignUnsaved, 0u);
+                                 }},
+                                {"cancelled", "@10 key esc down\n@13 key esc up\n", 0,
+                                 [&] {
+                                     EXPECT_EQ(gameState.heroSquads[0], Squad(0));
+                                     EXPECT_EQ(gameState.heroSquads[1], Squad(1));
+                                 }}},
+                               setup);
+}
+
+TEST_F(Hub, TheHubGoesOnOrTheWindowCloses) {
+    camptest::TempExeFolder folder("hub_runs");
+    auto setup = [this] {
+        SetUp();
+        AddSoldier(0);
+        AddSoldier(1);
+        gameState.turnNumber = 4;
+        gameState.sceneMode = kSceneField;
+        gameState.currentStage = 2;
+    };
+    // The pages of the first visit take Enter; then the right button asks to go on, and Enter
+    // answers OK.
+    std::string goOn = camptest::EnterPulses(30, 10);
+    goOn += "@700 button right down\n@703 button right up\n";
+    uitest::CheckModalContract(
+        RunHub,
+        {{"go on", goOn, 0,
+          [] {
+              EXPECT_EQ(gameState.sceneMode, kSceneField);
+              EXPECT_EQ(fieldState.flags & 0x100u, 0u);
+              EXPECT_NE(gameState.flags & 0x40000u, 0u);
+              EXPECT_EQ(camptest::Shown(), (std::vector<std::string>{"m644", "m645"}));
+          }},
+         {"the pause menu goes on", camptest::EnterPulses(30, 10) + "@700 key esc down\n@703 key esc up\n", 0,
+          [] {
+              EXPECT_EQ(gameState.sceneMode, kSceneField);
+              const auto& s = uitest::Sounds();
+              EXPECT_NE(std::find(s.begin(), s.end(), 21), s.end()) << "the menu's sound";
+          }},
+         {"window closes", "@40 close\n", -1}},
+        setup);
+}
+
+} // namespace
