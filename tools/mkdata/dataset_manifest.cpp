@@ -450,10 +450,6 @@ const std::vector<LangTextRow>& LangTextRows() {
         return r;
     }();
     return withArmyScreens;
-            {87, "-", "-", ""},
-            {88, "-", "-", ""},
-            {727, "-", "-", ""},
-            {729, "-", "-", ""},
 }
 
 const std::vector<SysTextRow>& SysTextRows() {
