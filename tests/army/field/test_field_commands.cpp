@@ -166,6 +166,17 @@ TEST_F(FieldCommandsTest, SquadOrderToggles) {
     EXPECT_EQ(NodeAt(squads[1])->order, 0u);
 }
 
+TEST_F(FieldCommandsTest, GoOnIsRefusedWhileAHeroIsDownBeforeTheLastArea) {
+    stageTable[3].areaCount = 3;
+    gameState.currentStage = 3;
+    gameState.areaNumber = 1;
+    fieldState.flags = kFieldAreaOver | kFieldResultsShown;
+    gameState.chrTable[2].hp = 0;
+    const uint8_t area = gameState.areaNumber;
+    EXPECT_EQ(RunFieldCommand(kCommandGoOn), 0);
+    EXPECT_EQ(gameState.areaNumber, area) << "nothing happened";
+}
+
 TEST_F(FieldCommandsTest, AutomaticControlToggles) {
     RunFieldCommand(kCommandAutoControl);
     EXPECT_EQ(gameState.fieldControl & 2, 2u);
