@@ -243,6 +243,33 @@ TEST_F(FieldCommandsTest, HeadingFromKeysStickAndPointer) {
     EXPECT_NEAR(h, 2 * pi, 1e-5) << "pointing right";
 }
 
+TEST_F(FieldCommandsTest, HeldInputKeepsTheHerosPathAndReleasingDropsIt) {
+    CChr& hero = gameState.chrTable[1];
+    ComputeAllWallEdges();
+    ASSERT_EQ(ChrStepToward(hero, 20, 20, 20, 26, kAnySide), 1);
+    const int steps = hero.routeLeft;
+    ASSERT_GT(steps, 1);
+    inputState.heldInput = kInLeft; // any arrow keeps the path, whatever its direction
+    EXPECT_EQ(UpdateHeroControl(), 1);
+    EXPECT_GT(hero.routeLeft, 0);
+    inputState.heldInput = 0;
+    EXPECT_EQ(UpdateHeroControl(), 0);
+    EXPECT_EQ(hero.routeLeft, 0);
+    EXPECT_EQ(hero.speed, 0);
+}
+
+TEST_F(FieldCommandsTest, KeysSteerTheHero) {
+    CChr& hero = gameState.chrTable[1];
+    ComputeAllWallEdges();
+    inputState.heldInput = kInDown;
+    EXPECT_EQ(UpdateHeroControl(), 1);
+    EXPECT_FLOAT_EQ(hero.angle, kPi / 2);
+    EXPECT_EQ(hero.octant, 4);
+    EXPECT_FLOAT_EQ(lastHeroHeading, kPi / 2);
+    EXPECT_GT(hero.speed, 0);
+    EXPECT_TRUE(fieldState.flags & kFieldHeroMoved);
+}
+
 TEST_F(FieldCommandsTest, BlockedHeroSlidesAlongAWall) {
     CChr& hero = gameState.chrTable[1]; // at cell (20, 20)
     for (int x = 21; x <= 45; ++x)
