@@ -151,7 +151,9 @@ int RunFieldCommand(int command) {
         ToggleSquadOrder(2);
         break;
     case kCommandGoOn:
-        return GoOn();
+        result = GoOn();
+        if (result != 0) return result;
+        break;
     default:
         break; // 9-18 do nothing
     }
