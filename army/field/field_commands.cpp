@@ -19,6 +19,7 @@
 #include "engine/ui/message_box.h"
 #include "engine/ui/scene_behind.h"
 #include "engine/ui/transitions.h"
+#include "engine/ui/ui_draw.h"
 
 namespace {
 
@@ -177,7 +178,7 @@ int RunFieldPauseMenu() {
     const uint32_t disabled = firstStageUncleared || versusRunning ? 1u : 0u;
     const char* texts[2];
     for (;;) {
-        PlaySoundSlot(21);
+        PlayUiSound(21);
         {
             BattleLogFreeze hidden;
             DrawSceneBehind(screenView, 0);
