@@ -251,21 +251,21 @@ TEST_F(FieldObjectsTest, SplitMonsterHpStaysWithinItsMaximumAndTheMessageShowsOn
     std::strcpy(slime.name, "Slime");
     for (const int hp : {30000, -5}) {
         ASSERT_EQ(SplitOffMonster(slime, 38, 3, hp), 1);
-        const CChr* piece = nullptr;
+        const CChr* split = nullptr;
         for (int i = kFirstEnemyUnit + 1; i <= kLastEnemyUnit; ++i)
             if (gameState.chrTable[i].index != 0 && gameState.chrTable[i].hp == gameState.chrTable[i].maxHp &&
                 (gameState.chrTable[i].flags & kChrDeployed))
-                piece = &gameState.chrTable[i];
-        ASSERT_NE(piece, nullptr);
-        EXPECT_GE(piece->hp, 1);
+                split = &gameState.chrTable[i];
+        ASSERT_NE(split, nullptr);
+        EXPECT_GE(split->hp, 1);
         if (hp < 0) {
-            EXPECT_EQ(piece->hp, 1);
+            EXPECT_EQ(split->hp, 1);
         } else {
-            EXPECT_LT(piece->hp, hp) << "never above its own maximum";
+            EXPECT_LT(split->hp, hp) << "never above its own maximum";
         }
-        EXPECT_TRUE(piece->flags & kChrEnemy);
-        EXPECT_EQ(FieldCellAt(static_cast<int>(piece->x) >> 4, static_cast<int>(piece->y) >> 4).unit,
-                  piece->index);
+        EXPECT_TRUE(split->flags & kChrEnemy);
+        EXPECT_EQ(FieldCellAt(static_cast<int>(split->x) >> 4, static_cast<int>(split->y) >> 4).unit,
+                  split->index);
     }
     EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("split Slime")), 1);
 }
