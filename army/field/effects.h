@@ -87,7 +87,7 @@ int FindUnitsInRect(int x, int y, int half, int side, uint16_t* out, int cap);
 // into the frame's sound requests and returns 1; else 0.
 int QueueSoundIfVisible(const CChr& unit, uint32_t bits0, uint32_t bits1);
 
-// ---- pieces open for tests ----
+// ---- steps open for tests ----
 
 // The picture offset of an animation style at an age, or -128 past the end of its list.
 int EffectStyleOffset(int style, int age);

@@ -12,6 +12,7 @@
 #include "army/field/field_loop.h"
 #include "army/field/field_reset.h"
 #include "army/field/field_state.h"
+#include "army/field/field_tick.h"
 #include "army/field/unit_movement.h"
 #include "army/field/area_setup.h"
 #include "army/field_hooks.h"
@@ -330,14 +331,18 @@ int UpdateHeroObjectContact() {
         if (!(fieldState.flags & kFieldHeroMoved)) continue;
         fieldState.flags &= ~kFieldHeroMoved;
         switch (o.type) {
-        case kObjectExit:
+        case kObjectExit: {
             DrawSceneBehind(screenView, 0);
             PlaySoundSlot(20);
             if (ShowMessageBox(screenView, RulesLangText(595), 0, 0, IsJapanese() ? 1 : 0, 200) < 0)
                 return -1;
+            const int r = LeaveFieldPrompt(0);
+            if (r < 0) return -1;
+            if (r == 1) return 1;
             hero->actionDelay = 2;
             ResetFpsMeter();
             return 0;
+        }
         case kObjectClosedGate:
             PlaySoundSlot(96);
             // The gate's banner replaces whatever the banners showed.
@@ -345,8 +350,18 @@ int UpdateHeroObjectContact() {
                 b.timer = 0;
             battleLog.AddBanner(RulesLangText(588), kNoBannerSound, true);
             return 0;
-        case kObjectGate:
-            return 0;
+        case kObjectGate: {
+            const CChr* h1 = GetSideHero(0);
+            const CChr* h2 = GetSideHero(1);
+            if (h1 && h2 && h1->hp > 0 && h2->hp > 0) {
+                const int r = AskNextAreaRoute(1);
+                if (r < 0) return -1;
+                if (r == 1) return 2;
+                return (fieldState.flags & kFieldHubLeave) ? 1 : 0;
+            }
+            const int r = LeaveFieldPrompt(1);
+            return r < 0 ? -1 : r == 1 ? 1 : 0;
+        }
         default:
             ChrBeginObjectAttack(*hero, slot);
             if (o.type != kObjectTreasure) fieldState.contactObject = 0;

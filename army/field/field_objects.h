@@ -73,7 +73,7 @@ void OpenItemBox(int slot);
 
 // The score grows and the battle log shows the gain.
 void AddScore(int points);
-// A piece of a wounded monster of a dividing type, with its own type, level and HP. 1 placed,
+// A new monster split off a wounded one of a dividing type, with its own type, level and HP. 1 placed,
 // 0 not.
 int SplitOffMonster(CChr& monster, int type, int level, int hp);
 // The area name of the stage, with the area number outside versus battles.

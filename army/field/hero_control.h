@@ -21,7 +21,7 @@ void SwitchHero();
 // The squad of hero `unit` (1 or 2) switches between its normal order and holding its ground.
 void ToggleSquadOrder(int unit);
 
-// ---- pieces open for tests ----
+// ---- steps open for tests ----
 
 // The heading asked for this tick: 1 with *heading set, 0 none. Pointer drags keep their start in
 // the field state's steerStartX/Y; heroScreenX/Y is the hero's point on the screen.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -236,6 +237,37 @@ TEST_F(FieldObjectsTest, GuardianCarriesTheBoxItem) {
     EXPECT_EQ(FieldCellAt(10, 10).unit, guardian->index);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "T600");
+}
+
+TEST_F(FieldObjectsTest, SplitMonsterHpStaysWithinItsMaximumAndTheMessageShowsOnce) {
+    ASSERT_GT(ResetFormation(), 0);
+    sideRoots[0] = 1;
+    sideRoots[1] = 2;
+    ComputeAllWallEdges();
+    CChr& slime = gameState.chrTable[kFirstEnemyUnit];
+    slime.index = kFirstEnemyUnit;
+    slime.flags = kChrEnemy | kChrDeployed;
+    slime.x = slime.y = 40 * 16 + 8;
+    std::strcpy(slime.name, "Slime");
+    for (const int hp : {30000, -5}) {
+        ASSERT_EQ(SplitOffMonster(slime, 38, 3, hp), 1);
+        const CChr* split = nullptr;
+        for (int i = kFirstEnemyUnit + 1; i <= kLastEnemyUnit; ++i)
+            if (gameState.chrTable[i].index != 0 && gameState.chrTable[i].hp == gameState.chrTable[i].maxHp &&
+                (gameState.chrTable[i].flags & kChrDeployed))
+                split = &gameState.chrTable[i];
+        ASSERT_NE(split, nullptr);
+        EXPECT_GE(split->hp, 1);
+        if (hp < 0) {
+            EXPECT_EQ(split->hp, 1);
+        } else {
+            EXPECT_LT(split->hp, hp) << "never above its own maximum";
+        }
+        EXPECT_TRUE(split->flags & kChrEnemy);
+        EXPECT_EQ(FieldCellAt(static_cast<int>(split->x) >> 4, static_cast<int>(split->y) >> 4).unit,
+                  split->index);
+    }
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("split Slime")), 1);
 }
 
 TEST_F(FieldObjectsTest, ScoreAttackBoxAddsScore) {
