@@ -227,11 +227,13 @@ void StampFieldLights() {
         StampHalo(*enemy, kHaloMember, false);
 }
 
+void InstallFieldDrawing() {
+    terrainBandOverlayHook = DrawFieldAmbient;
+}
+
 void RenderFieldTerrain(const SurfaceView& view) {
     StampFieldLights();
     fieldState.flags &= ~kFieldDrawListReady;
-    // The ambient layer is drawn over every band, by whichever thread draws the band.
-    terrainBandOverlayHook = DrawFieldAmbient;
     TerrainPalette palette;
     palette.cliffColours = TerrainColourSet(cliffColourSet);
     palette.lightTables = areaLightTables;

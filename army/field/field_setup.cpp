@@ -1,6 +1,7 @@
 #include "army/field/field_setup.h"
 
 #include "army/field/battle.h"
+#include "army/field/field_draw.h"
 #include "army/field/field_objects.h"
 #include "army/field/field_reset.h"
 #include "army/field/field_state.h"
@@ -46,4 +47,6 @@ void InstallFieldHooks() {
     InstallFieldRuleHooks();
     // The field objects.
     InstallFieldObjects();
+    // The ambient layer over the terrain bands.
+    InstallFieldDrawing();
 }
