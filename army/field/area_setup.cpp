@@ -10,6 +10,8 @@
 #include "army/field/deployment.h"
 #include "army/field/enemy_squads.h"
 #include "army/field/field_ambient.h"
+#include "army/field/field_objects.h"
+#include "army/field/field_scene_hooks.h"
 #include "army/field/field_loop.h"
 #include "army/field/field_reset.h"
 #include "army/field/field_state.h"
@@ -22,6 +24,7 @@
 #include "army/terrain/area_tint.h"
 #include "army/terrain/field_grid.h"
 #include "army/terrain/terrain.h"
+#include "army/skills.h"
 #include "army/unit_rules.h"
 #include "engine/app/clocks.h"
 #include "engine/app/frame.h"
@@ -31,7 +34,14 @@
 #include "engine/platform/platform.h"
 #include "engine/render/rect_draw.h"
 #include "engine/render/sheet_archive.h"
+#include "engine/render/alpha_font.h"
+#include "engine/render/pf_font.h"
+#include "engine/render/screen_image.h"
 #include "engine/sound/sound.h"
+#include "engine/app/options.h"
+#include "engine/ui/battle_log.h"
+#include "engine/ui/boxes.h"
+#include "engine/ui/transitions.h"
 
 EnemyEntry stageEnemyList[5];
 CV12HF monsterSheets[kMonsterSheets];
@@ -63,6 +73,7 @@ uint16_t StageFlags() {
 struct GenerationResult {
     RandState rand;
     RandState rand2;
+    bool coloured; // the colour table was made and the map coloured
 };
 GenerationResult generationResult;
 
@@ -385,6 +396,7 @@ void GenerateAreaMap(uint32_t mapSeed, uint32_t enemySeed, uint32_t paletteSeed)
     ShapeFloorHeights(randState2);
     InitFieldMapSize();
     BuildFieldWalls();
+    if (!versus) PopulateMap();
     CutCliffFaces();
     ComputeAllWallEdges();
     routeSearch.FillPassability();
@@ -421,6 +433,7 @@ void GenerateAreaMap(uint32_t mapSeed, uint32_t enemySeed, uint32_t paletteSeed)
         const GridPoint p = terrain.grid.points[0];
         DeploySquad(gameState.heroSquads[0], 3 * p.x + 1, 3 * p.y, kPi / 4);
         DeploySquad(gameState.heroSquads[1], 3 * p.x - 1, 3 * p.y, 5 * kPi / 4);
+        PickHeroContactObject(true);
         CentreCameraOnHero(static_cast<int>(gameState.fieldControl & 1));
         SeedRand(randState, enemySeed);
         SeedRand(randState2, enemySeed);
@@ -429,6 +442,7 @@ void GenerateAreaMap(uint32_t mapSeed, uint32_t enemySeed, uint32_t paletteSeed)
     BuildBattleOrder();
     generationResult.rand = randState;
     generationResult.rand2 = randState2;
+    generationResult.coloured = haveColours;
 }
 
 void GenerateMapThread(CThreadSlot* slot) {
@@ -477,6 +491,7 @@ void PrepareAreaSeeds() {
             row.floorType = 4;
         }
         SetAreaTint(groundColourSet, cliffColourSet);
+        if (fieldSceneHooks.refreshSceneHud) fieldSceneHooks.refreshSceneHud();
     }
     fieldState.mapSeed = seeds.mapSeed;
     fieldState.enemySeed = seeds.enemySeed;
@@ -552,6 +567,94 @@ int StartAmbient(int darkness) {
     return battleObject.fieldWorker.Start(EffectThreadProc);
 }
 
+constexpr int kScoreAttackCodeIntro = 63;
+
+// The stage intro: the stage's name over a dark band, drawn into the saved screen and crossfaded
+// in. 0, or -1 when the window is closing.
+int ShowStageIntro() {
+    savedScreen.Fill(0);
+    const SurfaceView view = savedScreen.GetView();
+    mainImage.DrawAlpha(view, view, 230, 20, 71, 0.5f);
+    DrawCaptionBand(view, -20, 100, nullptr, 1);
+    char name[128];
+    FormatStageName(name, sizeof name, gameState.currentStage);
+    DrawAlphaText(view, view, 480, 228, name, 9, 1);
+    if (GetStage(gameState.currentStage).areaCode == kScoreAttackCodeIntro) {
+        DrawAlphaText(view, view, 634, 274, "Score : ", 4, 2);
+        DrawNumber(view, view, 634, 270, static_cast<int>(gameState.score), 15);
+    }
+    PlaySoundSlot(9);
+    return CrossFadeBands(screenView, view, 0.25f, 20) == -1 ? -1 : 0;
+}
+
+// The boss intro of a boss stage's last area: the boss's name (and title) until a click.
+int ShowBossIntro() {
+    Sleep(500);
+    savedScreen.Fill(0);
+    const SurfaceView view = savedScreen.GetView();
+    mainImage.DrawAlpha(view, view, 230, 20, 71, 0.8f);
+    BlurRect(view, 4, 0, 195, 960, 150);
+    DrawCaptionBand(view, -20, 150, nullptr, 1);
+    const char* name = "";
+    const char* subtitle = nullptr;
+    GetBossName(&name, &subtitle);
+    DrawAlphaText(view, view, 480, subtitle ? 219 : 228, name, 9, 1);
+    if (subtitle) {
+        CPfFont& font = pfFonts[IsJapanese() ? 1 : 0];
+        font.SelectPalette(1);
+        font.DrawText(view, view, 480, 279, subtitle, 1);
+        font.SelectPalette(-1);
+        font.DrawText(view, view, 480, 278, subtitle, 1);
+    }
+    if (GetStage(gameState.currentStage).areaCode == 58) {
+        PlaySoundSlot(10);
+        PlaySoundSlot(68);
+    } else {
+        PlaySoundSlot(84);
+    }
+    if (CrossFadeBands(screenView, view, 0.25f, 20) == -1) return -1;
+    if (MeltTransition(view, 30) == -1) return -1;
+    if (fieldSceneHooks.backdropView) *fieldSceneHooks.backdropView = view;
+    if (!fieldSceneHooks.waitClickFrame) return 0;
+    return RunFrameLoop(fieldSceneHooks.waitClickFrame, 30) == -1 ? -1 : 0;
+}
+
+// The start-of-area skills of three slots: both sides' platoons in versus battles, else the
+// heroes' squads (counted) and the enemy squads. 0, or -1 when the window is closing.
+int UseStartOfAreaSkills() {
+    for (int s = 0; s < 3; ++s) {
+        int used = 0;
+        if (IsVersusBattle()) {
+            CPlaNode* platoons[4] = {versusState.firstPlatoon[0], versusState.firstPlatoon[1],
+                                     versusState.secondPlatoon[0], versusState.secondPlatoon[1]};
+            for (CPlaNode* p : platoons)
+                if (p && UseSquadActiveSkills(p->index, s) != 0) used = 1;
+            if (used) {
+                PlaySoundSlot(37);
+                if (RunIdleFrames(12, 40) == -1) return -1;
+            }
+            continue;
+        }
+        used += UseSquadActiveSkills(gameState.heroSquads[0], s);
+        used += UseSquadActiveSkills(gameState.heroSquads[1], s);
+        if (const CPlaNode* enemies = LiveNodeAt(GetEnemySquadParent()))
+            for (uint16_t squad : enemies->children)
+                if (squad != 0) UseSquadActiveSkills(squad, s);
+        if (used == 0) continue;
+        if (gameState.turnNumber > 10) {
+            char line[64];
+            std::snprintf(line, sizeof line,
+                          IsJapanese() ? "$0Skill%d$- : Force UP!" : "$0Skill%d$- : Force Boost!", s + 1);
+            battleLog.Add(line);
+        } else {
+            battleLog.Add(RulesLangText(606));
+        }
+        PlaySoundSlot(37);
+        if (RunIdleFrames(12, 30) == -1) return -1;
+    }
+    return 0;
+}
+
 // The generation slot is stopped and joined on every way out of the set-up.
 struct GenerationSlot {
     CThreadSlot slot;
@@ -561,7 +664,6 @@ struct GenerationSlot {
 } // namespace
 
 int StartArea(int nextArea) {
-    (void)nextArea;
     routeSearch.Stop();
     if (!IsVersusBattle()) ReleaseAllEnemies();
     if (ResetFieldState() != 0) return -1;
@@ -579,18 +681,26 @@ int StartArea(int nextArea) {
     generation.slot.job[0].store(static_cast<uint32_t>(fieldState.mapSeed));
     generation.slot.job[1].store(static_cast<uint32_t>(fieldState.enemySeed));
     generation.slot.job[2].store(RandNext(randState));
+    generationResult.coloured = false;
     if (generation.slot.Start(GenerateMapThread) != 0) return -1;
 
+    if (nextArea) {
+        PlaySoundSlot(67);
+        if (FadeToBlack(screenView, 30) == -1) return -1;
+    }
+    if (ShowStageIntro() == -1) return -1;
     const int64_t t0 = GetMicroseconds();
     SelectFieldBgm();
     if (!IsVersusBattle() && LoadMonsterSheets() != 0) return -1;
+
+    if (IsBossAreaPending(false) && ShowBossIntro() == -1) return -1;
 
     generation.slot.RequestStop();
     generation.slot.Stop();
     // The main thread's generators carry on from where the generation left them.
     randState = generationResult.rand;
     randState2 = generationResult.rand2;
-    if (!terrain.colourTable.pixels) return -1; // the colour table could not be made
+    if (!generationResult.coloured) return -1; // the colour table could not be made
 
     while (GetMicroseconds() - t0 < 1000000 && !SkipWaitHeld()) {
         Sleep(1);
@@ -613,15 +723,23 @@ int StartArea(int nextArea) {
         UpdateFieldAmbient();
         ambientLayer.UpdateParticles(0, 1);
     }
+    PlaySoundSlot(20);
+    {
+        const SurfaceView view = savedScreen.GetView();
+        if (fieldSceneHooks.drawScene) fieldSceneHooks.drawScene(view, 1);
+        if (CrossFadeBands(screenView, view, 0.25f, 30) == -1) return -1;
+    }
+    if (RunIdleFrames(10, 30) == -1) return -1;
 
     if (SquadHasMagicMap(gameState.heroSquads[0]) || SquadHasMagicMap(gameState.heroSquads[1])) {
         fieldState.flags |= kFieldMapRevealed;
         for (FieldCell& c : fieldGrid)
             c.flags |= kCellFogMask;
         PlaySoundSlot(25);
-        if (fieldHooks.logLine) fieldHooks.logLine(RulesLangText(609));
+        battleLog.Add(RulesLangText(609));
     }
-    PumpFrame(0);
+    if (UseStartOfAreaSkills() == -1) return -1;
+    if (PumpFrame(0) == -1) return -1;
     ResetFpsMeter();
     return 0;
 }

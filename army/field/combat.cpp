@@ -200,9 +200,8 @@ int ChrTick(CChr& unit) {
                 }
             }
             if (unit.animCounter > 14) {
-                // A shot still pending leaves now.
                 if (unit.flags & kChrShooting)
-                    if (CChr* target = LiveUnitAt(unit.attackTarget)) SpawnProjectile(unit, *target);
+                    if (const CChr* target = LiveUnitAt(unit.attackTarget)) SpawnProjectile(unit, *target);
                 unit.flags &= ~(kChrAttacking | kChrShooting);
                 unit.animCounter = 0;
             }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "army/field/effects.h"
 #include "army/field/route_search.h"
 #include "army/game_state.h"
 #include "army/terrain/field_grid.h"
@@ -32,6 +33,7 @@ int ResetFieldState() {
         resetSteps[i]();
     ClearClickSparkles();
     gameState.effectCount = 0;
+    std::memset(effectPool, 0, sizeof effectPool);
     InitFieldMapSize(); // fieldLayer 0 and the terrain on the field's maps
     if (terrain.heights)
         std::memset(terrain.heights, 0,

@@ -12,12 +12,13 @@ const char* const* MissingFieldSceneHooks(int* count) {
     need(h.runHub, "fieldSceneHooks.runHub");
     need(h.runBattleResult, "fieldSceneHooks.runBattleResult");
     need(h.runAreaStartEvents, "fieldSceneHooks.runAreaStartEvents");
-    need(h.unlockTreasureMission, "fieldSceneHooks.unlockTreasureMission");
     need(h.showMessage, "fieldSceneHooks.showMessage");
     need(h.showMessagePage, "fieldSceneHooks.showMessagePage");
     need(h.knockOutSquad, "fieldSceneHooks.knockOutSquad");
     need(h.drawScene, "fieldSceneHooks.drawScene");
     need(h.refreshSceneHud, "fieldSceneHooks.refreshSceneHud");
+    need(h.waitClickFrame, "fieldSceneHooks.waitClickFrame");
+    need(h.backdropView, "fieldSceneHooks.backdropView");
     if (count) *count = n;
     return names;
 }

@@ -14,8 +14,6 @@ struct FieldSceneHooks {
     int (*runBattleResult)() = nullptr;
     // The story events of an area's start; 0, or -1.
     int (*runAreaStartEvents)() = nullptr;
-    // Completes a treasure mission: 1 newly, 0 already, -1 window closing.
-    int (*unlockTreasureMission)(int mission, int onlyIfNew) = nullptr;
     // The message box of language text `id`, and a story page; 0, or -1.
     int (*showMessage)(int id, int shade, int dx, int dy) = nullptr;
     int (*showMessagePage)(int id, const char* title, int voice, bool stopMusic, bool keepScreen,
@@ -26,6 +24,10 @@ struct FieldSceneHooks {
     // rebuild alone.
     void (*drawScene)(const SurfaceView& target, int refreshHud) = nullptr;
     void (*refreshSceneHud)() = nullptr;
+    // Per-frame callback of a click-to-continue page: non-zero once clicked (-1 closing).
+    int (*waitClickFrame)(int frame) = nullptr;
+    // The picture popups are drawn over while no scene runs (the boss intro leaves its page there).
+    SurfaceView* backdropView = nullptr;
 };
 extern FieldSceneHooks fieldSceneHooks;
 

@@ -346,8 +346,7 @@ int AdvanceToNextArea(int viaHub) {
     battleLog.Clear();
     if (fieldState.flags & kFieldMission6Pending) {
         fieldState.flags &= ~kFieldMission6Pending;
-        if (fieldSceneHooks.unlockTreasureMission && fieldSceneHooks.unlockTreasureMission(6, 1) < 0)
-            return -1;
+        if (unlockTreasureMissionHook && unlockTreasureMissionHook(6, 1) < 0) return -1;
     }
     battleLog.ringCursor = 2;
     ApplyAreaEndRecovery();

@@ -10,6 +10,7 @@
 #include "army/field/battle.h"
 #include "army/field/enemy_squads.h"
 #include "army/field/field_loop.h"
+#include "army/field/field_objects.h"
 #include "army/field/field_reset.h"
 #include "army/field/field_state.h"
 #include "army/stage_grid.h"
@@ -17,6 +18,7 @@
 #include "army/terrain/area_tint.h"
 #include "army/terrain/field_grid.h"
 #include "army/terrain/terrain.h"
+#include "engine/app/image_globals.h"
 #include "engine/render/render_tables.h"
 
 namespace {
@@ -469,6 +471,7 @@ TEST_F(EnemySquads, FindFreeSquad) {
 struct AreaPrint {
     uint64_t heights = 0;
     uint64_t walls = 0;
+    uint64_t objects = 0;
     std::vector<std::array<int, 4>> enemies; // type, level, node, slot
     int32_t points[kSpreadPoints][2];
 };
@@ -488,6 +491,7 @@ AreaPrint Print() {
     for (const FieldCell& c : fieldGrid)
         walls.push_back(c.flags & (kCellWall | kCellOpenEdges));
     p.walls = Fnv(walls.data(), walls.size() * 2);
+    p.objects = Fnv(fieldObjects, sizeof fieldObjects);
     for (int i = kFirstEnemyUnit; i <= kLastEnemyUnit; ++i) {
         const CChr& c = gameState.chrTable[i];
         if (c.index)
@@ -505,6 +509,7 @@ class MapGeneration : public EnemySquads {
     void SetUp() override {
         EnemySquads::SetUp();
         BuildTrigTables();
+        InstallFieldObjects(); // the objects are cleared with the field
         ASSERT_EQ(ResetFieldState(), 0);
         StageRow& row = UseStage(5, 10, 4);
         row.terrainKind = 2;
@@ -545,6 +550,7 @@ TEST_F(MapGeneration, SameSeedsGiveTheSameAreaWhileTheMainThreadDraws) {
     const AreaPrint b = GenerateOnThread(4242, 77, true);
     EXPECT_EQ(a.heights, b.heights);
     EXPECT_EQ(a.walls, b.walls);
+    EXPECT_EQ(a.objects, b.objects);
     EXPECT_EQ(a.enemies, b.enemies);
     EXPECT_EQ(std::memcmp(a.points, b.points, sizeof a.points), 0);
     EXPECT_FALSE(a.enemies.empty());
@@ -629,6 +635,66 @@ TEST(PendingMessage, OneWordUnderBothNames) {
     EXPECT_EQ(pendingMessage, 616);
     ClearSessionState();
     EXPECT_EQ(pendingBaseMessage, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MapGeneration, ColourTableBuiltInPlaceWhenItsThreadCannotStart) {
+    auto run = [](bool failThread) {
+        ReleaseAllEnemies();
+        ResetFormation();
+        sideRoots[0] = 1;
+        sideRoots[1] = 2;
+        EXPECT_EQ(ResetFieldState(), 0);
+        if (failThread) CThreadSlot::FailNextStarts(1);
+        GenerateAreaMap(555, 66, 9);
+        return Fnv(terrain.colourMap, sizeof(uint16_t) * static_cast<size_t>(terrain.cellCount)) ^
+               Fnv(terrain.kindMap, static_cast<size_t>(terrain.cellCount));
+    };
+    const uint64_t threaded = run(false);
+    EXPECT_EQ(run(true), threaded);
+    EXPECT_EQ(terrain.kindCount, 30);
+    EXPECT_GE(terrain.colourTable.height, 60);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MapGeneration, FloorTextureByFloorType) {
+    ASSERT_EQ(ResetFieldState(), 0);
+    const int w = terrain.width;
+    // Heights 59..89 down the first rows; colours all 0x1111.
+    for (int y = 0; y < 31; ++y)
+        for (int x = 0; x < 4; ++x) {
+            terrain.heights[y * w + x] = static_cast<int16_t>(59 + y);
+            terrain.colourMap[y * w + x] = 0x1111;
+        }
+    fieldState.floorBandLow = 66;
+    fieldState.floorBandHigh = 84;
+
+    floorTexture.Free();
+    fieldState.stageFloorType = 2;
+    ApplyStageTexture(); // no texture: nothing changes
+    EXPECT_EQ(terrain.colourMap[10 * w], 0x1111);
+
+    ASSERT_EQ(floorTexture.Alloc(8, 8), 0);
+    floorTexture.Fill(0x7c00);
+    ApplyStageTexture();
+    EXPECT_EQ(terrain.colourMap[7 * w], 0x7c00);  // height 66: the texture itself
+    EXPECT_EQ(terrain.colourMap[25 * w], 0x7c00); // height 84
+    EXPECT_EQ(terrain.colourMap[0 * w], 0x1111);  // 7 below the band: untouched
+    EXPECT_NE(terrain.colourMap[1 * w], 0x1111);  // 6 below: 0.6 of its own
+    EXPECT_NE(terrain.colourMap[29 * w], 0x1111); // 4 above: mixed
+    EXPECT_EQ(terrain.colourMap[30 * w], 0x1111); // 5 above: untouched
+
+    fieldState.stageFloorType = 0;
+    terrain.colourMap[7 * w] = 0x1111;
+    ApplyStageTexture();
+    EXPECT_EQ(terrain.colourMap[7 * w], 0x1111);
+    floorTexture.Free();
 }
 
 } // namespace
