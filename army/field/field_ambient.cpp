@@ -211,4 +211,6 @@ void StopEffectThread() {
     if (slot.HasThread()) slot.Stop();
     ambientSettings = AmbientSettings{0, 0, 0};
     fieldState.ambientKind = kNoAmbient;
+    // Every area's wind jitter starts on the same half.
+    jitterToggle = 0;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "army/field/field_commands.h"
 #include "army/field/field_draw.h"
 #include "army/field/field_loop.h"
 #include "army/field/field_scene_hooks.h"
@@ -28,8 +29,6 @@
 #include "engine/render/render_tables.h"
 #include "engine/render/screen_image.h"
 #include "engine/ui/battle_log.h"
-
-bool (*fieldHudButtonRect)(int entry, int* x, int* y, int* w, int* h) = nullptr;
 
 namespace {
 
@@ -270,8 +269,10 @@ CChr* FindHudPanelUnit() {
 }
 
 void DrawFieldButtonHighlight(const SurfaceView& view, int entry) {
-    int x = 0, y = 0, w = 0, h = 0;
-    if (!fieldHudButtonRect || !fieldHudButtonRect(entry, &x, &y, &w, &h)) return;
+    if (entry < 0 || entry >= kFieldHudButtonCount) return;
+    const ButtonEntry& b = fieldHudButtons[entry];
+    if (b.state == kButtonEnd) return;
+    const int x = b.x, y = b.y;
     const int a = static_cast<int>(blinkPhases.phase[0]);
     switch (entry) {
     case 5:

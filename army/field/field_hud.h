@@ -29,10 +29,6 @@ void DrawSoldierStatCard(const SurfaceView& view, const SurfaceView& clip, const
 // closes.
 int ShowLineUpComparison(int first, int second);
 
-// The rectangle of HUD entry 0..20, filled by the field's button set; false when there is none.
-// Without it no highlight is drawn.
-extern bool (*fieldHudButtonRect)(int entry, int* x, int* y, int* w, int* h);
-
 // ---- pieces, open for tests ----
 
 // The colour of an HP gauge's lost part for value v of maximum m on frame `frame`.
