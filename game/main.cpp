@@ -4,6 +4,7 @@
 
 #include "army/army_setup.h"
 #include "army/field/field_commands.h"
+#include "army/field/field_scene_hooks.h"
 #include "army/new_game.h"
 #include "engine/app/game_loop.h"
 #include "engine/app/startup.h"
@@ -20,6 +21,13 @@ void InstallPlaceholderScenes() {
     gameLoopHooks.runBasePhase = [](int) { return RunPlaceholderScene("base phase"); };
     gameLoopHooks.runAreaMap = [] { return RunPlaceholderScene("area map"); };
     gameLoopHooks.runFieldBattle = [](int) { return RunPlaceholderScene("battle field"); };
+}
+
+// The battle field's calls into the screens (the rest follow as their screens land).
+void InstallFieldSceneHooks() {
+    fieldSceneHooks.drawScene = DrawSceneBackground;
+    fieldSceneHooks.refreshSceneHud = RefreshSceneHud;
+    fieldSceneHooks.backdropView = &backdropView;
 }
 
 // Exit status of a game built with an engine hook left unset.
@@ -39,6 +47,7 @@ int main() {
     // menu tab 1.
     fieldCommandHooks.runMenuTab = RunMenuTab;
     sceneRedrawHooks.runFieldPauseMenu = RunFieldPauseMenu;
+    InstallFieldSceneHooks();
 
     // Every hook the engine calls must lead somewhere: a gap is a build fault, named here
     // before anything starts.

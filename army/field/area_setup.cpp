@@ -73,6 +73,7 @@ uint16_t StageFlags() {
 struct GenerationResult {
     RandState rand;
     RandState rand2;
+    bool coloured; // the colour table was made and the map coloured
 };
 GenerationResult generationResult;
 
@@ -441,6 +442,7 @@ void GenerateAreaMap(uint32_t mapSeed, uint32_t enemySeed, uint32_t paletteSeed)
     BuildBattleOrder();
     generationResult.rand = randState;
     generationResult.rand2 = randState2;
+    generationResult.coloured = haveColours;
 }
 
 void GenerateMapThread(CThreadSlot* slot) {
@@ -489,6 +491,7 @@ void PrepareAreaSeeds() {
             row.floorType = 4;
         }
         SetAreaTint(groundColourSet, cliffColourSet);
+        if (fieldSceneHooks.refreshSceneHud) fieldSceneHooks.refreshSceneHud();
     }
     fieldState.mapSeed = seeds.mapSeed;
     fieldState.enemySeed = seeds.enemySeed;
@@ -678,6 +681,7 @@ int StartArea(int nextArea) {
     generation.slot.job[0].store(static_cast<uint32_t>(fieldState.mapSeed));
     generation.slot.job[1].store(static_cast<uint32_t>(fieldState.enemySeed));
     generation.slot.job[2].store(RandNext(randState));
+    generationResult.coloured = false;
     if (generation.slot.Start(GenerateMapThread) != 0) return -1;
 
     if (nextArea) {
@@ -696,7 +700,7 @@ int StartArea(int nextArea) {
     // The main thread's generators carry on from where the generation left them.
     randState = generationResult.rand;
     randState2 = generationResult.rand2;
-    if (!terrain.colourTable.pixels) return -1; // the colour table could not be made
+    if (!generationResult.coloured) return -1; // the colour table could not be made
 
     while (GetMicroseconds() - t0 < 1000000 && !SkipWaitHeld()) {
         Sleep(1);

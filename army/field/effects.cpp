@@ -7,6 +7,7 @@
 #include "army/field/combat.h"
 #include "army/field/field_state.h"
 #include "army/field/unit_movement.h"
+#include "army/field_hooks.h"
 #include "army/game_tables.h"
 #include "army/terrain/field_grid.h"
 #include "army/terrain/terrain.h"
@@ -37,6 +38,7 @@ constexpr int kShotFrames = 24; // 36 directions per side
 constexpr int kExplosion = 108;
 constexpr int kSmallExplosion = 96;
 constexpr uint32_t kExplosionSoundBit = 0x8000;
+constexpr int kWarpEffect = 614;
 
 inline int16_t ToI16(int v) {
     return static_cast<int16_t>(
@@ -374,3 +376,66 @@ int QueueSoundIfVisible(const CChr& unit, uint32_t bits0, uint32_t bits1) {
     return 1;
 }
 
+namespace {
+
+bool UnitOnScreen(int index) {
+    const CChr* u = UnitAt(index);
+    if (!u) return false;
+    const float dx = u->x - static_cast<float>(fieldCamera.x), dy = u->y - static_cast<float>(fieldCamera.y);
+    return dx >= -64.f && dx < 636.f && dy >= -64.f && dy < 456.f;
+}
+
+int UnitsOfSideInRect(int side, float x, float y, int half, uint16_t* out, int cap) {
+    if (!std::isfinite(x) || !std::isfinite(y)) return 0;
+    return FindUnitsInRect(static_cast<int>(x), static_cast<int>(y), half, 1 - (side & 1), out, cap);
+}
+
+// The rules name an effect by its first picture, or by one of the small kinds below 6.
+void UnitEffect(int effect, int index, int param) {
+    const CChr* u = UnitAt(index);
+    if (!u) return;
+    switch (effect) {
+    case kEffectRecovery:
+        ChrSpawnRecoveryEffect(*u);
+        return;
+    case kEffectSlayer:
+    case kEffectCritical:
+    case kEffectBlast:
+        ChrSpawnHitEffect(*u);
+        return;
+    case kEffectStatusIcon:
+        return; // the icons are drawn with the unit
+    case kEffectPowerUp:
+        SpawnEffectAtUnit(*u, effect, kEffectDrawAdd, 12, 0, -20, 100, 100, 100, false);
+        return;
+    case kEffectGodSlayer:
+        SpawnEffectAtUnit(*u, effect, kEffectDrawAdd, 12, -36, -72, 100, 100, 100, false);
+        return;
+    case kEffectDispel:
+        SpawnEffectAtUnit(*u, effect, kEffectDrawAddBias, 12, 0, 0, 80, 60, 40, false);
+        return;
+    case kEffectDarkBlast:
+        SpawnEffectAtUnit(*u, effect, param ? kEffectDrawBlueBias : kEffectDrawAdd, 12, 0, 0, 100, 100, 100,
+                          false);
+        return;
+    case kEffectHellWraith:
+        SpawnEffectAtUnit(*u, effect, param ? kEffectDrawAlpha : kEffectDrawAdd, 12, 0, 0, 100, 100, 100,
+                          false);
+        return;
+    case kWarpEffect:
+        SpawnEffectAtUnit(*u, effect, kEffectDrawAdd, 12, 0, -6, 100, 100, 100, false);
+        return;
+    default:
+        if (effect > kEffectStatusIcon)
+            SpawnEffectAtUnit(*u, effect, kEffectDrawAdd, 12, 0, 0, 100, 100, 100, false);
+        return;
+    }
+}
+
+} // namespace
+
+void InstallEffectHooks() {
+    fieldHooks.unitEffect = UnitEffect;
+    fieldHooks.isVisible = UnitOnScreen;
+    fieldHooks.findUnitsInRect = UnitsOfSideInRect;
+}

@@ -92,3 +92,6 @@ int QueueSoundIfVisible(const CChr& unit, uint32_t bits0, uint32_t bits1);
 // The picture offset of an animation style at an age, or -128 past the end of its list.
 int EffectStyleOffset(int style, int age);
 
+// Fills the rules' field hooks that the effect pool serves: effects at units, the on-screen test
+// and the units in a square.
+void InstallEffectHooks();

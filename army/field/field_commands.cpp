@@ -1,6 +1,10 @@
 #include "army/field/field_commands.h"
 
 #include "army/field/field_state.h"
+#include "army/field/field_tick.h"
+#include "army/game_tables.h"
+#include "army/terrain/field_grid.h"
+#include "engine/app/clocks.h"
 #include "army/field/hero_control.h"
 #include "army/session_state.h"
 #include "engine/app/frame.h"
@@ -33,6 +37,28 @@ constexpr int kLeaveText = 619;
 constexpr int kHelpText = 620;
 constexpr int kFirstHelpPage = 709;
 constexpr int kLastHelpPage = 713;
+
+// The go-on command of an area that is over: the leave prompt after the stage's last area, else
+// the route choice; refused while a hero is down in an area that is not the last.
+int GoOn() {
+    const CChr* h1 = GetSideHero(0);
+    const CChr* h2 = GetSideHero(1);
+    const bool bothUp = h1 && h2 && h1->hp > 0 && h2->hp > 0;
+    const bool lastArea = gameState.areaNumber >= GetStage(gameState.currentStage).areaCount;
+    const bool over = (fieldState.flags & kFieldAreaOver) != 0;
+    if (!(over && lastArea) && !bothUp) return 0;
+    int r = 0;
+    if (lastArea) {
+        r = LeaveFieldPrompt(0);
+        ResetFpsMeter();
+        if (r < 0) return -1;
+        return r == 1 ? 1 : 2;
+    }
+    r = AskNextAreaRoute(0);
+    ResetFpsMeter();
+    if (r < 0) return -1;
+    return (fieldState.flags & kFieldHubLeave) ? 1 : 2;
+}
 
 } // namespace
 
@@ -124,8 +150,10 @@ int RunFieldCommand(int command) {
     case kCommandHero2Order:
         ToggleSquadOrder(2);
         break;
+    case kCommandGoOn:
+        return GoOn();
     default:
-        break; // the go-on command belongs to the area end; 9-18 do nothing
+        break; // 9-18 do nothing
     }
     ClearButtonHover(activeButtons);
     sceneCommand = -1;
@@ -171,8 +199,11 @@ int RunFieldPauseMenu() {
             if (ShowHelpPages(langText, kFirstHelpPage, kLastHelpPage) < 0) return -1;
             continue;
         }
-        // Leaving asks the field's leave prompt, which the area end owns; until then the menu
-        // goes back to the field.
+        if (choice == 1) {
+            const int r = LeaveFieldPrompt(0);
+            if (r < 0) return -1;
+            if (r == 1) return 1;
+        }
         DrawSceneBehind(screenView, 0);
         return 0;
     }

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "army/field/battle.h"
+#include "army/field/area_setup.h"
 #include "army/field/combat.h"
 #include "army/field/effects.h"
 #include "army/field/field_ambient.h"
@@ -17,6 +18,16 @@
 #include "engine/ui/battle_log.h"
 #include "engine/ui/transitions.h"
 #include "army/field/field_state.h"
+#include "army/field/field_workers.h"
+#include "army/session_state.h"
+#include "army/terrain/area_colours.h"
+#include "army/terrain/area_tint.h"
+#include "army/terrain/terrain.h"
+#include "engine/app/system_data.h"
+#include "engine/data/le7_archive.h"
+#include "engine/render/sheet_archive.h"
+#include "engine/ui/dialogs.h"
+#include "engine/ui/message_box.h"
 #include "army/game_state.h"
 #include "army/game_tables.h"
 #include "army/field_hooks.h"
@@ -240,7 +251,6 @@ int RunVersusCountdown(bool paused) {
 
 namespace {
 
-constexpr uint32_t kSessionToTitle = 0x10;
 constexpr uint32_t kHeroDownHintShown = 1u << 15;
 constexpr int kNoStatsSlots = 22;
 
@@ -260,7 +270,7 @@ void NumberPlatoon(int* counter, CPlaNode* platoon) {
 }
 
 int Unlock(int mission) {
-    return fieldSceneHooks.unlockTreasureMission ? fieldSceneHooks.unlockTreasureMission(mission, 1) : 0;
+    return unlockTreasureMissionHook ? unlockTreasureMissionHook(mission, 1) : 0;
 }
 
 int RunResult() {
@@ -324,7 +334,7 @@ int ShowGameOver() {
     PlaySoundSlot(3);
     PlaySoundSlot(17);
     if (job.Show(6, 15) == -1) return -1;
-    sessionFlags |= kSessionToTitle;
+    sessionFlags |= kSessionReturnToTitle;
     return 0;
 }
 
@@ -414,4 +424,91 @@ int RunIdleFrames(int frames, int fps) {
     PollInput(inputState);
     ResetFpsMeter();
     return 0;
+}
+
+namespace {
+
+constexpr int kSceneField = 3;
+constexpr uint32_t kFieldAutoControl = 0x2;
+constexpr uint32_t kSquadOrderMask = 0xF;
+constexpr const char* kFieldArchive = "DATA.LE7";
+
+// The field's pictures. 0, or -1 when one cannot be loaded.
+int LoadFieldPictures() {
+    ReleaseSceneData();
+    if (OpenArchive(kFieldArchive, false) != 0) return -1;
+    int r = sceneSurfaces[0].Alloc(kScreenWidth, kScreenHeight);
+    if (r == 0) r = LoadVhaFromArchive(sceneVha, "DATA\\main.vha", kFieldArchive);
+    if (r == 0) r = LoadV12FromArchive(dgImage, "DATA\\dg.v12", kFieldArchive);
+    if (r == 0) r = LoadV12FromArchive(mapObjImage, "DATA\\map_obj.v12", kFieldArchive);
+    CloseArchive();
+    return r == 0 ? 0 : -1;
+}
+
+// From turn 2 on, the first area of stage 1 offers the goddess's word. 0, or -1.
+int OfferStageOneMessage() {
+    if (gameState.turnNumber < 2 || gameState.currentStage != 1 || gameState.areaNumber != 1) return 0;
+    PlaySoundSlot(6);
+    const int choice = MessageDialog(0, RulesLangText(616), kDialogOkCancel, 1, 3, 1);
+    if (choice == -1) return -1;
+    if (choice != 0) return 0;
+    PlayOneShot("DATA\\v_kami01.ogg");
+    if (fieldSceneHooks.showMessagePage &&
+        fieldSceneHooks.showMessagePage(41, nullptr, 0, false, false, 0) == -1)
+        return -1;
+    return 0;
+}
+
+} // namespace
+
+int RunFieldLoop(int resume, int viaHub, FieldTickFn tick) {
+    sessionFlags &= ~kSessionHideCursor;
+    gameState.sceneMode = kSceneField;
+    areaOutcome = 0;
+    std::memset(&fieldState, 0, sizeof fieldState);
+    fieldState.hudMode = 0;
+    fieldState.steerStartX = -1;
+    fieldTickCount = 0;
+    battleLog.Clear();
+    ResetSoundRepeatGuard();
+    if (!resume) {
+        gameState.fieldControl &= ~kFieldAutoControl;
+        gameState.score = 0;
+    }
+    if (LoadFieldPictures() != 0) return -1;
+    if (viaHub) {
+        campaignFlags |= kCampaignResume;
+        const int hub = fieldSceneHooks.runHub ? fieldSceneHooks.runHub() : 0;
+        if (hub == -1) return -1;
+        if (hub == 1) return 0;
+    }
+    terrain.StartWorkers();
+    const StageRow& row = CurrentRow();
+    SetAreaTint(row.colourIndex, row.colourIndex + 1);
+    patchColourSet = row.colourIndex2;
+    if (OfferStageOneMessage() == -1) return -1;
+    if (StartArea(0) == -1) return -1;
+    if (!resume) {
+        for (uint16_t squad : gameState.heroSquads)
+            if (CPlaNode* n = LiveNodeAt(squad)) n->order &= ~kSquadOrderMask;
+    }
+    AnnounceLastArea();
+    if (fieldSceneHooks.refreshSceneHud) fieldSceneHooks.refreshSceneHud();
+    ResetFpsMeter();
+    if (fieldSceneHooks.runAreaStartEvents && fieldSceneHooks.runAreaStartEvents() == -1) return -1;
+    for (;;) {
+        const int r = RunFieldFrame(tick);
+        if (r == -1) return -1;
+        if (r == 1) return 0;
+    }
+}
+
+int RunFieldBattle(int viaHub, FieldTickFn tick) {
+    BeginFieldBattle();
+    PlaySoundSlot(68);
+    if (FadeToBlack(screenView, 30) == -1) return -1;
+    const int r = RunFieldLoop(static_cast<int>(campaignFlags & kCampaignResume), viaHub, tick);
+    StopFieldWorkers();
+    if (r == -1 || PumpFrame(0) == -1) return -1;
+    return FinishFieldBattle();
 }

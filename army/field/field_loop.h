@@ -4,14 +4,18 @@
 #pragma once
 #include <cstdint>
 
-// The scene's entry. viaHub 1 when a game saved in the hub resumes (the hub runs before the
-// field). 0 when the battle is over (game over included), -1 when the window is closing or a
-// load failed.
-int RunFieldBattle(int viaHub);
+// One field tick: 0 go on, 1 the battle ends (leave the field), 2 redraw now (no more ticks
+// this frame), -1 window closing.
+using FieldTickFn = int (*)();
+
+// The scene's entry with `tick` as the field tick. viaHub 1 when a game saved in the hub resumes
+// (the hub runs before the field). 0 when the battle is over (game over included), -1 when the
+// window is closing or a load failed.
+int RunFieldBattle(int viaHub, FieldTickFn tick);
 // Loads, starts the terrain workers, sets up the first area and runs frames of field ticks until
 // a tick ends the battle. 0 when the player leaves or the battle ends, -1 on quit or a failed
 // load. resume: a saved battle goes on.
-int RunFieldLoop(int resume, int viaHub);
+int RunFieldLoop(int resume, int viaHub, FieldTickFn tick);
 // Frames with effects only, no unit ticks, at `fps` frames per second; frames with Ctrl held do
 // not count. 0, or -1 when the window is closing.
 int RunIdleFrames(int frames, int fps);
@@ -59,9 +63,6 @@ int VersusTimeLoser(int hp0, int hp1);
 // The treasure mission unlocked when a stage's last area is won, or -1 for none.
 int StageClearMission(int stage);
 
-// One field tick: 0 go on, 1 the battle ends (leave the field), 2 redraw now (no more ticks
-// this frame), -1 window closing.
-using FieldTickFn = int (*)();
 // One frame of the field loop with `tick` as the field tick: the pause, the ticks, the ambient
 // job, the sounds, the redraw, the versus countdown, the frame's end and the fallen-hero hint.
 // 0 go on, 1 a tick ended the battle, -1 window closing.

@@ -12,7 +12,6 @@ const char* const* MissingFieldSceneHooks(int* count) {
     need(h.runHub, "fieldSceneHooks.runHub");
     need(h.runBattleResult, "fieldSceneHooks.runBattleResult");
     need(h.runAreaStartEvents, "fieldSceneHooks.runAreaStartEvents");
-    need(h.unlockTreasureMission, "fieldSceneHooks.unlockTreasureMission");
     need(h.showMessage, "fieldSceneHooks.showMessage");
     need(h.showMessagePage, "fieldSceneHooks.showMessagePage");
     need(h.knockOutSquad, "fieldSceneHooks.knockOutSquad");

@@ -14,8 +14,6 @@ struct FieldSceneHooks {
     int (*runBattleResult)() = nullptr;
     // The story events of an area's start; 0, or -1.
     int (*runAreaStartEvents)() = nullptr;
-    // Completes a treasure mission: 1 newly, 0 already, -1 window closing.
-    int (*unlockTreasureMission)(int mission, int onlyIfNew) = nullptr;
     // The message box of language text `id`, and a story page; 0, or -1.
     int (*showMessage)(int id, int shade, int dx, int dy) = nullptr;
     int (*showMessagePage)(int id, const char* title, int voice, bool stopMusic, bool keepScreen,

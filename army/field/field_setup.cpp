@@ -1,6 +1,7 @@
 #include "army/field/field_setup.h"
 
 #include "army/field/battle.h"
+#include "army/field/effects.h"
 #include "army/field/field_draw.h"
 #include "army/field/field_objects.h"
 #include "army/field/field_reset.h"
@@ -30,6 +31,15 @@ void LogBanner(const char* text, int soundSlot) {
 void ClearLog() {
     battleLog.Clear();
 }
+// Inside the field window on the screen.
+bool UnitOnScreen(int unit) {
+    const CChr* c = GetChr(unit);
+    if (!c || c->index == 0) return false;
+    const float x = c->x - static_cast<float>(fieldCamera.x);
+    const float y = c->y - static_cast<float>(fieldCamera.y);
+    return x >= 0 && y >= 0 && x < static_cast<float>(kFieldViewWidth) &&
+           y < static_cast<float>(kFieldViewHeight);
+}
 } // namespace
 
 void InstallFieldHooks() {
@@ -43,10 +53,12 @@ void InstallFieldHooks() {
     fieldHooks.logLine = LogLine;
     fieldHooks.banner = LogBanner;
     fieldHooks.clearBattleLog = ClearLog;
-    // The rules' effects, unit look-ups, craters, area attacks and pushes.
-    InstallFieldRuleHooks();
-    // The field objects.
+    fieldHooks.isVisible = UnitOnScreen;
+    // The effect pool and the field objects.
+    InstallEffectHooks();
     InstallFieldObjects();
+    // Combat's craters, area attacks and pushes for the rules.
+    InstallFieldRuleHooks();
     // The ambient layer over the terrain bands.
     InstallFieldDrawing();
 }

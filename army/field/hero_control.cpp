@@ -8,6 +8,7 @@
 #include "army/field/deployment.h"
 #include "army/field/field_objects.h"
 #include "army/field/field_state.h"
+#include "army/field/field_tick.h"
 #include "army/field/unit_ai.h"
 #include "army/field/unit_movement.h"
 #include "army/formation.h"
@@ -17,7 +18,9 @@
 #include "army/unit_rules.h"
 #include "engine/app/mouse_cursor.h"
 #include "engine/render/geometry.h"
+#include "engine/render/screen_image.h"
 #include "engine/sound/sound.h"
+#include "engine/ui/scene_behind.h"
 
 float lastHeroHeading = 0.0f;
 bool heroDashLatch = false;
@@ -59,7 +62,9 @@ bool InSteeringRect(int x, int y) {
 
 // The fall of the controlled hero while the other one is down too.
 int BothHeroesDown() {
+    DrawSceneBehind(screenView, 0);
     StopMusic();
+    if (ShowScoreAttackResult(1) < 0) return -1;
     if (!IsVersusBattle()) {
         if (gameState.defeatCount != std::numeric_limits<uint32_t>::max()) ++gameState.defeatCount;
         if (gameState.turnNumber >= 2 &&

@@ -1,9 +1,6 @@
-// The battle field serving the calls of the unit rules (items, skills, statuses) that reach it
-// through fieldHooks: effects at units, units in a square, craters, area attacks, pushes and the
-// visibility of a unit.
+// The battle field serving the combat calls of the unit rules (items, skills, statuses) that
+// reach it through fieldHooks: craters, area attacks and pushes.
 #pragma once
 
-// Points those hook entries at the field's own functions.
+// Points those hook entries at combat's own functions.
 void InstallFieldRuleHooks();
-// The effect a rule asks for at a unit (a RulesEffect number or an effect picture number).
-void SpawnRulesEffect(int effect, int unit, int param);

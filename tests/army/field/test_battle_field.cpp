@@ -18,6 +18,7 @@
 #include "army/terrain/area_tint.h"
 #include "army/terrain/field_grid.h"
 #include "army/terrain/terrain.h"
+#include "engine/app/image_globals.h"
 #include "engine/render/render_tables.h"
 
 namespace {
@@ -634,6 +635,66 @@ TEST(PendingMessage, OneWordUnderBothNames) {
     EXPECT_EQ(pendingMessage, 616);
     ClearSessionState();
     EXPECT_EQ(pendingBaseMessage, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MapGeneration, ColourTableBuiltInPlaceWhenItsThreadCannotStart) {
+    auto run = [](bool failThread) {
+        ReleaseAllEnemies();
+        ResetFormation();
+        sideRoots[0] = 1;
+        sideRoots[1] = 2;
+        EXPECT_EQ(ResetFieldState(), 0);
+        if (failThread) CThreadSlot::FailNextStarts(1);
+        GenerateAreaMap(555, 66, 9);
+        return Fnv(terrain.colourMap, sizeof(uint16_t) * static_cast<size_t>(terrain.cellCount)) ^
+               Fnv(terrain.kindMap, static_cast<size_t>(terrain.cellCount));
+    };
+    const uint64_t threaded = run(false);
+    EXPECT_EQ(run(true), threaded);
+    EXPECT_EQ(terrain.kindCount, 30);
+    EXPECT_GE(terrain.colourTable.height, 60);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MapGeneration, FloorTextureByFloorType) {
+    ASSERT_EQ(ResetFieldState(), 0);
+    const int w = terrain.width;
+    // Heights 59..89 down the first rows; colours all 0x1111.
+    for (int y = 0; y < 31; ++y)
+        for (int x = 0; x < 4; ++x) {
+            terrain.heights[y * w + x] = static_cast<int16_t>(59 + y);
+            terrain.colourMap[y * w + x] = 0x1111;
+        }
+    fieldState.floorBandLow = 66;
+    fieldState.floorBandHigh = 84;
+
+    floorTexture.Free();
+    fieldState.stageFloorType = 2;
+    ApplyStageTexture(); // no texture: nothing changes
+    EXPECT_EQ(terrain.colourMap[10 * w], 0x1111);
+
+    ASSERT_EQ(floorTexture.Alloc(8, 8), 0);
+    floorTexture.Fill(0x7c00);
+    ApplyStageTexture();
+    EXPECT_EQ(terrain.colourMap[7 * w], 0x7c00);  // height 66: the texture itself
+    EXPECT_EQ(terrain.colourMap[25 * w], 0x7c00); // height 84
+    EXPECT_EQ(terrain.colourMap[0 * w], 0x1111);  // 7 below the band: untouched
+    EXPECT_NE(terrain.colourMap[1 * w], 0x1111);  // 6 below: 0.6 of its own
+    EXPECT_NE(terrain.colourMap[29 * w], 0x1111); // 4 above: mixed
+    EXPECT_EQ(terrain.colourMap[30 * w], 0x1111); // 5 above: untouched
+
+    fieldState.stageFloorType = 0;
+    terrain.colourMap[7 * w] = 0x1111;
+    ApplyStageTexture();
+    EXPECT_EQ(terrain.colourMap[7 * w], 0x1111);
+    floorTexture.Free();
 }
 
 } // namespace

@@ -166,6 +166,17 @@ TEST_F(FieldCommandsTest, SquadOrderToggles) {
     EXPECT_EQ(NodeAt(squads[1])->order, 0u);
 }
 
+TEST_F(FieldCommandsTest, GoOnIsRefusedWhileAHeroIsDownBeforeTheLastArea) {
+    stageTable[3].areaCount = 3;
+    gameState.currentStage = 3;
+    gameState.areaNumber = 1;
+    fieldState.flags = kFieldAreaOver | kFieldResultsShown;
+    gameState.chrTable[2].hp = 0;
+    const uint8_t area = gameState.areaNumber;
+    EXPECT_EQ(RunFieldCommand(kCommandGoOn), 0);
+    EXPECT_EQ(gameState.areaNumber, area) << "nothing happened";
+}
+
 TEST_F(FieldCommandsTest, AutomaticControlToggles) {
     RunFieldCommand(kCommandAutoControl);
     EXPECT_EQ(gameState.fieldControl & 2, 2u);
@@ -230,6 +241,33 @@ TEST_F(FieldCommandsTest, HeadingFromKeysStickAndPointer) {
     drag.dragStartY = 200;
     ASSERT_EQ(HeroHeadingFromInput(drag, 400, 300, &h), 1);
     EXPECT_NEAR(h, 2 * pi, 1e-5) << "pointing right";
+}
+
+TEST_F(FieldCommandsTest, HeldInputKeepsTheHerosPathAndReleasingDropsIt) {
+    CChr& hero = gameState.chrTable[1];
+    ComputeAllWallEdges();
+    ASSERT_EQ(ChrStepToward(hero, 20, 20, 20, 26, kAnySide), 1);
+    const int steps = hero.routeLeft;
+    ASSERT_GT(steps, 1);
+    inputState.heldInput = kInLeft; // any arrow keeps the path, whatever its direction
+    EXPECT_EQ(UpdateHeroControl(), 1);
+    EXPECT_GT(hero.routeLeft, 0);
+    inputState.heldInput = 0;
+    EXPECT_EQ(UpdateHeroControl(), 0);
+    EXPECT_EQ(hero.routeLeft, 0);
+    EXPECT_EQ(hero.speed, 0);
+}
+
+TEST_F(FieldCommandsTest, KeysSteerTheHero) {
+    CChr& hero = gameState.chrTable[1];
+    ComputeAllWallEdges();
+    inputState.heldInput = kInDown;
+    EXPECT_EQ(UpdateHeroControl(), 1);
+    EXPECT_FLOAT_EQ(hero.angle, kPi / 2);
+    EXPECT_EQ(hero.octant, 4);
+    EXPECT_FLOAT_EQ(lastHeroHeading, kPi / 2);
+    EXPECT_GT(hero.speed, 0);
+    EXPECT_TRUE(fieldState.flags & kFieldHeroMoved);
 }
 
 TEST_F(FieldCommandsTest, BlockedHeroSlidesAlongAWall) {

@@ -1,0 +1,319 @@
+// The field loop's frames run against the headless backend with a scripted field tick.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../rules_fixture.h"
+#include "army/field/area_setup.h"
+#include "army/field/battle.h"
+#include "army/field/field_loop.h"
+#include "army/field/field_objects.h"
+#include "army/field/field_reset.h"
+#include "army/field/field_workers.h"
+#include "army/field/route_search.h"
+#include "army/new_game.h"
+#include "army/terrain/terrain.h"
+#include "army/field/field_scene_hooks.h"
+#include "army/field/field_state.h"
+#include "engine/app/clocks.h"
+#include "engine/app/input.h"
+#include "engine/app/runtime.h"
+#include "engine/platform/headless.h"
+#include "engine/ui/message_box.h"
+#include "engine/ui/ui_test_env.h"
+
+namespace {
+
+std::vector<int> tickResults; // what each tick returns, in turn (0 when used up)
+int ticksRun = 0;
+int scenesDrawn = 0;
+std::vector<int> knockedOut;
+
+int ScriptedTick() {
+    ++fieldTickCount;
+    const int r = ticksRun < static_cast<int>(tickResults.size()) ? tickResults[ticksRun] : 0;
+    ++ticksRun;
+    return r;
+}
+
+class FieldFrame : public RulesTest {
+  protected:
+    void SetUp() override {
+        RulesTest::SetUp();
+        uitest::ResetUi();
+        std::memset(&fieldState, 0, sizeof fieldState);
+        std::memset(&versusState, 0, sizeof versusState);
+        fieldState.ambientKind = 255;
+        fieldTickCount = 0;
+        hintFlags = 0;
+        tickResults.clear();
+        ticksRun = 0;
+        scenesDrawn = 0;
+        knockedOut.clear();
+        savedHooks = fieldSceneHooks;
+        fieldSceneHooks.drawScene = [](const SurfaceView&, int) { ++scenesDrawn; };
+        fieldSceneHooks.knockOutSquad = [](int squad) {
+            knockedOut.push_back(squad);
+            return 0;
+        };
+    }
+    void TearDown() override {
+        fieldSceneHooks = savedHooks;
+        RulesTest::TearDown();
+    }
+    // One frame with the given keys held and measured rate.
+    static int Frame(uint32_t held, uint8_t flags, int fps) {
+        inputState.heldInput = held;
+        inputState.inputFlags = flags;
+        measuredFps = static_cast<uint16_t>(fps);
+        return RunFieldFrame(ScriptedTick);
+    }
+    FieldSceneHooks savedHooks;
+};
+
+TEST_F(FieldFrame, TicksPerFrameByKeysAndRate) {
+    struct Case {
+        uint32_t held;
+        uint8_t flags;
+        int fps, ticks;
+        bool hint;
+    } cases[] = {
+        {0, 0, 60, 1, false},
+        {kInShift, 0, 60, 2, true},
+        {kInShift, kDoubleClick, 60, 3, true},
+        {kInShift, kDoubleClick, 20, 4, true},
+        {kInShift, kDoubleClick, 10, 5, true},
+        {0, 0, 20, 2, false},
+    };
+    for (const Case& c : cases) {
+        ticksRun = 0;
+        hintFlags = 0;
+        ASSERT_EQ(Frame(c.held, c.flags, c.fps), 0);
+        EXPECT_EQ(ticksRun, c.ticks) << c.fps;
+        EXPECT_EQ((hintFlags & kHintFastTicks) != 0, c.hint) << c.fps;
+    }
+    EXPECT_EQ(scenesDrawn, 6);
+}
+
+TEST_F(FieldFrame, RedrawRequestEndsTheTicksAndTheBattleEndsOnOne) {
+    tickResults = {0, 2, 0};
+    ASSERT_EQ(Frame(kInShift, kDoubleClick, 60), 0);
+    EXPECT_EQ(ticksRun, 2);
+    tickResults = {1};
+    ticksRun = 0;
+    EXPECT_EQ(Frame(0, 0, 60), 1);
+    tickResults = {-1};
+    ticksRun = 0;
+    EXPECT_EQ(Frame(0, 0, 60), -1);
+}
+
+TEST_F(FieldFrame, CtrlFreezesTheBattleButDrawsTheScreen) {
+    const uint32_t frames = frameCounter;
+    soundRequests[0] = 0x1234;
+    ASSERT_EQ(Frame(kInCtrl, 0, 60), 0);
+    EXPECT_EQ(ticksRun, 0);
+    EXPECT_EQ(scenesDrawn, 1);
+    EXPECT_EQ(frameCounter, frames); // the frame does not count
+    EXPECT_EQ(soundRequests[0], 0x1234u);
+    ASSERT_EQ(Frame(0, 0, 60), 0);
+    EXPECT_EQ(ticksRun, 1);
+    EXPECT_EQ(frameCounter, frames + 1);
+    EXPECT_EQ(soundRequests[0], 0u);
+}
+
+TEST_F(FieldFrame, VersusTimeOutKnocksOutTheWeakerSideOnce) {
+    CPlaNode a{}, b{};
+    a.index = 11;
+    b.index = 12;
+    versusState.flags = kVersusBattle;
+    versusState.firstPlatoon[0] = &a;
+    versusState.firstPlatoon[1] = &b;
+    versusState.side[0] = VersusSide{{}, 100, 80, 80, 0, 0};
+    versusState.side[1] = VersusSide{{}, 100, 80, 80, 0, 0};
+    fieldTickCount = 1199;
+    ASSERT_EQ(Frame(0, 0, 60), 0); // tick 1200 runs in this frame
+    EXPECT_EQ(knockedOut, std::vector<int>{12});
+    ASSERT_EQ(Frame(kInCtrl, 0, 60), 0); // paused: no second knock-out
+    ASSERT_EQ(Frame(kInCtrl, 0, 60), 0);
+    EXPECT_EQ(knockedOut.size(), 1u);
+    versusState = VersusState{};
+}
+
+TEST_F(FieldFrame, IdleFramesSkipPausedFramesAndRestoreThePeriod) {
+    const int64_t period = framePeriodUs;
+    ASSERT_EQ(RunIdleFrames(3, 30), 0);
+    EXPECT_EQ(scenesDrawn, 3);
+    EXPECT_EQ(ticksRun, 0);
+    EXPECT_EQ(framePeriodUs, period);
+    EXPECT_EQ(measuredFps, 60);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<int> missions;
+int results = 0;
+
+class BattleEnd : public FieldFrame {
+  protected:
+    void SetUp() override {
+        FieldFrame::SetUp();
+        missions.clear();
+        results = 0;
+        savedUnlock = unlockTreasureMissionHook;
+        unlockTreasureMissionHook = [](int mission, int) {
+            missions.push_back(mission);
+            return 1;
+        };
+        fieldSceneHooks.runBattleResult = [] {
+            ++results;
+            return 0;
+        };
+        sessionFlags = 0;
+    }
+    void TearDown() override {
+        unlockTreasureMissionHook = savedUnlock;
+        RestoreGameTables();
+        FieldFrame::TearDown();
+    }
+    int (*savedUnlock)(int, int) = nullptr;
+};
+
+TEST_F(BattleEnd, StageOneBeforeItsFirstClearIsGameOver) {
+    gameState.currentStage = 1;
+    std::string error;
+    ASSERT_EQ(HeadlessLoadScript("@30 button left down\n@32 button left up\n@400 close\n", &error), 0)
+        << error;
+    EXPECT_EQ(FinishFieldBattle(), 0);
+    EXPECT_NE(sessionFlags & kSessionReturnToTitle, 0u);
+    EXPECT_EQ(results, 0);
+
+    // Once cleared, leaving stage 1 goes to the result.
+    sessionFlags = 0;
+    gameState.stageProgress[1].flags |= kStageCleared;
+    EXPECT_EQ(FinishFieldBattle(), 0);
+    EXPECT_EQ(sessionFlags & kSessionReturnToTitle, 0u);
+    EXPECT_EQ(results, 1);
+}
+
+TEST_F(BattleEnd, ClearedStagesUnlockTheirMissionsBeforeTheResult) {
+    gameState.currentStage = 6;
+    stageTable[6].areaCount = 3;
+    gameState.areaNumber = 3;
+    fieldState.flags = kFieldAreaOver | kFieldMission6Pending;
+    EXPECT_EQ(FinishFieldBattle(), 0);
+    EXPECT_EQ(missions, (std::vector<int>{6, 11}));
+    EXPECT_EQ(results, 1);
+    EXPECT_EQ(fieldState.flags & kFieldMission6Pending, 0u);
+
+    // An earlier area over: no mission.
+    missions.clear();
+    gameState.areaNumber = 2;
+    EXPECT_EQ(FinishFieldBattle(), 0);
+    EXPECT_TRUE(missions.empty());
+    EXPECT_EQ(results, 2);
+}
+
+TEST_F(BattleEnd, VersusKindsAndTheLadderMission) {
+    versusState.flags = kVersusBattle;
+    versusState.kind = 4;
+    EXPECT_EQ(FinishFieldBattle(), 0);
+    EXPECT_EQ(results, 0);
+    versusState.kind = 1;
+    EXPECT_EQ(FinishFieldBattle(), 0);
+    EXPECT_EQ(missions, std::vector<int>{5});
+    versusState.flags |= kVersusSide1Won;
+    EXPECT_EQ(FinishFieldBattle(), 0);
+    EXPECT_EQ(missions.size(), 1u);
+    EXPECT_EQ(results, 2);
+    versusState = VersusState{};
+}
+
+} // namespace
+
+namespace {
+
+struct AreaPrint {
+    uint64_t heights;
+    std::vector<std::array<int, 5>> enemies; // type, level, cell x, cell y, node
+};
+
+uint64_t Fnv(const void* data, size_t bytes) {
+    uint64_t h = 1469598103934665603ull;
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < bytes; ++i)
+        h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+class AreaStart : public FieldFrame {
+  protected:
+    void SetUp() override {
+        FieldFrame::SetUp();
+        savedReset = resetFieldStateHook;
+        resetFieldStateHook = ResetFieldState;
+        InstallFieldObjects();
+        ASSERT_EQ(StartNewGame(), 0);
+        gameState.currentStage = 2;
+        gameState.areaNumber = 1;
+        gameState.areaSeed = 4321;
+    }
+    void TearDown() override {
+        StopFieldWorkers();
+        routeSearch.Stop();
+        resetFieldStateHook = savedReset;
+        FieldFrame::TearDown();
+    }
+    static AreaPrint Print() {
+        AreaPrint p{Fnv(terrain.heights, sizeof(int16_t) * static_cast<size_t>(terrain.cellCount)), {}};
+        for (int i = kFirstEnemyUnit; i <= kLastEnemyUnit; ++i) {
+            const CChr& c = gameState.chrTable[i];
+            if (c.index)
+                p.enemies.push_back(
+                    {c.type, c.level, static_cast<int>(c.x) / 16, static_cast<int>(c.y) / 16, c.node});
+        }
+        return p;
+    }
+    int (*savedReset)() = nullptr;
+};
+
+TEST_F(AreaStart, SetsUpTheAreaTheSameWayForTheSameSeeds) {
+    ASSERT_EQ(StartArea(0), 0);
+    const AreaPrint a = Print();
+    EXPECT_FALSE(a.enemies.empty());
+    EXPECT_TRUE(battleObject.fieldWorker.Running()); // the ambient thread
+    EXPECT_NE(routeSearch.flags.load() & CRouteSearch::kResidentRuns, 0u);
+    EXPECT_NE(gameState.chrTable[1].flags & kChrDeployed, 0u);
+    // Every enemy type of the area has its sheet.
+    for (const EnemyEntry& e : stageEnemyList) {
+        if (e.type >= 10) {
+            EXPECT_GT(monsterSheets[e.type - 10].FrameCount(), 0) << e.type;
+        }
+    }
+    EXPECT_EQ(fieldState.mapSeed, 4321 + 100);
+    EXPECT_EQ(fieldState.enemySeed, GetStage(2).stageSeed + 50);
+
+    StopFieldWorkers();
+    ASSERT_EQ(StartArea(0), 0);
+    const AreaPrint b = Print();
+    EXPECT_EQ(a.heights, b.heights);
+    EXPECT_EQ(a.enemies, b.enemies);
+}
+
+TEST_F(AreaStart, AMissingFloorPictureFailsTheArea) {
+    stageTable[2].floorType = 1;
+    stageTable[2].floorPicture = 99; // no such picture in the data
+    EXPECT_EQ(StartArea(0), -1);
+}
+
+TEST_F(AreaStart, ClosingTheWindowDuringTheSetUpFailsIt) {
+    std::string error;
+    ASSERT_EQ(HeadlessLoadScript("@1 close\n", &error), 0) << error;
+    EXPECT_EQ(StartArea(0), -1);
+}
+
+} // namespace
