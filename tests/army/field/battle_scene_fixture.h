@@ -182,6 +182,7 @@ struct BattleScene : ::testing::Test {
         fieldState.ambientKind = 255;
         // The field's drawing wires the ambient layer over the bands; other tests draw bare ones.
         terrainBandOverlayHook = nullptr;
+        ambientLayer.lightMap.Release();
     }
     uint64_t Render(int split) {
         terrain.splitLine = split;

@@ -10,6 +10,7 @@
 #include "army/game_state.h"
 #include "engine/app/input.h"
 #include "engine/app/runtime.h"
+#include "engine/render/render_tables.h"
 #include "engine/render/surface.h"
 #include "engine/ui/modal_contract.h"
 
@@ -53,6 +54,31 @@ TEST(LineUpComparison, ModalContract) {
         TwoSquads);
     fieldSceneHooks.waitClickFrame = nullptr;
     fieldSceneHooks.backdropView = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// A name wider than its space fades out over the last 14 pixels before the clip's edge: seven
+// 2-pixel columns through the shade tables, darkest at the edge; a short name is left alone.
+TEST(FieldHud, LongNamesFadeOutAtTheEdge) {
+    uitest::LoadUiData();
+    std::vector<uint16_t> px(400 * 40, 0x7fff);
+    const SurfaceView view{px.data(), 0, 0, 400, 40, 800};
+    const SurfaceView clip{nullptr, 0, 0, 120, 40, 0};
+    const char* longName = "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW";
+    const int end = DrawShadowTextFaded(view, clip, 5, 10, longName, 8, 20, 0);
+    ASSERT_GT(end, 119);
+    // Over the background: column 118 (next to the edge) went through table 0, 104 through 6.
+    const int row = 27; // below the glyphs, inside the fade rows
+    EXPECT_EQ(px[row * 400 + 118], shadeTables[0][0x7fff]);
+    EXPECT_EQ(px[row * 400 + 105], shadeTables[6][0x7fff]);
+    EXPECT_EQ(px[row * 400 + 104], 0x7fff);
+    EXPECT_EQ(px[row * 400 + 120], 0x7fff); // past the clip nothing changes
+    std::fill(px.begin(), px.end(), 0x7fff);
+    DrawShadowTextFaded(view, clip, 5, 10, "Al", 8, 20, 0);
+    EXPECT_EQ(px[row * 400 + 118], 0x7fff);
 }
 
 } // namespace
