@@ -3,6 +3,7 @@
 // barriers, knock-back, area attacks and blasts, craters, falling, and the experience and score
 // credited for a kill.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "army/game_state.h"
@@ -76,6 +77,10 @@ void AssignStatSlots(int* counter, int squad);
 
 // The experience of a kill (before the level cap), from the killer's and victim's force.
 int KillExperience(int killerForce, int victimForce, int killerLevel, bool doubleExp);
+
+// The unit's name as it goes into a log line: the log's colour marks ('$') are taken out, so a
+// name from a platoon file cannot recolour the line or swallow its text.
+void ChrPlainName(const CChr& unit, char* out, size_t cap);
 
 // The current stage's area-name code is 63.
 bool IsScoreAttackStage();

@@ -227,11 +227,13 @@ void StampFieldLights() {
         StampHalo(*enemy, kHaloMember, false);
 }
 
+void InstallFieldDrawing() {
+    terrainBandOverlayHook = DrawFieldAmbient;
+}
+
 void RenderFieldTerrain(const SurfaceView& view) {
     StampFieldLights();
     fieldState.flags &= ~kFieldDrawListReady;
-    // The ambient layer is drawn over every band, by whichever thread draws the band.
-    terrainBandOverlayHook = DrawFieldAmbient;
     TerrainPalette palette;
     palette.cliffColours = TerrainColourSet(cliffColourSet);
     palette.lightTables = areaLightTables;
@@ -454,7 +456,7 @@ void MinimapPlus(const SurfaceView& view, const CChr* c, uint16_t colour) {
 } // namespace
 
 void DrawMinimap(const SurfaceView& view) {
-    if (!view.pixels || view.width < kMinimapX + kFieldCells) return;
+    if (!view.pixels || view.width < kMinimapX + kFieldCells || view.height < kMinimapY + kFieldCells) return;
     const uint16_t fog = MinimapFogColour(blinkPhases.phase[0]);
     for (int y = 0; y < kFieldCells; ++y) {
         uint16_t* row = view.pixels + static_cast<ptrdiff_t>(kMinimapY + y) * view.width + kMinimapX;

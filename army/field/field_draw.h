@@ -8,6 +8,9 @@
 #include "engine/render/image_sheet.h"
 #include "engine/render/surface_view.h"
 
+// The ambient layer drawn over every terrain band, by whichever thread draws the band (the
+// field's start-up).
+void InstallFieldDrawing();
 // The whole field frame into view (the screen, or a copy behind a popup).
 void DrawFieldScreen(const SurfaceView& view, int withHud);
 // The light stamps, then the workers' bands handed over and the main thread's band drawn.

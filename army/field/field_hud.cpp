@@ -30,6 +30,23 @@
 #include "engine/render/screen_image.h"
 #include "engine/ui/battle_log.h"
 
+FieldHudHooks fieldHudHooks;
+
+const char* const* MissingFieldHudHooks(int* count) {
+    static const char* names[7];
+    int n = 0;
+    const FieldHudHooks& h = fieldHudHooks;
+    if (!h.drawPlatoonBadge) names[n++] = "fieldHudHooks.drawPlatoonBadge";
+    if (!h.drawSealMarks) names[n++] = "fieldHudHooks.drawSealMarks";
+    if (!h.getSpiritName) names[n++] = "fieldHudHooks.getSpiritName";
+    if (!h.drawHpSpGauges) names[n++] = "fieldHudHooks.drawHpSpGauges";
+    if (!h.drawCursorSmall) names[n++] = "fieldHudHooks.drawCursorSmall";
+    if (!h.drawCursorLarge) names[n++] = "fieldHudHooks.drawCursorLarge";
+    if (!h.drawGlowFrame) names[n++] = "fieldHudHooks.drawGlowFrame";
+    *count = n;
+    return names;
+}
+
 namespace {
 
 constexpr int kRightPanelX = 772;
@@ -69,6 +86,17 @@ int PanelSquad(bool right) {
         return n ? n->index : 0;
     }
     return gameState.heroSquads[right ? 0 : 1];
+}
+
+// The player's field platoon: three first-child steps below the player's root.
+int FieldPlatoonNode() {
+    int node = sideRoots[0];
+    for (int step = 0; step < 3 && node; ++step) {
+        const CPlaNode* n = GetNode(node);
+        if (!n || n->index == 0) return 0;
+        node = n->children[0];
+    }
+    return node;
 }
 
 int LanguageFont() {
@@ -192,6 +220,7 @@ void BuildFieldHud() {
     }
     mainImage.Draw(view960, view960, 605, 38, 56);
     mainImage.Draw(view960, view960, 605, 64, 56);
+    if (fieldHudHooks.drawSealMarks) fieldHudHooks.drawSealMarks(view960);
 
     const StageRow& row = GetStage(gameState.currentStage);
     const char* area = row.areaCode < kAreaNameCount ? areaNames[row.areaCode] : "";
@@ -206,7 +235,12 @@ void BuildFieldHud() {
     for (const bool right : {true, false}) {
         const int x = right ? kRightPanelX : kLeftPanelX;
         if (versus) mainImage.Draw(view960, view960, right ? 773 : 50, 108, right ? 77 : 76);
-        DrawPanelRows(view960, PanelSquad(right), x);
+        const int squad = PanelSquad(right);
+        const CPlaNode* node = GetNode(squad);
+        if (node && node->index != 0 && node->parent != 0 && node->parent == FieldPlatoonNode() &&
+            fieldHudHooks.drawPlatoonBadge)
+            fieldHudHooks.drawPlatoonBadge(view960, view960, x + 8, 111, NodeSlot(*node) + 1, 1);
+        DrawPanelRows(view960, squad, x);
     }
 }
 
@@ -274,7 +308,21 @@ void DrawFieldButtonHighlight(const SurfaceView& view, int entry) {
     if (b.state == kButtonEnd) return;
     const int x = b.x, y = b.y;
     const int a = static_cast<int>(blinkPhases.phase[0]);
+    const FieldHudHooks& hooks = fieldHudHooks;
     switch (entry) {
+    case 0:
+    case 1:
+    case 7:
+    case 8:
+        if (hooks.drawCursorSmall) hooks.drawCursorSmall(view, b);
+        break;
+    case 3:
+        if (hooks.drawCursorLarge) hooks.drawCursorLarge(view, 1);
+        break;
+    case 4:
+    case 20:
+        if (hooks.drawGlowFrame) hooks.drawGlowFrame(view, ClipRect{b.x, b.y, b.width, b.height});
+        break;
     case 5:
         mainImage.DrawAddBias(view, FullClip(), x - 1, y - 1, 60, 170 - 3 * a, 170 - 3 * a, 170 - a);
         break;
@@ -324,6 +372,15 @@ void DrawSoldierStatCard(const SurfaceView& view, const SurfaceView& clip, const
                            unit->batFourth + SumPassiveValue(*unit)};
     for (int i = 0; i < 5; ++i)
         DrawNumber(view, clip, x + 24 + 54 * i, y + 4, values[i], 2);
+    if (fieldHudHooks.getSpiritName) {
+        const char* spirit = fieldHudHooks.getSpiritName(*unit);
+        if (size == 1)
+            DrawShadowText(view, clip, x + 307, y + 1, spirit, -1, 0, 0, LanguageFont());
+        else
+            DrawShadowText(view, clip, x + 37, y + 22, spirit, -1, 0, 0, LanguageFont());
+    }
+    if (size == 0 && fieldHudHooks.drawHpSpGauges)
+        fieldHudHooks.drawHpSpGauges(view, clip, x + 184, y + 22, *unit);
 }
 
 int ShowLineUpComparison(int first, int second) {

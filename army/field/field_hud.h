@@ -9,7 +9,9 @@
 #include <cstdint>
 
 #include "army/game_state.h"
+#include "engine/render/rect_draw.h"
 #include "engine/render/surface_view.h"
+#include "engine/ui/buttons.h"
 
 void BuildFieldHud();
 void DrawScoreBox(const SurfaceView& view, int withValue);
@@ -28,6 +30,24 @@ void DrawSoldierStatCard(const SurfaceView& view, const SurfaceView& clip, const
 // The two squads' cards side by side over the field until a click; 0, or -1 when the window
 // closes.
 int ShowLineUpComparison(int first, int second);
+
+// Pieces of the screens' look that the HUD shares (badges, marks, spirit names, gauges, cursors
+// and glows). The program entry points them at the screens' functions, so the field builds and
+// tests without them; an unset one draws nothing.
+struct FieldHudHooks {
+    void (*drawPlatoonBadge)(const SurfaceView& view, const SurfaceView& clip, int x, int y, int number,
+                             int kind) = nullptr;
+    void (*drawSealMarks)(const SurfaceView& view) = nullptr;
+    const char* (*getSpiritName)(const CChr& unit) = nullptr;
+    void (*drawHpSpGauges)(const SurfaceView& view, const SurfaceView& clip, int x, int y,
+                           const CChr& unit) = nullptr;
+    void (*drawCursorSmall)(const SurfaceView& view, const ButtonEntry& entry) = nullptr;
+    void (*drawCursorLarge)(const SurfaceView& view, int animate) = nullptr;
+    void (*drawGlowFrame)(const SurfaceView& view, const ClipRect& rect) = nullptr;
+};
+extern FieldHudHooks fieldHudHooks;
+// The names of the hooks above that are not set (the game checks them before it runs the field).
+const char* const* MissingFieldHudHooks(int* count);
 
 // ---- pieces, open for tests ----
 

@@ -2,6 +2,7 @@
 
 #include "army/field/battle.h"
 #include "army/field/effects.h"
+#include "army/field/field_draw.h"
 #include "army/field/field_objects.h"
 #include "army/field/field_reset.h"
 #include "army/field/field_state.h"
@@ -58,4 +59,6 @@ void InstallFieldHooks() {
     InstallFieldObjects();
     // Combat's craters, area attacks and pushes for the rules.
     InstallFieldRuleHooks();
+    // The ambient layer over the terrain bands.
+    InstallFieldDrawing();
 }

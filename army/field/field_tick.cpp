@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "army/field/area_setup.h"
 #include "army/field/battle.h"
@@ -141,10 +142,7 @@ bool FormatLastKillLine(char* out, size_t cap) {
     const CChr* killer = LiveUnitAt(fieldState.lastKill);
     if (!killer || cap == 0) return false;
     char name[sizeof killer->name + 1];
-    size_t n = 0;
-    for (size_t i = 0; i < sizeof killer->name && killer->name[i]; ++i)
-        if (killer->name[i] != '$') name[n++] = killer->name[i];
-    name[n] = 0;
+    ChrPlainName(*killer, name, sizeof name);
     FormatText(out, cap, "Last Kill [ $0%s$- ]", {name});
     return true;
 }
@@ -313,8 +311,12 @@ void ApplyAreaEndRecovery() {
                     ChrPaySkillCost(*c, skill.spCost);
                     if (c->type < 10) CountSkillUse(*c, i);
                     c->hp = static_cast<int16_t>(std::max(1, skill.base + skill.perLevel * c->skillLevel[i]));
+                    char plain[sizeof c->name + 1];
+                    ChrPlainName(*c, plain, sizeof plain);
+                    CChr shown = *c;
+                    std::memcpy(shown.name, plain, sizeof shown.name);
                     char name[64];
-                    ChrFitName(*c, name, sizeof name, 260, 0);
+                    ChrFitName(shown, name, sizeof name, 260, 0);
                     char line[256];
                     FormatText(line, RulesLangText(39), {name, skill.name});
                     battleLog.Add(line);

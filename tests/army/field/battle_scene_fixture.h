@@ -172,6 +172,7 @@ struct BattleScene : ::testing::Test {
             for (int x = 0; x < 636; ++x)
                 ambientLayer.lightMap.Row(y)[x] = static_cast<uint8_t>((x * y) % 97 < 20 ? (x + y) % 60 : 0);
         ambientSettings = AmbientSettings{10, -32, -32};
+        InstallFieldDrawing();
         inputState.pointerX = 300;
         inputState.pointerY = 250;
         sceneCommand = 7;
@@ -181,6 +182,7 @@ struct BattleScene : ::testing::Test {
         fieldState.ambientKind = 255;
         // The field's drawing wires the ambient layer over the bands; other tests draw bare ones.
         terrainBandOverlayHook = nullptr;
+        ambientLayer.lightMap.Release();
     }
     uint64_t Render(int split) {
         terrain.splitLine = split;

@@ -290,6 +290,7 @@ TEST(FieldAmbient, ThreadTakesOneUpdatePerJob) {
     HandFieldAmbientJob();
     UpdateFieldAmbient();
     EXPECT_EQ(ambientLayer.particleCount, count);
+    ambientLayer.lightMap.Release();
 }
 
 } // namespace

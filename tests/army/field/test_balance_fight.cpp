@@ -148,7 +148,9 @@ TEST(BalanceFight, EveryStageFightEnds) {
     for (int s : StagesInGridOrder()) {
         const Fight f = FightStage(s);
         EXPECT_LT(f.ticks, 20000) << "stage " << s;
-        if (s == 1) EXPECT_TRUE(f.won);
+        if (s == 1) {
+            EXPECT_TRUE(f.won);
+        }
     }
     ResetFieldHooks();
 }

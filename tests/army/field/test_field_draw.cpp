@@ -12,6 +12,7 @@
 #include "army/field/field_ambient.h"
 #include "army/field/field_draw.h"
 #include "army/field/battle_scene_fixture.h"
+#include "army/field/field_commands.h"
 #include "army/field/field_hud.h"
 #include "army/field/field_objects.h"
 #include "army/field/field_state.h"
@@ -304,6 +305,45 @@ TEST(FieldHud, KillCounterRunsDownUnlessCtrlIsHeld) {
     DrawKillCounter(view, c, 320, 42);
     DrawKillCounter(view, c, 320, 42);
     EXPECT_EQ(c.killDisplayTimer, 0);
+}
+
+// The highlight of a hovered HUD entry reaches the screens' cursors and glows through the hooks,
+// at the entry's own rectangle; entries without one draw nothing.
+int cursorCalls = 0;
+int glowCalls = 0;
+ClipRect glowRect;
+
+TEST(FieldHud, ButtonHighlightUsesTheEntryAndTheHooks) {
+    int missing = 0;
+    const FieldHudHooks saved = fieldHudHooks;
+    fieldHudHooks = FieldHudHooks{};
+    MissingFieldHudHooks(&missing);
+    EXPECT_EQ(missing, 7);
+    fieldHudHooks.drawCursorSmall = [](const SurfaceView&, const ButtonEntry& e) {
+        cursorCalls += e.x == 40;
+    };
+    fieldHudHooks.drawGlowFrame = [](const SurfaceView&, const ClipRect& r) {
+        ++glowCalls;
+        glowRect = r;
+    };
+    fieldHudButtons[0] = ButtonEntry{kButtonNormal, 40, 20, 30, 10};
+    fieldHudButtons[4] = ButtonEntry{kButtonNormal, 300, 480, 90, 40};
+    fieldHudButtons[9] = ButtonEntry{kButtonNormal, 10, 10, 10, 10};
+    std::vector<uint16_t> px(960 * 540, 0);
+    const SurfaceView view{px.data(), 0, 0, 960, 540, 1920};
+    DrawFieldButtonHighlight(view, 0);
+    DrawFieldButtonHighlight(view, 4);
+    DrawFieldButtonHighlight(view, 9);  // nothing for this entry
+    DrawFieldButtonHighlight(view, -1); // nor for a command that is no entry
+    DrawFieldButtonHighlight(view, 21);
+    EXPECT_EQ(cursorCalls, 1);
+    EXPECT_EQ(glowCalls, 1);
+    EXPECT_EQ(glowRect.x, 300);
+    EXPECT_EQ(glowRect.h, 40);
+    for (uint16_t p : px)
+        ASSERT_EQ(p, 0);
+    fieldHudHooks = saved;
+    fieldHudButtons[0] = fieldHudButtons[4] = fieldHudButtons[9] = ButtonEntry{};
 }
 
 TEST(FieldHud, PanelRowUnderThePointer) {

@@ -50,7 +50,9 @@ TEST_F(VersusBattle, EveryDeployedUnitIsInTheBattleOrderOnce) {
         std::vector<int> seen(kChrSlots, 0);
         for (int i = 0; i < order.owner[1]; ++i) {
             ++seen[order[i].item];
-            if (i > 0) EXPECT_GE(order[i - 1].key, order[i].key);
+            if (i > 0) {
+                EXPECT_GE(order[i - 1].key, order[i].key);
+            }
         }
         for (int i = 1; i < kChrSlots; ++i)
             EXPECT_EQ(seen[i], (gameState.chrTable[i].flags & kChrDeployed) ? 1 : 0) << i;

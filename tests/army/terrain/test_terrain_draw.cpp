@@ -203,6 +203,8 @@ TEST(TerrainInFront, RedrawsOnlyTerrainTallEnoughToHideTheFeet) {
 
 // One band of the whole window and the three bands of every split give the same picture.
 TEST(TerrainBands, SplitAnywhereGivesTheSamePicture) {
+    // Bare bands: nothing the field wires over them (its ambient layer) takes part.
+    terrainBandOverlayHook = nullptr;
     BuildTrigTables();
     CTerrain& t = terrain;
     ASSERT_EQ(t.Create(2080, 2080), 0);

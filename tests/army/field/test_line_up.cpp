@@ -1,0 +1,84 @@
+// The line-up comparison is a modal page over the field: it runs under the modal contract, marks
+// both squads' kill counters, and gives the cursor back.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "army/field/field_hud.h"
+#include "army/field/field_scene_hooks.h"
+#include "army/field/field_state.h"
+#include "army/game_state.h"
+#include "engine/app/input.h"
+#include "engine/app/runtime.h"
+#include "engine/render/render_tables.h"
+#include "engine/render/surface.h"
+#include "engine/ui/modal_contract.h"
+
+namespace {
+
+SurfaceView backdrop;
+
+void TwoSquads() {
+    std::memset(&gameState, 0, sizeof gameState);
+    std::memset(&fieldState, 0, sizeof fieldState);
+    std::memset(&versusState, 0, sizeof versusState);
+    for (int s = 0; s < 2; ++s) {
+        CPlaNode& squad = gameState.plaNodeTable[10 + s];
+        squad.index = static_cast<uint16_t>(10 + s);
+        for (int k = 0; k < 7; ++k) {
+            const int slot = 20 + 10 * s + k;
+            CChr& c = gameState.chrTable[slot];
+            c.index = static_cast<uint16_t>(slot);
+            c.node = squad.index;
+            c.hp = 5;
+            squad.children[k] = c.index;
+        }
+    }
+    fieldSceneHooks.waitClickFrame = [](int) { return (inputState.pressedInput & kInClick) ? 1 : 0; };
+    fieldSceneHooks.backdropView = &backdrop;
+}
+
+TEST(LineUpComparison, ModalContract) {
+    uitest::CheckModalContract(
+        [] { return ShowLineUpComparison(10, 11); },
+        {{"a click goes back", "@3 button left down\n@4 button left up\n", 0,
+          [] {
+              EXPECT_EQ(gameState.chrTable[20].killDisplayTimer, 60);
+              EXPECT_EQ(gameState.chrTable[35].killDisplayTimer, 60);
+              // Only the first six slots of each squad.
+              EXPECT_EQ(gameState.chrTable[26].killDisplayTimer, 0);
+              EXPECT_EQ(sessionFlags & kSessionHideCursor, 0u);
+              EXPECT_EQ(backdrop.pixels, savedScreen.pixels);
+          }},
+         {"window closes", "@2 close\n", -1, [] { EXPECT_EQ(sessionFlags & kSessionHideCursor, 0u); }}},
+        TwoSquads);
+    fieldSceneHooks.waitClickFrame = nullptr;
+    fieldSceneHooks.backdropView = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// A name wider than its space fades out over the last 14 pixels before the clip's edge: seven
+// 2-pixel columns through the shade tables, darkest at the edge; a short name is left alone.
+TEST(FieldHud, LongNamesFadeOutAtTheEdge) {
+    uitest::LoadUiData();
+    std::vector<uint16_t> px(400 * 40, 0x7fff);
+    const SurfaceView view{px.data(), 0, 0, 400, 40, 800};
+    const SurfaceView clip{nullptr, 0, 0, 120, 40, 0};
+    const char* longName = "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW";
+    const int end = DrawShadowTextFaded(view, clip, 5, 10, longName, 8, 20, 0);
+    ASSERT_GT(end, 119);
+    // Over the background: column 118 (next to the edge) went through table 0, 104 through 6.
+    const int row = 27; // below the glyphs, inside the fade rows
+    EXPECT_EQ(px[row * 400 + 118], shadeTables[0][0x7fff]);
+    EXPECT_EQ(px[row * 400 + 105], shadeTables[6][0x7fff]);
+    EXPECT_EQ(px[row * 400 + 104], 0x7fff);
+    EXPECT_EQ(px[row * 400 + 120], 0x7fff); // past the clip nothing changes
+    std::fill(px.begin(), px.end(), 0x7fff);
+    DrawShadowTextFaded(view, clip, 5, 10, "Al", 8, 20, 0);
+    EXPECT_EQ(px[row * 400 + 118], 0x7fff);
+}
+
+} // namespace
