@@ -12,6 +12,8 @@
 #include "army/session_state.h"
 #include "engine/app/frame.h"
 #include "engine/app/game_loop.h"
+#include "engine/app/options.h"
+#include "engine/ui/text_entry.h"
 #include "engine/app/mouse_cursor.h"
 #include "engine/app/startup.h"
 #include "engine/platform/platform.h"
@@ -73,6 +75,12 @@ void ClearSceneCommand() {
 
 } // namespace
 
+int SaveAfterTextEntry() {
+    const int r = SaveGame(CurrentSlot() + 1);
+    if (r != 0) campaignFlags |= kCampaignUnsaved;
+    return r;
+}
+
 void InstallArmyHooks() {
     AddRenderStartupStep(StartSession);
     fieldHooks.fitText = FitToFont;
@@ -88,6 +96,7 @@ void InstallArmyHooks() {
     startupHooks.stopFieldWorkers = StopFieldWorkers;
     startupHooks.stopOnlineWorker = StopOnlineWorker;
     frameHooks.clearSceneCommand = ClearSceneCommand;
+    textEntrySaveHook = SaveAfterTextEntry;
     // The battle field's own start-up steps and hooks.
     InstallFieldHooks();
 }

@@ -6,3 +6,8 @@
 // session's run-time words and the workers' stops. Called once by the program entry, before
 // start-up.
 void InstallArmyHooks();
+
+// The save after a confirmed text entry: the game to the current slot. 0 written; otherwise the
+// save failed (after its own message) and the unsaved-changes bit of campaignFlags is left set,
+// so the next automatic save tries again. -1 no memory, 1 the file could not be written.
+int SaveAfterTextEntry();

@@ -154,7 +154,7 @@ struct CChr {
     uint8_t dotDamage;        // 194
     uint8_t objectTarget;     // 195: field object being attacked
     uint16_t carriedItemKind; // 196: dropped as a found item when the unit falls
-    uint8_t gap198[2];        // 198
+    uint16_t spriteFrame;     // 198: this frame's sprite frame (set by the field drawing)
     int32_t monsterKills;     // 200: stops at -1
     int16_t timesFallen;      // 204: stops at -1
     uint16_t battleExp;       // 206: at most 30,000

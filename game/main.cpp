@@ -3,12 +3,14 @@
 #include <string>
 
 #include "army/army_setup.h"
+#include "army/field/field_commands.h"
 #include "army/field/field_scene_hooks.h"
 #include "army/new_game.h"
 #include "engine/app/game_loop.h"
 #include "engine/app/startup.h"
 #include "engine/app/system_data.h"
 #include "engine/ui/battle_log.h"
+#include "engine/ui/scene_behind.h"
 #include "screens/scene_redraw.h"
 
 namespace {
@@ -38,7 +40,13 @@ int main() {
     InstallArmyHooks();
     // UI toolkit: the battle log's buffers (a start-up step) and its EndFrame hooks.
     InstallBattleLog();
+    // The engine's popups (list menu, name dialog) draw over the current scene.
+    drawSceneBehindHook = DrawSceneBackground;
     InstallPlaceholderScenes();
+    // The battle field's commands reach the scenes' menu tabs; its pause menu is the field's
+    // menu tab 1.
+    fieldCommandHooks.runMenuTab = RunMenuTab;
+    sceneRedrawHooks.runFieldPauseMenu = RunFieldPauseMenu;
     InstallFieldSceneHooks();
 
     // Every hook the engine calls must lead somewhere: a gap is a build fault, named here

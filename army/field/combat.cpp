@@ -33,6 +33,11 @@ constexpr int kAbilityStarShine = 29;
 constexpr int kEffectWindUp = 376;
 constexpr int kEffectAreaHit = 304;
 constexpr int kEffectBigFall = 469;
+constexpr int kEffectJobFall = 614;
+constexpr int kEffectBlastFrame = 328;
+constexpr int kEffectCriticalFrame = 216;
+constexpr int kEffectStatusFrame = 352;
+constexpr int kEffectSlayFrame = 224;
 
 constexpr uint32_t kAttackPhaseUnit = 0x200;
 
@@ -45,7 +50,7 @@ int SizeClass(const CChr& c) {
 }
 
 void StatusIcon(const CChr& c, int icon) {
-    fieldHooks.unitEffect(kEffectStatusIcon, c.index, icon);
+    ChrSpawnStatusEffect(c, icon);
 }
 
 // Pays a skill slot's cost and counts the use toward its next level (soldiers).
@@ -66,7 +71,7 @@ bool LeadsSquad(const CChr& c) {
 
 void Wake(CChr& c) {
     c.markDormancy = static_cast<uint8_t>((c.markDormancy & 0x0F) | 0xE0);
-    RequestUnitSound(c, 0, 0x2000000);
+    QueueSoundIfVisible(c, 0x2000000, 0);
     StatusIcon(c, 1);
 }
 
@@ -80,8 +85,20 @@ bool KeepsStats(const CChr& unit) {
     return IsVersusBattle() || !(unit.flags & kChrEnemy);
 }
 
-void RequestUnitSound(const CChr& unit, int word, uint32_t bits) {
-    if ((word == 0 || word == 1) && fieldHooks.isVisible(unit.index)) soundRequests[word] |= bits;
+void ChrSpawnBlastEffect(const CChr& unit) {
+    SpawnEffectAtUnit(unit, kEffectBlastFrame, kEffectDrawAlpha, 19, 0, 0, 100, 100, 100, false);
+}
+
+void ChrSpawnCriticalEffect(const CChr& unit) {
+    SpawnEffectAtUnit(unit, kEffectCriticalFrame, kEffectDrawAdd, 10, 1, -6, 100, 100, 100, false);
+}
+
+void ChrSpawnStatusEffect(const CChr& unit, int kind) {
+    SpawnEffectAtUnit(unit, kEffectStatusFrame + 12 * kind, kEffectDrawAdd, 12, 0, -2, 100, 100, 100, false);
+}
+
+void ChrSpawnSlayEffect(const CChr& unit) {
+    SpawnEffectAtUnit(unit, kEffectSlayFrame, kEffectDrawAdd, 10, 0, -6, 100, 100, 100, false);
 }
 
 bool IsScoreAttackStage() {
@@ -142,7 +159,7 @@ void ChrBeginAttack(CChr& unit, CChr& target, bool ranged, bool thrown) {
             recovery /= 2;
             unit.animCounter = 2;
             unit.actionDelay = static_cast<uint8_t>(recovery);
-            fieldHooks.unitEffect(kEffectWindUp, unit.index, 0);
+            SpawnEffectAtUnit(unit, kEffectWindUp, kEffectDrawAdd, 12, 0, -20, 100, 100, 100, false);
         }
         PaySkill(unit, i);
     }
@@ -170,16 +187,21 @@ int ChrTick(CChr& unit) {
             unit.animCounter = static_cast<uint8_t>(was + 1);
             if (was == kBlowLandsAt) {
                 if (unit.flags & kChrThrowing) {
-                    // The thrown object itself belongs to the effect pool.
+                    const CChr* target = LiveUnitAt(unit.attackTarget);
+                    if (target && target->hp > 0) {
+                        // The type's two range factors give the throw its life and picture.
+                        const ChrTypeRow& type = GetChrType(unit.type);
+                        ChrThrowObject(unit, target->x, target->y, (unit.flags & kChrEnemy) ? 20 : 16,
+                                       std::max<int>(1, type.rangeA), type.rangeB);
+                    }
                     unit.flags &= ~(kChrThrowing | kChrShooting);
                 } else if (!(unit.flags & kChrShooting)) {
                     ExchangeBlows(unit, unit.attackTarget, false);
                 }
             }
             if (unit.animCounter > 14) {
-                // A shot still pending leaves now.
                 if (unit.flags & kChrShooting)
-                    if (CChr* target = LiveUnitAt(unit.attackTarget)) SpawnProjectile(unit, *target);
+                    if (const CChr* target = LiveUnitAt(unit.attackTarget)) SpawnProjectile(unit, *target);
                 unit.flags &= ~(kChrAttacking | kChrShooting);
                 unit.animCounter = 0;
             }
@@ -205,7 +227,13 @@ int ChrTick(CChr& unit) {
                 --unit.dotCountdown;
             } else {
                 if (unit.barrier <= 0) {
-                    RequestUnitSound(unit, 0, 1024);
+                    QueueSoundIfVisible(unit, 1024, 0);
+                    const int number =
+                        ((unit.flags & kChrEnemy) ? 498 : 508) + static_cast<int>(fieldTickCount % 3);
+                    const float nx = unit.x + static_cast<float>(RandRange(-7, 7));
+                    const float ny = unit.y + static_cast<float>(RandRange(-7, 7));
+                    SpawnEffect(nx, ny - static_cast<float>(GetTerrainLift(unit.x, unit.y)), number,
+                                kEffectDrawAdd, 12, 100, 100, 100, false);
                     unit.hp = static_cast<int16_t>(std::max(1, unit.hp - unit.dotDamage));
                     unit.speed = 0.0f;
                 }
@@ -287,7 +315,7 @@ int ExchangeBlows(CChr& attacker, int targetIndex, bool ranged) {
                     AddSaturating(s->attacked, 1);
                     AddSaturating(s->evaded, 1);
                 }
-            RequestUnitSound(target, 0, (attacker.flags & kChrEnemy) ? 8 : 4);
+            QueueSoundIfVisible(target, (attacker.flags & kChrEnemy) ? 8 : 4, 0);
             return ranged ? 2 : 0;
         }
     }
@@ -300,7 +328,7 @@ int ExchangeBlows(CChr& attacker, int targetIndex, bool ranged) {
     } else {
         sound = attacker.type == 3 ? 64 : attacker.type == 4 ? 128 : attacker.type == 5 ? 256 : 1;
     }
-    RequestUnitSound(target, 0, sound);
+    QueueSoundIfVisible(target, sound, 0);
 
     int u = power;
     if (attacker.status == kStatusShock) u /= 2;
@@ -353,7 +381,7 @@ void ReduceDamageByDefender(CChr& defender, int& damage, bool area, bool ranged)
             if (area && Percent() < value) {
                 damage = 0;
                 StatusIcon(defender, 0);
-                RequestUnitSound(defender, 0, 0x2000000);
+                QueueSoundIfVisible(defender, 0x2000000, 0);
                 used = true;
             }
             break;
@@ -389,10 +417,10 @@ void StrikeBarrier(CChr* attacker, CChr& target) {
     }
     if (target.barrier - sum < 1) {
         target.barrier = 0;
-        RequestUnitSound(target, 0, 0x40000000);
+        QueueSoundIfVisible(target, 0x40000000, 0);
     } else {
         target.barrier = static_cast<int16_t>(target.barrier - sum);
-        RequestUnitSound(target, 0, 0x2000000);
+        QueueSoundIfVisible(target, 0x2000000, 0);
     }
     StatusIcon(target, 1);
     a.attackRecovery = static_cast<uint8_t>(std::min(255, a.attackRecovery + 20));
@@ -501,9 +529,9 @@ int ResolveDamage(int damage, uint32_t hitFlags, CChr* attacker, CChr& target) {
             fieldHooks.playBattleSound((target.flags & kChrBossMark) ? 84 : 83);
         } else if (monster) {
             const int size = SizeClass(target);
-            RequestUnitSound(target, 1, size == 0 ? 4u : size == 1 ? 8u : 16u);
+            QueueSoundIfVisible(target, 0, size == 0 ? 4u : size == 1 ? 8u : 16u);
         } else {
-            RequestUnitSound(target, 1, (target.flags & 0x18000) ? 2u : 1u);
+            QueueSoundIfVisible(target, 0, (target.flags & 0x18000) ? 2u : 1u);
         }
         if (attacker && IsSoldier(*attacker) && !ChrIsHero(*attacker)) ChrUnlockSkillSlot(*attacker, false);
         if (target.carriedItemKind != 0) {
@@ -514,9 +542,10 @@ int ResolveDamage(int damage, uint32_t hitFlags, CChr* attacker, CChr& target) {
         }
         if (monster) {
             PaintKillStain(target, attacker);
-            if (SizeClass(target) > 2) fieldHooks.unitEffect(kEffectBigFall, target.index, 0);
+            if (SizeClass(target) > 2)
+                SpawnEffectAtUnit(target, kEffectBigFall, kEffectDrawAdd, 12, 0, 0, 100, 100, 100, false);
         } else {
-            fieldHooks.unitEffect(kEffectDeath, target.index, 1);
+            SpawnEffectAtUnit(target, kEffectJobFall, kEffectDrawAddBias, 12, 0, 0, 160, 30, 30, false);
         }
     }
     SetChrStraightMoves(target, 0);
@@ -562,6 +591,7 @@ int ResolveDamage(int damage, uint32_t hitFlags, CChr* attacker, CChr& target) {
     }
     ApplyCounterSkills(hit);
     if (fell) ApplyMateDownSkills(target.node);
+    ChrSpawnHitEffect(target);
     return target.hp == 0 ? 1 : 0;
 }
 
@@ -569,7 +599,8 @@ void AreaAttack(int origin, float x, float y, int radius, int power, int kind, i
     const uint32_t flags = kHitArea | (ranged ? kHitRanged : 0);
     CChr* attacker = LiveUnitAt(origin);
     uint16_t found[kChrSlots];
-    const int n = fieldHooks.findUnitsInRect(1 - (side & 1), x, y, radius, found, kChrSlots);
+    const int n =
+        FindUnitsInRect(static_cast<int>(x), static_cast<int>(y), radius, side & 1, found, kChrSlots);
     for (int i = 0; i < n; ++i) {
         CChr* target = LiveUnitAt(found[i]);
         if (!target || target->hp <= 0 || ChrSide(*target) == (side & 1)) continue;
@@ -578,33 +609,38 @@ void AreaAttack(int origin, float x, float y, int radius, int power, int kind, i
         switch (kind) {
         case 1:
             if (!centre) {
-                fieldHooks.unitEffect(kEffectAreaHit, target->index, 0);
+                SpawnEffectAtUnit(*target, kEffectAreaHit, kEffectDrawAdd, 12, 0, 0, 100, 100, 100, false);
                 DigCrater(tx, ty, 24, 16, -1);
             }
             break;
         case 3:
             if (!centre) {
-                fieldHooks.unitEffect(kEffectHellWraith, target->index, 1);
+                SpawnEffectAtUnit(*target, kEffectHellWraith, kEffectDrawAlpha, 12, 0, 0, 100, 100, 100,
+                                  false);
                 DigCrater(tx, ty, 24, 16, -1);
             }
             if (ChrDispelBuff(*target) && attacker) ChrAddOneSp(*attacker);
             break;
         case 4:
-            fieldHooks.unitEffect(kEffectBlast, target->index, 0);
+            ChrSpawnBlastEffect(*target);
             DigCrater(tx, ty, 40, 37, 15);
             break;
         case 2:
         case 5:
             if (!centre) {
-                fieldHooks.unitEffect(kEffectDarkBlast, target->index, 1);
+                SpawnEffectAtUnit(*target, kEffectAreaHit, kEffectDrawBlueBias, 12, 0, 0, 100, 100, 100,
+                                  false);
                 DigCrater(tx, ty, 24, 16, -1);
             }
             break;
         default:
-            fieldHooks.unitEffect(power < 20 ? kEffectSlayer : kEffectCritical, target->index, 0);
+            if (power < 20)
+                ChrSpawnHitEffect(*target);
+            else
+                ChrSpawnCriticalEffect(*target);
             break;
         }
-        RequestUnitSound(*target, 0, 0x400);
+        QueueSoundIfVisible(*target, 0x400, 0);
         ResolveDamage(power, flags, attacker, *target);
     }
 }

@@ -3,6 +3,7 @@
 // barriers, knock-back, area attacks and blasts, craters, falling, and the experience and score
 // credited for a kill.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "army/game_state.h"
@@ -33,8 +34,12 @@ DamageStats* UnitStats(const CChr& unit);
 // Whether the rules keep statistics for the unit: the player's side, or anyone in versus.
 bool KeepsStats(const CChr& unit);
 
-// Sound bits requested only when the unit lies inside the field window.
-void RequestUnitSound(const CChr& unit, int word, uint32_t bits);
+// Effects over a unit, lifted by the terrain under it: a blast, a critical hit, a status icon
+// (kind 0 blocked or resisted, 1 guarded or barrier) and a slaying hit.
+void ChrSpawnBlastEffect(const CChr& unit);
+void ChrSpawnCriticalEffect(const CChr& unit);
+void ChrSpawnStatusEffect(const CChr& unit, int kind);
+void ChrSpawnSlayEffect(const CChr& unit);
 
 // Starts a melee, ranged or thrown attack on the target (which must have HP).
 void ChrBeginAttack(CChr& unit, CChr& target, bool ranged, bool thrown);
@@ -72,6 +77,10 @@ void AssignStatSlots(int* counter, int squad);
 
 // The experience of a kill (before the level cap), from the killer's and victim's force.
 int KillExperience(int killerForce, int victimForce, int killerLevel, bool doubleExp);
+
+// The unit's name as it goes into a log line: the log's colour marks ('$') are taken out, so a
+// name from a platoon file cannot recolour the line or swallow its text.
+void ChrPlainName(const CChr& unit, char* out, size_t cap);
 
 // The current stage's area-name code is 63.
 bool IsScoreAttackStage();

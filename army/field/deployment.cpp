@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "army/field/battle.h"
+#include "army/field/effects.h"
 #include "army/field/field_state.h"
 #include "army/field/route_search.h"
 #include "army/field/unit_movement.h"
@@ -45,7 +46,7 @@ int SquadFacing(const CPlaNode& squad) {
 }
 
 void ChrSpawnWarpEffect(const CChr& unit) {
-    fieldHooks.unitEffect(kEffectWarp, unit.index, 0);
+    SpawnEffectAtUnit(unit, kEffectWarp, kEffectDrawAdd, 12, 0, -6, 100, 100, 100, false);
 }
 
 int FindFreeCellNear(const CChr&, int* x, int* y) {
@@ -266,7 +267,7 @@ int HealSquad(int squad, int amount, int rest) {
             m->speed = 0.0f;
             m->actionDelay = static_cast<uint8_t>(std::max<int>(m->actionDelay, std::min(rest, 255)));
         }
-        fieldHooks.unitEffect(kEffectRecovery, m->index, 0);
+        ChrSpawnRecoveryEffect(*m);
         ++count;
     }
     return count;

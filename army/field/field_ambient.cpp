@@ -1,10 +1,12 @@
 #include "army/field/field_ambient.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <thread>
 
 #include "army/field/area_setup.h"
 #include "army/field/battle.h"
+#include "army/field/field_objects.h"
 #include "army/field/field_state.h"
 #include "army/terrain/terrain.h"
 #include "engine/app/input.h"
@@ -136,7 +138,16 @@ void UpdateFieldAmbient(const AmbientJobInput& in) {
         const int s = RandRangeOf(layer.rand, 50, 60);
         layer.StirWindAt(in.pointerX - ox - kFieldViewX, in.pointerY - oy - kFieldViewY, s);
     }
-    // Units stir the air on the side the wind comes from.
+    // Objects and units stir the air on the side the wind comes from.
+    const int objectSide = layer.baseWindX < 1 ? 8 : 0;
+    const int objects = std::clamp<int>(fieldState.objectCount, 0, kFieldObjectSlots);
+    for (int i = 1; i < objects; ++i) {
+        const FieldObject& o = fieldObjects[i];
+        if (o.type == 0) continue;
+        const int s = RandRangeOf(layer.rand, 50, 60);
+        layer.StirWindAt(static_cast<int>(o.x) - in.cameraX - ox - 4 + objectSide,
+                         static_cast<int>(o.y) - in.cameraY - oy - 4 - TerrainLift(o.x, o.y), s);
+    }
     const int v = layer.baseWindX < 1 ? 6 : -6;
     const CSortList& order = battleObject.battleOrder;
     const int used = std::min(order.owner[1], order.capacity);
@@ -200,4 +211,6 @@ void StopEffectThread() {
     if (slot.HasThread()) slot.Stop();
     ambientSettings = AmbientSettings{0, 0, 0};
     fieldState.ambientKind = kNoAmbient;
+    // Every area's wind jitter starts on the same half.
+    jitterToggle = 0;
 }

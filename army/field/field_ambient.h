@@ -38,7 +38,8 @@ void SpawnAmbientBurst();
 void ScrollFieldAmbient(int cameraX, int cameraY);
 // Brightens one band of the field: the terrain workers and the main thread's band call it.
 void DrawFieldAmbient(const SurfaceView& view, const SurfaceView& band);
-// Stops and joins the thread, then switches the effect off (ambientKind 255).
+// Stops and joins the thread, then switches the effect off (ambientKind 255); the next area
+// starts its wind jitter afresh.
 void StopEffectThread();
 
 // Main thread: waits until the thread is done with the last job (or does not run), then hands it

@@ -377,6 +377,8 @@ int RunFieldFrame(FieldTickFn tick) {
         bool slow = false;
         const int ticks = FieldTicksThisFrame(shift, latch, measuredFps, &slow);
         if (slow) ResetFpsMeter();
+        // The ambient job reads the units and the camera that the ticks move.
+        WaitFieldAmbientJob();
         for (int i = 0; i < ticks; ++i) {
             const int r = tick ? tick() : 0;
             if (r == -1) return -1;

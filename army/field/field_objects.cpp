@@ -5,12 +5,14 @@
 #include <cstdio>
 
 #include "army/field/combat.h"
+#include "army/field/field_ambient.h"
 #include "army/field/deployment.h"
 #include "army/field/effects.h"
 #include "army/field/enemy_squads.h"
 #include "army/field/field_loop.h"
 #include "army/field/field_reset.h"
 #include "army/field/field_state.h"
+#include "army/field/field_tick.h"
 #include "army/field/unit_movement.h"
 #include "army/field/area_setup.h"
 #include "army/field_hooks.h"
@@ -22,11 +24,17 @@
 #include "army/terrain/field_grid.h"
 #include "army/terrain/terrain.h"
 #include "army/unit_rules.h"
+#include "engine/app/clocks.h"
 #include "engine/app/input.h"
+#include "engine/app/options.h"
 #include "engine/app/random.h"
 #include "engine/data/text_format.h"
 #include "engine/render/geometry.h"
+#include "engine/render/screen_image.h"
 #include "engine/sound/sound.h"
+#include "engine/ui/battle_log.h"
+#include "engine/ui/message_box.h"
+#include "engine/ui/scene_behind.h"
 
 FieldObject fieldObjects[kFieldObjectSlots];
 
@@ -37,6 +45,7 @@ constexpr int kContactRange2 = 1601; // within 40 pixels
 constexpr int kNearRange = 110;
 constexpr int kNoBannerSound = -1;
 constexpr int kBannerSound = 19;
+constexpr uint8_t kNoAmbientKind = 255;
 
 constexpr uint32_t kFieldSplitShown = 0x400;
 constexpr int kOrbBreak = 23;
@@ -322,17 +331,37 @@ int UpdateHeroObjectContact() {
         if (!(fieldState.flags & kFieldHeroMoved)) continue;
         fieldState.flags &= ~kFieldHeroMoved;
         switch (o.type) {
-        case kObjectExit:
-            // The leave prompt belongs to the field tick's area end.
+        case kObjectExit: {
+            DrawSceneBehind(screenView, 0);
             PlaySoundSlot(20);
+            if (ShowMessageBox(screenView, RulesLangText(595), 0, 0, IsJapanese() ? 1 : 0, 200) < 0)
+                return -1;
+            const int r = LeaveFieldPrompt(0);
+            if (r < 0) return -1;
+            if (r == 1) return 1;
             hero->actionDelay = 2;
+            ResetFpsMeter();
             return 0;
+        }
         case kObjectClosedGate:
             PlaySoundSlot(96);
-            Banner(588, kNoBannerSound);
+            // The gate's banner replaces whatever the banners showed.
+            for (BattleBanner& b : battleLog.banners)
+                b.timer = 0;
+            battleLog.AddBanner(RulesLangText(588), kNoBannerSound, true);
             return 0;
-        case kObjectGate:
-            return 0;
+        case kObjectGate: {
+            const CChr* h1 = GetSideHero(0);
+            const CChr* h2 = GetSideHero(1);
+            if (h1 && h2 && h1->hp > 0 && h2->hp > 0) {
+                const int r = AskNextAreaRoute(1);
+                if (r < 0) return -1;
+                if (r == 1) return 2;
+                return (fieldState.flags & kFieldHubLeave) ? 1 : 0;
+            }
+            const int r = LeaveFieldPrompt(1);
+            return r < 0 ? -1 : r == 1 ? 1 : 0;
+        }
         default:
             ChrBeginObjectAttack(*hero, slot);
             if (o.type != kObjectTreasure) fieldState.contactObject = 0;
@@ -432,6 +461,19 @@ void HitFieldObject(CChr& unit, int slot) {
     }
     default:
         break;
+    }
+    if (fieldState.ambientKind != kNoAmbientKind) {
+        // A burst of motes where the object stood, in the layer's pixels on the field window.
+        const int count = RandRange(70, 100) + 100;
+        AmbientParticle burst{};
+        burst.dx = static_cast<int8_t>(RandRange(-100, 100));
+        burst.dy = static_cast<int8_t>(RandRange(-120, 120));
+        burst.light = static_cast<uint8_t>(RandRange(200, 255));
+        const AmbientRect rect{static_cast<int>(o.x) - fieldCamera.x - ambientSettings.offsetX - 8,
+                               static_cast<int>(o.y) - fieldCamera.y - ambientSettings.offsetY - 8 -
+                                   GetTerrainLift(o.x, o.y),
+                               16, 16};
+        ambientLayer.SpawnInRect(count, rect, burst);
     }
     RemoveFieldObject(slot);
 }

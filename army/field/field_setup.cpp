@@ -5,6 +5,7 @@
 #include "army/field/field_objects.h"
 #include "army/field/field_reset.h"
 #include "army/field/field_state.h"
+#include "army/field/rule_hooks.h"
 #include "army/field_hooks.h"
 #include "army/new_game.h"
 #include "army/terrain/field_grid.h"
@@ -29,6 +30,15 @@ void LogBanner(const char* text, int soundSlot) {
 void ClearLog() {
     battleLog.Clear();
 }
+// Inside the field window on the screen.
+bool UnitOnScreen(int unit) {
+    const CChr* c = GetChr(unit);
+    if (!c || c->index == 0) return false;
+    const float x = c->x - static_cast<float>(fieldCamera.x);
+    const float y = c->y - static_cast<float>(fieldCamera.y);
+    return x >= 0 && y >= 0 && x < static_cast<float>(kFieldViewWidth) &&
+           y < static_cast<float>(kFieldViewHeight);
+}
 } // namespace
 
 void InstallFieldHooks() {
@@ -42,7 +52,10 @@ void InstallFieldHooks() {
     fieldHooks.logLine = LogLine;
     fieldHooks.banner = LogBanner;
     fieldHooks.clearBattleLog = ClearLog;
+    fieldHooks.isVisible = UnitOnScreen;
     // The effect pool and the field objects.
     InstallEffectHooks();
     InstallFieldObjects();
+    // Combat's craters, area attacks and pushes for the rules.
+    InstallFieldRuleHooks();
 }

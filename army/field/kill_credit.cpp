@@ -21,18 +21,9 @@ namespace {
 
 constexpr int kMaxBattleExp = 30000;
 
-// A unit name as it goes into a log line: the log's colour marks ('$') are taken out, so a name
-// from a platoon file cannot change the line's colours or swallow its text.
-void PlainName(const CChr& unit, char* out, size_t cap) {
-    size_t n = 0;
-    for (size_t i = 0; i < sizeof unit.name && unit.name[i] && n + 1 < cap; ++i)
-        if (unit.name[i] != '$') out[n++] = unit.name[i];
-    out[n] = 0;
-}
-
 void LogWithName(const char* format, const CChr& unit) {
     char name[sizeof unit.name + 1];
-    PlainName(unit, name, sizeof name);
+    ChrPlainName(unit, name, sizeof name);
     char line[256];
     FormatText(line, format, {name});
     fieldHooks.logLine(line);
@@ -47,6 +38,14 @@ void IncrementStopping(int16_t& v) {
 }
 
 } // namespace
+
+void ChrPlainName(const CChr& unit, char* out, size_t cap) {
+    if (cap == 0) return;
+    size_t n = 0;
+    for (size_t i = 0; i < sizeof unit.name && unit.name[i] && n + 1 < cap; ++i)
+        if (unit.name[i] != '$') out[n++] = unit.name[i];
+    out[n] = 0;
+}
 
 void ChrKnockOut(CChr& unit) {
     if (IsSoldier(unit)) {

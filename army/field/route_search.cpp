@@ -1,6 +1,8 @@
 #include "army/field/route_search.h"
 
+#include <chrono>
 #include <thread>
+
 #include "army/terrain/field_grid.h"
 
 CRouteSearch routeSearch;
@@ -15,6 +17,7 @@ int CRouteSearch::Init() {
     }
     width = kSize;
     height = kSize;
+    floodQueue.assign(static_cast<size_t>(kSize * kSize), 0);
     requestingUnit = 0;
     resultX = resultY = -1;
     return 0;
@@ -34,28 +37,42 @@ void CRouteSearch::Stop() {
 }
 
 void CRouteSearch::Flood(int x, int y, int d) {
+    // Breadth first over the open edges: every cell is labelled once with its least cost, the
+    // same labels a depth-first flood reaches after all its corrections, in time linear in the
+    // cells reached.
+    if (x < 0 || y < 0 || x >= width || y >= height || d > costLimit) return;
     uint16_t* cost = reinterpret_cast<uint16_t*>(costGrid.data);
-    for (;;) {
-        if (x < 0 || y < 0 || x >= width || y >= height) return;
-        const int at = y * width + x;
-        if (d >= cost[at]) return;
-        const int dx = x - targetX;
-        const int dy = y - targetY;
+    const int cells = width * height;
+    if (static_cast<int>(floodQueue.size()) < cells) floodQueue.resize(static_cast<size_t>(cells));
+    int32_t* queue = floodQueue.data();
+    int head = 0;
+    int tail = 0;
+    auto visit = [&](int cx, int cy, int cd) {
+        const int at = cy * width + cx;
+        if (cd >= cost[at]) return;
+        cost[at] = static_cast<uint16_t>(cd);
+        const int dx = cx - targetX;
+        const int dy = cy - targetY;
         const int distance = dx * dx + dy * dy;
         if (distance < bestDistance) {
             bestDistance = distance;
-            bestX = x;
-            bestY = y;
+            bestX = cx;
+            bestY = cy;
         }
-        cost[at] = uint16_t(d);
-        if (d + 1 > costLimit) return;
+        queue[tail++] = at;
+    };
+    visit(x, y, d);
+    while (head < tail) {
+        const int at = queue[head++];
+        const int cx = at % width;
+        const int cy = at / width;
+        const int cd = cost[at];
+        if (cd + 1 > costLimit) continue;
         const uint8_t open = passability.data[at];
-        if (open & kPassUp) Flood(x, y - 1, d + 1);
-        if (open & kPassDown) Flood(x, y + 1, d + 1);
-        if (open & kPassLeft) Flood(x - 1, y, d + 1);
-        if (!(open & kPassRight)) return;
-        ++x;
-        ++d;
+        if ((open & kPassUp) && cy > 0) visit(cx, cy - 1, cd + 1);
+        if ((open & kPassDown) && cy + 1 < height) visit(cx, cy + 1, cd + 1);
+        if ((open & kPassLeft) && cx > 0) visit(cx - 1, cy, cd + 1);
+        if ((open & kPassRight) && cx + 1 < width) visit(cx + 1, cy, cd + 1);
     }
 }
 
@@ -179,11 +196,18 @@ int CRouteSearch::StartResidentWorker() {
 
 void RouteWorkerProc(CThreadSlot* slot) {
     CRouteSearch& search = routeSearch;
+    constexpr auto kHotWindow = std::chrono::milliseconds(2);
+    auto lastJob = std::chrono::steady_clock::now() - kHotWindow;
     while (!(search.flags.load(std::memory_order_acquire) & CRouteSearch::kStopRequested) &&
            !slot->StopRequested()) {
         if (search.flags.load(std::memory_order_acquire) & CRouteSearch::kJobPending) {
             search.RunJob();
             search.flags.fetch_and(~CRouteSearch::kJobPending, std::memory_order_release);
+            lastJob = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - lastJob < kHotWindow) {
+            // Jobs come in runs while the field ticks back to back (fast forward, benchmarks):
+            // stay quick to answer for a moment after each one.
+            std::this_thread::yield();
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

@@ -8,6 +8,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "engine/app/thread_slot.h"
 #include "engine/data/buffer.h"
@@ -49,6 +50,8 @@ class CRouteSearch {
     int32_t resultY = -1;
     int32_t job[5] = {}; // start x, start y, target x, target y, reach-only flag
     std::atomic<uint32_t> flags{0};
+    // Cells waiting in the flood, made with the grids so a job allocates nothing.
+    std::vector<int32_t> floodQueue;
 
     CRouteSearch() = default;
     CRouteSearch(const CRouteSearch&) = delete;
@@ -72,8 +75,8 @@ class CRouteSearch {
     // itself when start and target are equal; with reachOnly, 1 as soon as the target is
     // reachable), 0 when the target cannot be reached within the cost limit.
     int FindStep(int sx, int sy, int tx, int ty, int* outX, int* outY, int reachOnly);
-    // The flood from (x, y) at cost d: along the row to the right while the right edge is
-    // open, branching up, down and left, keeping the reached cell nearest the target.
+    // The flood from (x, y) at cost d over the open edges up to the cost limit, labelling every
+    // reached cell with its least cost and keeping the reached cell nearest the target.
     void Flood(int x, int y, int d);
 
     // Starts the resident worker that serves jobs until Stop. 0, or -1.

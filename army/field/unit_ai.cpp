@@ -7,6 +7,7 @@
 #include "army/field/battle.h"
 #include "army/field/combat.h"
 #include "army/field/deployment.h"
+#include "army/field/effects.h"
 #include "army/field/field_state.h"
 #include "army/field/route_search.h"
 #include "army/field/unit_movement.h"
@@ -152,8 +153,8 @@ int ChrAggression(const CChr& unit) {
 
 int ChrFindTarget(const CChr& unit) {
     uint16_t found[kChrSlots];
-    const int n =
-        fieldHooks.findUnitsInRect(OtherSide(unit), unit.x, unit.y, TypeOf(unit).sight, found, kChrSlots);
+    const int n = FindUnitsInRect(static_cast<int>(unit.x), static_cast<int>(unit.y), TypeOf(unit).sight,
+                                  ChrSide(unit), found, kChrSlots);
     if (n <= 0) return 0;
     if (n == 1) return found[0];
     int best = 0;
@@ -184,11 +185,11 @@ int ChrTryRangedAttack(CChr& unit) {
     CChr* target = LiveUnitAt(FindNearestUnit(unit, reach, OtherSide(unit), true));
     if (!target || target->hp <= 0) return 0;
     if (type.shotKind == 24) {
-        RequestUnitSound(unit, 0, 16);
+        QueueSoundIfVisible(unit, 16, 0);
     } else {
         if (unit.sp < 1) return 0;
         --unit.sp;
-        RequestUnitSound(unit, 0, 32);
+        QueueSoundIfVisible(unit, 32, 0);
     }
     ChrBeginAttack(unit, *target, true, false);
     return 1;

@@ -236,32 +236,43 @@ void ChrTurnRandomly(CChr& unit, int delay) {
 }
 
 void FloodFieldDistance(int x, int y, int d) {
+    // Breadth first over the open edges: each reached cell is labelled once with its least
+    // distance (what a depth-first flood settles on after all its corrections), so among cells
+    // equally near the target the one with the shorter route is found first.
     StepFlood& f = stepFlood;
-    for (;;) {
-        if (!IsFieldCell(x, y)) return;
-        FieldCell& cell = FieldCellAt(x, y);
-        if (d >= cell.routeDistance) return;
-        if (d > 0) {
+    static int32_t queue[kFieldCells * kFieldCells];
+    int head = 0, tail = 0;
+    auto visit = [&](int cx, int cy, int cd) {
+        FieldCell& cell = FieldCellAt(cx, cy);
+        if (cd >= cell.routeDistance) return;
+        if (cd > 0) {
             if (f.blockingSide != kAnySide && (cell.flags & kCellCountMask)) {
                 const CChr* there = GetChr(cell.unit);
                 if (there && there->index != 0 && ChrSide(*there) == f.blockingSide) return;
             }
-            const int dx = x - f.targetX, dy = y - f.targetY;
+            const int dx = cx - f.targetX, dy = cy - f.targetY;
             const int distance = dx * dx + dy * dy;
             if (distance < f.bestDistance) {
                 f.bestDistance = distance;
-                f.bestX = x;
-                f.bestY = y;
+                f.bestX = cx;
+                f.bestY = cy;
             }
         }
-        cell.routeDistance = static_cast<uint16_t>(d);
-        if (d + 1 > f.limit) return;
-        if (cell.flags & kCellOpenUp) FloodFieldDistance(x, y - 1, d + 1);
-        if (cell.flags & kCellOpenDown) FloodFieldDistance(x, y + 1, d + 1);
-        if (cell.flags & kCellOpenLeft) FloodFieldDistance(x - 1, y, d + 1);
-        if (!(cell.flags & kCellOpenRight)) return;
-        ++x;
-        ++d;
+        cell.routeDistance = static_cast<uint16_t>(cd);
+        queue[tail++] = cy * kFieldCells + cx;
+    };
+    if (!IsFieldCell(x, y) || d > f.limit) return;
+    visit(x, y, d);
+    while (head < tail) {
+        const int at = queue[head++];
+        const int cx = at % kFieldCells, cy = at / kFieldCells;
+        const FieldCell& cell = fieldGrid[at];
+        const int cd = cell.routeDistance;
+        if (cd + 1 > f.limit) continue;
+        if ((cell.flags & kCellOpenUp) && cy > 0) visit(cx, cy - 1, cd + 1);
+        if ((cell.flags & kCellOpenDown) && cy + 1 < kFieldCells) visit(cx, cy + 1, cd + 1);
+        if ((cell.flags & kCellOpenLeft) && cx > 0) visit(cx - 1, cy, cd + 1);
+        if ((cell.flags & kCellOpenRight) && cx + 1 < kFieldCells) visit(cx + 1, cy, cd + 1);
     }
 }
 

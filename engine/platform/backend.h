@@ -28,6 +28,10 @@ class PlatformBackend {
     virtual void TextInput(bool on) = 0;
     virtual std::string TakeText() = 0;
     virtual std::string Composition(int* caret) = 0;
+    // Where the text entry sits (screen-image pixels), for the input method's own windows.
+    virtual void TextInputRect(int /*x*/, int /*y*/, int /*w*/, int /*h*/) {}
+    // False while another window has the focus.
+    virtual bool WindowActive() { return true; }
     virtual BoxAnswer MessageBox(const std::string& textUtf8, const std::string& captionUtf8,
                                  BoxButtons buttons, BoxIcon icon) = 0;
 };

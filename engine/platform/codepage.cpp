@@ -6,12 +6,6 @@
 
 namespace {
 
-// CP932 bytes that stand alone: tab, line feed, carriage return, printable ASCII and
-// half-width katakana; any other byte leads a two-byte character.
-bool IsSingleByteCp932(uint8_t b) {
-    return b == 0x09 || b == 0x0A || b == 0x0D || (b >= 0x20 && b <= 0x7E) || (b >= 0xA1 && b <= 0xDF);
-}
-
 // Bytes to step over at an unconvertible character: a whole well-formed character when
 // there is one, else one byte.
 size_t BadCharacterLength(const char* src, size_t left, bool inputIsCp932) {
@@ -66,4 +60,34 @@ std::string Cp932ToUtf8(const std::string& text) {
 }
 std::string Utf8ToCp932(const std::string& text) {
     return Convert("CP932", "UTF-8", text, false);
+}
+
+std::vector<std::string> Utf8ToCp932Characters(const std::string& text) {
+    std::vector<std::string> out;
+    iconv_t cd = iconv_open("CP932", "UTF-8");
+    const bool haveConverter = cd != reinterpret_cast<iconv_t>(-1);
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t length = BadCharacterLength(text.data() + at, text.size() - at, false);
+        const auto lead = static_cast<uint8_t>(text[at]);
+        // A lone continuation byte or a cut sequence is one bad byte: skip it.
+        const bool wellFormed = lead < 0x80 || (lead >= 0xC0 && length > 1);
+        if (wellFormed) {
+            if (lead < 0x80) {
+                out.emplace_back(1, char(lead));
+            } else if (haveConverter) {
+                char buf[8];
+                char* in = const_cast<char*>(text.data() + at);
+                size_t inLeft = length;
+                char* o = buf;
+                size_t oLeft = sizeof buf;
+                if (iconv(cd, &in, &inLeft, &o, &oLeft) != size_t(-1) && inLeft == 0 && o > buf)
+                    out.emplace_back(buf, size_t(o - buf));
+                iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            }
+        }
+        at += length;
+    }
+    if (haveConverter) iconv_close(cd);
+    return out;
 }

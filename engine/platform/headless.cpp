@@ -13,7 +13,9 @@
 #include "engine/platform/backend.h"
 #include "engine/platform/bmp_file.h"
 #include "engine/platform/regular_file.h"
+#include "engine/platform/scan_codes.h"
 #include "engine/platform/script.h"
+#include "engine/platform/text_input.h"
 
 void PlatformForceHeadless();
 
@@ -49,6 +51,7 @@ class HeadlessBackend final : public PlatformBackend {
         cursorShown_ = true;
         shotPath_.clear();
         loadError_.clear();
+        windowActive_ = true;
     }
 
     // Loads the script named by the environment, once, when the program runs headless by it.
@@ -148,6 +151,7 @@ class HeadlessBackend final : public PlatformBackend {
         return w;
     }
     void ShowCursor(int show) override { cursorShown_ = show != 0; }
+    bool WindowActive() override { return windowActive_; }
     int TouchCount() override { return int(touches_.size() / 2); }
     int TouchPoint(int i, int32_t* x, int32_t* y) override {
         if (i < 0 || i >= TouchCount()) return -1;
@@ -223,6 +227,7 @@ class HeadlessBackend final : public PlatformBackend {
         switch (e.kind) {
         case K::Key:
             keys_[e.a & 255] = e.down;
+            if (e.down) DeliverTextInputKey(e.a & 255, keys_[scan::LeftShift] || keys_[scan::RightShift]);
             break;
         case K::Mouse:
             mouseX_ = e.a;
@@ -259,6 +264,13 @@ class HeadlessBackend final : public PlatformBackend {
             break;
         case K::Text:
             text_ += e.text;
+            DeliverTextInputCommit(e.text.c_str());
+            break;
+        case K::Compose:
+            DeliverTextInputComposition(e.text.c_str(), e.a);
+            break;
+        case K::Focus:
+            windowActive_ = e.down;
             break;
         case K::Answer: {
             static const BoxAnswer kMap[] = {BoxAnswer::Ok, BoxAnswer::Cancel, BoxAnswer::Yes, BoxAnswer::No};
@@ -294,6 +306,7 @@ class HeadlessBackend final : public PlatformBackend {
     std::string shotPath_;
     std::string dumpDir_;
     std::string loadError_;
+    bool windowActive_ = true;
 };
 
 HeadlessBackend* Instance() {
@@ -351,6 +364,7 @@ uint64_t CopyAndHashPixels(uint16_t* target, const uint16_t* pixels, size_t coun
 void HeadlessReset() {
     PlatformForceHeadless();
     MakeHeadlessBackend(); // the environment's script (if any) is read once and then replaced
+    ResetTextInputs();
     Instance()->Reset();
 }
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include "engine/platform/bmp_file.h"
 #include "engine/platform/codepage.h"
+#include "engine/platform/text_input.h"
 
 namespace {
 int headlessChoice = -1; // -1 not decided, 0 SDL, 1 headless
@@ -108,12 +109,21 @@ int InitKit() {
 
 void EndKit() {
     if (!kitRunning) return;
+    ResetTextInputs();
     Backend()->End();
     kitRunning = false;
 }
 
 bool KitRunning() {
     return kitRunning;
+}
+
+bool PlatformWindowActive() {
+    return Backend()->WindowActive();
+}
+
+void SetTextInputRect(int x, int y, int w, int h) {
+    Backend()->TextInputRect(x, y, w, h);
 }
 
 int PresentScreen() {

@@ -36,6 +36,8 @@ int InitKit();
 // Closes the window and releases the backend. Safe to call twice or without InitKit.
 void EndKit();
 bool KitRunning();
+// False while another window has the keyboard focus.
+bool PlatformWindowActive();
 // Shows the registered image. 0, or -1 when nothing is registered or the kit is down.
 int PresentScreen();
 // Handles pending window events. -1 when the window is closing (and on every call after).
@@ -93,6 +95,7 @@ constexpr int32_t kStickDeadZone = 240;
 int32_t ScaleStickAxis(int32_t raw);
 
 // ---- text entry ----------------------------------------------------------------------------
+// (The game's text inputs and the input method: engine/platform/text_input.h.)
 
 void StartTextInput();
 void StopTextInput();

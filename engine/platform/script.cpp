@@ -225,6 +225,24 @@ bool ParseScriptEvent(const std::string& line, ScriptEvent* ev, std::string* err
         if (at == std::string::npos) return Fail(error, "expected: text UTF8");
         e.text = line.substr(at + 1);
         if (e.text.empty()) return Fail(error, "expected: text UTF8");
+    } else if (verb == "compose") {
+        // "compose" alone ends the composition; "compose CARET TEXT" shows TEXT with its caret
+        // after CARET characters.
+        e.kind = ScriptEvent::Kind::Compose;
+        if (n >= 2) {
+            if (n < 3 || !ParseInt(w[1], 0, 10000, &e.a))
+                return Fail(error, "expected: compose [CARET UTF8]");
+            // The text is everything after the caret and its following blanks, as it stands.
+            size_t at = line.find_first_not_of(" \t");                         // the verb
+            at = line.find_first_not_of(" \t", line.find_first_of(" \t", at)); // the caret
+            at = line.find_first_not_of(" \t", line.find_first_of(" \t", at)); // the text
+            e.text = line.substr(at);
+        }
+    } else if (verb == "focus") {
+        e.kind = ScriptEvent::Kind::Focus;
+        std::string f = n == 2 ? Lower(w[1]) : "";
+        if (f != "gained" && f != "lost") return Fail(error, "expected: focus gained|lost");
+        e.down = f == "gained";
     } else if (verb == "answer") {
         e.kind = ScriptEvent::Kind::Answer;
         if (n != 2) return Fail(error, "expected: answer yes|no|ok|cancel");
@@ -273,7 +291,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptEvent>* events, std:
             return Fail(error, "line " + std::to_string(lineNo) + ": expected @N with N a pump count");
         std::string rest = line.substr(sp + 1);
         std::vector<std::string> w = Split(rest);
-        if (w.empty() || Lower(w[0]) != "text") {
+        if (w.empty() || (Lower(w[0]) != "text" && Lower(w[0]) != "compose")) {
             size_t hash = rest.find('#');
             if (hash != std::string::npos) rest.resize(hash);
         }

@@ -7,14 +7,29 @@
 #include <vector>
 
 struct ScriptEvent {
-    enum class Kind { Key, Mouse, Button, Wheel, PadButton, PadHat, Stick, Touch, Text, Answer, Close, Shot };
+    enum class Kind {
+        Key,
+        Mouse,
+        Button,
+        Wheel,
+        PadButton,
+        PadHat,
+        Stick,
+        Touch,
+        Text,
+        Answer,
+        Close,
+        Shot,
+        Compose, // the input method's composition: text (empty ends it), caret a in characters
+        Focus,   // down: the window has the focus
+    };
     uint32_t pump = 0;
     Kind kind = Kind::Close;
-    int32_t a = 0; // scan code, x, button index, wheel steps, hat angle (-1 centred), answer
+    int32_t a = 0; // scan code, x, button index, wheel steps, hat angle (-1 centred), answer, caret
     int32_t b = 0; // y
     bool down = false;
     std::vector<int32_t> points; // touch: x0, y0, x1, y1, ... (empty: no touch)
-    std::string text;            // text entry (UTF-8) or screen-shot path
+    std::string text;            // text entry or composition (UTF-8), or screen-shot path
     int line = 0;                // source line, for messages
 };
 

@@ -3,6 +3,7 @@
 // mapped to the game's scan codes, mouse in image coordinates, game controller and touch.
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 
 #include "engine/platform/backend.h"
 #include "engine/platform/scan_codes.h"
+#include "engine/platform/text_input.h"
 
 namespace {
 
@@ -117,6 +119,10 @@ class SdlBackend final : public PlatformBackend {
         SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER); // a missing controller layer only loses the pad
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+        // The system's input method draws its own candidate window; compositions longer than
+        // one editing event arrive whole.
+        SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+        SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
         Uint32 flags = SDL_WINDOW_RESIZABLE | (windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
         window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    kPresentWidth, kPresentHeight, flags);
@@ -136,6 +142,8 @@ class SdlBackend final : public PlatformBackend {
         SDL_StopTextInput();
         textInputOn_ = false;
         text_.clear();
+        windowActive_ = true;
+        inputRect_ = SDL_Rect{-1, -1, 0, 0};
         return 0;
     }
 
@@ -258,7 +266,21 @@ class SdlBackend final : public PlatformBackend {
         textInputOn_ = on;
         text_.clear(); // an entry starts empty: nothing typed before it belongs to it
         composition_.clear();
+        if (on && inputRect_.w > 0) SDL_SetTextInputRect(&inputRect_);
     }
+    void TextInputRect(int x, int y, int w, int h) override {
+        // Screen-image pixels to window pixels, through the scaling and letterbox.
+        int x0 = x, y0 = y, x1 = x + w, y1 = y + h;
+        if (renderer_) {
+            SDL_RenderLogicalToWindow(renderer_, float(x), float(y), &x0, &y0);
+            SDL_RenderLogicalToWindow(renderer_, float(x + w), float(y + h), &x1, &y1);
+        }
+        SDL_Rect r{x0, y0, std::max(x1 - x0, 1), std::max(y1 - y0, 1)};
+        if (r.x == inputRect_.x && r.y == inputRect_.y && r.w == inputRect_.w && r.h == inputRect_.h) return;
+        inputRect_ = r;
+        if (textInputOn_) SDL_SetTextInputRect(&inputRect_);
+    }
+    bool WindowActive() override { return window_ && windowActive_; }
     std::string TakeText() override {
         std::string t;
         t.swap(text_);
@@ -378,6 +400,9 @@ class SdlBackend final : public PlatformBackend {
         case SDL_KEYUP: {
             int code = gameCode_[e.key.keysym.scancode];
             if (code > 0) keys_[code] = e.type == SDL_KEYDOWN;
+            // Editing keys, auto-repeats included, go to the text entry while it runs.
+            if (code > 0 && e.type == SDL_KEYDOWN && textInputOn_)
+                DeliverTextInputKey(code, (e.key.keysym.mod & KMOD_SHIFT) != 0);
             break;
         }
         case SDL_MOUSEMOTION:
@@ -417,15 +442,29 @@ class SdlBackend final : public PlatformBackend {
             }
             break;
         case SDL_TEXTINPUT:
-            if (textInputOn_) text_ += e.text.text;
+            if (textInputOn_) {
+                text_ += e.text.text;
+                DeliverTextInputCommit(e.text.text);
+            }
             composition_.clear();
             break;
         case SDL_TEXTEDITING:
             composition_ = e.edit.text;
             compositionCaret_ = e.edit.start;
+            if (textInputOn_) DeliverTextInputComposition(e.edit.text, e.edit.start);
+            break;
+        case SDL_TEXTEDITING_EXT:
+            if (e.editExt.text) {
+                composition_ = e.editExt.text;
+                compositionCaret_ = e.editExt.start;
+                if (textInputOn_) DeliverTextInputComposition(e.editExt.text, e.editExt.start);
+                SDL_free(e.editExt.text); // the event's text is ours to free
+            }
             break;
         case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) windowActive_ = true;
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                windowActive_ = false;
                 // Keys released while away must not stay down.
                 std::memset(keys_, 0, sizeof keys_);
                 mouseButtons_ = 0;
@@ -457,6 +496,8 @@ class SdlBackend final : public PlatformBackend {
     bool textInputOn_ = false;
     std::string composition_;
     int compositionCaret_ = 0;
+    bool windowActive_ = true;
+    SDL_Rect inputRect_{-1, -1, 0, 0};
 };
 
 } // namespace

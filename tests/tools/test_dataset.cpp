@@ -84,6 +84,7 @@ TEST(Dataset, EveryManifestEntryLoadsThroughTheGameLoaders) {
         case EntryKind::V12Boxes:
         case EntryKind::V12Figure:
         case EntryKind::MesBox:
+        case EntryKind::EffectSheet:
         case EntryKind::FontSheet: {
             CV12HF sheet;
             std::string error;
@@ -94,6 +95,23 @@ TEST(Dataset, EveryManifestEntryLoadsThroughTheGameLoaders) {
                     EXPECT_EQ(sheet.Frame(f)->width, e.width) << "frame " << f;
                     EXPECT_EQ(sheet.Frame(f)->height, e.height) << "frame " << f;
                 }
+            break;
+        }
+        case EntryKind::HaloSheet: {
+            // The halos are index maps of light levels 1..6 that the field stamps centred on a
+            // unit; the other frames are boxes.
+            CV12HF sheet;
+            std::string error;
+            ASSERT_EQ(sheet.LoadFromMemory(bytes.data(), bytes.size(), &error), 0) << error;
+            ASSERT_EQ(sheet.FrameCount(), e.frames);
+            for (int f = 5; f <= 9; ++f) {
+                std::vector<uint8_t> map(648 * 432, 0);
+                sheet.DrawIndices(map.data(), 648, SurfaceView{nullptr, 0, 0, 648, 432, 0}, 0, 0, f);
+                EXPECT_EQ(map[216 * 648 + 324], 6) << "frame " << f;
+                EXPECT_EQ(map[0], 0) << "frame " << f;
+                for (uint8_t level : map)
+                    ASSERT_LE(level, 6);
+            }
             break;
         }
         case EntryKind::VhaBoxes: {

@@ -14,6 +14,7 @@
 #include "tools/mkdata/placeholder_art.h"
 #include "tools/mkdata/sound_gen.h"
 #include "tools/mkdata/ui_sheets.h"
+#include "tools/mkdata/effect_sheet.h"
 
 namespace {
 
@@ -89,6 +90,28 @@ V12Sheet FigureSheet(const ManifestEntry& e) {
     sheet.palettes.push_back(art::StandardPalette());
     for (int i = 0; i < e.frames; ++i)
         sheet.frames.push_back(art::FigureFrame(e.width, e.height, e.param, i % 8, i));
+    return sheet;
+}
+
+// Light halos stamped into the battle field's light map: levels falling from 6 at the centre.
+V12Sheet HaloSheet(const ManifestEntry& e) {
+    V12Sheet sheet = art::NumberedSheet(e.frames, e.width, e.height, e.param);
+    constexpr int kW = 648, kH = 432;
+    for (int f = 5; f <= 9 && f < e.frames; ++f) {
+        V12Frame fr{kW, kH, 0, std::vector<int16_t>(static_cast<size_t>(kW) * kH, -1)};
+        const int radius = 260 - 30 * (f - 5); // frame 5 the widest, 9 the dimmest
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const int dx = x - kW / 2, dy = (y - kH / 2) * 3 / 2;
+                const int d2 = dx * dx + dy * dy;
+                if (d2 >= radius * radius) continue;
+                int level = 1;
+                while (level < 6 && d2 * 36 < (6 - level) * (6 - level) * radius * radius)
+                    ++level;
+                fr.pixels[static_cast<size_t>(y) * kW + x] = static_cast<int16_t>(level);
+            }
+        sheet.frames[static_cast<size_t>(f)] = std::move(fr);
+    }
     return sheet;
 }
 
@@ -180,8 +203,12 @@ bool BuildDatasetEntry(const ManifestEntry& e, std::vector<uint8_t>& out, std::s
         return EncodeSheet(art::NumberedSheet(e.frames, e.width, e.height, e.param), out, error);
     case EntryKind::V12Figure:
         return EncodeSheet(FigureSheet(e), out, error);
+    case EntryKind::HaloSheet:
+        return EncodeSheet(HaloSheet(e), out, error);
     case EntryKind::MesBox:
         return EncodeSheet(MesBoxSheet(), out, error);
+    case EntryKind::EffectSheet:
+        return EncodeSheet(EffectSheet(e.frames), out, error);
     case EntryKind::VhaBoxes:
         return EncodeVha(art::NumberedVhaSheet(e.frames, e.width, e.height, e.param), out, &error);
     case EntryKind::VhBackdrop:

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "army/game_tables.h"
 #include "engine/sound/sound.h"
+#include "tools/mkdata/effect_sheet.h"
 
 namespace {
 
@@ -10,6 +12,14 @@ constexpr const char* kData = "DATA.LE7";
 constexpr const char* kData2 = "DATA2.LE7";
 constexpr const char* kData3 = "DATA3.LE7";
 constexpr const char* kData4 = "DATA4.LE7";
+
+// Battle field drawing: a unit sheet's frame count by how the type animates: one looping cycle of
+// 96, twelve directions of 8 frames for standing, walking and attacking (288), or eight (192).
+int UnitSheetFrames(int type) {
+    if (type >= 0 && type < kChrTypeCount && (kChrTypeRows[static_cast<size_t>(type)].flags & kTypeLoopAnim))
+        return 96;
+    return (type < 6 || type > 56) ? 288 : 192;
+}
 
 // Names are kept alive for the manifest's lifetime.
 const char* Keep(std::vector<std::string>& store, std::string s) {
@@ -53,7 +63,10 @@ std::vector<ManifestEntry> MakeManifest() {
     add(kData, "DATA\\mes_box.v12", EntryKind::MesBox, 16, 0, 0, 3, 0,
         "message box sprites (6 highlight tile, 7-10 corners, 11 ornament, 14-15 window, 4-5 extra buttons)");
     add(kData, "DATA\\help.vha", EntryKind::VhaBoxes, 16, 20, 20, 11, 0, "help page icons ($G n)");
-    add(kData, "DATA\\effect.v12", EntryKind::V12Boxes, 32, 64, 64, 4, 0, "system effects");
+    // The battle field's effects: frames 0-626 of 128 x 128 (shots 24-95, hit flashes 498 and
+    // 508, the sparkle 602, the warp-in 614).
+    add(kData, "DATA\\effect.v12", EntryKind::EffectSheet, effectart::kFrameCount, effectart::kFrameSize,
+        effectart::kFrameSize, 0, 0, "battle field effects (effectImage)");
 
     for (int n = 0; n <= 44; ++n) {
         // Every fifth system sound is a WAV, so the loader's ".wav" fall-back is exercised.
@@ -74,17 +87,19 @@ std::vector<ManifestEntry> MakeManifest() {
     add(kData, "DATA\\KOUTEISA_DG.VH", EntryKind::VhColours, 1, 256, 256, 0, 0,
         "terrain colour sets (64 sets of 1024 colours)");
     add(kData, "DATA\\kyoten.v12", EntryKind::V12Boxes, 64, 64, 48, 8, 0, "base phase sprites");
-    add(kData, "DATA\\pl01.v12", EntryKind::V12Figure, 64, 48, 64, 0, 0, "first hero");
-    add(kData, "DATA\\pl02.v12", EntryKind::V12Figure, 64, 48, 64, 1, 0, "second hero");
+    add(kData, "DATA\\pl01.v12", EntryKind::V12Figure, UnitSheetFrames(1), 48, 64, 0, 0, "first hero");
+    add(kData, "DATA\\pl02.v12", EntryKind::V12Figure, UnitSheetFrames(2), 48, 64, 1, 0, "second hero");
     for (int i = 3; i <= 9; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "DATA\\chr%02d.v12", i);
-        add(kData, Keep(names, name), EntryKind::V12Figure, 64, 48, 64, i, 0, "soldier sheets");
+        add(kData, Keep(names, name), EntryKind::V12Figure, UnitSheetFrames(i), 48, 64, i, 0,
+            "soldier sheets");
     }
 
     // The battle field: its panels and sprites, the stage floors and the monster sheets.
     add(kData, "DATA\\main.vha", EntryKind::VhaBoxes, 40, 96, 64, 11, 0, "battle field panels (sceneVha)");
-    add(kData, "DATA\\dg.v12", EntryKind::V12Boxes, 64, 48, 48, 12, 0, "battle field sprites and marks");
+    add(kData, "DATA\\dg.v12", EntryKind::HaloSheet, 64, 48, 48, 12, 0,
+        "battle field sprites and marks; frames 5-9 the light halos");
     add(kData, "DATA\\map_obj.v12", EntryKind::V12Boxes, 64, 48, 48, 13, 0, "field objects");
     for (int i = 1; i <= 13; ++i) {
         char name[32];
@@ -94,7 +109,7 @@ std::vector<ManifestEntry> MakeManifest() {
     for (int n = 1; n <= 77; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "DATA\\mon%02d.v12", n);
-        add(kData, Keep(names, name), EntryKind::V12Figure, 64, 48, 64, n + 9, 0,
+        add(kData, Keep(names, name), EntryKind::V12Figure, UnitSheetFrames(n + 9), 48, 64, n + 9, 0,
             "monster sheets (type = number + 9)");
     }
 
@@ -130,7 +145,44 @@ const std::vector<DatasetArchive>& DatasetArchives() {
 
 const std::vector<LangTextRow>& LangTextRows() {
     // No screen reads a language text yet; screens add their numbers here as they arrive.
-    static const std::vector<LangTextRow> rows = {};
+    static const std::vector<LangTextRow> rows = {
+        // Text entry: the confirmation of a typed name.
+        {772, "Is \"%s\" all right?",
+         "\x81u%s\x81v\x82\xc5\x82\xe6\x82\xeb\x82\xb5\x82\xa2\x82\xc5\x82\xb7\x82\xa9\x81H", "s"},
+        // The battle field: objects, splits and the pause menu.
+        {588, "The gate is closed. Defeat the guardians of this area first.",
+         "\x96\xe5\x82\xcd\x95\xc2\x82\xb4\x82\xb3\x82\xea\x82\xc4\x82\xa2\x82\xe9\x81"
+         "B\x90\xe6\x82\xc9\x82\xb1\x82\xcc\x83G\x83\x8a\x83"
+         "A\x82\xcc\x8e\xe7\x8c\xec\x8e\xd2\x82\xf0\x93|\x82\xbb\x82\xa4\x81"
+         "B",
+         ""},
+        {595, "This is the way back to the base.",
+         "\x82\xb1\x82\xb1\x82\xa9\x82\xe7\x8b\x92\x93_\x82\xd6\x96\xdf\x82\xea\x82\xdc\x82\xb7\x81"
+         "B",
+         ""},
+        {598, "Heroes cannot break a treasure chest. Let a soldier open it.",
+         "\x89p\x97Y\x82\xcd\x95\xf3\x94\xa0\x82\xf0\x89\xf3\x82\xb9\x82\xc8\x82\xa2\x81"
+         "B\x95\xba\x8em\x82\xc9\x8aJ\x82\xaf\x82\xb3\x82\xb9\x82\xe6\x82\xa4\x81"
+         "B",
+         ""},
+        {599, "An ambush! Monsters burst out of the box!",
+         "\x91\xd2\x82\xbf\x95\x9a\x82\xb9\x82\xbe\x81I\x94\xa0\x82\xa9\x82\xe7\x96\x82\x95\xa8\x82\xaa\x8c"
+         "\xbb\x82\xea\x82\xbd\x81I",
+         ""},
+        {600, "A guardian awakes from the box!",
+         "\x94\xa0\x82\xcc\x8e\xe7\x8c\xec\x8e\xd2\x82\xaa\x96\xda\x8ao\x82\xdf\x82\xbd\x81I", ""},
+        {602, "The shrine heals the squad.",
+         "\xe2K\x82\xcc\x97\xcd\x82\xc5\x95\x94\x91\xe0\x82\xaa\x89\xf1\x95\x9c\x82\xb5\x82\xbd\x81"
+         "B",
+         ""},
+        {603, "The shrine restores the squad's SP.",
+         "\xe2K\x82\xcc\x97\xcd\x82\xc5\x95\x94\x91\xe0\x82\xccSP\x82\xaa\x89\xf1\x95\x9c\x82\xb5\x82\xbd\x81"
+         "B",
+         ""},
+        {612, "%s split in two!", "%s\x82\xaa\x95\xaa\x97\xf4\x82\xb5\x82\xbd\x81I", "s"},
+        {619, "Leave the field", "\x90\xed\x8f\xea\x82\xa9\x82\xe7\x93P\x91\xde\x82\xb7\x82\xe9", ""},
+        {620, "Help", "\x83w\x83\x8b\x83v", ""},
+    };
     return rows;
 }
 

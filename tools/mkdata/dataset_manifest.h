@@ -18,12 +18,16 @@ enum class EntryKind {
     V12Figure, // a character sheet: figures facing the eight directions in turn
     VhaBoxes,  // numbered direct-colour frames of one size
     VhBackdrop,
-    VhColours,  // a picture read as a colour set
-    Sound,      // a generated tone, ".wav" or ".ogg" by the name
-    Music,      // a looping generated tune
-    FontSheet,  // made by the font builder
-    FontWidths, // a ".pff" advance table, made by the font builder
-    MesBox,     // the message-box parts sheet (ui_sheets.h)
+    VhColours,   // a picture read as a colour set
+    Sound,       // a generated tone, ".wav" or ".ogg" by the name
+    Music,       // a looping generated tune
+    FontSheet,   // made by the font builder
+    FontWidths,  // a ".pff" advance table, made by the font builder
+    MesBox,      // the message-box parts sheet (ui_sheets.h)
+    EffectSheet, // the battle field's effect pictures (effect_sheet.h)
+    // Battle field drawing: numbered boxes whose frames 5-9 are light halos of 648 x 432 (palette
+    // indices are light levels 1..6, brightest in the middle; frame 5 the widest).
+    HaloSheet,
 };
 
 struct ManifestEntry {

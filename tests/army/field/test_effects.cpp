@@ -206,9 +206,11 @@ TEST_F(EffectsTest, ShotHitsForItsOwnerButNotForAUnitThatTookTheOwnersSlot) {
         CChr& target = Unit(200, 240, 200, true, 9000);
         target.octant = 6; // facing the shooter
         PlaceShot(3, reused ? 76 : 77, 200, 200, 600, 200, 10, 40);
-        for (int i = 0; i < 10 && effectPool[0].life != 0; ++i)
+        auto shotFlies = [] { return effectPool[0].life != 0 && (effectPool[0].flags & kEffectHits); };
+        for (int i = 0; i < 10 && shotFlies(); ++i)
             UpdateEffects();
-        EXPECT_EQ(effectPool[0].life, 0);
+        // The shot is gone (a hit leaves its flash, which may take the freed slot).
+        EXPECT_FALSE(shotFlies());
         if (reused)
             EXPECT_EQ(target.hp, 50);
         else

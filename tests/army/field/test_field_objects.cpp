@@ -142,6 +142,28 @@ TEST_F(FieldObjectsTest, HeroStrikingATreasureLeavesItWhole) {
     EXPECT_EQ(effectPool[0].type, 352);
 }
 
+TEST_F(FieldObjectsTest, StandingHeroTakesContactAndStrikesOnItsTickParity) {
+    CChr& hero = Hero(1, 168, 190); // 34 pixels below slot 1's foot point
+    const int box = PlaceFieldObject(kObjectItemBox, 7, 10, 10);
+    ASSERT_EQ(box, 1);
+    fieldTickCount = 1; // odd ticks visit the even slots
+    fieldState.flags |= kFieldHeroMoved;
+    EXPECT_EQ(UpdateHeroObjectContact(), 0);
+    EXPECT_EQ(fieldState.contactObject, 0);
+    fieldTickCount = 2;
+    EXPECT_EQ(UpdateHeroObjectContact(), 0);
+    EXPECT_EQ(hero.objectTarget, box) << "the hero starts a blow on the box";
+    EXPECT_EQ(fieldState.contactObject, 0) << "a box is no lasting contact";
+    EXPECT_FALSE(fieldState.flags & kFieldHeroMoved);
+
+    // A moving hero drops its contact once more than 40 pixels away.
+    fieldState.contactObject = static_cast<uint16_t>(box);
+    hero.speed = 2;
+    hero.y = 168 + 41;
+    UpdateHeroObjectContact();
+    EXPECT_EQ(fieldState.contactObject, 0);
+}
+
 TEST_F(FieldObjectsTest, SoldierBreaksATreasureForItsItemThroughTheAttackTimers) {
     Hero(1, 400, 400); // the controlled hero, elsewhere
     CChr& soldier = gameState.chrTable[5];

@@ -1,0 +1,473 @@
+#include "army/field/field_tick.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "army/field/area_setup.h"
+#include "army/field/battle.h"
+#include "army/field/combat.h"
+#include "army/field/deployment.h"
+#include "army/field/effects.h"
+#include "army/field/field_loop.h"
+#include "army/field/field_scene_hooks.h"
+#include "army/field/field_state.h"
+#include "army/field/unit_ai.h"
+#include "army/field_hooks.h"
+#include "army/formation.h"
+#include "army/items.h"
+#include "army/save_game.h"
+#include "army/skills.h"
+#include "army/stage_grid.h"
+#include "army/terrain/field_grid.h"
+#include "army/unit_rules.h"
+#include "engine/app/clocks.h"
+#include "engine/app/frame.h"
+#include "engine/app/input.h"
+#include "engine/app/mouse_cursor.h"
+#include "engine/app/options.h"
+#include "engine/data/text_format.h"
+#include "engine/render/alpha_font.h"
+#include "engine/render/rect_draw.h"
+#include "engine/render/screen_image.h"
+#include "engine/render/surface.h"
+#include "engine/sound/sound.h"
+#include "engine/ui/battle_log.h"
+#include "engine/ui/boxes.h"
+#include "engine/ui/dialogs.h"
+#include "engine/ui/message_box.h"
+#include "engine/ui/transitions.h"
+#include "engine/app/image_globals.h"
+
+AreaEndHooks areaEndHooks;
+
+const char* const* MissingAreaEndHooks(int* count) {
+    static const char* names[4];
+    int n = 0;
+    if (!areaEndHooks.runSealEvent) names[n++] = "areaEndHooks.runSealEvent";
+    if (!areaEndHooks.runEndingMessage) names[n++] = "areaEndHooks.runEndingMessage";
+    if (!areaEndHooks.showSquadMembers) names[n++] = "areaEndHooks.showSquadMembers";
+    if (!areaEndHooks.sendScoreRanking) names[n++] = "areaEndHooks.sendScoreRanking";
+    if (count) *count = n;
+    return names;
+}
+
+namespace {
+
+constexpr uint32_t kGameSpecialStageSeen = 1u << 11;
+constexpr uint32_t kGameHubOpen = 1u << 17;
+constexpr uint32_t kCampaignRecovered = 1u << 3;
+constexpr int kRevitalSkill = 8;
+constexpr int kScoreAttackCode = 63;
+
+const StageRow& StageNow() {
+    return GetStage(gameState.currentStage);
+}
+
+StageProgress* ProgressNow() {
+    return gameState.currentStage < kStageSlots ? &gameState.stageProgress[gameState.currentStage] : nullptr;
+}
+
+SurfaceView SavedView() {
+    return savedScreen.GetView();
+}
+
+void DrawScene(const SurfaceView& view) {
+    if (fieldSceneHooks.drawScene) fieldSceneHooks.drawScene(view, 0);
+}
+
+void HideLog(bool hide) {
+    if (hide)
+        battleLog.flags |= kBattleLogFrozen;
+    else
+        battleLog.flags &= static_cast<uint8_t>(~kBattleLogFrozen);
+}
+
+void Banner(int text, int sound) {
+    battleLog.AddBanner(RulesLangText(text), sound, true);
+}
+
+// "Area  Complete!" and the like, over the picture in savedScreen, crossed in band by band.
+int ShowCaption(const char* text, int height, int textY) {
+    const SurfaceView view = SavedView();
+    if (!view.pixels) return 0;
+    PlaySoundSlot(10);
+    DrawCaptionBand(view, 0, height, nullptr, 1);
+    if (text) DrawAlphaText(view, view, 480, textY, text, 10, 1);
+    return CrossFadeBands(screenView, view, 0.25f, 15);
+}
+
+int DrainKeepingPointer() {
+    return DrainInput(true);
+}
+
+// The go-on state after an end sequence: the results shown, the HUD buttons as they are.
+int ResultsShown() {
+    ResetFpsMeter();
+    fieldState.flags |= kFieldResultsShown;
+    return 2;
+}
+
+void HealHeroSquads() {
+    for (int h = 0; h < 2; ++h) {
+        const int squad = gameState.heroSquads[h];
+        ResetSquadBattleState(squad);
+        HealSquad(squad, 5, 12);
+        if (h == 0) PlaySoundSlot(24);
+    }
+}
+
+} // namespace
+
+int EndingPageForAreaCode(int code) {
+    switch (code) {
+    case 22:
+        return 221;
+    case 29:
+        return 222;
+    case 32:
+        return 223;
+    case 41:
+        return 224;
+    case 44:
+        return 226;
+    case 58:
+        return 231;
+    default:
+        return 220;
+    }
+}
+
+bool FormatLastKillLine(char* out, size_t cap) {
+    const CChr* killer = LiveUnitAt(fieldState.lastKill);
+    if (!killer || cap == 0) return false;
+    char name[sizeof killer->name + 1];
+    ChrPlainName(*killer, name, sizeof name);
+    FormatText(out, cap, "Last Kill [ $0%s$- ]", {name});
+    return true;
+}
+
+int RecordAreaEnd() {
+    ReviveDownedUnits();
+    fieldState.flags |= kFieldAreaOver;
+    char line[96];
+    if (FormatLastKillLine(line, sizeof line)) battleLog.Add(line);
+    for (int16_t& light : fieldState.heroLight)
+        if (light > 5) --light;
+    int result = 0;
+    if (StageProgress* p = ProgressNow()) {
+        p->bestArea = std::max(p->bestArea, gameState.areaNumber);
+        if (gameState.areaNumber >= StageNow().areaCount) {
+            result = (p->flags & kStageCleared) ? 1 : 2;
+            p->flags |= kStageOpen | kStageCleared;
+            fieldState.flags |= kFieldStageCleared;
+        }
+    }
+    if (IsSpecialStage()) gameState.flags |= kGameSpecialStageSeen;
+    return result;
+}
+
+int RecordVersusEnd() {
+    fieldState.flags |= kFieldAreaOver;
+    char line[96];
+    if (FormatLastKillLine(line, sizeof line)) battleLog.Add(line);
+    if (static_cast<int32_t>(sideForce[0]) <= 0)
+        versusState.flags |= kVersusSide1Won;
+    else
+        versusState.flags &= ~kVersusSide1Won;
+    return (versusState.flags & kVersusSide1Won) ? 1 : 0;
+}
+
+namespace {
+
+int RunVersusEnd() {
+    const int winner = RecordVersusEnd();
+    StopMusic();
+    HideLog(true);
+    if (ShowCaption(nullptr, 110, 235) < 0) return -1;
+    SelectFieldBgm();
+    if (EndFrame(1) < 0) return -1;
+    if (DrainKeepingPointer() < 0) return -1;
+    cursorShape = 12;
+    waitPicture = &savedScreen;
+    if (RunFrameLoop(WaitInputFrame, 30) < 0) return -1;
+    HideLog(false);
+    cursorShape = 2;
+    if (versusState.kind != 2 && areaEndHooks.showSquadMembers) {
+        CPlaNode* platoons[2] = {versusState.firstPlatoon[winner], versusState.secondPlatoon[winner]};
+        const int count = versusState.platoonsPerSide == 2 ? 2 : 1;
+        const int mode = versusState.kind == 4 ? winner : (winner == 1 ? 1 : -1);
+        for (int i = 0; i < count; ++i) {
+            if (!platoons[i]) continue;
+            PlaySoundSlot(10);
+            if (areaEndHooks.showSquadMembers(platoons[i], 0, -98, mode) < 0) return -1;
+        }
+    }
+    ResetFpsMeter();
+    if (versusState.kind == 4) {
+        PlaySoundSlot(11);
+        return 1;
+    }
+    fieldState.flags |= kFieldStageCleared | kFieldResultsShown;
+    Banner(587, 19);
+    return 2;
+}
+
+int RunAreaEnd() {
+    const int clear = RecordAreaEnd();
+    const bool cleared = clear != 0;
+    StopMusic();
+    HideLog(true);
+    DrawScene(SavedView());
+    if (ShowCaption(cleared ? "World  Complete!" : "Area  Complete!", 100, 245) < 0) return -1;
+    const bool boss = (fieldState.flags & kFieldBossBeaten) != 0;
+    if (!boss) SelectFieldBgm();
+    if (EndFrame(1) < 0 || DrainKeepingPointer() < 0) return -1;
+    const StageRow& row = StageNow();
+    if (!(boss && row.areaCode == 58) && ShowMessageBox(screenView, RulesLangText(591), 0, 100, 0, 0) < 0)
+        return -1;
+    if (boss) {
+        fieldState.flags &= ~kFieldBossBeaten;
+        if (areaEndHooks.runSealEvent && areaEndHooks.runSealEvent() < 0) return -1;
+    } else if (row.kind == 2 && gameState.currentStage != 1 && gameState.areaNumber >= row.areaCount &&
+               row.areaCode != kScoreAttackCode) {
+        PlaySoundSlot(6);
+        const int answer = MessageDialog(0, RulesLangText(616), kDialogOkCancel, kBackdropDim, 3, 1);
+        if (answer < 0) return -1;
+        if (answer == 0 && areaEndHooks.runEndingMessage) {
+            HideLog(true);
+            if (areaEndHooks.runEndingMessage(EndingPageForAreaCode(row.areaCode)) < 0) return -1;
+            gameState.currentMusic = 0;
+            SelectFieldBgm();
+        }
+    }
+    HealHeroSquads();
+    HideLog(false);
+    if (RunIdleFrames(10, 30) < 0) return -1;
+    if (row.areaCode != kScoreAttackCode && ShowMessageBox(screenView, RulesLangText(592), 0, 0, 0, 0) < 0)
+        return -1;
+    if (row.areaCode == kScoreAttackCode) {
+        PlaySoundSlot(12);
+        gameState.score += static_cast<uint32_t>(gameState.areaNumber) * 100;
+    }
+    if (cleared) {
+        const int leave = LeaveFieldPrompt(clear == 2 ? 2 : 3);
+        if (leave != 0) return leave;
+        return ResultsShown();
+    }
+    if (gameState.chrTable[1].hp > 0 && gameState.chrTable[2].hp > 0) {
+        Banner(594, 19);
+        return ResultsShown();
+    }
+    const int leave = LeaveFieldPrompt(1);
+    if (leave != 0) return leave;
+    ResetFpsMeter();
+    return 2;
+}
+
+} // namespace
+
+int RunFieldTickSteps() {
+    ++fieldTickCount;
+    UpdateEffects();
+    const CChr* hero = GetSideHero(static_cast<int>(gameState.fieldControl & 1));
+    if (hero && hero->speed != 0.0f && !IsVersusOrMapRevealed()) RevealFogAroundHero();
+    return StepBattleUnits();
+}
+
+int FieldTick() {
+    const int step = RunFieldTickSteps();
+    if (step < 0) return -1;
+    if (step == 1) return 1;
+    if (IsVersusBattle()) {
+        if ((fieldState.flags & kFieldAreaOver) ||
+            (static_cast<int32_t>(sideForce[0]) > 0 && static_cast<int32_t>(sideForce[1]) > 0))
+            return 0;
+        return RunVersusEnd();
+    }
+    if ((fieldState.flags & kFieldAreaOver) || static_cast<int32_t>(sideForce[1]) > 0) return 0;
+    return RunAreaEnd();
+}
+
+void ApplyAreaEndRecovery() {
+    campaignFlags &= ~kCampaignRecovered;
+    const int parent = GetPlayerSquadParent();
+    const CPlaNode* platoon = LiveNodeAt(parent);
+    if (!platoon) return;
+    bool changed = false;
+    for (uint16_t squadIndex : platoon->children) {
+        const CPlaNode* squad = LiveNodeAt(squadIndex);
+        if (!squad || NodeLevel(*squad) != kSquadLevel) continue;
+        const bool heroSquad = squadIndex == gameState.heroSquads[0] || squadIndex == gameState.heroSquads[1];
+        for (uint16_t m : squad->children) {
+            CChr* c = LiveUnitAt(m);
+            if (!c) continue;
+            if (c->hp < 1) {
+                const int open = ChrOpenSlots(*c);
+                for (int i = 0; i < open; ++i) {
+                    if (c->skillId[i] != kRevitalSkill) continue;
+                    const SkillRow& skill = GetSkill(kRevitalSkill);
+                    if (c->sp < skill.spCost) continue;
+                    ChrPaySkillCost(*c, skill.spCost);
+                    if (c->type < 10) CountSkillUse(*c, i);
+                    c->hp = static_cast<int16_t>(std::max(1, skill.base + skill.perLevel * c->skillLevel[i]));
+                    char plain[sizeof c->name + 1];
+                    ChrPlainName(*c, plain, sizeof plain);
+                    CChr shown = *c;
+                    std::memcpy(shown.name, plain, sizeof shown.name);
+                    char name[64];
+                    ChrFitName(shown, name, sizeof name, 260, 0);
+                    char line[256];
+                    FormatText(line, RulesLangText(39), {name, skill.name});
+                    battleLog.Add(line);
+                    changed = true;
+                    break;
+                }
+            } else if (!heroSquad) {
+                const uint32_t r1 = RandNext(randState), r2 = RandNext(randState);
+                const int hp = std::min<int>(c->maxHp, c->hp + static_cast<int>(r1 % 3) + c->maxHp / 4 + 1);
+                const int sp = std::min<int>(c->maxSp, c->sp + static_cast<int>(r2 % 3) + c->maxSp / 3 + 2);
+                if (hp != c->hp || sp != c->sp) changed = true;
+                c->hp = static_cast<int16_t>(hp);
+                c->sp = static_cast<int16_t>(sp);
+            }
+        }
+    }
+    if (changed) campaignFlags |= kCampaignRecovered;
+}
+
+int AdvanceToNextArea(int viaHub) {
+    WithdrawSquad(gameState.heroSquads[0]);
+    WithdrawSquad(gameState.heroSquads[1]);
+    PlaySoundSlot(20);
+    if (RunIdleFrames(12, 30) < 0) return -1;
+    if (!IsVersusBattle()) ReleaseAllEnemies();
+    ++gameState.areaNumber;
+    battleLog.Clear();
+    if (fieldState.flags & kFieldMission6Pending) {
+        fieldState.flags &= ~kFieldMission6Pending;
+        if (unlockTreasureMissionHook && unlockTreasureMissionHook(6, 1) < 0) return -1;
+    }
+    battleLog.ringCursor = 2;
+    ApplyAreaEndRecovery();
+    campaignFlags &= ~kCampaignUnsaved;
+    if (viaHub) gameState.sceneMode = 4;
+    SaveGame(CurrentSlot() + 1);
+    if (viaHub) {
+        campaignFlags &= ~kCampaignResume;
+        if (fieldSceneHooks.runHub) {
+            const int hub = fieldSceneHooks.runHub();
+            if (hub < 0) return -1;
+            if (hub == 1) return 0;
+        }
+    }
+    if (StartArea(1) < 0) return -1;
+    AnnounceLastArea();
+    if (fieldSceneHooks.runAreaStartEvents && fieldSceneHooks.runAreaStartEvents() < 0) return -1;
+    return 0;
+}
+
+int DrawNextAreaChoiceIcon(const SurfaceView& view, int entry, int x, int y) {
+    sysImage.Draw(view, view, x + 4, y + 2, entry == 0 ? 18 : 19);
+    return 8;
+}
+
+int AskNextAreaRoute(int announce) {
+    if (announce) {
+        DrawScene(screenView);
+        PlaySoundSlot(20);
+        if (ShowMessageBox(screenView, RulesLangText(596), 0, 0, 0, 200) < 0) return -1;
+    }
+    PlaySoundSlot(6);
+    DrawScene(screenView);
+    ApplyShadeTable(screenView, 3);
+    if (announce) DrawAutoTextBox(screenView, 0, -50, RulesLangText(597), IsJapanese() ? 1 : 0, 32706);
+    const char* texts[2] = {RulesLangText(617), RulesLangText(618)};
+    ChoiceDialogArgs args;
+    args.yOffset = 50;
+    args.texts = texts;
+    args.count = 2;
+    args.disabledMask = (gameState.flags & kGameHubOpen) ? 0u : 2u;
+    args.drawEntry = DrawNextAreaChoiceIcon;
+    const int choice = ChoiceDialog(args);
+    if (choice < 0) return -1;
+    if (choice == 0) return 0;
+    if (AdvanceToNextArea(choice == 2 ? 1 : 0) < 0) return -1;
+    if (fieldState.flags & kFieldHubLeave) return 0;
+    return 1;
+}
+
+int LeaveFieldPrompt(int reason) {
+    switch (reason) {
+    case 0:
+    case 1: {
+        if (reason == 1) PlaySoundSlot(20);
+        PlaySoundSlot(6);
+        DrawScene(screenView);
+        const int answer =
+            MessageDialog(0, RulesLangText(reason == 0 ? 580 : 581), kDialogOkCancel, kBackdropDim, 0, 1);
+        if (answer < 0) return -1;
+        if (answer != 0) return 0;
+        if (ShowScoreAttackResult(0) < 0) return -1;
+        PlaySoundSlot(10);
+        if (FadeToBlack(screenView, 30) < 0) return -1;
+        PlaySoundSlot(20);
+        PlaySoundSlot(68);
+        return 1;
+    }
+    case 2: {
+        PlaySoundSlot(10);
+        char text[512];
+        if (gameState.currentStage == 1) {
+            DrawScene(screenView);
+            FormatText(text, RulesLangText(584));
+        } else {
+            FormatText(text, RulesLangText(582), {AreaName(StageNow().areaCode)});
+        }
+        if (ShowMessageBox(screenView, text, 0, 0, 0, 500) < 0) return -1;
+        Banner(586, 19);
+        return 0;
+    }
+    default:
+        Banner(586, 19);
+        return 0;
+    }
+}
+
+int ShowScoreAttackResult(int dead) {
+    if (!IsScoreAttackStage()) return 0;
+    if (dead) gameState.score /= 2;
+    const bool best = gameState.score >= gameState.highScore;
+    if (best) gameState.highScore = gameState.score;
+    const SurfaceView view = SavedView();
+    if (view.pixels) {
+        DrawScene(view);
+        ApplyShadeTable(view, 3);
+        char text[256];
+        FormatText(text,
+                   dead ? "[ $1Dead Results$- ]\n\n$1Score/2$-: %d\nHigh Score: $0%d$-"
+                        : "[ $2Grisk world Results$- ]\n\nScore: %d\nHigh Score: $0%d$-",
+                   {static_cast<long long>(gameState.score), static_cast<long long>(gameState.highScore)});
+        DrawCaptionBand(view, 0, 150, text, 1);
+    }
+    if (best) {
+        StopMusic();
+        PlaySoundSlot(71);
+    } else {
+        PlaySoundSlot(20);
+    }
+    if (view.pixels && CrossFadeBands(screenView, view, 0.25f, 15) < 0) return -1;
+    if (ShowMessageBox(screenView, "", 0, 0, 0, 50) < 0) return -1;
+    if (best) return ShowScoreRanking();
+    ApplyShadeTable(screenView, 3);
+    PlaySoundSlot(6);
+    const int answer = MessageDialog(0, RulesLangText(769), kDialogOkCancel, kBackdropNone, 0, 1);
+    if (answer < 0) return -1;
+    return answer == 0 ? ShowScoreRanking() : 0;
+}
+
+int ShowScoreRanking() {
+    DrawScene(SavedView());
+    if (areaEndHooks.sendScoreRanking && areaEndHooks.sendScoreRanking(gameState.highScore) < 0) return -1;
+    return 0;
+}

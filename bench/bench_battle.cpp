@@ -1,0 +1,164 @@
+// A whole battle frame against a plain copy of the 1,036,800-byte screen image in the same run:
+// the terrain bands with the two workers beside the main thread, the light stamps, two full
+// armies of sprites with their bars, the ambient layer on its own thread, and the HUD.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "army/field/ambient_layer.h"
+#include "army/field/area_setup.h"
+#include "army/field/battle.h"
+#include "army/field/field_ambient.h"
+#include "army/field/field_draw.h"
+#include "army/field/field_hud.h"
+#include "army/field/field_state.h"
+#include "army/terrain/area_tint.h"
+#include "army/terrain/field_grid.h"
+#include "army/terrain/terrain.h"
+#include "bench/ratio_reporter.h"
+#include "engine/app/image_globals.h"
+#include "engine/app/runtime.h"
+#include "engine/render/render_tables.h"
+#include "engine/render/screen_image.h"
+#include "tools/mkdata/image_encode.h"
+
+namespace {
+
+// A sheet of `count` discs of w x h pixels.
+void MakeSheet(CV12HF& sheet, int count, int w, int h, int levels) {
+    V12Sheet s;
+    V12Palette pal{};
+    for (int i = 0; i < 768; ++i)
+        pal[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 7);
+    s.palettes.push_back(pal);
+    for (int f = 0; f < count; ++f) {
+        V12Frame fr;
+        fr.width = w;
+        fr.height = h;
+        fr.pixels.assign(static_cast<size_t>(w) * h, -1);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int d = static_cast<int>(std::hypot(x - w / 2, y - h / 2));
+                if (d < w / 2)
+                    fr.pixels[static_cast<size_t>(y) * w + x] =
+                        levels ? std::max(1, levels - d / 40) : (f + y) % 250 + 1;
+            }
+        s.frames.push_back(std::move(fr));
+    }
+    std::vector<uint8_t> bytes;
+    EncodeV12(s, bytes);
+    sheet.LoadFromMemory(bytes.data(), bytes.size());
+}
+
+struct Battle {
+    Battle() {
+        BuildShadeTables();
+        BuildHudTables();
+        BuildBrightTables();
+        BuildTrigTables();
+        workSurface.Alloc(960, 540);
+        ReserveBattleLists();
+        InitFieldMapSize();
+        terrain.minHeight = -100;
+        RandState state;
+        SeedRand(state, 17);
+        TerrainRng rng(state);
+        terrain.Generate(2, false, rng);
+        for (int i = 0; i < terrain.cellCount; ++i) {
+            if (terrain.heights[i] < 0) terrain.heights[i] = terrain.minHeight;
+            terrain.colourMap[i] = static_cast<uint16_t>((terrain.heights[i] * 97 + i) & 0x7fff);
+        }
+        terrain.lightMap.Resize(572, 488);
+        for (int k = 0; k < kAreaLightLevels; ++k)
+            for (int i = 0; i < kColourTableSize; ++i)
+                areaLightTables[k][i] = static_cast<uint16_t>(((i >> 1) & 0x3def) + k * 0x210);
+        heightDivisor = 6;
+        MakeSheet(dgImage, 10, 648, 432, 6);
+        for (int t = 1; t <= 9; ++t)
+            MakeSheet(chrImages[t], 192, 64, 64, 0);
+        fieldCamera = FieldCamera{700, 700};
+        gameState.heroSquads[0] = 0;
+        // Two armies of 100 units each spread over the visible cells.
+        const int firstX = fieldCamera.x / 16, firstY = fieldCamera.y / 16;
+        for (int i = 0; i < 200; ++i) {
+            const int slot = i < 100 ? 3 + i : 110 + (i - 100);
+            CChr& c = gameState.chrTable[slot];
+            c.index = static_cast<uint16_t>(slot);
+            c.type = static_cast<uint8_t>(1 + i % 9);
+            const int cx = firstX + 1 + (i * 7) % 34, cy = firstY + 1 + (i * 11) % 23;
+            c.x = static_cast<float>(cx * 16 + 8);
+            c.y = static_cast<float>(cy * 16 + 8);
+            c.hp = static_cast<int16_t>(40 + i % 50);
+            c.maxHp = 90;
+            c.id = static_cast<uint32_t>(100 + i);
+            c.octant = static_cast<uint8_t>(i % 8);
+            c.speed = (i % 3) ? 1.0f : 0.0f;
+            c.flags = kChrDeployed | (i >= 100 ? uint32_t{kChrEnemy} : 0u);
+            std::snprintf(c.name, sizeof c.name, "Unit%d", i);
+            PlaceUnitInCell(&FieldCellAt(cx, cy), &c);
+        }
+        for (int i = 0; i < 2; ++i) {
+            CChr& h = gameState.chrTable[1 + i];
+            h.index = static_cast<uint16_t>(1 + i);
+            h.type = static_cast<uint8_t>(1 + i);
+            h.x = static_cast<float>(fieldCamera.x + 280 + 40 * i);
+            h.y = static_cast<float>(fieldCamera.y + 200);
+            h.hp = h.maxHp = 100;
+            h.flags = kChrDeployed;
+            PlaceUnitInCell(&FieldCellAt(static_cast<int>(h.x) / 16, static_cast<int>(h.y) / 16), &h);
+        }
+        fieldState.heroLight[0] = 8;
+        fieldState.heroLight[1] = 7;
+        fieldState.ambientKind = 0;
+        ambientLayer.ReservePool(32000);
+        ambientLayer.Resize(636, 456);
+        ambientLayer.RandomizeWind(35, 12);
+        ambientSettings = AmbientSettings{20, -32, -32};
+        for (int i = 0; i < 25; ++i) {
+            ++frameCounter;
+            UpdateFieldAmbient();
+        }
+        BuildFieldHud();
+    }
+};
+
+void BM_ScreenCopy(benchmark::State& state) {
+    std::vector<uint16_t> source(kScreenWidth * kScreenHeight, 0x1234), target(source.size());
+    for (auto _ : state) {
+        std::memcpy(target.data(), source.data(), source.size() * 2);
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ScreenCopy);
+
+void BM_BattleFrame(benchmark::State& state) {
+    static Battle battle;
+    terrain.StartWorkers();
+    battleObject.fieldWorker.Start(EffectThreadProc);
+    for (auto _ : state) {
+        ++frameCounter;
+        WaitFieldAmbientJob();
+        HandFieldAmbientJob();
+        DrawFieldScreen(screenView, 1);
+        benchmark::ClobberMemory();
+    }
+    StopEffectThread();
+    terrain.StopWorkers();
+    state.counters["split"] = terrain.splitLine;
+    state.counters["motes"] = ambientLayer.particleCount;
+}
+BENCHMARK(BM_BattleFrame);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter({{"BM_BattleFrame", "BM_ScreenCopy"}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,293 @@
+#include "army/field/field_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "army/field/effects.h"
+#include "army/field/field_objects.h"
+#include "army/field/field_state.h"
+#include "army/field/hero_control.h"
+#include "army/field/unit_movement.h"
+#include "army/field_hooks.h"
+#include "army/formation.h"
+#include "army/game_tables.h"
+#include "army/session_state.h"
+#include "army/terrain/field_grid.h"
+#include "army/terrain/terrain.h"
+#include "engine/app/random.h"
+
+namespace {
+
+class FieldCommandsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::memset(&gameState, 0, sizeof gameState);
+        std::memset(effectPool, 0, sizeof effectPool);
+        std::memset(fieldGrid, 0, sizeof fieldGrid);
+        ClearSessionState();
+        RestoreGameTables();
+        ResetFieldHooks();
+        InitFieldMapSize();
+        std::memset(terrain.heights, 0, sizeof(int16_t) * terrain.width * terrain.height);
+        fieldState = FieldState{};
+        fieldState.steerStartX = -1;
+        versusState = VersusState{};
+        fieldCamera = FieldCamera{0, 0};
+        inputState = InputState{};
+        ClearFieldObjects();
+        SeedRand(randState, 3);
+        SeedRand(randState2, 4);
+        ASSERT_GT(ResetFormation(), 0);
+        sideRoots[0] = 1;
+        sideRoots[1] = 2;
+        const int parent = GetPlayerSquadParent();
+        ASSERT_NE(parent, 0);
+        squads[0] = NodeAt(parent)->children[0];
+        squads[1] = NodeAt(parent)->children[1];
+        for (int h = 0; h < 2; ++h) {
+            CChr& c = gameState.chrTable[h + 1];
+            c.index = static_cast<uint16_t>(h + 1);
+            c.id = static_cast<uint32_t>(h + 1);
+            c.type = static_cast<uint8_t>(h + 1);
+            c.flags = kChrHeroType | kChrDeployed;
+            c.hp = c.maxHp = 30;
+            c.topSpeed = 4;
+            c.halfSpeed = 2;
+            c.accel = 1.0f;
+            c.x = static_cast<float>((20 + 10 * h) * 16 + 8);
+            c.y = 20 * 16 + 8;
+            ASSERT_GE(AttachUnitToNode(squads[h], &c), 0);
+            FieldCellAt(20 + 10 * h, 20).unit = c.index;
+        }
+        gameState.fieldControl = 0;
+    }
+
+    int squads[2] = {0, 0};
+};
+
+TEST_F(FieldCommandsTest, KeysByPriority) {
+    struct Case {
+        const char* what;
+        uint32_t pressed;
+        int wheel;
+        bool areaOver;
+        int expected;
+    } cases[] = {
+        {"nothing", 0, 0, false, -1},
+        {"tab beats everything", kInTab | kInEsc | kInSpace | kInS, 1, true, kCommandSettings},
+        {"enter in a running area", kInEnter, 0, false, -1},
+        {"enter once the area is over", kInEnter | kInEsc, 0, true, kCommandGoOn},
+        {"esc before switching", kInEsc | kInRightClick, 0, false, kCommandPauseMenu},
+        {"right button", kInRightClick, 0, false, kCommandSwitchHero},
+        {"space", kInSpace, 0, false, kCommandSwitchHero},
+        {"x", kInX | kInD, 0, false, kCommandSwitchHero},
+        {"d before z", kInD | kInZ, 0, false, kCommandMonsterInfo},
+        {"z before the wheel", kInZ, -1, false, kCommandAutoControl},
+        {"wheel before a and s", kInA | kInS, 1, false, kCommandHero1Order},
+        {"a before s", kInA | kInS, 0, false, kCommandHero2Order},
+        {"s", kInS, 0, false, kCommandHero1Order},
+    };
+    for (const Case& c : cases) {
+        InputState in;
+        in.pressedInput = c.pressed;
+        in.wheel = c.wheel;
+        fieldState.flags = c.areaOver ? uint32_t{kFieldAreaOver} : 0u;
+        EXPECT_EQ(FieldCommandFromKeys(in), c.expected) << c.what;
+    }
+    gameState.fieldControl = 1;
+    InputState wheel;
+    wheel.wheel = -1;
+    EXPECT_EQ(FieldCommandFromKeys(wheel), kCommandHero2Order)
+        << "the wheel orders the controlled hero's squad";
+}
+
+TEST_F(FieldCommandsTest, HudButtonStates) {
+    SetupFieldHudButtons();
+    EXPECT_EQ(activeButtons.entries, fieldHudButtons);
+    EXPECT_EQ(fieldHudButtons[kCommandListTab].state, kButtonDisabled);
+    EXPECT_EQ(fieldHudButtons[kCommandGoOn].state, kButtonDisabled);
+    EXPECT_EQ(fieldHudButtons[kCommandUnused].state, kButtonDisabled);
+    EXPECT_EQ(fieldHudButtons[kCommandAutoControl].state, kButtonNormal);
+    EXPECT_EQ(fieldHudButtons[kFieldHudButtonCount].state, kButtonEnd);
+    EXPECT_EQ(CountButtons(fieldHudButtons), kFieldHudButtonCount);
+    EXPECT_EQ(sceneCommand, -1);
+
+    fieldState.flags |= kFieldResultsShown;
+    versusState.flags = kVersusBattle;
+    SetupFieldHudButtons();
+    EXPECT_EQ(fieldHudButtons[kCommandGoOn].state, kButtonNormal);
+    EXPECT_EQ(fieldHudButtons[kCommandAutoControl].state, kButtonDisabled);
+}
+
+TEST_F(FieldCommandsTest, SwitchingToAFallenHeroKeepsControl) {
+    gameState.chrTable[2].hp = 0;
+    EXPECT_EQ(RunFieldCommand(kCommandSwitchHero), 2);
+    EXPECT_EQ(gameState.fieldControl & 1, 0u);
+    EXPECT_EQ(gameState.effectCount, 0) << "no warp-in";
+
+    gameState.chrTable[2].hp = 10;
+    gameState.chrTable[1].flags |= kChrEngaged;
+    gameState.chrTable[1].speed = 2;
+    SwitchHero();
+    EXPECT_EQ(gameState.fieldControl & 1, 1u);
+    EXPECT_EQ(gameState.chrTable[1].speed, 0);
+    EXPECT_GE(gameState.chrTable[1].actionDelay, 2);
+    EXPECT_FALSE(gameState.chrTable[1].flags & kChrEngaged);
+    EXPECT_GE(gameState.chrTable[2].actionDelay, 4);
+    EXPECT_EQ(gameState.effectCount, 1) << "the new hero warps in";
+}
+
+TEST_F(FieldCommandsTest, SquadOrderToggles) {
+    CPlaNode& squad = *NodeAt(squads[0]);
+    squad.order = 0x80; // facing bits stay
+    EXPECT_EQ(RunFieldCommand(kCommandHero1Order), 0);
+    EXPECT_EQ(squad.order, 0x81u);
+    RunFieldCommand(kCommandHero1Order);
+    EXPECT_EQ(squad.order, 0x80u) << "pressing twice gives order 0 back";
+    squad.order = 0x85;
+    ToggleSquadOrder(1);
+    EXPECT_EQ(squad.order, 0x80u) << "any larger order becomes 0";
+
+    CChr& hero = gameState.chrTable[1];
+    hero.routeLeft = 5;
+    hero.targetX = 7;
+    ToggleSquadOrder(1);
+    EXPECT_EQ(hero.routeLeft, 0) << "holding stops every living member";
+    EXPECT_EQ(hero.targetX, 0);
+
+    hero.hp = 0;
+    ToggleSquadOrder(1);
+    EXPECT_EQ(squad.order, 0x81u) << "a fallen hero's squad keeps its order";
+
+    versusState.flags = kVersusBattle;
+    NodeAt(squads[1])->order = 0;
+    ToggleSquadOrder(2);
+    EXPECT_EQ(NodeAt(squads[1])->order, 0u);
+}
+
+TEST_F(FieldCommandsTest, GoOnIsRefusedWhileAHeroIsDownBeforeTheLastArea) {
+    stageTable[3].areaCount = 3;
+    gameState.currentStage = 3;
+    gameState.areaNumber = 1;
+    fieldState.flags = kFieldAreaOver | kFieldResultsShown;
+    gameState.chrTable[2].hp = 0;
+    const uint8_t area = gameState.areaNumber;
+    EXPECT_EQ(RunFieldCommand(kCommandGoOn), 0);
+    EXPECT_EQ(gameState.areaNumber, area) << "nothing happened";
+}
+
+TEST_F(FieldCommandsTest, AutomaticControlToggles) {
+    RunFieldCommand(kCommandAutoControl);
+    EXPECT_EQ(gameState.fieldControl & 2, 2u);
+    RunFieldCommand(kCommandAutoControl);
+    EXPECT_EQ(gameState.fieldControl & 2, 0u);
+    versusState.flags = kVersusBattle;
+    RunFieldCommand(kCommandAutoControl);
+    EXPECT_EQ(gameState.fieldControl & 2, 0u);
+}
+
+TEST_F(FieldCommandsTest, MenuTabsGoThroughTheScenes) {
+    static int tabAsked = -1;
+    static int tabResult = 0;
+    fieldCommandHooks.runMenuTab = [](int tab) {
+        tabAsked = tab;
+        return tabResult;
+    };
+    struct Case {
+        int result, expected;
+    } cases[] = {{0, 2}, {1, 1}, {2, 1}, {-1, -1}};
+    for (const Case& c : cases) {
+        tabResult = c.result;
+        EXPECT_EQ(RunFieldCommand(kCommandMonsterInfo), c.expected);
+        EXPECT_EQ(tabAsked, kCommandMonsterInfo);
+    }
+    fieldCommandHooks = FieldCommandHooks{};
+}
+
+TEST_F(FieldCommandsTest, HeadingFromKeysStickAndPointer) {
+    const float pi = kPi;
+    struct Case {
+        uint32_t held;
+        float expected;
+    } keys[] = {{kInUp | kInRight, 7 * pi / 4},
+                {kInUp | kInLeft, 5 * pi / 4},
+                {kInUp, 3 * pi / 2},
+                {kInDown | kInRight, pi / 4},
+                {kInDown | kInLeft, 3 * pi / 4},
+                {kInDown, pi / 2},
+                {kInRight, 0},
+                {kInLeft, pi}};
+    for (const Case& c : keys) {
+        InputState in;
+        in.heldInput = c.held;
+        float h = -1;
+        ASSERT_EQ(HeroHeadingFromInput(in, 400, 300, &h), 1);
+        EXPECT_FLOAT_EQ(h, c.expected) << c.held;
+    }
+    InputState none;
+    float h = 0;
+    EXPECT_EQ(HeroHeadingFromInput(none, 400, 300, &h), 0);
+
+    // A drag that began on the HUD never steers, even once the pointer moves into the field.
+    InputState drag;
+    drag.heldInput = kInClick;
+    drag.dragStartX = 500;
+    drag.dragStartY = 40;
+    drag.pointerX = 500;
+    drag.pointerY = 300;
+    EXPECT_EQ(HeroHeadingFromInput(drag, 400, 300, &h), 0);
+    EXPECT_EQ(fieldState.steerStartX, -1);
+    drag.dragStartY = 200;
+    ASSERT_EQ(HeroHeadingFromInput(drag, 400, 300, &h), 1);
+    EXPECT_NEAR(h, 2 * pi, 1e-5) << "pointing right";
+}
+
+TEST_F(FieldCommandsTest, HeldInputKeepsTheHerosPathAndReleasingDropsIt) {
+    CChr& hero = gameState.chrTable[1];
+    ComputeAllWallEdges();
+    ASSERT_EQ(ChrStepToward(hero, 20, 20, 20, 26, kAnySide), 1);
+    const int steps = hero.routeLeft;
+    ASSERT_GT(steps, 1);
+    inputState.heldInput = kInLeft; // any arrow keeps the path, whatever its direction
+    EXPECT_EQ(UpdateHeroControl(), 1);
+    EXPECT_GT(hero.routeLeft, 0);
+    inputState.heldInput = 0;
+    EXPECT_EQ(UpdateHeroControl(), 0);
+    EXPECT_EQ(hero.routeLeft, 0);
+    EXPECT_EQ(hero.speed, 0);
+}
+
+TEST_F(FieldCommandsTest, KeysSteerTheHero) {
+    CChr& hero = gameState.chrTable[1];
+    ComputeAllWallEdges();
+    inputState.heldInput = kInDown;
+    EXPECT_EQ(UpdateHeroControl(), 1);
+    EXPECT_FLOAT_EQ(hero.angle, kPi / 2);
+    EXPECT_EQ(hero.octant, 4);
+    EXPECT_FLOAT_EQ(lastHeroHeading, kPi / 2);
+    EXPECT_GT(hero.speed, 0);
+    EXPECT_TRUE(fieldState.flags & kFieldHeroMoved);
+}
+
+TEST_F(FieldCommandsTest, BlockedHeroSlidesAlongAWall) {
+    CChr& hero = gameState.chrTable[1]; // at cell (20, 20)
+    for (int x = 21; x <= 45; ++x)
+        FieldCellAt(x, 20).flags |= kCellWall;
+    ComputeAllWallEdges();
+    ASSERT_EQ(SlideAlongWall(hero, 0.0f), 1);
+    EXPECT_GT(hero.routeLeft, 0);
+    EXPECT_LE(hero.routeLeft, 3) << "the slide is cut to three steps";
+    EXPECT_LT(hero.y, 20 * 16 + 8) << "the first turn, -0.20 (wrapped below 0), leads up and over the wall";
+
+    // Walled in on every side: nothing found.
+    for (int y = 2; y <= 38; ++y)
+        for (int x = 2; x <= 38; ++x)
+            if (x != 20 || y != 20) FieldCellAt(x, y).flags |= kCellWall;
+    hero.routeLeft = 0;
+    hero.x = hero.y = 20 * 16 + 8;
+    EXPECT_EQ(SlideAlongWall(hero, 0.0f), 0);
+    EXPECT_EQ(hero.routeLeft, 0);
+}
+
+} // namespace

@@ -1,0 +1,342 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "army/field/ambient_layer.h"
+#include "army/field/area_setup.h"
+#include "army/field/battle.h"
+#include "army/field/field_ambient.h"
+#include "army/field/field_draw.h"
+#include "army/field/battle_scene_fixture.h"
+#include "army/field/field_hud.h"
+#include "army/field/field_objects.h"
+#include "army/field/field_state.h"
+#include "army/game_tables.h"
+#include "army/session_state.h"
+#include "army/terrain/area_tint.h"
+#include "army/terrain/field_grid.h"
+#include "army/terrain/terrain.h"
+#include "engine/app/image_globals.h"
+#include "engine/app/input.h"
+#include "engine/app/runtime.h"
+#include "engine/render/render_tables.h"
+#include "engine/render/screen_image.h"
+#include "engine/render/surface.h"
+#include "tools/mkdata/image_encode.h"
+
+namespace {
+
+using namespace field_test;
+
+// The three-way split of the terrain must never show: the frame is the same wherever the bands
+// are cut, with the workers running and without them.
+TEST_F(BattleScene, FrameIsTheSameAtEverySplit) {
+    const uint64_t alone = Render(0);
+    Save("field_alone");
+    ASSERT_EQ(terrain.StartWorkers(), 0);
+    for (int round = 0; round < 3; ++round)
+        for (const int s : {-200, 0, 200}) {
+            const uint64_t h = Render(s);
+            if (h != alone) Save(("field_split_" + std::to_string(s)).c_str());
+            EXPECT_EQ(h, alone) << "split " << s;
+        }
+    // The lit units stand on light: the halo reached the light map.
+    EXPECT_GT(terrain.SampleLight(static_cast<int>(gameState.chrTable[1].x),
+                                  static_cast<int>(gameState.chrTable[1].y)),
+              0);
+    // Every unit of the window was drawn in depth order.
+    EXPECT_EQ(battleObject.drawList.owner[1], 8); // six units and two objects
+    for (int i = 1; i < battleObject.drawList.owner[1]; ++i)
+        EXPECT_LE(battleObject.drawList[i - 1].key, battleObject.drawList[i].key);
+}
+
+TEST_F(BattleScene, SplitMovesTowardTheWaitingSide) {
+    ASSERT_EQ(terrain.StartWorkers(), 0);
+    Render(200);
+    EXPECT_GE(terrain.splitLine, 199);
+    EXPECT_LE(terrain.splitLine, 200);
+    Render(-200);
+    EXPECT_GE(terrain.splitLine, -200);
+    EXPECT_LE(terrain.splitLine, -199);
+}
+
+TEST_F(BattleScene, MinimapMarksExitsAndHeroesOnceTheAreaIsOver) {
+    std::vector<uint16_t> screen(960 * 540, 0x1234);
+    const SurfaceView view{screen.data(), 0, 0, 960, 540, 1920};
+    auto at = [&](int cx, int cy) { return screen[(107 + cy) * 960 + 202 + cx]; };
+    FieldCellAt(57, 44).flags |= kCellFogMask;
+    DrawMinimap(view);
+    EXPECT_EQ(at(50, 40), 0x1234); // no marks while the area goes on
+    fieldState.flags |= kFieldAreaOver;
+    DrawMinimap(view);
+    EXPECT_EQ(at(57, 44), 31845); // the gate on a fully seen cell
+    EXPECT_EQ(at(58, 45), 31845);
+    EXPECT_EQ(at(50, 40), 32761); // the controlled hero
+    EXPECT_EQ(at(51, 40), 32761);
+    EXPECT_EQ(at(51, 41), 0x1234);
+    EXPECT_EQ(at(54, 45), 21457); // the other hero
+}
+
+TEST_F(BattleScene, DarknessLeavesTheLightMapEmpty) {
+    StampFieldLights();
+    size_t lit = 0;
+    for (int i = 0; i < 572 * 488; ++i)
+        lit += terrain.lightMap.buffer.data[i] != 0;
+    EXPECT_GT(lit, 0u);
+    gameState.chrTable[1].status = kStatusDarkness;
+    StampFieldLights();
+    for (int i = 0; i < 572 * 488; ++i)
+        ASSERT_EQ(terrain.lightMap.buffer.data[i], 0) << i;
+}
+
+TEST_F(BattleScene, ConfusedHeroSwingsTheReliefAndRestoresIt) {
+    gameState.chrTable[1].status = kStatusConfusion;
+    frameCounter = 5; // phase[1] = 5: divisor 8 this frame
+    const uint64_t confused = Render(0);
+    EXPECT_EQ(heightDivisor, 6);
+    gameState.chrTable[1].status = 0;
+    EXPECT_NE(Render(0), confused);
+}
+
+TEST(UnitLabels, ShownByPointerHoverAndCommand) {
+    std::memset(&gameState, 0, sizeof gameState);
+    std::memset(&versusState, 0, sizeof versusState);
+    std::memset(&fieldState, 0, sizeof fieldState);
+    gameState.heroSquads[0] = 10;
+    gameState.heroSquads[1] = 11;
+    auto unit = [](int index, int node, bool enemy) {
+        CChr& c = gameState.chrTable[index];
+        c.index = static_cast<uint16_t>(index);
+        c.node = static_cast<uint16_t>(node);
+        c.flags = enemy ? uint32_t{kChrEnemy} : 0u;
+        return &c;
+    };
+    CChr* hero1 = unit(1, 10, false);
+    CChr* hero2 = unit(2, 11, false);
+    CChr* even = unit(4, 10, false); // hero 1's squad, even slot
+    CChr* odd = unit(5, 11, false);  // hero 2's squad, odd slot
+    CChr* enemy = unit(120, 20, true);
+    struct Row {
+        const char* what;
+        CChr* c;
+        uint32_t ticks;
+        int command;
+        uint32_t held;
+        bool pointerOn, hovered;
+        bool shown;
+    };
+    const Row rows[] = {
+        {"under the pointer with no labels asked", even, 10, -1, 0, true, false, true},
+        {"under the pointer before the first tick", even, 0, 7, 0, true, false, true},
+        {"hovered before the first tick", odd, 0, -1, 0, false, true, true},
+        {"before the first tick", even, 0, 7, 0, false, false, false},
+        {"no command", even, 10, -1, 0, false, false, false},
+        {"command 7 shows hero 1's squad on its parity", even, 10, 7, 0, false, false, true},
+        {"command 7 not on the other parity", even, 40, 7, 0, false, false, false},
+        {"command 8 shows hero 2's squad", odd, 40, 8, 0, false, false, true},
+        {"command 8 not hero 1's squad", even, 10, 8, 0, false, false, false},
+        {"heroes with command 4", hero2, 40, 4, 0, false, false, true},
+        {"command 6 leaves out the controlled hero", hero1, 40, 6, 0, false, false, false},
+        {"command 6 shows the other hero", hero2, 10, 6, 0, false, false, true},
+        {"enemies only with Ctrl", enemy, 10, 7, 0, false, false, false},
+        {"enemies with Ctrl", enemy, 10, -1, kInCtrl, false, false, true},
+        {"enemies with command 5", enemy, 10, 5, 0, false, false, true},
+    };
+    for (const Row& r : rows) {
+        fieldTickCount = r.ticks;
+        sceneCommand = r.command;
+        inputState.heldInput = r.held;
+        inputState.pointerX = r.pointerOn ? 300 : 900;
+        inputState.pointerY = r.pointerOn ? 190 : 20;
+        fieldState.hoveredUnit = r.hovered ? r.c : nullptr;
+        EXPECT_EQ(UnitLabelShown(*r.c, 300, 200), r.shown) << r.what;
+    }
+    inputState.heldInput = 0;
+    sceneCommand = -1;
+    fieldState.hoveredUnit = nullptr;
+}
+
+TEST(FieldCellWindow, ClampedAtTheMapEdges) {
+    struct Row {
+        int camX, camY, x0, y0, x1, y1;
+    };
+    const Row rows[] = {
+        {0, 0, 0, 0, 41, 36},
+        {40, 20, 0, 0, 41, 36},
+        {800, 480, 47, 27, 88, 63},
+        {2080 - 572, 2080 - 392, 91, 102, 130, 130},
+        {5000, 5000, 309, 309, 130, 130},
+    };
+    for (const Row& r : rows) {
+        const CellWindow w = FieldCellWindow(r.camX, r.camY);
+        EXPECT_EQ(w.x0, r.x0);
+        EXPECT_EQ(w.y0, r.y0);
+        EXPECT_EQ(w.x1, r.x1);
+        EXPECT_EQ(w.y1, r.y1);
+        EXPECT_LE(w.x1, 130);
+        EXPECT_LE(w.y1, 130);
+    }
+}
+
+TEST(UnitSpriteFrame, Table) {
+    const uint16_t savedFlags = chrTypeTable[40].flags;
+    chrTypeTable[40].flags = kTypeLoopAnim;
+    const uint16_t savedDormant = chrTypeTable[41].flags;
+    chrTypeTable[41].flags = kTypeDormant;
+    struct Row {
+        const char* what;
+        int type;
+        uint32_t flags;
+        float angle;
+        int octant, status, anim, dormancy;
+        float speed;
+        uint32_t frame, id;
+        int expected;
+    };
+    const float a = 2.0f; // (2 + pi/2 + pi/24) / (pi/6) = 7.07: sector 7
+    const Row rows[] = {
+        {"octant idle", 3, 0, 0, 3, 0, 0, 0, 0, 100, 48, 24 + (148 / 3) % 8},
+        {"octant walking", 3, 0, 0, 3, 0, 0, 0, 1, 100, 48, 64 + 24 + (148 / 2) % 8},
+        {"octant attack", 3, 0x200, 0, 5, 0, 9, 0, 1, 100, 48, 128 + 40 + 4},
+        {"octant frozen", 3, 0, 0, 6, kStatusFreeze, 0, 0, 0, 100, 48, 48},
+        {"octant asleep", 3, 0, 0, 1, kStatusSleep, 0, 0, 0, 101, 48, 8 + ((50 + 48) / 3) % 8},
+        {"angle idle", 12, kChrAngleFrames, a, 0, 0, 0, 0, 0, 100, 0, 56 + (100 / 3) % 8},
+        {"angle walking", 12, kChrAngleFrames, a, 0, 0, 0, 0, 2, 100, 0, 96 + 56 + (100 / 2) % 8},
+        {"angle attack", 12, kChrAngleFrames | 0x400, a, 0, 0, 7, 0, 0, 100, 0, 192 + 56 + 3},
+        {"angle wraps", 12, kChrAngleFrames, 6.2f, 0, 0, 0, 0, 0, 0, 0, 24},
+        {"dormant", 41, kChrAngleFrames, a, 0, 0, 0, 0xF, 0, 100, 0, 56},
+        {"dormant waking", 41, kChrAngleFrames, a, 0, 0, 0, 5, 0, 100, 0, 56 + 5},
+        {"awake dormant type walks", 41, kChrAngleFrames, a, 0, 0, 0, 0, 0, 100, 0, 96 + 56 + 2},
+        {"loop", 40, 0, 0, 0, 0, 0, 0, 0, 100, 5, 105 % 96},
+        {"loop attack", 40, 0x200, 0, 0, 0, 3, 0, 0, 100, 5, ((105 & ~7) + 6) % 96},
+    };
+    for (const Row& r : rows) {
+        CChr c{};
+        c.type = static_cast<uint8_t>(r.type);
+        c.flags = r.flags;
+        c.angle = r.angle;
+        c.octant = static_cast<uint8_t>(r.octant);
+        c.status = static_cast<uint8_t>(r.status);
+        c.animCounter = static_cast<uint8_t>(r.anim);
+        c.markDormancy = static_cast<uint8_t>(r.dormancy << 4);
+        c.speed = r.speed;
+        c.id = r.id;
+        frameCounter = r.frame;
+        EXPECT_EQ(GetUnitSpriteFrame(c), r.expected) << r.what;
+    }
+    chrTypeTable[40].flags = savedFlags;
+    chrTypeTable[41].flags = savedDormant;
+}
+
+TEST(Minimap, ColoursByFog) {
+    EXPECT_EQ(MinimapFogColour(0), (3840 & 0x7C00) | 0x20 | 5);
+    EXPECT_EQ(MinimapFogColour(31), ((31 * 896 + 3840) & 0x7C00) | ((31 * 12 + 32) & 0x3E0) | 1);
+    BuildHudTables();
+    std::memset(fieldGrid, 0, sizeof fieldGrid);
+    std::memset(&versusState, 0, sizeof versusState);
+    std::memset(&fieldState, 0, sizeof fieldState);
+    FieldCellAt(1, 0).flags = kCellFogMask;             // fully seen
+    FieldCellAt(2, 0).flags = kCellPartlySeen;          // partly seen
+    FieldCellAt(3, 0).flags = kCellFogMask | kCellWall; // a wall keeps the picture
+    FieldCellAt(4, 0).flags = kCellFogMask | kCellWall; // unless an object stands there
+    FieldCellAt(4, 0).object = 3;
+    std::vector<uint16_t> screen(960 * 540, 0x1234);
+    const SurfaceView view{screen.data(), 0, 0, 960, 540, 1920};
+    blinkPhases.phase[0] = 0;
+    DrawMinimap(view);
+    const uint16_t* row = screen.data() + 107 * 960 + 202;
+    EXPECT_EQ(row[0], 0x1234);
+    EXPECT_EQ(row[1], hudBlueTable[0x1234]);
+    EXPECT_EQ(row[2], MinimapFogColour(0));
+    EXPECT_EQ(row[3], 0x1234);
+    EXPECT_EQ(row[4], hudBlueTable[0x1234]);
+    EXPECT_EQ(screen[107 * 960 + 201], 0x1234);
+    EXPECT_EQ(screen[(107 + 129) * 960 + 202 + 130], 0x1234);
+}
+
+TEST(FieldHud, GaugeLossColoursAndBlink) {
+    struct Row {
+        int v, m;
+        uint32_t frame;
+        int colour;
+    };
+    const Row rows[] = {
+        {0, 1000, 4, 12290},   {-5, 1000, 4, 12290}, {166, 1000, 4, 27718}, {166, 1000, 0, 2082},
+        {166, 1000, 13, 2082}, {167, 1000, 4, 2082}, {1000, 1000, 4, 2082}, {1, 0, 4, 2082},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(HpLossColour(r.v, r.m, r.frame), r.colour) << r.v << "/" << r.m << " frame " << r.frame;
+
+    std::vector<uint16_t> px(200 * 20, 0x7fff);
+    const SurfaceView view{px.data(), 0, 0, 200, 20, 400};
+    // 1 HP of 1000 keeps one pixel of bar.
+    DrawHudGauge(view, 10, 5, 114, 5, 1, 1000, 0x1111);
+    EXPECT_EQ(px[5 * 200 + 10], 0x7fff);
+    EXPECT_EQ(px[5 * 200 + 11], 0x1111);
+    EXPECT_EQ(px[5 * 200 + 123], 0x1111);
+    EXPECT_EQ(px[5 * 200 + 124], 0x7fff);
+    // Nothing past the left end for a negative value, nothing at all for a 0 maximum with HP.
+    std::fill(px.begin(), px.end(), 0x7fff);
+    DrawHudGauge(view, 10, 5, 114, 5, -30, 1000, 0x2222);
+    EXPECT_EQ(px[5 * 200 + 9], 0x7fff);
+    EXPECT_EQ(px[5 * 200 + 10], 0x2222);
+    std::fill(px.begin(), px.end(), 0x7fff);
+    DrawHudGauge(view, 10, 5, 114, 5, 3, 0, 0x2222);
+    for (uint16_t p : px)
+        ASSERT_EQ(p, 0x7fff);
+}
+
+TEST(FieldHud, KillCounterRunsDownUnlessCtrlIsHeld) {
+    CChr c{};
+    c.kills = 12;
+    c.killDisplayTimer = 2;
+    std::vector<uint16_t> px(960 * 540, 0);
+    const SurfaceView view{px.data(), 0, 0, 960, 540, 1920};
+    inputState.heldInput = kInCtrl;
+    DrawKillCounter(view, c, 320, 42);
+    EXPECT_EQ(c.killDisplayTimer, 2);
+    inputState.heldInput = 0;
+    DrawKillCounter(view, c, 320, 42);
+    DrawKillCounter(view, c, 320, 42);
+    DrawKillCounter(view, c, 320, 42);
+    EXPECT_EQ(c.killDisplayTimer, 0);
+}
+
+TEST(FieldHud, PanelRowUnderThePointer) {
+    std::memset(&gameState, 0, sizeof gameState);
+    std::memset(&versusState, 0, sizeof versusState);
+    CPlaNode& squad = gameState.plaNodeTable[10];
+    squad.index = 10;
+    gameState.heroSquads[0] = 10;
+    for (int s = 0; s < 6; ++s) {
+        CChr& c = gameState.chrTable[s == 0 ? 1 : 10 + s];
+        c.index = static_cast<uint16_t>(s == 0 ? 1 : 10 + s);
+        c.hp = 10;
+        c.flags = kChrDeployed;
+        squad.children[s] = c.index;
+    }
+    struct Row {
+        int x, y, unit;
+    };
+    const Row rows[] = {
+        {800, 150, 11}, {800, 197, 11}, {800, 198, 0},  {800, 208, 0}, {800, 209, 12},
+        {800, 144, 0},  {771, 150, 0},  {912, 150, 11}, {913, 150, 0}, {800, 401, 15},
+        {800, 465, 0},  {100, 150, 0}, // the left panel: hero 2's squad, which has no members
+    };
+    for (const Row& r : rows) {
+        inputState.pointerX = r.x;
+        inputState.pointerY = r.y;
+        const CChr* u = FindHudPanelUnit();
+        EXPECT_EQ(u ? u->index : 0, r.unit) << r.x << "," << r.y;
+    }
+    gameState.chrTable[1].flags = 0; // the panel's hero left the field
+    inputState.pointerX = 800;
+    inputState.pointerY = 150;
+    EXPECT_EQ(FindHudPanelUnit(), nullptr);
+}
+
+} // namespace
