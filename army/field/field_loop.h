@@ -8,6 +8,10 @@
 // this frame), -1 window closing.
 using FieldTickFn = int (*)();
 
+// The scene's entry (the scene cycle's and the arena's): RunFieldBattle(viaHub, FieldTick).
+int RunFieldBattle(int viaHub);
+// RunFieldLoop(resume, viaHub, FieldTick).
+int RunFieldLoop(int resume, int viaHub);
 // The scene's entry with `tick` as the field tick. viaHub 1 when a game saved in the hub resumes
 // (the hub runs before the field). 0 when the battle is over (game over included), -1 when the
 // window is closing or a load failed.
