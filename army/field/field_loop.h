@@ -40,7 +40,7 @@ bool IsBossAreaPending(bool force);
 // The stage's kind is 1 or 2.
 bool IsSpecialStage();
 
-// ---- pieces of the frame loop, open for tests ----
+// ---- steps of the frame loop, open for tests ----
 
 // Field ticks to run this frame: 1, +1 with Shift held, +1 with the double-click latch; +1 below
 // 25 measured frames per second and +1 more below 11; at most 5. *slow is set when the measured
