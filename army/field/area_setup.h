@@ -36,7 +36,7 @@ int BuildTerrainPalette();
 // Blends the floor texture into the terrain colours by the stage's floor type.
 void ApplyStageTexture();
 
-// ---- pieces of the set-up, open for tests ----
+// ---- steps of the set-up, open for tests ----
 
 struct AreaSeeds {
     uint32_t areaSeed;

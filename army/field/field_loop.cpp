@@ -8,7 +8,9 @@
 #include "army/field/combat.h"
 #include "army/field/effects.h"
 #include "army/field/field_ambient.h"
+#include "army/field/field_commands.h"
 #include "army/field/field_scene_hooks.h"
+#include "army/field/field_tick.h"
 #include "army/formation.h"
 #include "engine/app/mouse_cursor.h"
 #include "engine/app/image_globals.h"
@@ -482,6 +484,7 @@ int RunFieldLoop(int resume, int viaHub, FieldTickFn tick) {
         if (hub == -1) return -1;
         if (hub == 1) return 0;
     }
+    SetupFieldHudButtons();
     terrain.StartWorkers();
     const StageRow& row = CurrentRow();
     SetAreaTint(row.colourIndex, row.colourIndex + 1);
@@ -511,4 +514,12 @@ int RunFieldBattle(int viaHub, FieldTickFn tick) {
     StopFieldWorkers();
     if (r == -1 || PumpFrame(0) == -1) return -1;
     return FinishFieldBattle();
+}
+
+int RunFieldLoop(int resume, int viaHub) {
+    return RunFieldLoop(resume, viaHub, FieldTick);
+}
+
+int RunFieldBattle(int viaHub) {
+    return RunFieldBattle(viaHub, FieldTick);
 }

@@ -8,6 +8,10 @@
 // this frame), -1 window closing.
 using FieldTickFn = int (*)();
 
+// The scene's entry (the scene cycle's and the arena's): RunFieldBattle(viaHub, FieldTick).
+int RunFieldBattle(int viaHub);
+// RunFieldLoop(resume, viaHub, FieldTick).
+int RunFieldLoop(int resume, int viaHub);
 // The scene's entry with `tick` as the field tick. viaHub 1 when a game saved in the hub resumes
 // (the hub runs before the field). 0 when the battle is over (game over included), -1 when the
 // window is closing or a load failed.
@@ -36,7 +40,7 @@ bool IsBossAreaPending(bool force);
 // The stage's kind is 1 or 2.
 bool IsSpecialStage();
 
-// ---- pieces of the frame loop, open for tests ----
+// ---- steps of the frame loop, open for tests ----
 
 // Field ticks to run this frame: 1, +1 with Shift held, +1 with the double-click latch; +1 below
 // 25 measured frames per second and +1 more below 11; at most 5. *slow is set when the measured

@@ -10,6 +10,15 @@ void SeedRand(RandState& s, uint32_t w) {
     s.w = w;
 }
 
+uint32_t RandNext(RandState& s) {
+    const uint32_t t = s.x ^ (s.x << 11);
+    s.x = s.y;
+    s.y = s.z;
+    s.z = s.w;
+    s.w = s.w ^ (s.w >> 19) ^ t ^ (t >> 8);
+    return s.w;
+}
+
 int32_t RandRangeOf(RandState& s, int32_t a, int32_t b) {
     const int32_t lo = a < b ? a : b;
     const int32_t hi = a < b ? b : a;

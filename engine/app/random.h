@@ -14,15 +14,7 @@ extern thread_local constinit RandState randState2;
 
 // The published start words; the fourth is the caller's (the millisecond clock at start).
 void SeedRand(RandState& s, uint32_t w);
-// Inline: map generation draws millions of words per area.
-inline uint32_t RandNext(RandState& s) {
-    const uint32_t t = s.x ^ (s.x << 11);
-    s.x = s.y;
-    s.y = s.z;
-    s.z = s.w;
-    s.w = s.w ^ (s.w >> 19) ^ t ^ (t >> 8);
-    return s.w;
-}
+uint32_t RandNext(RandState& s);
 // A uniform integer between the smaller and the larger of a and b, both included. The span is
 // worked out in unsigned 32 bits, so the widest ranges do not overflow; the full 32-bit range
 // returns the lower bound without drawing.

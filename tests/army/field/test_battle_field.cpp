@@ -185,7 +185,7 @@ TEST(FloorBands, ByFloorType) {
     }
 }
 
-// ---- the field loop's pieces ----
+// ---- steps of the field loop ----
 
 TEST(FieldTicks, ByKeysAndMeasuredRate) {
     struct Case {

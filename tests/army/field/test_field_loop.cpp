@@ -317,3 +317,24 @@ TEST_F(AreaStart, ClosingTheWindowDuringTheSetUpFailsIt) {
 }
 
 } // namespace
+
+namespace {
+
+class FieldBattle : public AreaStart {};
+
+// Stage 1 from its start: the field loads, sets up the area and runs ticks frame after frame
+// until the window closes.
+TEST_F(FieldBattle, StageOneRunsTicksUntilTheWindowCloses) {
+    gameState.currentStage = 1;
+    gameState.areaNumber = 1;
+    gameState.turnNumber = 1;
+    std::string error;
+    ASSERT_EQ(HeadlessLoadScript("@2500 close\n", &error), 0) << error;
+    EXPECT_EQ(RunFieldBattle(0), -1);
+    EXPECT_GT(fieldTickCount, 50u);
+    EXPECT_EQ(gameState.sceneMode, 3);
+    EXPECT_FALSE(battleObject.fieldWorker.Running()); // the workers were stopped on the way out
+    EXPECT_FALSE(terrain.WorkerRunning(0));
+}
+
+} // namespace
