@@ -1,8 +1,15 @@
+// The battle field's speed.
+//
 // A whole battle frame against a plain copy of the 1,036,800-byte screen image in the same run:
 // the terrain bands with the two workers beside the main thread, the light stamps, two full
 // armies of sprites with their bars, the ambient layer on its own thread, and the HUD.
+//
+// Whole headless versus battles tick by tick: the field runs one tick a frame at 31 frames a
+// second, so 5,000 ticks a second is about 160 times real time. The program's last line gives
+// the rate as "field ticks per second = N".
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +22,7 @@
 #include "army/field/field_draw.h"
 #include "army/field/field_hud.h"
 #include "army/field/field_state.h"
+#include "army/field/field_tick.h"
 #include "army/terrain/area_tint.h"
 #include "army/terrain/field_grid.h"
 #include "army/terrain/terrain.h"
@@ -23,6 +31,7 @@
 #include "engine/app/runtime.h"
 #include "engine/render/render_tables.h"
 #include "engine/render/screen_image.h"
+#include "tests/army/field/versus_field.h"
 #include "tools/mkdata/image_encode.h"
 
 namespace {
@@ -153,6 +162,39 @@ void BM_BattleFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BattleFrame);
 
+double lastTicksPerSecond = 0.0;
+
+// Two full platoons a side fighting until one side is gone (or 3,000 ticks).
+void BM_VersusTicks(benchmark::State& state) {
+    versus_field::Setup setup;
+    uint64_t ticks = 0;
+    uint64_t hash = 0;
+    double seconds = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        versus_field::StartVersus(setup);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        int n = 0;
+        while (versus_field::BattleGoesOn() && n < 3000) {
+            RunFieldTickSteps();
+            ++n;
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ticks += static_cast<uint64_t>(n);
+        state.PauseTiming();
+        hash = versus_field::StateHash();
+        state.ResumeTiming();
+    }
+    routeSearch.Stop();
+    state.counters["ticks"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
+    // The last battle's final state (every run of the same battle ends the same).
+    state.counters["hash"] = static_cast<double>(hash & 0xFFFFFF);
+    state.counters["ticksPerBattle"] = static_cast<double>(ticks) / static_cast<double>(state.iterations());
+    if (seconds > 0.0) lastTicksPerSecond = static_cast<double>(ticks) / seconds;
+}
+BENCHMARK(BM_VersusTicks)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -160,5 +202,6 @@ int main(int argc, char** argv) {
     RatioReporter reporter({{"BM_BattleFrame", "BM_ScreenCopy"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    std::printf("field ticks per second = %.0f\n", lastTicksPerSecond);
     return 0;
 }

@@ -433,14 +433,16 @@ void ChrKnockBack(CChr& unit, const CChr& pusher, int a, int b, int c) {
     const int distance = ((pusher.flags & kChrLarge) ? b : a) + (SizeClass(unit) < SizeClass(pusher) ? c : 0);
     const float nx = unit.x + std::cos(pusher.angle) * static_cast<float>(distance);
     const float ny = unit.y + std::sin(pusher.angle) * static_cast<float>(distance);
-    if (ChrCheckMoveTarget(unit, nx, ny) != 0) return;
-    ChrLeaveCell(unit);
-    unit.x = nx;
-    unit.y = ny;
-    ChrHalt(unit);
-    int cx, cy;
-    ChrGridCell(unit, &cx, &cy);
-    PlaceUnitInCell(&FieldCellAt(cx, cy), &unit);
+    if (ChrCheckMoveTarget(unit, nx, ny) == 0) {
+        ChrLeaveCell(unit);
+        unit.x = nx;
+        unit.y = ny;
+        ChrHalt(unit);
+        int cx, cy;
+        ChrGridCell(unit, &cx, &cy);
+        PlaceUnitInCell(&FieldCellAt(cx, cy), &unit);
+    }
+    if (unit.index == GetControlledHeroIndex()) PickHeroContactObject(true);
 }
 
 int ResolveDamage(int damage, uint32_t hitFlags, CChr* attacker, CChr& target) {
@@ -522,6 +524,9 @@ int ResolveDamage(int damage, uint32_t hitFlags, CChr* attacker, CChr& target) {
             }
         }
     }
+    if (!fell && target.hp > floor && (GetChrType(target.type).flags & kTypeSplits) && target.level > 1 &&
+        target.status != kStatusFreeze)
+        SplitOffMonster(target, target.type, target.level - 1, target.hp / 2);
     if (fell) {
         CreditKill(attacker, target);
         const bool monster = target.type >= 10;
@@ -574,6 +579,7 @@ int ResolveDamage(int damage, uint32_t hitFlags, CChr* attacker, CChr& target) {
         } else if (there < 0 && target.hp > 0) {
             AddDamageOverTime(attacker, target, 3 * fired + 3, 1);
         }
+        if (target.index == GetControlledHeroIndex()) PickHeroContactObject(true);
     }
 
     if (attacker) {

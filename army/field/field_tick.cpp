@@ -9,7 +9,12 @@
 #include "army/field/combat.h"
 #include "army/field/deployment.h"
 #include "army/field/effects.h"
+#include "army/field/field_commands.h"
+#include "army/field/field_draw.h"
+#include "army/field/field_hud.h"
 #include "army/field/field_loop.h"
+#include "army/field/field_objects.h"
+#include "army/field/hero_control.h"
 #include "army/field/field_scene_hooks.h"
 #include "army/field/field_state.h"
 #include "army/field/unit_ai.h"
@@ -26,6 +31,7 @@
 #include "engine/app/input.h"
 #include "engine/app/mouse_cursor.h"
 #include "engine/app/options.h"
+#include "engine/app/runtime.h"
 #include "engine/data/text_format.h"
 #include "engine/render/alpha_font.h"
 #include "engine/render/rect_draw.h"
@@ -101,11 +107,28 @@ int DrainKeepingPointer() {
     return DrainInput(true);
 }
 
-// The go-on state after an end sequence: the results shown, the HUD buttons as they are.
+// The go-on state after an end sequence: the results shown, the go-on entry usable.
 int ResultsShown() {
     ResetFpsMeter();
     fieldState.flags |= kFieldResultsShown;
+    SetupFieldHudButtons();
     return 2;
+}
+
+// Closed gates open when an area is won without clearing the stage. How many opened.
+int OpenGates() {
+    int opened = 0;
+    for (int i = 1; i < fieldState.objectCount && i < kFieldObjectSlots; ++i) {
+        FieldObject& o = fieldObjects[i];
+        if (o.type != kObjectClosedGate) continue;
+        o.type = kObjectGate;
+        o.flags |= kObjectBobs | kObjectLit | kObjectShadow;
+        SpawnEffectAtCell(o.cellX, o.cellY, 602);
+        SpawnEffectAtCell(o.cellX, o.cellY - 1, 614);
+        SpawnEffectAtCell(o.cellX, o.cellY - 2, 614);
+        ++opened;
+    }
+    return opened;
 }
 
 void HealHeroSquads() {
@@ -184,6 +207,9 @@ int RunVersusEnd() {
     const int winner = RecordVersusEnd();
     StopMusic();
     HideLog(true);
+    BuildFieldHud();
+    DrawFieldScreen(screenView, 1);
+    if (savedScreen.pixels) DrawFieldScreen(SavedView(), 0);
     if (ShowCaption(nullptr, 110, 235) < 0) return -1;
     SelectFieldBgm();
     if (EndFrame(1) < 0) return -1;
@@ -209,6 +235,7 @@ int RunVersusEnd() {
         return 1;
     }
     fieldState.flags |= kFieldStageCleared | kFieldResultsShown;
+    SetupFieldHudButtons();
     Banner(587, 19);
     return 2;
 }
@@ -218,7 +245,7 @@ int RunAreaEnd() {
     const bool cleared = clear != 0;
     StopMusic();
     HideLog(true);
-    DrawScene(SavedView());
+    if (savedScreen.pixels) DrawFieldScreen(SavedView(), 0);
     if (ShowCaption(cleared ? "World  Complete!" : "Area  Complete!", 100, 245) < 0) return -1;
     const bool boss = (fieldState.flags & kFieldBossBeaten) != 0;
     if (!boss) SelectFieldBgm();
@@ -246,11 +273,19 @@ int RunAreaEnd() {
     if (RunIdleFrames(10, 30) < 0) return -1;
     if (row.areaCode != kScoreAttackCode && ShowMessageBox(screenView, RulesLangText(592), 0, 0, 0, 0) < 0)
         return -1;
+    bool gatesOpened = false;
+    if (!cleared && OpenGates() > 0) {
+        gatesOpened = true;
+        PlaySoundSlot(20);
+        if (RunIdleFrames(8, 30) < 0) return -1;
+        if (ShowMessageBox(screenView, RulesLangText(593), 0, 0, 0, 0) < 0) return -1;
+        if (RunIdleFrames(4, 30) < 0) return -1;
+    }
     if (row.areaCode == kScoreAttackCode) {
         PlaySoundSlot(12);
-        gameState.score += static_cast<uint32_t>(gameState.areaNumber) * 100;
+        AddScore(gameState.areaNumber * 100);
     }
-    if (cleared) {
+    if (cleared || gatesOpened) {
         const int leave = LeaveFieldPrompt(clear == 2 ? 2 : 3);
         if (leave != 0) return leave;
         return ResultsShown();
@@ -275,10 +310,48 @@ int RunFieldTickSteps() {
     return StepBattleUnits();
 }
 
+namespace {
+
+// Steps 2 to 5 of the tick: effects, the steered hero, the player's command, the hero's contact
+// with the field objects. 0 go on, else the tick's result.
+int PlayerPartOfTick() {
+    UpdateEffects();
+    const int control = UpdateHeroControl();
+    if (control < 0) return -1;
+    if (control == 2) return 1;
+    int command = FieldCommandFromKeys(inputState);
+    if (command < 0 && control == 0) {
+        int entry = -1;
+        const int set =
+            UpdateButtonSet(activeButtons, &entry, screenView, inputState.pointerX, inputState.pointerY,
+                            (inputState.heldInput & kInClick) != 0, gameTick);
+        if (set == kSetClicked && entry >= 0) command = entry;
+    }
+    if (command >= 0) {
+        sceneCommand = command;
+        const int r = RunFieldCommand(command);
+        if (r != 0) return r;
+    }
+    const int contact = UpdateHeroObjectContact();
+    if (contact != 0) return contact;
+    return 0;
+}
+
+} // namespace
+
 int FieldTick() {
-    const int step = RunFieldTickSteps();
+    ++fieldTickCount;
+    const int player = PlayerPartOfTick();
+    if (player != 0) return player;
+    const CChr* hero = GetSideHero(static_cast<int>(gameState.fieldControl & 1));
+    if (hero && hero->speed != 0.0f && !IsVersusOrMapRevealed()) RevealFogAroundHero();
+    const int step = StepBattleUnits();
     if (step < 0) return -1;
     if (step == 1) return 1;
+    if (fieldState.flags & kFieldRebuildHud) {
+        fieldState.flags &= ~kFieldRebuildHud;
+        BuildFieldHud();
+    }
     if (IsVersusBattle()) {
         if ((fieldState.flags & kFieldAreaOver) ||
             (static_cast<int32_t>(sideForce[0]) > 0 && static_cast<int32_t>(sideForce[1]) > 0))

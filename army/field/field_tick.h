@@ -44,8 +44,9 @@ int ShowScoreRanking();
 
 // ---- pieces of the tick and the end sequences, open for tests and benchmarks ----
 
-// The tick without its end check: the tick count, the effects, the fog around the moving hero
-// and one decision of every unit. StepBattleUnits' result.
+// The tick as it runs with nobody at the controls (headless battles, benchmarks): the tick
+// count, the effects, the fog around the moving hero and one decision of every unit, without the
+// player's part and the end check. StepBattleUnits' result.
 int RunFieldTickSteps();
 
 // The state an area end records: downed units revived, the area over, hero lights lowered, the

@@ -7,6 +7,7 @@
 #include "army/field/deployment.h"
 #include "army/field/field_loop.h"
 #include "army/field/field_state.h"
+#include "army/field/hero_control.h"
 #include "army/field/route_search.h"
 #include "army/field/unit_movement.h"
 #include "army/field_hooks.h"
@@ -63,8 +64,10 @@ void ChrKnockOut(CChr& unit) {
             const CChr* followed = GetSideHero(static_cast<int>(gameState.fieldControl & 1));
             if (followed == &unit) {
                 const CChr& other = gameState.chrTable[unit.index == 1 ? 2 : 1];
-                if (!IsVersusBattle() && other.hp <= 0) areaOutcome = kAreaOutcomeBothHeroesDown;
-                // Otherwise the player's hero switch takes over the other hero.
+                if (!IsVersusBattle() && other.hp <= 0)
+                    areaOutcome = kAreaOutcomeBothHeroesDown;
+                else if (!IsVersusBattle())
+                    SwitchHero();
             }
         }
     }

@@ -8,11 +8,13 @@
 #include "army/field/combat.h"
 #include "army/field/deployment.h"
 #include "army/field/effects.h"
+#include "army/field/field_objects.h"
 #include "army/field/field_state.h"
 #include "army/field/route_search.h"
 #include "army/field/unit_movement.h"
 #include "army/field_hooks.h"
 #include "army/formation.h"
+#include "army/items.h"
 #include "army/terrain/field_grid.h"
 #include "army/unit_rules.h"
 #include "engine/data/small_helpers.h"
@@ -125,6 +127,40 @@ int CountMembers(const CPlaNode* squad) {
     for (uint16_t m : squad->children)
         if (ChrIsActive(LiveUnitAt(m))) ++n;
     return n;
+}
+
+bool SeeksTreasure(const CChr& unit) {
+    return !IsVersusBattle() && IsSoldier(unit) && ChrHasOrbBreak(unit);
+}
+
+// A blow on a treasure in a neighbouring cell. 1 when one was started.
+int AttackAdjacentTreasure(CChr& u, int cx, int cy) {
+    const int d = FindAdjacentTreasure(cx, cy);
+    if (d < 0) return 0;
+    const int slot = FieldCellAt(cx + kNeighbourX[d + 1], cy + kNeighbourY[d + 1]).object;
+    ChrBeginObjectAttack(u, slot);
+    if (CPlaNode* squad = LiveNodeAt(u.node)) squad->targetX = squad->targetY = 0;
+    SetChrStraightMoves(u, 0);
+    u.routeLeft = 0;
+    u.targetX = u.targetY = 0;
+    return 1;
+}
+
+// A treasure seeker's turn: an adjacent treasure is struck; while a treasure is sought, the
+// first one within (reach + 4) cells is approached by a step search, else by a route request.
+// 1 when the unit acted.
+int SeekTreasure(CChr& u, int cx, int cy) {
+    if (AttackAdjacentTreasure(u, cx, cy)) return 1;
+    if (!(fieldState.flags & kFieldTreasureSought)) return 0;
+    const int t =
+        FindTreasureNear(static_cast<int>(u.x), static_cast<int>(u.y), (u.reach + 4) * kFieldCellPixels);
+    if (t == 0) return 0;
+    const int tx = fieldObjects[t].cellX + RandRange(-1, 1), ty = fieldObjects[t].cellY + RandRange(-1, 1);
+    if (ChrStepToward(u, cx, cy, tx, ty, ChrSide(u)) != 0) return 1;
+    if (routeRequestedThisTick) return 0;
+    routeRequestedThisTick = true;
+    RequestRouteSearch(u, cx, cy, tx, ty);
+    return 1;
 }
 
 } // namespace
@@ -383,6 +419,10 @@ int DecideUnit(CChr& u, int position, CChr* const leaders[2]) {
             u.routeLeft = 0;
             u.targetX = u.targetY = 0;
         } else if (!monster && !IsSquadLeader(u) && u.routeLeft == 0) {
+            if (SeeksTreasure(u) && (fieldState.flags & kFieldTreasureSought)) {
+                SeekTreasure(u, nx, ny);
+                return 0;
+            }
             const CChr* l = SquadLeader(u);
             if (l && l->speed == 0.0f && FacingSector(l->angle) != FacingSector(u.angle))
                 ChrTurnRandomly(u, 1);
@@ -402,6 +442,7 @@ int DecideUnit(CChr& u, int position, CChr* const leaders[2]) {
         if (u.speed > 0.0f) ChrMove(u);
         return 0;
     }
+    if (SeeksTreasure(u) && SeekTreasure(u, cx, cy)) return 0;
     if (versus && canShoot && ChrTryRangedAttack(u)) return 0;
     // Move target.
     if (u.targetX != 0 || u.targetY != 0) {
@@ -495,6 +536,7 @@ int DecideUnit(CChr& u, int position, CChr* const leaders[2]) {
             }
         }
     } else {
+        if (p != q && !(SeeksTreasure(u) && (fieldState.flags & kFieldTreasureSought))) return 0;
         const CChr* anchor = versus ? leaders[side] : SquadLeader(u);
         if (anchor && anchor->hp > 0) {
             const int slack = (a / 16 + 6) * (monster ? 3 : 1);
@@ -553,6 +595,18 @@ int DecideUnit(CChr& u, int position, CChr* const leaders[2]) {
     const CChr* anchor = versus ? leaders[side] : SquadLeader(u);
     const bool anchorLives = anchor && anchor->hp > 0;
     if (anchorLives && ChrKeepFormation(*anchor, u, cx, cy, 1)) return 0;
+    if (SeeksTreasure(u)) {
+        if (AttackAdjacentTreasure(u, cx, cy)) return 0;
+        if (Percent() < 20) {
+            const int t =
+                FindTreasureNear(static_cast<int>(u.x), static_cast<int>(u.y), u.reach * kFieldCellPixels);
+            if (t != 0 &&
+                ChrStepToward(u, cx, cy, fieldObjects[t].cellX, fieldObjects[t].cellY, ChrSide(u)) != 0) {
+                fieldState.flags |= kFieldTreasureSought;
+                return 0;
+            }
+        }
+    }
     if (u.speed > 0.0f) {
         u.angle = anchorLives ? anchor->angle : u.angle;
         ChrRefreshOctant(u);

@@ -104,7 +104,7 @@ int ChrMove(CChr& unit) {
     unit.speed = std::min(unit.speed + unit.accel, static_cast<float>(unit.topSpeed));
     const int h0 = GetTerrainLift(unit.x, unit.y);
     const bool onRoute = unit.routeLeft > 0;
-    const float startX = unit.x, startY = unit.y;
+    float startX = unit.x, startY = unit.y;
     ChrLeaveCell(unit);
     bool sideStepUsed = false;
 
@@ -118,8 +118,9 @@ int ChrMove(CChr& unit) {
                 ClearRoute(unit);
                 unit.routeCostLimit = 0;
                 if (Percent() < 20) {
-                    unit.x = static_cast<float>(FieldCellOf(unit.x) * kFieldCellPixels + 8);
-                    unit.y = static_cast<float>(FieldCellOf(unit.y) * kFieldCellPixels + 8);
+                    // Snapped to the centre of its cell, which is where it now starts from.
+                    unit.x = startX = static_cast<float>(FieldCellOf(unit.x) * kFieldCellPixels + 8);
+                    unit.y = startY = static_cast<float>(FieldCellOf(unit.y) * kFieldCellPixels + 8);
                 }
             }
             ChrRefreshOctant(unit);

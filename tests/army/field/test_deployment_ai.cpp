@@ -2,6 +2,7 @@
 
 #include "army/field/combat.h"
 #include "army/field/deployment.h"
+#include "army/field/field_objects.h"
 #include "army/field/field_tick.h"
 #include "army/field/unit_ai.h"
 #include "field_fixture.h"
@@ -173,6 +174,27 @@ TEST_F(DeployTest, AggressionStaysInItsRange) {
             }
     u.status = kStatusDarkness;
     EXPECT_EQ(ChrAggression(u), 1);
+}
+
+TEST_F(DeployTest, AnOrbBreakerStrikesANeighbouringTreasure) {
+    ClearFieldObjects();
+    const int squad = Squad(0, 2);
+    DeploySquad(squad, 40, 40, 0.0f);
+    CChr& seeker = gameState.chrTable[kFirstPlayerUnit + 1];
+    const int item = CreateItem(kBasicKindByClass[kClassBlade]);
+    ASSERT_NE(item, 0);
+    gameState.itemTable[item].ability = kAbilityOrbBreak;
+    seeker.weapon = static_cast<uint16_t>(item);
+    const int t = PlaceFieldObject(kObjectTreasure, 1, CellX(seeker) + 1, CellY(seeker));
+    ASSERT_NE(t, 0);
+    seeker.actionDelay = 0;
+    BuildBattleOrder();
+    for (int tick = 0; tick < 4 && seeker.objectTarget == 0; ++tick) {
+        ++fieldTickCount;
+        StepBattleUnits();
+    }
+    EXPECT_EQ(seeker.objectTarget, t);
+    ClearFieldObjects();
 }
 
 class AreaEndTest : public FieldTest {};
