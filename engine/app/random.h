@@ -9,8 +9,8 @@ struct RandState {
     uint32_t x = 123456789, y = 362436069, z = 521288629, w = 88675123;
 };
 
-extern thread_local RandState randState;
-extern thread_local RandState randState2;
+extern constinit thread_local RandState randState;
+extern constinit thread_local RandState randState2;
 
 // The published start words; the fourth is the caller's (the millisecond clock at start).
 void SeedRand(RandState& s, uint32_t w);
