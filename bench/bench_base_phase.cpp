@@ -106,34 +106,22 @@ void BM_ScreenCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_ScreenCopy);
 
+// The frame with the list rows (argument 0) and without them (1): the scene, the tab counters
+// and the cursors alone.
 void BM_BasePhaseFrame(benchmark::State& state) {
     if (!PrepareBasePhase()) {
         state.SkipWithError((std::string("the base phase could not be prepared: ") + failedStep).c_str());
         return;
     }
+    const int noList = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        DrawBasePhase(screenView, 1, 0, 1);
+        DrawBasePhase(screenView, 1, noList, 1);
         benchmark::DoNotOptimize(screenPixels);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kPixels * 2));
 }
-BENCHMARK(BM_BasePhaseFrame);
-
-// The same frame without the list rows: the scene, the tab counters and the cursors.
-void BM_BasePhaseFrameWithoutList(benchmark::State& state) {
-    if (!PrepareBasePhase()) {
-        state.SkipWithError((std::string("the base phase could not be prepared: ") + failedStep).c_str());
-        return;
-    }
-    for (auto _ : state) {
-        DrawBasePhase(screenView, 1, 1, 1);
-        benchmark::DoNotOptimize(screenPixels);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kPixels * 2));
-}
-BENCHMARK(BM_BasePhaseFrameWithoutList);
+BENCHMARK(BM_BasePhaseFrame)->Arg(0)->Arg(1);
 
 } // namespace
 
@@ -141,7 +129,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter(
-        {{"BM_BasePhaseFrame", "BM_ScreenCopy"}, {"BM_BasePhaseFrameWithoutList", "BM_ScreenCopy"}});
+        {{"BM_BasePhaseFrame/0", "BM_ScreenCopy"}, {"BM_BasePhaseFrame/1", "BM_ScreenCopy"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

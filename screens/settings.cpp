@@ -47,17 +47,9 @@ constexpr uint32_t kSlotMask = 0xFu << kSlotShift;
 constexpr int kMusicVolumeControl = 9;
 constexpr int kEffectVolumeControl = 10;
 
+// A control in its normal state; keys reach it through the cursor grid, not neighbour links.
 ButtonEntry Control(int x, int y, int w, int h, int id, ButtonDrawFn draw) {
-    ButtonEntry e;
-    e.state = kButtonNormal;
-    e.x = x;
-    e.y = y;
-    e.width = w;
-    e.height = h;
-    e.draw = draw;
-    e.id = static_cast<int16_t>(id);
-    e.up = e.down = e.left = e.right = 0;
-    return e;
+    return ButtonEntry{kButtonNormal, x, y, w, h, draw, static_cast<int16_t>(id), 0, 0, 0, 0};
 }
 
 // The mode of the panel that runs, and its cursor grid.

@@ -108,6 +108,14 @@ void DrawBiased(const CV12HF& sheet, const SurfaceView& view, int x, int y, int 
     sheet.DrawAddBias(view, view, x, y, frame, rg, rg, b);
 }
 
+// An OK / CANCEL question of a language text with the confirmation sound: 1 OK, 0 cancelled,
+// -1 the window is closing.
+int ConfirmAction(int text) {
+    Sound(6);
+    const int r = MessageDialog(0, langText.Get(text), kDialogOkCancel, kBackdropDim, 0, 1);
+    return r == -1 ? -1 : r == 0 ? 1 : 0;
+}
+
 // The message of a language text over the darkened scene.
 int ShowSceneMessage(int text) {
     return ShowMessage(text, 3, 0, 0);
@@ -324,10 +332,8 @@ int RunBaseListTab() {
         return 0;
     }
     if (tab == kPanelTabSquads && k == 4) {
-        Sound(6);
-        const int r = MessageDialog(0, langText.Get(197), kDialogOkCancel, kBackdropDim, 0, 1);
-        if (r == -1) return -1;
-        if (r != 0) return 0;
+        const int r = ConfirmAction(197);
+        if (r != 1) return r;
         Sound(11);
         const CPlaNode* platoon = NodeAt(GetPlayerSquadParent());
         for (int i = 0; platoon && i < 4; ++i)
@@ -336,10 +342,8 @@ int RunBaseListTab() {
         SortArmyList(kPanelTabSquads, 0);
         listView.ScrollTo(listView.contentHeight);
     } else if (tab == kPanelTabSquads && k == 5) {
-        Sound(6);
-        const int r = MessageDialog(0, langText.Get(198), kDialogOkCancel, kBackdropDim, 0, 1);
-        if (r == -1) return -1;
-        if (r != 0) return 0;
+        const int r = ConfirmAction(198);
+        if (r != 1) return r;
         Sound(20);
         for (int i = kFirstPlayerUnit; i <= kLastPlayerUnit; ++i) {
             CChr& c = gameState.chrTable[i];
@@ -350,10 +354,8 @@ int RunBaseListTab() {
         FillArmyList();
         listView.ScrollToRow(0);
     } else if (tab == kPanelTabMagic && k == 5) {
-        Sound(6);
-        const int r = MessageDialog(0, langText.Get(135), kDialogOkCancel, kBackdropDim, 0, 1);
-        if (r == -1) return -1;
-        if (r != 0) return 0;
+        const int r = ConfirmAction(135);
+        if (r != 1) return r;
         Sound(20);
         for (int i = 1; i <= kLastPlayerUnit; ++i) {
             CChr& c = gameState.chrTable[i];
