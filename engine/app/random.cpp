@@ -1,7 +1,7 @@
 #include "engine/app/random.h"
 
-thread_local RandState randState;
-thread_local RandState randState2;
+constinit thread_local RandState randState;
+constinit thread_local RandState randState2;
 
 void SeedRand(RandState& s, uint32_t w) {
     s.x = 123456789;

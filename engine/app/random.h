@@ -9,8 +9,10 @@ struct RandState {
     uint32_t x = 123456789, y = 362436069, z = 521288629, w = 88675123;
 };
 
-extern thread_local RandState randState;
-extern thread_local RandState randState2;
+// Constant-initialised, so every reader reaches them directly rather than through a per-thread
+// initialisation call.
+extern thread_local constinit RandState randState;
+extern thread_local constinit RandState randState2;
 
 // The published start words; the fourth is the caller's (the millisecond clock at start).
 void SeedRand(RandState& s, uint32_t w);

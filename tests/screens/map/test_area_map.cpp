@@ -91,7 +91,8 @@ TEST_F(AreaMap, AStageNeverClearedAlwaysGetsItsFixedSeed) {
 
     gameState.stageProgress[stage].flags |= kStageCleared;
     SeedRand(randState, 5);
-    RandState copy = randState;
+    RandState copy;
+    SeedRand(copy, 5);
     ConfirmChosenStage(stage);
     EXPECT_EQ(gameState.areaSeed, RandNext(copy) & 0x7FFFFFFF);
     const uint32_t first = gameState.areaSeed;
