@@ -91,7 +91,8 @@ TEST_F(AreaMap, AStageNeverClearedAlwaysGetsItsFixedSeed) {
 
     gameState.stageProgress[stage].flags |= kStageCleared;
     SeedRand(randState, 5);
-    RandState copy = randState;
+    RandState copy;
+    SeedRand(copy, 5);
     ConfirmChosenStage(stage);
     EXPECT_EQ(gameState.areaSeed, RandNext(copy) & 0x7FFFFFFF);
     const uint32_t first = gameState.areaSeed;
@@ -297,6 +298,59 @@ TEST_F(StageCells, SquadsArePickedInOrderAndThePromptIsTakenBack) {
           }},
          {"window closes", "@30 close\n", -1, [&] { EXPECT_EQ(armyScreenState.prompt, nullptr); }}},
         setup);
+}
+
+} // namespace
+
+namespace {
+
+using GridKeys = maptest::MapTest;
+
+TEST_F(GridKeys, LeftAndRightMoveTheCellCursorWithinTheRow) {
+    struct Case {
+        int column;
+        uint32_t keys;
+        int expected;
+        bool sound;
+    } cases[] = {
+        {2, kInRight, 3, true}, {5, kInRight, 5, false}, {2, kInLeft, 1, true}, {0, kInLeft, 0, false}};
+    CountStageRows();
+    for (const Case& c : cases) {
+        areaMapState = AreaMapState{};
+        areaMapState.mode = kAreaMapStages;
+        areaMapState.listFocus = 1;
+        areaMapState.cursorColumn = static_cast<uint8_t>(c.column);
+        uitest::Sounds().clear();
+        inputState.pressedInput = 0;
+        inputState.repeatedInput = c.keys;
+        EXPECT_EQ(StepStageGrid(), 0);
+        EXPECT_EQ(areaMapState.cursorColumn, c.expected);
+        EXPECT_EQ(!uitest::Sounds().empty(), c.sound);
+    }
+    // Esc gives the keyboard back to the left column on the stage cells' button.
+    inputState.repeatedInput = 0;
+    inputState.pressedInput = kInEsc;
+    EXPECT_EQ(StepStageGrid(), 0);
+    EXPECT_EQ(areaMapState.listFocus, 0);
+    EXPECT_EQ(areaMapState.keyButton, 4);
+    EXPECT_EQ(listView.cursorRow, -1);
+    inputState.pressedInput = 0;
+}
+
+TEST_F(GridKeys, EnterOnAnEmptyCellOnlyBeeps) {
+    CountStageRows();
+    areaMapState = AreaMapState{};
+    areaMapState.mode = kAreaMapStages;
+    areaMapState.listFocus = 1;
+    areaMapState.cursorColumn = 1; // row 0, column 1 holds no stage
+    listView.cursorRow = 0;        // the grid has the keyboard cursor
+    uitest::Sounds().clear();
+    inputState.repeatedInput = 0;
+    inputState.pressedInput = kInEnter;
+    EXPECT_EQ(StepStageGrid(), 0);
+    EXPECT_EQ(uitest::Sounds(), std::vector<int>{2});
+    EXPECT_EQ(areaMapState.chosenStage, 0);
+    inputState.pressedInput = 0;
 }
 
 } // namespace

@@ -176,3 +176,19 @@ TEST_F(Hub, TheHubGoesOnOrTheWindowCloses) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Hub, TheButtonPanelStaysInsideItsClip) {
+    uitest::TestPicture picture(200, 100, 0x7FFF);
+    const SurfaceView view = picture.View();
+    SurfaceView clip = view;
+    clip.width = 150; // the panel's right part lies outside the clip
+    DrawButtonPanel(view, clip, 20, 20, 172, 40, "CHANGE");
+    EXPECT_NE(picture.At(60, 25), 0x7FFF);  // inside: blended toward the panel's blue
+    EXPECT_EQ(picture.At(170, 30), 0x7FFF); // right of the clip: untouched
+    EXPECT_EQ(picture.At(10, 10), 0x7FFF);  // outside the panel
+    EXPECT_EQ(picture.At(21, 30), 0x4251);  // the inset frame
+}
+
+} // namespace
