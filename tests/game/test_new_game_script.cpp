@@ -123,7 +123,7 @@ TEST(NewGameScript, TheSavedSceneDecidesWhereTheTitleGoes) {
         const std::string& script;
         const char* placeholder; // the scene reached first, or null for the base phase
     } kCases[] = {
-        {2, fullPath, "the area map scene"},
+        {2, fullPath, nullptr}, // the area map is built: no placeholder speaks
         {3, shortPath, "the battle field scene"},
         {4, shortPath, "the battle field scene"},
         {5, fullPath, nullptr},
