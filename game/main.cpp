@@ -5,6 +5,14 @@
 #include "army/army_setup.h"
 #include "army/field/field_commands.h"
 #include "army/field/field_scene_hooks.h"
+#include "army/field/field_hud.h"
+#include "army/field/field_tick.h"
+#include "screens/army/soldier_commands.h"
+#include "screens/army/soldier_rows.h"
+#include "screens/army/squad_rows.h"
+#include "screens/army/status_rows.h"
+#include "screens/campaign/messages.h"
+#include "screens/campaign/story_events.h"
 #include "army/new_game.h"
 #include "engine/app/game_loop.h"
 #include "engine/app/startup.h"
@@ -66,6 +74,29 @@ void InstallMapScenes() {
     fieldSceneHooks.runBattleResult = RunBattleResult;
 }
 
+// The screens' pieces the battle field shows: the HUD's badges, marks, gauges and cursors, the
+// story steps and messages of an area's start and end, and the squad windows.
+void InstallFieldScreenPieces() {
+    FieldHudHooks& hud = fieldHudHooks;
+    hud.drawPlatoonBadge = DrawPlatoonBadge;
+    hud.drawSealMarks = DrawSealMarks;
+    hud.getSpiritName = GetSpiritName;
+    hud.drawHpSpGauges = DrawHpSpGauges;
+    hud.drawCursorSmall = DrawCursorSmall;
+    hud.drawCursorLarge = DrawCursorLarge;
+    hud.drawGlowFrame = DrawGlowFrame;
+    fieldCommandHooks.showSquadComparison = ShowSquadComparison;
+    areaEndHooks.runSealEvent = RunSealEvent;
+    areaEndHooks.runEndingMessage = RunEndingMessage;
+    areaEndHooks.showSquadMembers = [](CPlaNode* platoon, int dim, int xOffset, int icon) {
+        return platoon ? ShowSquadMembers(*platoon, dim != 0, xOffset, icon) : 0;
+    };
+    if (!fieldSceneHooks.runAreaStartEvents) fieldSceneHooks.runAreaStartEvents = RunAreaStartEvents;
+    if (!fieldSceneHooks.showMessage) fieldSceneHooks.showMessage = ShowMessage;
+    if (!fieldSceneHooks.showMessagePage) fieldSceneHooks.showMessagePage = ShowMessagePage;
+    if (!fieldSceneHooks.waitClickFrame) fieldSceneHooks.waitClickFrame = WaitClickFrame;
+}
+
 // Exit status of a game built with an engine hook left unset.
 constexpr int kUnwiredStatus = 2;
 
@@ -91,6 +122,7 @@ int main() {
     sceneRedrawHooks.runFieldPauseMenu = RunFieldPauseMenu;
     InstallFieldSceneHooks();
     InstallMapScenes();
+    InstallFieldScreenPieces();
 
     // Every hook the engine calls must lead somewhere: a gap is a build fault, named here
     // before anything starts.
