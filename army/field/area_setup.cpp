@@ -380,6 +380,9 @@ void GenerateAreaMap(uint32_t mapSeed, uint32_t enemySeed, uint32_t paletteSeed)
     SeedRand(randState2, mapSeed);
     SeedRand(randState, mapSeed);
 
+    // The terrain goes onto the field's maps before the colour-table worker starts: that worker
+    // reads the kind map and the terrain's size, so they must not be re-attached under it.
+    InitFieldMapSize();
     CThreadSlot palette;
     palette.job[0].store(paletteSeed, std::memory_order_release);
     const bool paletteThread = palette.Start(TerrainPaletteProc) == 0;
@@ -394,7 +397,6 @@ void GenerateAreaMap(uint32_t mapSeed, uint32_t enemySeed, uint32_t paletteSeed)
     TerrainRng rng(randState2);
     terrain.Generate(versus ? 0 : GetStage(gameState.currentStage).terrainKind, versus, rng);
     ShapeFloorHeights(randState2);
-    InitFieldMapSize();
     BuildFieldWalls();
     if (!versus) PopulateMap();
     CutCliffFaces();
