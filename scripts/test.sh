@@ -13,7 +13,7 @@ export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppre
 echo "== ThreadSanitizer build (thread hand-over tests)"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMG_TSAN=ON -DMG_BENCH=OFF >/dev/null
 if cmake --build build/tsan --target help | grep -q '^mg_tests_threads:'; then
-  cmake --build build/tsan -j"$jobs" --target mg_tests_threads
+  cmake --build build/tsan -j"$jobs" --target mg_tests_threads mg_data
   (cd build/tsan && ctest --output-on-failure -j"$jobs" -L tsan)
 fi
 
