@@ -233,9 +233,14 @@ bool ParseScriptEvent(const std::string& line, ScriptEvent* ev, std::string* err
             if (n < 3 || !ParseInt(w[1], 0, 10000, &e.a))
                 return Fail(error, "expected: compose [CARET UTF8]");
             // The text is everything after the caret and its following blanks, as it stands.
-            size_t at = line.find_first_not_of(" \t");                         // the verb
-            at = line.find_first_not_of(" \t", line.find_first_of(" \t", at)); // the caret
-            at = line.find_first_not_of(" \t", line.find_first_of(" \t", at)); // the text
+            // Blanks are whatever separated the words, so the two walks agree.
+            constexpr const char* kBlanks = " \t\r\n\v\f";
+            size_t at = line.find_first_not_of(kBlanks); // the verb
+            for (int skip = 0; skip < 2 && at != std::string::npos; ++skip) {
+                at = line.find_first_of(kBlanks, at);
+                if (at != std::string::npos) at = line.find_first_not_of(kBlanks, at);
+            }
+            if (at == std::string::npos) return Fail(error, "expected: compose [CARET UTF8]");
             e.text = line.substr(at);
         }
     } else if (verb == "focus") {

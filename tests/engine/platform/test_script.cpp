@@ -93,6 +93,7 @@ TEST(ScriptTest, BadLinesGiveTheLineAndReason) {
         {"@1 hat 360\n", "line 1: hat angle must be 0 .. 359 or none"},
         {"@1 touch 1 2 3\n", "line 1: expected: touch none | X Y ..."},
         {"@1 text\n", "line 1: expected: text UTF8"},
+        {"@1 compose 3\n", "line 1: expected: compose [CARET UTF8]"},
         {"@1 answer maybe\n", "line 1: unknown answer \"maybe\""},
         {"@1 close now\n", "line 1: close takes nothing"},
         {"@1 jump\n", "line 1: unknown event \"jump\""},
@@ -105,6 +106,17 @@ TEST(ScriptTest, BadLinesGiveTheLineAndReason) {
         EXPECT_EQ(error, c.error) << c.text;
         EXPECT_EQ(ev.size(), 3u) << "events untouched on error";
     }
+}
+
+TEST(ScriptTest, ComposeWordsMaySitBetweenAnyBlanks) {
+    // Found by fuzzing: words split on a carriage return once made the text walk run off the
+    // line's end.
+    std::vector<ScriptEvent> ev;
+    std::string error;
+    ASSERT_TRUE(ParseScript("@10 compose\r0 b\x80", &ev, &error)) << error;
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0].kind, ScriptEvent::Kind::Compose);
+    EXPECT_EQ(ev[0].text, "b\x80");
 }
 
 TEST(ScriptTest, AHugeWordIsCutInTheMessage) {
