@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "army/field/area_setup.h"
 #include "army/field/deployment.h"
 #include "army/field/field_ambient.h"
+#include "army/field/field_objects.h"
+#include "army/terrain/terrain.h"
 #include "field_fixture.h"
 
 namespace {
@@ -198,6 +202,32 @@ TEST_F(CombatTest, AFallBurstsAmbientMotesRoundTheFallenUnit) {
     }
     fieldState.ambientKind = 255;
     ambientLayer.lightMap.Release();
+}
+
+// A crater lowers the ground toward its centre and the objects standing in the cells it covers
+// settle onto the new ground; objects outside keep their height.
+TEST_F(CombatTest, ACraterLowersTheGroundAndTheObjectsOnIt) {
+    InitFieldMapSize();
+    std::fill_n(terrain.heights, terrain.width * terrain.height, int16_t{60});
+    ClearFieldObjects();
+    const int inside = PlaceFieldObject(kObjectTreasure, 0, 10, 10);
+    const int edge = PlaceFieldObject(kObjectTreasure, 0, 12, 10); // covered cell, shallow ground
+    const int outside = PlaceFieldObject(kObjectTreasure, 0, 30, 30);
+    ASSERT_NE(inside, 0);
+    ASSERT_NE(outside, 0);
+    ASSERT_EQ(fieldObjects[inside].height, 10);
+    const int x = 10 * 16 + 8, y = 10 * 16 + 8;
+    DigCrater(x, y, 40, 37, -1);
+    EXPECT_EQ(terrain.HeightAt(x, y), 60 - 37); // the centre falls by the smaller radius
+    EXPECT_EQ(terrain.HeightAt(x + 41, y), 60); // outside the ellipse
+    EXPECT_LT(terrain.HeightAt(x + 20, y), 60); // a slope toward the centre
+    EXPECT_GT(terrain.HeightAt(x + 20, y), 60 - 37);
+    EXPECT_EQ(fieldObjects[inside].height, (60 - 37) / 6);
+    EXPECT_EQ(fieldObjects[edge].height, terrain.HeightAt(12 * 16 + 8, y) / 6);
+    EXPECT_LT(fieldObjects[edge].height, 10);
+    EXPECT_EQ(fieldObjects[outside].height, 10);
+    ClearFieldObjects();
+    std::fill_n(terrain.heights, terrain.width * terrain.height, int16_t{0});
 }
 
 TEST_F(CombatTest, ABlowOnADormantLeaderWakesTheSquadWithoutDamage) {
