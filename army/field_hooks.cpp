@@ -8,12 +8,7 @@
 
 namespace {
 
-void NoSound(int, uint32_t) {}
 void NoSlot(int) {}
-bool NeverVisible(int) {
-    return false;
-}
-void NoEffect(int, int, int) {}
 void NoLine(const char*) {}
 void NoBanner(const char*, int) {}
 const char* LanguageText(int n) {
@@ -25,17 +20,8 @@ void CopyFit(char* dst, size_t cap, const char* src, int, int) {
     CopyTextSjis(dst, cap, src);
 }
 
-int NoUnits(int, float, float, int, uint16_t*, int) {
-    return 0;
-}
-void NoCrater(int, int, int, int) {}
-void NoAreaAttack(int, float, float, int, int, int, int) {}
-void NoKnockBack(int, int, int) {}
 bool NotVersus() {
     return false;
-}
-int NoHero() {
-    return 0;
 }
 // A new volunteer's default name by the naming rules (the gender from flag bits 15-16).
 void DefaultSoldierName(int unit) {
@@ -45,21 +31,13 @@ void DefaultSoldierName(int unit) {
 void NoLog() {}
 
 constexpr FieldHooks kDefaults = {
-    .requestSound = NoSound,
     .playSystemSound = NoSlot,
     .playBattleSound = NoSlot,
-    .isVisible = NeverVisible,
-    .unitEffect = NoEffect,
     .logLine = NoLine,
     .banner = NoBanner,
     .langText = LanguageText,
     .fitText = CopyFit,
-    .findUnitsInRect = NoUnits,
-    .digCrater = NoCrater,
-    .areaAttack = NoAreaAttack,
-    .knockBack = NoKnockBack,
     .isVersus = NotVersus,
-    .controlledHero = NoHero,
     .makeDefaultName = DefaultSoldierName,
     .clearBattleLog = NoLog,
 };

@@ -1,5 +1,5 @@
-// Items: weapons and magic weapons in itemTable, equipping, names, worth, random kinds and abilities,
-// and the weapon abilities that act while a hit is resolved.
+// Items: weapons and magic weapons in itemTable, equipping, names, worth, random kinds and abilities.
+// What the abilities do while a hit is resolved is combat's (army/field/ability_phases.h).
 #pragma once
 
 #include <cstddef>
@@ -58,21 +58,6 @@ enum AbilityId : int {
     kAbilityArrowShieldS = 52,
 };
 
-// Hit flags the combat code passes to the phases.
-constexpr uint32_t kHitFromBehind = 0x1;
-constexpr uint32_t kHitFromAbove = 0x2;
-constexpr uint32_t kHitRanged = 0x4;
-constexpr uint32_t kHitArea = 0x8;
-
-// One hit being resolved: who strikes whom, the damage so far and the push distance of a blow.
-struct HitContext {
-    CChr* attacker = nullptr;
-    CChr* target = nullptr;
-    int damage = 0;
-    uint32_t hitFlags = 0;
-    int push = 0;
-};
-
 // The item in a slot; an index outside 0..1000 reads the null item in slot 0.
 CItem& ItemAt(int slot);
 bool ItemInUse(int slot);
@@ -105,15 +90,3 @@ int LookupAbilityUpgrade(int item);
 void RevertItemToBasicKind(int item);
 int GiveItem(int kind, bool announce);
 int RollEquippedAbility(const CChr& unit, int ability, int baseChance);
-
-int ApplyShieldAbility(HitContext& hit, int ability, int level);
-int ApplyDamageAbility(HitContext& hit, int ability, int level);
-int ApplyKnockbackAbility(HitContext& hit, int ability, int level);
-int ApplyOnHitAbility(HitContext& hit, int ability, int level);
-int ApplyOnKillAbility(HitContext& hit, int ability, int level);
-// Runs a phase for every ability the unit carries: a monster's own, or its weapon's then its magic
-// weapon's. Returns how many acted.
-int ApplyUnitAbilities(const CChr& owner, HitContext& hit, int (*phase)(HitContext&, int, int));
-
-int AddDamageOverTime(CChr* attacker, CChr& target, int amount, int ticks);
-void ChrSetPendingBlast(CChr& unit, int power, int kind, int source);

@@ -1,5 +1,5 @@
-// Skills: picking new ones, paying and counting uses, opening slots, active skills and squad buffs,
-// and the skill effects of each combat phase.
+// Skills: picking new ones, paying and counting uses, opening slots, squad buffs. What skills do
+// in a battle is combat's (army/field/skill_phases.h).
 #include "army/skills.h"
 
 #include <algorithm>
@@ -7,7 +7,6 @@
 #include <cstring>
 #include <iterator>
 
-#include "army/field/deployment.h"
 #include "army/field_hooks.h"
 #include "army/formation.h"
 #include "army/unit_rules.h"
@@ -35,16 +34,6 @@ bool RarityAccepts(int candidate, int slot, int w) {
     return RandBelow(static_cast<uint32_t>(wide / 2)) <= 1;
 }
 
-// Pays the skill's SP and counts a use for a soldier.
-void Spend(CChr& c, int slot) {
-    ChrPaySkillCost(c, GetSkill(c.skillId[slot]).spCost);
-    if (IsSoldier(c)) CountSkillUse(c, slot);
-}
-
-bool CanAfford(const CChr& c, int slot) {
-    return c.sp >= GetSkill(c.skillId[slot]).spCost;
-}
-
 void AnnounceWithName(const CChr& c, int textNumber, const char* second) {
     char name[64];
     ChrFitName(c, name, sizeof(name), 260, 0);
@@ -56,13 +45,16 @@ void AnnounceWithName(const CChr& c, int textNumber, const char* second) {
     fieldHooks.banner(text, 19);
 }
 
-void RageWithState(CChr& c, int slot, int ticks, int state) {
-    ChrStartRage(c, ticks);
-    c.skillActive[slot] = static_cast<uint8_t>(state);
-    ChrRecalcStats(c, true);
+} // namespace
+
+void ChrSpendSkill(CChr& c, int slot) {
+    ChrPaySkillCost(c, GetSkill(c.skillId[slot]).spCost);
+    if (IsSoldier(c)) CountSkillUse(c, slot);
 }
 
-} // namespace
+bool ChrCanAffordSkill(const CChr& c, int slot) {
+    return c.sp >= GetSkill(c.skillId[slot]).spCost;
+}
 
 void FormatSkillLevel(int skill, int level, char* dst, size_t cap) {
     if (!dst || cap == 0) return;
@@ -119,9 +111,9 @@ int TrySkill(CChr& unit, int skill) {
     const int open = ChrOpenSlots(unit);
     for (int i = 0; i < open; ++i) {
         if (unit.skillId[i] != skill) continue;
-        if (!CanAfford(unit, i)) return 0;
+        if (!ChrCanAffordSkill(unit, i)) return 0;
         if (Percent() >= ChrSkillValue(unit, i)) return 0;
-        Spend(unit, i);
+        ChrSpendSkill(unit, i);
         return i + 1;
     }
     return 0;
@@ -199,63 +191,6 @@ int ChrUnlockSkillSlot(CChr& unit, bool announce) {
     return slot;
 }
 
-int ChrUseActiveSkill(CChr& unit, int slot) {
-    if (slot < 0 || slot >= ChrOpenSlots(unit) || unit.skillId[slot] == 0) return 0;
-    const int skill = unit.skillId[slot];
-    const SkillRow& row = GetSkill(skill);
-    if (unit.sp < row.spCost) return 0;
-    if (!(row.triggerFlags & 0x400)) {
-        if (skill == kSkillGodSlayer) {
-            fieldHooks.unitEffect(kEffectGodSlayer, unit.index, 0);
-            fieldHooks.playSystemSound(18);
-        }
-        return 0;
-    }
-    if (skill == kSkillShineKiss) {
-        CChr* hero = LiveUnitAt(1);
-        if (!hero || hero->hp <= 0 || hero->sp >= hero->maxSp) return 0;
-        const int before = hero->sp;
-        hero->sp = static_cast<int16_t>(std::min<int>(hero->maxSp, hero->sp + ChrSkillValue(unit, slot)));
-        fieldHooks.unitEffect(kEffectRecovery, hero->index, 0);
-        fieldHooks.playSystemSound(24);
-        fieldHooks.playBattleSound(108);
-        char text[512];
-        FormatText(text, sizeof(text), RulesLangText(607), {row.name, hero->sp - before});
-        fieldHooks.logLine(text);
-        Spend(unit, slot);
-        return 0;
-    }
-    unit.skillActive[slot] = 255;
-    const int result = (row.triggerFlags & 0x800) ? 2 : 1;
-    Spend(unit, slot);
-    if (result == 1) {
-        fieldHooks.unitEffect(kEffectPowerUp, unit.index, 0);
-        ChrRecalcStats(unit, true);
-    } else {
-        if (const CPlaNode* squad = LiveNodeAt(unit.node)) {
-            for (int i = 0; i < kNodeMaxChildren; ++i) {
-                const CChr* m = LiveUnitAt(squad->children[i]);
-                if (ChrIsActive(m)) fieldHooks.unitEffect(kEffectPowerUp, m->index, 0);
-            }
-        } else {
-            fieldHooks.unitEffect(kEffectPowerUp, unit.index, 0);
-        }
-        RecountArmy();
-    }
-    return result;
-}
-
-int UseSquadActiveSkills(int squad, int slot) {
-    const CPlaNode* n = LiveNodeAt(squad);
-    if (!n || NodeLevel(*n) != kSquadLevel) return 0;
-    int sum = 0;
-    for (int i = 0; i < kNodeMaxChildren; ++i) {
-        CChr* m = LiveUnitAt(n->children[i]);
-        if (ChrIsActive(m)) sum += ChrUseActiveSkill(*m, slot);
-    }
-    return sum;
-}
-
 void RecalcSquadBuffs(int squad) {
     CPlaNode* n = LiveNodeAt(squad);
     if (!n) return;
@@ -286,258 +221,4 @@ int SumPassiveValue(const CChr& unit) {
     for (int i = 0; i < 4 && unit.skillId[i] != 0; ++i)
         if (GetSkill(unit.skillId[i]).triggerFlags & 0x8000) sum += ChrSkillValue(unit, i);
     return sum;
-}
-
-// Runs `use`(skill, slot) for each open skill of the unit whose trigger bit is set and whose
-// cost it can pay; a skill that acted (use returned true) pays its cost. Returns how many acted.
-template <class Use> int RunTriggeredSkills(CChr& a, uint32_t trigger, Use use) {
-    int acted = 0;
-    const int open = ChrOpenSlots(a);
-    for (int i = 0; i < open; ++i) {
-        const int skill = a.skillId[i];
-        if (skill == 0 || !(GetSkill(skill).triggerFlags & trigger) || !CanAfford(a, i)) continue;
-        if (use(skill, i)) {
-            Spend(a, i);
-            ++acted;
-        }
-    }
-    return acted;
-}
-
-int ApplyAttackSkills(HitContext& hit) {
-    if (!hit.attacker || !hit.target) return 0;
-    CChr& a = *hit.attacker;
-    CChr& t = *hit.target;
-    return RunTriggeredSkills(a, 0x2, [&](int skill, int i) {
-        const int value = ChrSkillValue(a, i);
-        bool used = false;
-        switch (skill) {
-        case kSkillDragonSlayer:
-            if (GetChrType(t.type).sizeClass >= 2 && Percent() < 50) {
-                hit.damage += value;
-                fieldHooks.unitEffect(kEffectSlayer, t.index, 0);
-                fieldHooks.requestSound(0, 2048);
-                used = true;
-            }
-            break;
-        case kSkillGodSlayer:
-            if ((t.flags & kChrFlying) && Percent() < 50) {
-                hit.damage += value;
-                fieldHooks.unitEffect(kEffectSlayer, t.index, 0);
-                fieldHooks.requestSound(0, 2048);
-                if (a.status != 0) {
-                    a.status = 0;
-                    a.statusTimer = 0;
-                }
-                fieldHooks.unitEffect(kEffectGodSlayer, a.index, 0);
-                fieldHooks.requestSound(1, 64);
-                used = true;
-            }
-            break;
-        case kSkillAngelOfDeath:
-            if (a.cachedForce >= t.cachedForce && Percent() < value) {
-                if (!(t.flags & kChrLeaderMask) && !TrySkill(t, kSkillDeathGuard)) {
-                    fieldHooks.unitEffect(kEffectDeath, t.index, 0);
-                    hit.damage = t.hp;
-                    ChrStopMoving(t);
-                    fieldHooks.requestSound(0, 0x4000000);
-                    used = true;
-                } else {
-                    fieldHooks.unitEffect(kEffectStatusIcon, t.index, 0);
-                    fieldHooks.requestSound(0, 0x2000000);
-                }
-            }
-            break;
-        case kSkillCritical:
-        case kSkillCriticalS:
-            if (Percent() < (skill == kSkillCritical ? 20 : 30)) {
-                hit.damage += value;
-                fieldHooks.unitEffect(kEffectCritical, t.index, 0);
-                fieldHooks.requestSound(0, 2048);
-                used = true;
-            }
-            break;
-        case kSkillBackPlus:
-        case kSkillHeightPlus:
-            if (hit.hitFlags & (skill == kSkillBackPlus ? kHitFromBehind : kHitFromAbove)) {
-                AddDamageOverTime(&a, t, value, 1);
-                used = true;
-            }
-            break;
-        default:
-            break;
-        }
-        return used;
-    });
-}
-
-int ApplyHitSkills(HitContext& hit) {
-    if (!hit.attacker || !hit.target) return 0;
-    CChr& a = *hit.attacker;
-    CChr& t = *hit.target;
-    return RunTriggeredSkills(a, 0x4, [&](int skill, int i) {
-        const int value = ChrSkillValue(a, i);
-        bool used = false;
-        switch (skill) {
-        case kSkillDarkMorvel:
-        case kSkillMorvel:
-        case kSkillMorvelS: {
-            const int chance = skill == kSkillDarkMorvel ? 40 : skill == kSkillMorvel ? 35 : 40;
-            if (Percent() < chance) {
-                fieldHooks.requestSound(0, 0x800000);
-                ChrSetPendingBlast(t, value, skill == kSkillDarkMorvel ? 2 : 1, a.index);
-                fieldHooks.unitEffect(kEffectDarkBlast, t.index, 0);
-                used = true;
-            }
-            break;
-        }
-        case kSkillWizard:
-        case kSkillWizardS:
-        case kSkillMagicArrow:
-            if (Percent() < (skill == kSkillWizardS ? 60 : 50)) {
-                AddDamageOverTime(&a, t, value, 1);
-                used = true;
-            }
-            break;
-        case kSkillForceBreak:
-        case kSkillForceBreakS:
-            if (Percent() < value) used = ChrDispelBuff(t) != 0;
-            break;
-        case kSkillGodMorvel:
-            if (Percent() < 50) {
-                fieldHooks.requestSound(0, 4096);
-                ChrSetPendingBlast(t, value, 5, a.index);
-                fieldHooks.unitEffect(kEffectBlast, t.index, 0);
-                used = true;
-            }
-            break;
-        default:
-            break;
-        }
-        return used;
-    });
-}
-
-int ApplyKillSkills(HitContext& hit) {
-    if (!hit.attacker) return 0;
-    CChr& a = *hit.attacker;
-    return RunTriggeredSkills(a, 0x8, [&](int skill, int i) {
-        bool used = false;
-        switch (skill) {
-        case kSkillDevilHand:
-            if (a.hp < a.maxHp) {
-                a.hp = static_cast<int16_t>(std::min<int>(a.maxHp, a.hp + ChrSkillValue(a, i)));
-                fieldHooks.requestSound(0, 0x4000);
-                fieldHooks.unitEffect(kEffectRecovery, a.index, 0);
-                a.speed = 0.0f;
-                a.actionDelay = std::max<uint8_t>(a.actionDelay, 5);
-                used = true;
-            }
-            break;
-        case kSkillInfinityBlue:
-            if (Percent() < ChrSkillValue(a, i)) {
-                ChrAddOneSp(a);
-                used = true;
-            }
-            break;
-        case kSkillDemonSoul:
-            if (a.skillActive[i] == 0) {
-                RageWithState(a, i, 180, 90);
-                used = true;
-            }
-            break;
-        default:
-            // Skills that grow by kills only count the use.
-            if (IsSoldier(a)) CountSkillUse(a, i);
-            return false;
-        }
-        return used;
-    });
-}
-
-int ApplyCounterSkills(HitContext& hit) {
-    if (!hit.target) return 0;
-    CChr& d = *hit.target;
-    CChr* a = hit.attacker;
-    int acted = 0;
-    const int open = ChrOpenSlots(d);
-    for (int i = 0; i < open; ++i) {
-        const int skill = d.skillId[i];
-        if (skill == 0 || !(GetSkill(skill).triggerFlags & 0x4000) || !CanAfford(d, i)) continue;
-        const int value = ChrSkillValue(d, i);
-        const bool alive = d.hp > 0;
-        bool used = false;
-        switch (skill) {
-        case kSkillOgreLord:
-        case kSkillOgreLordS:
-            if (alive && d.hp <= d.maxHp / 2 && d.status != kStatusRage &&
-                Percent() < (skill == kSkillOgreLord ? 50 : 60)) {
-                RageWithState(d, i, 180, 90);
-                used = true;
-            }
-            break;
-        case kSkillDragforce:
-        case kSkillDragforceS:
-            if (alive && d.status != kStatusRage && Percent() < (skill == kSkillDragforce ? 40 : 50)) {
-                RageWithState(d, i, 150, 75);
-                used = true;
-            }
-            break;
-        case kSkillDeadGrisk:
-            if (!alive) {
-                fieldHooks.requestSound(0, 4096);
-                fieldHooks.unitEffect(kEffectBlast, d.index, 0);
-                if (d.flags & kChrDeployed) {
-                    fieldHooks.digCrater(d.index, 56, 48, 14);
-                    fieldHooks.areaAttack(d.index, d.x, d.y, 64, value, 4, ChrSide(d));
-                }
-                used = true;
-            }
-            break;
-        case kSkillThornArmor:
-            if (a && a->index != 0 && a->hp > 0 && !(hit.hitFlags & (kHitRanged | kHitArea))) {
-                AddDamageOverTime(&d, *a, value, 1);
-                int distance = (d.flags & kChrLarge) ? 10 : 8;
-                if (GetChrType(a->type).sizeClass < GetChrType(d.type).sizeClass) distance += 3;
-                fieldHooks.knockBack(a->index, d.index, distance);
-                used = true;
-            }
-            break;
-        case kSkillDeadHeal:
-            if (!alive) {
-                if (HealSquad(d.node, value, 1) > 0) fieldHooks.requestSound(0, 0x4000);
-                used = true;
-            }
-            break;
-        default:
-            break;
-        }
-        if (used) {
-            Spend(d, i);
-            ++acted;
-        }
-    }
-    return acted;
-}
-
-int ApplyMateDownSkills(int squad) {
-    const CPlaNode* n = LiveNodeAt(squad);
-    if (!n || NodeLevel(*n) != kSquadLevel) return 0;
-    int count = 0;
-    for (int m = 0; m < kNodeMaxChildren; ++m) {
-        CChr* c = LiveUnitAt(n->children[m]);
-        if (!ChrIsActive(c)) continue;
-        int slot = -1;
-        const int open = ChrOpenSlots(*c);
-        for (int want : {static_cast<int>(kSkillAngelHeart), static_cast<int>(kSkillAngelHeartS)}) {
-            for (int i = 0; i < open && slot < 0; ++i)
-                if (c->skillId[i] == want) slot = i;
-            if (slot >= 0) break;
-        }
-        if (slot < 0 || !CanAfford(*c, slot)) continue;
-        Spend(*c, slot);
-        RageWithState(*c, slot, 180, 90);
-        ++count;
-    }
-    return count;
 }

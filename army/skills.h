@@ -1,15 +1,13 @@
-// Skills: picking, paying, levelling and opening skill slots, active skills and squad buffs, and
-// the skill effects of each combat phase. The statuses they inflict are in army/status.h.
+// Skills: picking, paying, levelling and opening skill slots, and squad buffs. Active skills and
+// the skill effects of each combat phase are combat's (army/field/skill_phases.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "army/items.h"
 #include "army/game_state.h"
 #include "army/game_tables.h"
 #include "army/session_state.h"
-#include "army/status.h"
 #include "engine/app/random.h"
 
 enum SkillId : int {
@@ -65,12 +63,9 @@ int SkillUseThresholdFor(int slot, int thresholdBase, int level, bool empty);
 void CountSkillUse(CChr& unit, int slot);
 int ChrOpenSkillSlot(CChr& unit);
 int ChrUnlockSkillSlot(CChr& unit, bool announce);
-int ChrUseActiveSkill(CChr& unit, int slot);
-int UseSquadActiveSkills(int squad, int slot);
+// The unit has the SP a slot's skill costs.
+bool ChrCanAffordSkill(const CChr& unit, int slot);
+// Pays a slot's skill cost and counts the use for a soldier.
+void ChrSpendSkill(CChr& unit, int slot);
 void RecalcSquadBuffs(int squad);
 int SumPassiveValue(const CChr& unit);
-int ApplyAttackSkills(HitContext& hit);
-int ApplyHitSkills(HitContext& hit);
-int ApplyKillSkills(HitContext& hit);
-int ApplyCounterSkills(HitContext& hit);
-int ApplyMateDownSkills(int squad);

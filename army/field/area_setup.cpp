@@ -24,6 +24,7 @@
 #include "army/terrain/area_tint.h"
 #include "army/terrain/field_grid.h"
 #include "army/terrain/terrain.h"
+#include "army/field/skill_phases.h"
 #include "army/skills.h"
 #include "army/unit_rules.h"
 #include "engine/app/clocks.h"

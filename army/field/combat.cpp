@@ -5,14 +5,17 @@
 #include <cmath>
 
 #include "army/field/effects.h"
+#include "army/field/field_ambient.h"
 #include "army/field/field_objects.h"
 #include "army/field/field_state.h"
 #include "army/field/unit_movement.h"
 #include "army/field_hooks.h"
 #include "army/formation.h"
 #include "army/items.h"
+#include "army/field/ability_phases.h"
+#include "army/field/skill_phases.h"
 #include "army/skills.h"
-#include "army/status.h"
+#include "army/field/unit_status.h"
 #include "army/terrain/field_grid.h"
 #include "army/unit_rules.h"
 #include "engine/render/geometry.h"
@@ -551,6 +554,12 @@ int ResolveDamage(int damage, uint32_t hitFlags, CChr* attacker, CChr& target) {
                 SpawnEffectAtUnit(target, kEffectBigFall, kEffectDrawAdd, 12, 0, 0, 100, 100, 100, false);
         } else {
             SpawnEffectAtUnit(target, kEffectJobFall, kEffectDrawAddBias, 12, 0, 0, 160, 30, 30, false);
+        }
+        // A puff of motes where it fell, larger for larger kinds.
+        if (FieldHasAmbient()) {
+            const int size = SizeClass(target);
+            const int count = RandRange(70, 100) + 40 * size;
+            SpawnAmbientBurstAt(target.x, target.y, count, 16 + 4 * size);
         }
     }
     SetChrStraightMoves(target, 0);

@@ -7,7 +7,6 @@
 #include "army/field/combat.h"
 #include "army/field/field_state.h"
 #include "army/field/unit_movement.h"
-#include "army/field_hooks.h"
 #include "army/game_tables.h"
 #include "army/terrain/field_grid.h"
 #include "army/terrain/terrain.h"
@@ -376,8 +375,6 @@ int QueueSoundIfVisible(const CChr& unit, uint32_t bits0, uint32_t bits1) {
     return 1;
 }
 
-namespace {
-
 bool UnitOnScreen(int index) {
     const CChr* u = UnitAt(index);
     if (!u) return false;
@@ -390,7 +387,6 @@ int UnitsOfSideInRect(int side, float x, float y, int half, uint16_t* out, int c
     return FindUnitsInRect(static_cast<int>(x), static_cast<int>(y), half, 1 - (side & 1), out, cap);
 }
 
-// The rules name an effect by its first picture, or by one of the small kinds below 6.
 void UnitEffect(int effect, int index, int param) {
     const CChr* u = UnitAt(index);
     if (!u) return;
@@ -430,12 +426,4 @@ void UnitEffect(int effect, int index, int param) {
             SpawnEffectAtUnit(*u, effect, kEffectDrawAdd, 12, 0, 0, 100, 100, 100, false);
         return;
     }
-}
-
-} // namespace
-
-void InstallEffectHooks() {
-    fieldHooks.unitEffect = UnitEffect;
-    fieldHooks.isVisible = UnitOnScreen;
-    fieldHooks.findUnitsInRect = UnitsOfSideInRect;
 }

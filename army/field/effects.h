@@ -92,6 +92,36 @@ int QueueSoundIfVisible(const CChr& unit, uint32_t bits0, uint32_t bits1);
 // The picture offset of an animation style at an age, or -128 past the end of its list.
 int EffectStyleOffset(int style, int age);
 
-// Fills the rules' field hooks that the effect pool serves: effects at units, the on-screen test
-// and the units in a square.
-void InstallEffectHooks();
+// ---- what the combat effects of abilities, skills and statuses ask of the pool ----
+
+// Effects at a unit, by the pool's type numbers (the first picture) where one is named.
+enum RulesEffect : int {
+    kEffectRecovery = 1,   // green sparkle of a heal or SP gain
+    kEffectPowerUp = 280,  // buff switched on, drawn 20 pixels above the lifted feet
+    kEffectSlayer = 2,     // slayer hit on the target
+    kEffectCritical = 3,   // critical hit on the target
+    kEffectBlast = 4,      // blast on the target
+    kEffectStatusIcon = 5, // status icon over the unit; param = icon (0 guarded, 1 SP wall)
+    kEffectDeath = 204,
+    kEffectFreeze = 192,
+    kEffectDispel = 108,    // mode 2, life 12, tint 80/60/40
+    kEffectDarkBlast = 304, // in the blue tint
+    kEffectMotionFast = 376,
+    kEffectHellWraith = 316,
+    kEffectGodSlayer = 486, // 36 pixels left of and 72 above the lifted feet
+    kEffectAreaPoison = 384,
+    kEffectAreaBurn = 396,
+    kEffectAreaFreeze = 408,
+    kEffectAreaDarkness = 420,
+    kEffectAreaShock = 432,
+    kEffectAreaConfusion = 444,
+    kEffectAreaSleep = 456,
+};
+
+// An effect at a unit (see RulesEffect); nothing for a free slot.
+void UnitEffect(int effect, int unit, int param);
+// The unit lies in the field window grown by 64 pixels to the left and top.
+bool UnitOnScreen(int unit);
+// Units of `side` with HP in the square of half size `half` around (x, y) (see FindUnitsInRect);
+// nothing for a position that is not finite.
+int UnitsOfSideInRect(int side, float x, float y, int half, uint16_t* out, int cap);

@@ -1,6 +1,7 @@
 #include "army/field/field_ambient.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 
@@ -87,6 +88,25 @@ void SpawnAmbientBurst() {
         r.y = RandRangeOf(layer.rand, 80, 100);
         count = static_cast<int>(RandNext(layer.rand) % 100) + 2 * s;
     }
+    layer.SpawnInRect(count, r, t);
+}
+
+bool FieldHasAmbient() {
+    return !NoAmbient();
+}
+
+void SpawnAmbientBurstAt(float x, float y, int count, int side) {
+    if (NoAmbient() || count < 1 || side < 1 || !std::isfinite(x) || !std::isfinite(y)) return;
+    if (std::fabs(x) > 1e6f || std::fabs(y) > 1e6f) return;
+    // The layer's thread reads and moves the particles while an update runs.
+    WaitJobBit();
+    CAmbientLayer& layer = ambientLayer;
+    AmbientParticle t = DrawTemplate(layer);
+    const int lx = static_cast<int>(x) - fieldCamera.x - ambientSettings.offsetX;
+    const int ly = static_cast<int>(y) - fieldCamera.y - ambientSettings.offsetY - TerrainLift(x, y);
+    const AmbientRect r{lx - side / 2, ly - side / 2, side, side};
+    // Off the layer the burst would pile up on its edge: a fall out of sight brings none.
+    if (r.x + r.width <= 0 || r.y + r.height <= 0 || r.x >= layer.Width() || r.y >= layer.Height()) return;
     layer.SpawnInRect(count, r, t);
 }
 

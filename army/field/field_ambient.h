@@ -36,6 +36,12 @@ void UpdateFieldAmbient();
 void UpdateFieldAmbient(const AmbientJobInput& in);
 void SpawnAmbientBurst();
 void ScrollFieldAmbient(int cameraX, int cameraY);
+// The area has an ambient effect.
+bool FieldHasAmbient();
+// `count` particles in the square `side` pixels wide centred on field point (x, y) lifted by its
+// terrain height, as the layer stands now (a fallen unit's burst). Waits for a running update
+// first; nothing without an ambient effect, or when the square lies wholly off the layer.
+void SpawnAmbientBurstAt(float x, float y, int count, int side);
 // Brightens one band of the field: the terrain workers and the main thread's band call it.
 void DrawFieldAmbient(const SurfaceView& view, const SurfaceView& band);
 // Stops and joins the thread, then switches the effect off (ambientKind 255); the next area

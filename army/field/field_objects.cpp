@@ -20,7 +20,7 @@
 #include "army/game_tables.h"
 #include "army/items.h"
 #include "army/stage_grid.h"
-#include "army/status.h"
+#include "army/field/unit_status.h"
 #include "army/terrain/field_grid.h"
 #include "army/terrain/terrain.h"
 #include "army/unit_rules.h"

@@ -6,7 +6,6 @@
 #include "army/field/field_objects.h"
 #include "army/field/field_reset.h"
 #include "army/field/field_state.h"
-#include "army/field/rule_hooks.h"
 #include "army/field_hooks.h"
 #include "army/new_game.h"
 #include "army/terrain/field_grid.h"
@@ -16,9 +15,6 @@
 #include "engine/render/render_tables.h"
 
 namespace {
-void RequestFieldSound(int word, uint32_t bits) {
-    if (word == 0 || word == 1) soundRequests[word] |= bits;
-}
 bool FieldIsVersus() {
     return IsVersusBattle();
 }
@@ -31,34 +27,19 @@ void LogBanner(const char* text, int soundSlot) {
 void ClearLog() {
     battleLog.Clear();
 }
-// Inside the field window on the screen.
-bool UnitOnScreen(int unit) {
-    const CChr* c = GetChr(unit);
-    if (!c || c->index == 0) return false;
-    const float x = c->x - static_cast<float>(fieldCamera.x);
-    const float y = c->y - static_cast<float>(fieldCamera.y);
-    return x >= 0 && y >= 0 && x < static_cast<float>(kFieldViewWidth) &&
-           y < static_cast<float>(kFieldViewHeight);
-}
 } // namespace
 
 void InstallFieldHooks() {
     AddRenderStartupStep(ReserveBattleLists);
     resetFieldStateHook = ResetFieldState;
-    fieldHooks.requestSound = RequestFieldSound;
     fieldHooks.isVersus = FieldIsVersus;
-    fieldHooks.controlledHero = GetControlledHeroIndex;
     fieldHooks.playSystemSound = PlaySoundSlot;
     fieldHooks.playBattleSound = PlaySoundSlot;
     fieldHooks.logLine = LogLine;
     fieldHooks.banner = LogBanner;
     fieldHooks.clearBattleLog = ClearLog;
-    fieldHooks.isVisible = UnitOnScreen;
-    // The effect pool and the field objects.
-    InstallEffectHooks();
+    // The field objects.
     InstallFieldObjects();
-    // Combat's craters, area attacks and pushes for the rules.
-    InstallFieldRuleHooks();
     // The ambient layer over the terrain bands.
     InstallFieldDrawing();
 }

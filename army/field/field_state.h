@@ -91,6 +91,10 @@ extern uint32_t fieldTickCount;
 // The sound requests of the current frame's ticks: each sound the field wants is an OR-ed bit of
 // word 0 or 1; the field loop clears both before the ticks and plays them after.
 extern uint32_t soundRequests[2];
+// Asks for the sound bits of word 0 or 1 (any other word asks nothing).
+inline void RequestFieldSound(int word, uint32_t bits) {
+    if (word == 0 || word == 1) soundRequests[word] |= bits;
+}
 // Hint counters of the area-start events; bits 5-6 are set when a frame runs two or more ticks.
 extern uint32_t hintFlags;
 constexpr uint32_t kHintFastTicks = 0x60;

@@ -6,6 +6,7 @@
 #include "army/field/combat.h"
 #include "army/field/deployment.h"
 #include "army/field/field_loop.h"
+#include "army/field/field_objects.h"
 #include "army/field/field_state.h"
 #include "army/field/hero_control.h"
 #include "army/field/route_search.h"
@@ -218,6 +219,18 @@ void DigCrater(int x, int y, int rx, int ry, int sprite) {
     if (sprite >= 0 && terrain.colourMap && sprite < dgImage.FrameCount()) {
         const SurfaceView map = ColourMapView();
         dgImage.DrawAdd(map, map, x - 104, y - 104, sprite);
+    }
+    // Objects standing in the cells the crater covers settle onto the new ground.
+    const int cx0 = std::max(0, x - rx) / kFieldCellPixels, cx1 = std::max(0, x + rx) / kFieldCellPixels;
+    const int cy0 = std::max(0, y - ry) / kFieldCellPixels, cy1 = std::max(0, y + ry) / kFieldCellPixels;
+    const int objects = std::clamp<int>(fieldState.objectCount, 1, kFieldObjectSlots);
+    for (int i = 1; i < objects; ++i) {
+        FieldObject& o = fieldObjects[i];
+        if (o.type == 0 || o.cellX < cx0 || o.cellX > cx1 || o.cellY < cy0 || o.cellY > cy1) continue;
+        const int ox = static_cast<int>(o.x), oy = static_cast<int>(o.y);
+        if (ox < 0 || oy < 0 || ox >= terrain.width || oy >= terrain.height) continue;
+        const int h = terrain.HeightAt(ox, oy);
+        o.height = h < 0 ? 255 : static_cast<uint8_t>(std::min(h / 6, 254));
     }
 }
 

@@ -1,5 +1,5 @@
 // Shared set-up for the unit rule tests: a clean game state, a fixed generator and recording
-// stand-ins for the battle-field hooks.
+// stand-ins for the rules' hooks (log, banners, sound slots, texts).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,11 +18,8 @@
 struct HookLog {
     std::vector<std::string> banners;
     std::vector<std::string> lines;
-    std::vector<std::pair<int, uint32_t>> sounds;
-    std::vector<std::pair<int, int>> effects; // (effect, unit)
     std::vector<int> systemSounds;
     std::vector<int> battleSounds;
-    std::vector<uint16_t> unitsInRect;
     bool versus = false;
 };
 
@@ -40,11 +37,8 @@ class RulesTest : public ::testing::Test {
         hookLog = HookLog{};
         fieldHooks.banner = [](const char* text, int) { hookLog.banners.emplace_back(text); };
         fieldHooks.logLine = [](const char* text) { hookLog.lines.emplace_back(text); };
-        fieldHooks.requestSound = [](int word, uint32_t bits) { hookLog.sounds.emplace_back(word, bits); };
-        fieldHooks.unitEffect = [](int effect, int unit, int) { hookLog.effects.emplace_back(effect, unit); };
         fieldHooks.playSystemSound = [](int slot) { hookLog.systemSounds.push_back(slot); };
         fieldHooks.playBattleSound = [](int slot) { hookLog.battleSounds.push_back(slot); };
-        fieldHooks.isVisible = [](int) { return true; };
         fieldHooks.isVersus = [] { return hookLog.versus; };
         fieldHooks.langText = [](int n) -> const char* {
             static std::string text;
@@ -55,12 +49,6 @@ class RulesTest : public ::testing::Test {
             if (n == 608) text = "%s lost %s";
             if (n == 157) text = "*";
             return text.c_str();
-        };
-        fieldHooks.findUnitsInRect = [](int, float, float, int, uint16_t* out, int cap) {
-            int n = 0;
-            for (uint16_t u : hookLog.unitsInRect)
-                if (n < cap) out[n++] = u;
-            return n;
         };
     }
     void TearDown() override { ResetFieldHooks(); }
@@ -92,16 +80,5 @@ class RulesTest : public ::testing::Test {
         c.skillLevel[slot] = static_cast<uint8_t>(level);
         c.skillCap[slot] = 50;
         if (ChrOpenSlots(c) < slot + 1) SetChrOpenSlots(c, slot + 1);
-    }
-
-    static bool HasSound(int word, uint32_t bits) {
-        for (auto& s : hookLog.sounds)
-            if (s.first == word && (s.second & bits) == bits) return true;
-        return false;
-    }
-    static bool HasEffect(int effect) {
-        for (auto& e : hookLog.effects)
-            if (e.first == effect) return true;
-        return false;
     }
 };

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "army/field/unit_status.h"
 #include "army/formation.h"
 #include "army/items.h"
 #include "army/skills.h"

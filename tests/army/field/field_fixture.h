@@ -1,30 +1,19 @@
 // A small battle field for the rule tests: the field grid drawn from text ('#' a wall, anything
 // else open, everything outside the picture a wall), units placed on cells, the sounds gathered in
-// the field's request words, and a units-in-square query over the deployed units.
+// the field's request words and the effects in the effect pool.
 #pragma once
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "army/field/battle.h"
+#include "army/field/effects.h"
 #include "army/field/field_state.h"
 #include "army/field/route_search.h"
 #include "army/field/unit_movement.h"
 #include "army/terrain/field_grid.h"
 #include "army/terrain/terrain.h"
 #include "../rules_fixture.h"
-
-// The deployed units with HP of a side whose position lies in the square of half size `half`.
-inline int FieldUnitsInRect(int side, float x, float y, int half, uint16_t* out, int cap) {
-    int n = 0;
-    for (int i = 1; i < kChrSlots && n < cap; ++i) {
-        const CChr& c = gameState.chrTable[i];
-        if (c.index == 0 || c.hp <= 0 || !(c.flags & kChrDeployed) || ChrSide(c) != side) continue;
-        if (std::fabs(c.x - x) <= static_cast<float>(half) && std::fabs(c.y - y) <= static_cast<float>(half))
-            out[n++] = c.index;
-    }
-    return n;
-}
 
 class FieldTest : public RulesTest {
   protected:
@@ -35,11 +24,8 @@ class FieldTest : public RulesTest {
         areaOutcome = 0;
         fieldTickCount = 0;
         soundRequests[0] = soundRequests[1] = 0;
-        fieldHooks.requestSound = [](int word, uint32_t bits) {
-            if (word == 0 || word == 1) soundRequests[word] |= bits;
-        };
-        fieldHooks.findUnitsInRect = FieldUnitsInRect;
-        fieldHooks.controlledHero = GetControlledHeroIndex;
+        std::memset(effectPool, 0, sizeof effectPool);
+        fieldCamera = FieldCamera{};
         fieldHooks.isVersus = IsVersusBattle;
         LoadMap({});
     }
@@ -86,6 +72,15 @@ class FieldTest : public RulesTest {
         probe.angle = a;
         ChrRefreshOctant(probe);
         return probe.octant;
+    }
+    // The frame's sound requests hold every bit of `bits` in word `word`.
+    static bool HasSound(int word, uint32_t bits) { return (soundRequests[word] & bits) == bits; }
+    static void ClearSounds() { soundRequests[0] = soundRequests[1] = 0; }
+    // A live effect of the type stands in the pool.
+    static bool HasEffect(int type) {
+        for (int i = 0; i < gameState.effectCount && i < kEffectPoolSize; ++i)
+            if (effectPool[i].life != 0 && effectPool[i].type == type) return true;
+        return false;
     }
     static int CellX(const CChr& c) { return FieldCellOf(c.x); }
     static int CellY(const CChr& c) { return FieldCellOf(c.y); }

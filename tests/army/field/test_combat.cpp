@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "army/field/area_setup.h"
 #include "army/field/deployment.h"
+#include "army/field/field_ambient.h"
+#include "army/field/field_objects.h"
+#include "army/terrain/terrain.h"
 #include "field_fixture.h"
 
 namespace {
@@ -135,6 +141,93 @@ TEST_F(CombatTest, GuardsHeroFloorFallAndDecidedArea) {
         ChrTick(enemy);
     EXPECT_FALSE(enemy.flags & kChrDeployed);
     EXPECT_EQ(FieldCellAt(20, 20).unit, 0);
+}
+
+// A fallen unit brings a burst of ambient motes in a square round the spot where it fell, as the
+// layer stands (camera and layer offset); none without an ambient effect or out of the layer.
+TEST_F(CombatTest, AFallBurstsAmbientMotesRoundTheFallenUnit) {
+    struct Case {
+        const char* name;
+        int type;     // the fallen unit's kind
+        int cameraX;  // field camera
+        uint8_t kind; // ambient kind of the area (255 none)
+        bool burst;
+    };
+    const Case cases[] = {
+        {"small monster in view", 10, 0, 0, true},
+        {"large monster in view", 0, 0, 0, true}, // type 0: the first kind of size class 2 or more
+        {"camera moved", 10, 64, 0, true},
+        {"no ambient effect", 10, 0, 255, false},
+        {"far out of the layer", 10, 4000, 0, false},
+    };
+    int bigType = 0;
+    for (int t = 10; t < 87 && bigType == 0; ++t)
+        if (GetChrType(t).sizeClass >= 2) bigType = t;
+    ASSERT_NE(bigType, 0);
+    Place(1, 5, 5); // a standing hero: monsters may fall
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_EQ(ambientLayer.Resize(636, 456), 0);
+        ASSERT_EQ(ambientLayer.ReservePool(32000), 0);
+        ambientLayer.RandomizeWind(35, 12);
+        fieldState.ambientKind = k.kind;
+        ambientSettings = AmbientSettings{20, -32, -24};
+        fieldCamera = FieldCamera{k.cameraX, 0};
+        const int type = k.type ? k.type : bigType;
+        CChr& victim = Place(110, 20, 12, true, 0.0f, type);
+        victim.hp = 5;
+        const int before = ambientLayer.particleCount;
+        ASSERT_EQ(ResolveDamage(50, 0, nullptr, victim), 1);
+        const int spawned = ambientLayer.particleCount - before;
+        if (!k.burst) {
+            EXPECT_EQ(spawned, 0);
+        } else {
+            const int size = GetChrType(type).sizeClass;
+            EXPECT_GE(spawned, 70 + 40 * size);
+            EXPECT_LE(spawned, 100 + 40 * size);
+            // The layer point of the unit: field point less camera less layer offset (no lift on
+            // flat ground), in thirtieths of a pixel; the square is 16 + 4 x size pixels wide.
+            const int cx = (20 * 16 + 8 - k.cameraX + 32) * 30, cy = (12 * 16 + 8 + 24) * 30;
+            const int half = (16 + 4 * size) / 2 * 30;
+            for (int i = before; i < ambientLayer.particleCount; ++i) {
+                const AmbientParticle& p = ambientLayer.Particles()[i];
+                ASSERT_GE(p.x, cx - half);
+                ASSERT_LT(p.x, cx + half);
+                ASSERT_GE(p.y, cy - half);
+                ASSERT_LT(p.y, cy + half);
+            }
+        }
+        ReleaseChr(&victim);
+        FieldCellAt(20, 12).unit = 0;
+    }
+    fieldState.ambientKind = 255;
+    ambientLayer.lightMap.Release();
+}
+
+// A crater lowers the ground toward its centre and the objects standing in the cells it covers
+// settle onto the new ground; objects outside keep their height.
+TEST_F(CombatTest, ACraterLowersTheGroundAndTheObjectsOnIt) {
+    InitFieldMapSize();
+    std::fill_n(terrain.heights, terrain.width * terrain.height, int16_t{60});
+    ClearFieldObjects();
+    const int inside = PlaceFieldObject(kObjectTreasure, 0, 10, 10);
+    const int edge = PlaceFieldObject(kObjectTreasure, 0, 12, 10); // covered cell, shallow ground
+    const int outside = PlaceFieldObject(kObjectTreasure, 0, 30, 30);
+    ASSERT_NE(inside, 0);
+    ASSERT_NE(outside, 0);
+    ASSERT_EQ(fieldObjects[inside].height, 10);
+    const int x = 10 * 16 + 8, y = 10 * 16 + 8;
+    DigCrater(x, y, 40, 37, -1);
+    EXPECT_EQ(terrain.HeightAt(x, y), 60 - 37); // the centre falls by the smaller radius
+    EXPECT_EQ(terrain.HeightAt(x + 41, y), 60); // outside the ellipse
+    EXPECT_LT(terrain.HeightAt(x + 20, y), 60); // a slope toward the centre
+    EXPECT_GT(terrain.HeightAt(x + 20, y), 60 - 37);
+    EXPECT_EQ(fieldObjects[inside].height, (60 - 37) / 6);
+    EXPECT_EQ(fieldObjects[edge].height, terrain.HeightAt(12 * 16 + 8, y) / 6);
+    EXPECT_LT(fieldObjects[edge].height, 10);
+    EXPECT_EQ(fieldObjects[outside].height, 10);
+    ClearFieldObjects();
+    std::fill_n(terrain.heights, terrain.width * terrain.height, int16_t{0});
 }
 
 TEST_F(CombatTest, ABlowOnADormantLeaderWakesTheSquadWithoutDamage) {

@@ -1,9 +1,12 @@
 // Statuses: inflicting, resisting and shortening them, rage, dispelling buffs, area statuses.
-#include "army/status.h"
+#include "army/field/unit_status.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "army/field/effects.h"
+#include "army/field/field_state.h"
+#include "army/terrain/field_grid.h"
 #include "army/field_hooks.h"
 #include "army/formation.h"
 #include "army/items.h"
@@ -14,7 +17,7 @@
 namespace {
 
 bool Visible(const CChr& c) {
-    return fieldHooks.isVisible(c.index);
+    return UnitOnScreen(c.index);
 }
 
 struct StatusRule {
@@ -38,18 +41,18 @@ void Inflict(CChr& c, int level, const StatusRule& rule) {
     const bool restarts = rule.status == kStatusPoison || rule.status == kStatusBurn;
     if (c.status == rule.status && !restarts) return;
     if (c.status == kStatusRage) {
-        fieldHooks.unitEffect(kEffectStatusIcon, c.index, 0);
-        fieldHooks.requestSound(0, 0x2000000);
+        UnitEffect(kEffectStatusIcon, c.index, 0);
+        RequestFieldSound(0, 0x2000000);
         return;
     }
     if (ChrResistStatus(c, rule.guard)) return;
     c.status = static_cast<uint8_t>(rule.status);
     c.statusTimer = static_cast<uint16_t>(std::clamp(rule.perLevel * level + rule.base, 1, 65535));
     if (rule.stops) ChrStopMoving(c);
-    if (rule.status == kStatusFreeze) fieldHooks.unitEffect(kEffectFreeze, c.index, 0);
-    fieldHooks.requestSound(0, rule.sound);
+    if (rule.status == kStatusFreeze) UnitEffect(kEffectFreeze, c.index, 0);
+    RequestFieldSound(0, rule.sound);
     ChrShortenStatus(c);
-    if (rule.status == kStatusDarkness && c.index == fieldHooks.controlledHero() && !fieldHooks.isVersus())
+    if (rule.status == kStatusDarkness && c.index == GetControlledHeroIndex() && !IsVersusBattle())
         fieldHooks.banner(RulesLangText(611), 19);
 }
 
@@ -100,8 +103,8 @@ int ChrResistStatus(CChr& unit, int guardSkill) {
                           TrySkill(unit, kSkillFairyBlood) || TrySkill(unit, kSkillShineBlood);
     if (!resisted) return 0;
     if (Visible(unit)) {
-        fieldHooks.unitEffect(kEffectStatusIcon, unit.index, 0);
-        fieldHooks.requestSound(0, 0x2000000);
+        UnitEffect(kEffectStatusIcon, unit.index, 0);
+        RequestFieldSound(0, 0x2000000);
     }
     return 1;
 }
@@ -110,7 +113,7 @@ int ApplyAreaStatus(CChr& source, int level, int kind, int radius) {
     if (kind < 32 || kind > 38) return 0;
     uint16_t found[kChrSlots];
     const int n =
-        std::clamp(fieldHooks.findUnitsInRect(ChrSide(source), source.x, source.y, radius, found, kChrSlots),
+        std::clamp(UnitsOfSideInRect(ChrSide(source), source.x, source.y, radius, found, kChrSlots),
                    0, kChrSlots);
     int reached = 0;
     for (int i = 0; i < n; ++i) {
@@ -142,8 +145,8 @@ int ApplyAreaStatus(CChr& source, int level, int kind, int radius) {
         ++reached;
     }
     if (reached > 0 && Visible(source)) {
-        fieldHooks.requestSound(1, 0x20);
-        fieldHooks.unitEffect(kEffectAreaPoison + 12 * (kind - 32), source.index, 0);
+        RequestFieldSound(1, 0x20);
+        UnitEffect(kEffectAreaPoison + 12 * (kind - 32), source.index, 0);
     }
     return reached;
 }
@@ -151,7 +154,7 @@ int ApplyAreaStatus(CChr& source, int level, int kind, int radius) {
 void ChrStartRage(CChr& unit, int ticks) {
     unit.status = kStatusRage;
     unit.statusTimer = static_cast<uint16_t>(std::clamp(ticks, 0, 65535));
-    if (Visible(unit)) fieldHooks.requestSound(0, 0x1000000);
+    if (Visible(unit)) RequestFieldSound(0, 0x1000000);
     ChrSpawnPowerUpEffect(unit);
 }
 
@@ -184,10 +187,10 @@ int ChrDispelBuff(CChr& unit) {
     } else {
         return 0;
     }
-    if (Visible(unit)) fieldHooks.requestSound(0, 0x8000000);
-    fieldHooks.unitEffect(kEffectDispel, unit.index, 0);
+    if (Visible(unit)) RequestFieldSound(0, 0x8000000);
+    UnitEffect(kEffectDispel, unit.index, 0);
     if (ended >= 0 && IsSoldier(unit)) {
-        fieldHooks.requestSound(0, 0x10000000);
+        RequestFieldSound(0, 0x10000000);
         char name[64];
         ChrFitName(unit, name, sizeof(name), 260, 0);
         char text[512];
@@ -199,8 +202,8 @@ int ChrDispelBuff(CChr& unit) {
 
 void ChrAddOneSp(CChr& unit) {
     if (unit.sp < unit.maxSp) ++unit.sp;
-    fieldHooks.unitEffect(kEffectRecovery, unit.index, 0);
-    if (IsSoldier(unit)) fieldHooks.requestSound(0, 0x4000);
+    UnitEffect(kEffectRecovery, unit.index, 0);
+    if (IsSoldier(unit)) RequestFieldSound(0, 0x4000);
     unit.speed = 0.0f;
     unit.actionDelay = std::max<uint8_t>(unit.actionDelay, 5);
 }
@@ -216,7 +219,7 @@ void TickActiveStates(CChr& unit, uint32_t fieldTick) {
 }
 
 void ChrSpawnPowerUpEffect(const CChr& unit) {
-    fieldHooks.unitEffect(kEffectPowerUp, unit.index, 0);
+    UnitEffect(kEffectPowerUp, unit.index, 0);
 }
 
 int ChrTickStatus(CChr& unit) {
