@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "army/field/ambient_layer.h"
@@ -9,6 +11,7 @@
 #include "army/field/field_ambient.h"
 #include "army/field/field_state.h"
 #include "engine/app/runtime.h"
+#include "engine/platform/headless.h"
 #include "engine/render/render_tables.h"
 
 namespace {
@@ -291,6 +294,18 @@ TEST(FieldAmbient, ThreadTakesOneUpdatePerJob) {
     UpdateFieldAmbient();
     EXPECT_EQ(ambientLayer.particleCount, count);
     ambientLayer.lightMap.Release();
+}
+
+// The thread idles in real time: a headless run's clock moves only by the game's own sleeps, so
+// a worker waiting for jobs must leave it alone (or scripted runs would race ahead).
+TEST(FieldAmbient, IdleThreadLeavesTheHeadlessClockAlone) {
+    HeadlessReset();
+    const int64_t before = HeadlessClockUs();
+    ASSERT_EQ(battleObject.fieldWorker.Start(EffectThreadProc), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const int64_t after = HeadlessClockUs();
+    StopEffectThread();
+    EXPECT_EQ(after, before);
 }
 
 } // namespace
