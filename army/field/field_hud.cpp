@@ -33,7 +33,7 @@
 FieldHudHooks fieldHudHooks;
 
 const char* const* MissingFieldHudHooks(int* count) {
-    static const char* names[7];
+    static const char* names[8];
     int n = 0;
     const FieldHudHooks& h = fieldHudHooks;
     if (!h.drawPlatoonBadge) names[n++] = "fieldHudHooks.drawPlatoonBadge";
@@ -43,6 +43,7 @@ const char* const* MissingFieldHudHooks(int* count) {
     if (!h.drawCursorSmall) names[n++] = "fieldHudHooks.drawCursorSmall";
     if (!h.drawCursorLarge) names[n++] = "fieldHudHooks.drawCursorLarge";
     if (!h.drawGlowFrame) names[n++] = "fieldHudHooks.drawGlowFrame";
+    if (!h.formatSquadName) names[n++] = "fieldHudHooks.formatSquadName";
     *count = n;
     return names;
 }
