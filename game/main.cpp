@@ -96,7 +96,9 @@ void InstallFieldScreenPieces() {
     if (!fieldSceneHooks.showMessagePage) fieldSceneHooks.showMessagePage = ShowMessagePage;
     if (!fieldSceneHooks.waitClickFrame) fieldSceneHooks.waitClickFrame = WaitClickFrame;
     // The shrines' banners name the squad they served.
-    hud.formatSquadName = [](char* out, size_t cap, const CPlaNode* squad) { FormatSquadName(out, cap, squad); };
+    hud.formatSquadName = [](char* out, size_t cap, const CPlaNode* squad) {
+        FormatSquadName(out, cap, squad);
+    };
 }
 
 // Exit status of a game built with an engine hook left unset.
