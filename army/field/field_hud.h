@@ -52,6 +52,10 @@ extern FieldHudHooks fieldHudHooks;
 // The names of the hooks above that are not set (the game checks them before it runs the field).
 const char* const* MissingFieldHudHooks(int* count);
 
+// `mainImage` frames of the corner pieces that bracket the highlighted HUD panels.
+constexpr int kHighlightCornerUpperLeft = 150;
+constexpr int kHighlightCornerLowerRight = 151;
+
 // ---- pieces, open for tests ----
 
 // The colour of an HP gauge's lost part for value v of maximum m on frame `frame`.

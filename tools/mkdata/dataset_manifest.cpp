@@ -115,9 +115,10 @@ std::vector<ManifestEntry> MakeManifest() {
     add(kData, "DATA\\op2.vh", EntryKind::VhBackdrop, 1, 960, 540, 14, 0, "new-game intro backdrop");
     add(kData, "DATA\\title.v12", EntryKind::V12Boxes, 4, 640, 360, 12, 0,
         "prologue image (0 Japanese, 1 other) and intro image (2, 3)");
-    add(kData, "DATA\\main.v12", EntryKind::V12Boxes, 150, 48, 32, 1, 0,
+    add(kData, "DATA\\main.v12", EntryKind::V12Boxes, 152, 48, 32, 1, 0,
         "main sprites: title prompt 13, cursors 16-20 and 36, tab icons 53, seal mark 56; army screens' "
-        "badges 37-51, marks 84-92, icons, stars and row pictures; job icons 62 + type up to 148");
+        "badges 37-51, marks 84-92, icons, stars and row pictures; job icons 62 + type up to 148; "
+        "the battle HUD highlight's corner pieces 150 (upper left) and 151 (lower right)");
     add(kData, "DATA\\sys_eff.v12", EntryKind::V12Boxes, 64, 64, 64, 3, 0, "system effects of the cursors");
 
     // The battle field: its panels and sprites, the stage floors and the monster sheets.
