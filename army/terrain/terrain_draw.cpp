@@ -82,7 +82,11 @@ class BandLight {
         }
         for (int j = 0; j < columns; ++j)
             columns_[static_cast<size_t>(j)] = data_ ? std::clamp(columnOffset + j, 0, width_ - 1) : 0;
+        if (data_ && columnOffset >= 0 && columnOffset + columns <= width_) first_ = columnOffset;
     }
+    // The map column of band column 0 when every band column lies inside the map (no clamping
+    // needed), else -1.
+    int FirstColumn() const { return first_; }
     const uint8_t* Row(int r) const {
         if (!data_) return kDark;
         return data_ + static_cast<ptrdiff_t>(std::clamp(r, 0, height_ - 1)) * width_;
@@ -96,6 +100,7 @@ class BandLight {
     const uint8_t* data_ = nullptr;
     int width_ = 0;
     int height_ = 0;
+    int first_ = -1;
     std::vector<int> columns_;
 };
 
@@ -141,15 +146,27 @@ inline bool RunRows(const BandContext& b, int r, int lift, int below, int* from,
     return *from <= *to;
 }
 
-// The run of the ground pixel of column j whose colour is entry c of light table m; the colour is
-// looked up only for a run that shows.
-inline void DrawRun(const BandContext& b, int j, int r, int lift, int below, int m, uint16_t c) {
+// The run of the ground pixel of column j in `colour`.
+inline void DrawRun(const BandContext& b, int j, int r, int lift, int below, uint16_t colour) {
     int from, to;
     if (!RunRows(b, r, lift, below, &from, &to)) return;
-    const uint16_t colour = b.light.table[m][c & 0x7fff];
     uint16_t* p = b.pixels + static_cast<ptrdiff_t>(from) * b.stride + j;
     for (int row = from; row <= to; ++row, p += b.stride)
         *p = colour;
+}
+
+// The lit colours of one terrain row's columns j0 .. j1 - 1, looked up in one tight pass before
+// the runs are drawn, so the table reads (the frame's costliest memory traffic) overlap.
+void LightRowColours(const BandContext& b, const BandLight& light, const uint8_t* lrow, const uint16_t* cs,
+                     int j0, int j1, uint16_t* out) {
+    if (light.FirstColumn() >= 0) {
+        const uint8_t* levels = lrow + light.FirstColumn();
+        for (int j = j0; j < j1; ++j)
+            out[j] = b.light.table[std::min<int>(levels[j], kLightLevels - 1)][cs[j] & 0x7fff];
+        return;
+    }
+    for (int j = j0; j < j1; ++j)
+        out[j] = b.light.table[light.Level(lrow, j)][cs[j] & 0x7fff];
 }
 
 // Whether any of the n heights at p reaches `need` (0 .. 32767).
@@ -190,6 +207,9 @@ void CTerrain::DrawBand(int lightColumnOffset, const SurfaceView& target, const 
 
     // 1. Faces of cliffs whose edge lies above the band, from as high as a face can reach.
     const BandLight light(lightMap, lightColumnOffset, band.width);
+    thread_local std::vector<uint16_t> rowColours;
+    if (rowColours.size() < static_cast<size_t>(j1)) rowColours.resize(static_cast<size_t>(j1));
+    uint16_t* const colours = rowColours.data();
     const int reach = -16 - std::max<int>(minHeight, -255);
     for (int ty = std::max(terrainY - reach, 0); ty < std::min(terrainY, height); ++ty) {
         const int16_t* hs = heights + static_cast<ptrdiff_t>(ty) * width + terrainX;
@@ -207,10 +227,11 @@ void CTerrain::DrawBand(int lightColumnOffset, const SurfaceView& target, const 
         const int16_t* below = ty + 1 < height ? hs + width : hs;
         const uint16_t* cs = colourMap + static_cast<ptrdiff_t>(ty) * width + terrainX;
         const uint8_t* lrow = light.Row(r);
+        LightRowColours(b, light, lrow, cs, j0, j1, colours);
         for (int j = j0; j < j1; ++j) {
             const int t = hs[j];
             if (t >= 0)
-                DrawRun(b, j, r, std::min(r, b.lift(t)), b.lift(below[j]), light.Level(lrow, j), cs[j]);
+                DrawRun(b, j, r, std::min(r, b.lift(t)), b.lift(below[j]), colours[j]);
             else if (t == -1)
                 DrawCliffFace(b, j, terrainX + j, ty, r, light.Level(lrow, j));
         }
@@ -225,12 +246,10 @@ void CTerrain::DrawBand(int lightColumnOffset, const SurfaceView& target, const 
         const int16_t* hs = heights + static_cast<ptrdiff_t>(ty) * width + terrainX;
         const int16_t* below = ty + 1 < height ? hs + width : hs;
         const uint16_t* cs = colourMap + static_cast<ptrdiff_t>(ty) * width + terrainX;
-        const uint8_t* lrow = light.Row(r);
+        LightRowColours(b, light, light.Row(r), cs, j0, j1, colours);
         for (int j = j0; j < j1; ++j) {
             const int t = hs[j];
-            if (t < 0) continue;
-            const int m = light.Level(lrow, j);
-            DrawRun(b, j, r, b.lift(t), b.lift(below[j]), m, cs[j]);
+            if (t >= 0) DrawRun(b, j, r, b.lift(t), b.lift(below[j]), colours[j]);
         }
     }
 }
