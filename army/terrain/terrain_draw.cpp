@@ -169,6 +169,22 @@ void LightRowColours(const BandContext& b, const BandLight& light, const uint8_t
         out[j] = b.light.table[light.Level(lrow, j)][cs[j] & 0x7fff];
 }
 
+// The first column from j on (before end) whose height is -1, the top of a cliff face; end when
+// there is none.
+int NextFaceTop(const int16_t* hs, int j, int end) {
+#if defined(__SSE2__)
+    const __m128i edge = _mm_set1_epi16(-1);
+    for (; j + 8 <= end; j += 8) {
+        const int mask = _mm_movemask_epi8(
+            _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(hs + j)), edge));
+        if (mask) return j + __builtin_ctz(static_cast<unsigned>(mask)) / 2;
+    }
+#endif
+    for (; j < end; ++j)
+        if (hs[j] == -1) return j;
+    return end;
+}
+
 // Whether any of the n heights at p reaches `need` (0 .. 32767).
 bool AnyHeightAtLeast(const int16_t* p, int n, int need) {
     int j = 0;
@@ -214,8 +230,8 @@ void CTerrain::DrawBand(int lightColumnOffset, const SurfaceView& target, const 
     for (int ty = std::max(terrainY - reach, 0); ty < std::min(terrainY, height); ++ty) {
         const int16_t* hs = heights + static_cast<ptrdiff_t>(ty) * width + terrainX;
         const uint8_t* lrow = light.Row(0);
-        for (int j = j0; j < j1; ++j)
-            if (hs[j] == -1) DrawCliffFace(b, j, terrainX + j, ty, ty - terrainY, light.Level(lrow, j));
+        for (int j = NextFaceTop(hs, j0, j1); j < j1; j = NextFaceTop(hs, j + 1, j1))
+            DrawCliffFace(b, j, terrainX + j, ty, ty - terrainY, light.Level(lrow, j));
     }
 
     // 2. The band's rows: faces, and ground runs lifted at most to the band's top.
