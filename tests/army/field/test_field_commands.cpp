@@ -319,13 +319,14 @@ TEST_F(FieldTickPlayerTest, AHeldKeyWalksTheControlledHero) {
     const CChr& hero = gameState.chrTable[1];
     const CChr& other = gameState.chrTable[2];
     const float startY = hero.y, otherY = other.y;
+    const uint32_t ticks = fieldTickCount;
     inputState.heldInput = kInDown;
     for (int i = 0; i < 20; ++i)
         ASSERT_EQ(FieldTick(), 0) << "tick " << i;
     EXPECT_GT(hero.y, startY + 16) << "the hero walked down at least a cell";
     EXPECT_FLOAT_EQ(hero.angle, kPi / 2);
     EXPECT_FLOAT_EQ(other.y, otherY) << "the other hero is not steered";
-    EXPECT_EQ(fieldTickCount % 1000, 20u % 1000);
+    EXPECT_EQ(fieldTickCount - ticks, 20u) << "one count a tick";
 
     // Control switched to hero 2 (Space): the same key now walks that one.
     inputState.heldInput = 0;
