@@ -2,7 +2,8 @@
 //
 // A whole battle frame against a plain copy of the 1,036,800-byte screen image in the same run:
 // the terrain bands with the two workers beside the main thread, the light stamps, two full
-// armies of sprites with their bars, the ambient layer on its own thread, and the HUD.
+// armies of sprites with their bars, the ambient layer on its own thread, and the HUD; and the
+// same frame drawn by one thread alone.
 //
 // Whole headless versus battles tick by tick: the field runs one tick a frame at 31 frames a
 // second, so 5,000 ticks a second is about 160 times real time. The program's last line gives
@@ -146,6 +147,9 @@ BENCHMARK(BM_ScreenCopy);
 
 void BM_BattleFrame(benchmark::State& state) {
     static Battle battle;
+    // A run before this one stopped the ambient layer with its thread: switch it back on.
+    fieldState.ambientKind = 0;
+    ambientSettings = AmbientSettings{20, -32, -32};
     terrain.StartWorkers();
     battleObject.fieldWorker.Start(EffectThreadProc);
     for (auto _ : state) {
@@ -161,6 +165,25 @@ void BM_BattleFrame(benchmark::State& state) {
     state.counters["motes"] = ambientLayer.particleCount;
 }
 BENCHMARK(BM_BattleFrame);
+
+// The same frame on one core: no band workers and no ambient thread, so every band and the
+// ambient update run on the calling thread (the whole work of a frame, whatever the machine's load).
+void BM_BattleFrameOneCore(benchmark::State& state) {
+    static Battle battle;
+    StopEffectThread();
+    terrain.StopWorkers();
+    // Stopping the thread switched the ambient layer off: back on, updated on this thread.
+    fieldState.ambientKind = 0;
+    ambientSettings = AmbientSettings{20, -32, -32};
+    for (auto _ : state) {
+        ++frameCounter;
+        HandFieldAmbientJob();
+        DrawFieldScreen(screenView, 1);
+        benchmark::ClobberMemory();
+    }
+    state.counters["motes"] = ambientLayer.particleCount;
+}
+BENCHMARK(BM_BattleFrameOneCore);
 
 double lastTicksPerSecond = 0.0;
 
@@ -199,7 +222,7 @@ BENCHMARK(BM_VersusTicks)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({{"BM_BattleFrame", "BM_ScreenCopy"}});
+    RatioReporter reporter({{"BM_BattleFrame", "BM_ScreenCopy"}, {"BM_BattleFrameOneCore", "BM_ScreenCopy"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf("field ticks per second = %.0f\n", lastTicksPerSecond);

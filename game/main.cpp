@@ -95,6 +95,10 @@ void InstallFieldScreenPieces() {
     if (!fieldSceneHooks.showMessage) fieldSceneHooks.showMessage = ShowMessage;
     if (!fieldSceneHooks.showMessagePage) fieldSceneHooks.showMessagePage = ShowMessagePage;
     if (!fieldSceneHooks.waitClickFrame) fieldSceneHooks.waitClickFrame = WaitClickFrame;
+    // The shrines' banners name the squad they served.
+    hud.formatSquadName = [](char* out, size_t cap, const CPlaNode* squad) {
+        FormatSquadName(out, cap, squad);
+    };
 }
 
 // Exit status of a game built with an engine hook left unset.

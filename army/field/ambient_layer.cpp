@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/render/render_tables.h"
 
 namespace {
@@ -258,7 +262,18 @@ void CAmbientLayer::DecayLight(int amount) {
     if (!lightMap.buffer.data) return;
     uint8_t* b = lightMap.buffer.data;
     const size_t n = static_cast<size_t>(lightMap.width) * lightMap.height;
-    for (size_t i = 0; i < n; ++i)
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen levels at a time by a saturating subtraction, which is the rule below for 0..255.
+    if (amount >= 0 && amount <= 255) {
+        const __m128i step = _mm_set1_epi8(static_cast<char>(amount));
+        for (; i + 16 <= n; i += 16) {
+            __m128i* p = reinterpret_cast<__m128i*>(b + i);
+            _mm_storeu_si128(p, _mm_subs_epu8(_mm_loadu_si128(p), step));
+        }
+    }
+#endif
+    for (; i < n; ++i)
         b[i] = b[i] > amount ? static_cast<uint8_t>(b[i] - amount) : 0;
 }
 

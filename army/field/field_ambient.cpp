@@ -12,7 +12,6 @@
 #include "army/terrain/terrain.h"
 #include "engine/app/input.h"
 #include "engine/app/runtime.h"
-#include "engine/platform/platform.h"
 
 CAmbientLayer ambientLayer;
 
@@ -195,7 +194,8 @@ void EffectThreadProc(CThreadSlot* slot) {
             UpdateFieldAmbient(jobInput);
             slot->ClearFlags(CThreadSlot::kJobPending);
         } else {
-            Sleep(1);
+            // A real-time wait: the platform's sleep would move a headless run's clock.
+            slot->WaitForFlags(CThreadSlot::kJobPending | CThreadSlot::kStopRequest, 1);
         }
     }
     slot->ClearFlags(CThreadSlot::kJobPending);
@@ -212,7 +212,7 @@ void HandFieldAmbientJob() {
         return;
     }
     jobInput = CurrentAmbientInput();
-    slot.SetFlags(CThreadSlot::kJobPending);
+    slot.SetFlagsAndWake(CThreadSlot::kJobPending);
 }
 
 void WaitFieldAmbientJob() {

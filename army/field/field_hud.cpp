@@ -33,7 +33,7 @@
 FieldHudHooks fieldHudHooks;
 
 const char* const* MissingFieldHudHooks(int* count) {
-    static const char* names[7];
+    static const char* names[8];
     int n = 0;
     const FieldHudHooks& h = fieldHudHooks;
     if (!h.drawPlatoonBadge) names[n++] = "fieldHudHooks.drawPlatoonBadge";
@@ -43,6 +43,7 @@ const char* const* MissingFieldHudHooks(int* count) {
     if (!h.drawCursorSmall) names[n++] = "fieldHudHooks.drawCursorSmall";
     if (!h.drawCursorLarge) names[n++] = "fieldHudHooks.drawCursorLarge";
     if (!h.drawGlowFrame) names[n++] = "fieldHudHooks.drawGlowFrame";
+    if (!h.formatSquadName) names[n++] = "fieldHudHooks.formatSquadName";
     *count = n;
     return names;
 }
@@ -302,11 +303,23 @@ CChr* FindHudPanelUnit() {
     return SquadMember(squad, row + 1);
 }
 
+namespace {
+
+// The two corner pieces that bracket a highlighted panel: the upper-left one at (x1, y1) at
+// opacity a1 and the lower-right one at (x2, y2) at opacity a2 (0..255).
+void DrawHighlightCorners(const SurfaceView& view, int x1, int y1, int a1, int x2, int y2, int a2) {
+    mainImage.DrawAlpha(view, FullClip(), x1, y1, kHighlightCornerUpperLeft, static_cast<float>(a1) / 255.0f);
+    mainImage.DrawAlpha(view, FullClip(), x2, y2, kHighlightCornerLowerRight,
+                        static_cast<float>(a2) / 255.0f);
+}
+
+} // namespace
+
 void DrawFieldButtonHighlight(const SurfaceView& view, int entry) {
     if (entry < 0 || entry >= kFieldHudButtonCount) return;
     const ButtonEntry& b = fieldHudButtons[entry];
     if (b.state == kButtonEnd) return;
-    const int x = b.x, y = b.y;
+    const int x = b.x, y = b.y, w = b.width, h = b.height;
     const int a = static_cast<int>(blinkPhases.phase[0]);
     const FieldHudHooks& hooks = fieldHudHooks;
     switch (entry) {
@@ -320,17 +333,22 @@ void DrawFieldButtonHighlight(const SurfaceView& view, int entry) {
         if (hooks.drawCursorLarge) hooks.drawCursorLarge(view, 1);
         break;
     case 4:
+        if (hooks.drawGlowFrame) hooks.drawGlowFrame(view, ClipRect{b.x, b.y, b.width, b.height});
+        DrawHighlightCorners(view, x - 5, y - 5, 170 - 3 * a, x + w - 7, y + h - 7, 170 - a);
+        break;
     case 20:
         if (hooks.drawGlowFrame) hooks.drawGlowFrame(view, ClipRect{b.x, b.y, b.width, b.height});
         break;
     case 5:
         mainImage.DrawAddBias(view, FullClip(), x - 1, y - 1, 60, 170 - 3 * a, 170 - 3 * a, 170 - a);
+        DrawHighlightCorners(view, x + w - 50, y - 5, 170 - 3 * a, x + w - 7, y + h - 7, 170 - a);
         break;
     case 6:
         mainImage.DrawAddBias(view, FullClip(), x + 3, y + 1, 21, 180 - 3 * a, 180 - 3 * a, 180 - a);
         break;
     case 19:
         mainImage.DrawAddBias(view, FullClip(), x, y - 2, 24, 170 - 3 * a, 170 - 3 * a, 170 - a);
+        DrawHighlightCorners(view, x - 3, y - 6, 170 - 3 * a, x + w - 9, y + h - 9, 170 - a);
         break;
     default:
         break;

@@ -6,6 +6,7 @@
 // Gauges paint the lost part of a bar the frame picture already shows, through the engine's
 // gauges, which hold the value to 0..max and draw nothing for a maximum below 1.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "army/game_state.h"
@@ -44,10 +45,16 @@ struct FieldHudHooks {
     void (*drawCursorSmall)(const SurfaceView& view, const ButtonEntry& entry) = nullptr;
     void (*drawCursorLarge)(const SurfaceView& view, int animate) = nullptr;
     void (*drawGlowFrame)(const SurfaceView& view, const ClipRect& rect) = nullptr;
+    // A squad's name as the army screens show it ("the reserve" for none).
+    void (*formatSquadName)(char* out, size_t cap, const CPlaNode* squad) = nullptr;
 };
 extern FieldHudHooks fieldHudHooks;
 // The names of the hooks above that are not set (the game checks them before it runs the field).
 const char* const* MissingFieldHudHooks(int* count);
+
+// `mainImage` frames of the corner pieces that bracket the highlighted HUD panels.
+constexpr int kHighlightCornerUpperLeft = 150;
+constexpr int kHighlightCornerLowerRight = 151;
 
 // ---- pieces, open for tests ----
 

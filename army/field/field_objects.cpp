@@ -6,6 +6,7 @@
 
 #include "army/field/combat.h"
 #include "army/field/field_ambient.h"
+#include "army/field/field_hud.h"
 #include "army/field/deployment.h"
 #include "army/field/effects.h"
 #include "army/field/enemy_squads.h"
@@ -78,6 +79,15 @@ float FloatDistance2(const FieldObject& o, float x, float y) {
 
 void Banner(int text, int sound) {
     if (fieldHooks.banner) fieldHooks.banner(RulesLangText(text), sound);
+}
+
+// A banner of language text `text` formatted with the squad's name.
+void SquadBanner(int text, int squad, int sound) {
+    char name[96] = "";
+    if (fieldHudHooks.formatSquadName) fieldHudHooks.formatSquadName(name, sizeof name, LiveNodeAt(squad));
+    char line[256];
+    FormatText(line, RulesLangText(text), {name});
+    if (fieldHooks.banner) fieldHooks.banner(line, sound);
 }
 
 void LogLine(const char* text) {
@@ -439,7 +449,7 @@ void HitFieldObject(CChr& unit, int slot) {
         PlaySoundSlot(101);
         PlaySoundSlot(24);
         HealSquad(squad, RandRange(3, level / 2 + 4), 1);
-        Banner(602, kBannerSound);
+        SquadBanner(602, squad, kBannerSound);
         break;
     case kObjectSpShrine: {
         PlaySoundSlot(101);
@@ -456,7 +466,7 @@ void HitFieldObject(CChr& unit, int slot) {
             m->actionDelay = std::max<uint8_t>(m->actionDelay, 1);
             ChrSpawnRecoveryEffect(*m);
         }
-        Banner(603, kBannerSound);
+        SquadBanner(603, squad, kBannerSound);
         break;
     }
     default:

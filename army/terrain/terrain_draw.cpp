@@ -4,7 +4,12 @@
 // Every column of a band is drawn from its own terrain column alone (the pixels above, below and
 // in it), so the picture does not depend on where the bands are cut.
 #include <algorithm>
+#include <cstdint>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "army/field/field_state.h"
 #include "army/terrain/terrain.h"
@@ -30,9 +35,30 @@ struct LightSet {
     }
 };
 
-// Integer division toward zero, as the lift of a height.
-inline int Lift(int h, int divisor) {
-    return h / divisor;
+// The lifts of heights by one divisor (integer division toward zero), looked up rather than
+// divided for every pixel; heights outside the table are divided.
+class LiftTable {
+  public:
+    static constexpr int kLowest = -1024;
+    static constexpr int kHighest = 1023;
+    void Prepare(int divisor) {
+        if (divisor == divisor_) return;
+        divisor_ = divisor;
+        for (int h = kLowest; h <= kHighest; ++h)
+            lifts_[h - kLowest] = static_cast<int16_t>(h / divisor);
+    }
+    int operator()(int h) const { return h >= kLowest && h <= kHighest ? lifts_[h - kLowest] : h / divisor_; }
+
+  private:
+    int divisor_ = 0;
+    int16_t lifts_[kHighest - kLowest + 1] = {};
+};
+
+// Each drawing thread keeps its own table, rebuilt only when the divisor changes.
+const LiftTable& LiftsFor(int divisor) {
+    thread_local LiftTable table;
+    table.Prepare(divisor);
+    return table;
 }
 
 // The light level of light-map column `column` on row `row`, both held inside the map; 0 for an
@@ -56,7 +82,11 @@ class BandLight {
         }
         for (int j = 0; j < columns; ++j)
             columns_[static_cast<size_t>(j)] = data_ ? std::clamp(columnOffset + j, 0, width_ - 1) : 0;
+        if (data_ && columnOffset >= 0 && columnOffset + columns <= width_) first_ = columnOffset;
     }
+    // The map column of band column 0 when every band column lies inside the map (no clamping
+    // needed), else -1.
+    int FirstColumn() const { return first_; }
     const uint8_t* Row(int r) const {
         if (!data_) return kDark;
         return data_ + static_cast<ptrdiff_t>(std::clamp(r, 0, height_ - 1)) * width_;
@@ -70,6 +100,7 @@ class BandLight {
     const uint8_t* data_ = nullptr;
     int width_ = 0;
     int height_ = 0;
+    int first_ = -1;
     std::vector<int> columns_;
 };
 
@@ -82,7 +113,7 @@ struct BandContext {
     int terrainY;     // terrain row of band row 0
     const uint16_t* cliff;
     LightSet light;
-    int divisor;
+    const LiftTable& lift;
 };
 
 // A cliff face starting at the hole pixel (tx, ty) shown at band row r0: one entry lower per
@@ -106,16 +137,67 @@ void DrawCliffFace(const BandContext& b, int j, int tx, int ty, int r0, int m) {
     }
 }
 
-// The run of a ground pixel at band row r lifted by `lift`, down to the row above where the
-// pixel below lands, cut to the band.
+// The rows of the run of a ground pixel at band row r lifted by `lift`, down to the row above
+// where the pixel below lands, cut to the band: false when nothing of it shows.
+inline bool RunRows(const BandContext& b, int r, int lift, int below, int* from, int* to) {
+    if (lift < below) return false;
+    *from = std::max(r - lift, 0);
+    *to = std::min(r - below, b.rows - 1);
+    return *from <= *to;
+}
+
+// The run of the ground pixel of column j in `colour`.
 inline void DrawRun(const BandContext& b, int j, int r, int lift, int below, uint16_t colour) {
-    if (lift < below) return;
-    const int from = std::max(r - lift, 0);
-    const int to = std::min(r - below, b.rows - 1);
-    if (from > to) return;
+    int from, to;
+    if (!RunRows(b, r, lift, below, &from, &to)) return;
     uint16_t* p = b.pixels + static_cast<ptrdiff_t>(from) * b.stride + j;
     for (int row = from; row <= to; ++row, p += b.stride)
         *p = colour;
+}
+
+// The lit colours of one terrain row's columns j0 .. j1 - 1, looked up in one tight pass before
+// the runs are drawn, so the table reads (the frame's costliest memory traffic) overlap.
+void LightRowColours(const BandContext& b, const BandLight& light, const uint8_t* lrow, const uint16_t* cs,
+                     int j0, int j1, uint16_t* out) {
+    if (light.FirstColumn() >= 0) {
+        const uint8_t* levels = lrow + light.FirstColumn();
+        for (int j = j0; j < j1; ++j)
+            out[j] = b.light.table[std::min<int>(levels[j], kLightLevels - 1)][cs[j] & 0x7fff];
+        return;
+    }
+    for (int j = j0; j < j1; ++j)
+        out[j] = b.light.table[light.Level(lrow, j)][cs[j] & 0x7fff];
+}
+
+// The first column from j on (before end) whose height is -1, the top of a cliff face; end when
+// there is none.
+int NextFaceTop(const int16_t* hs, int j, int end) {
+#if defined(__SSE2__)
+    const __m128i edge = _mm_set1_epi16(-1);
+    for (; j + 8 <= end; j += 8) {
+        const int mask = _mm_movemask_epi8(
+            _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(hs + j)), edge));
+        if (mask) return j + __builtin_ctz(static_cast<unsigned>(mask)) / 2;
+    }
+#endif
+    for (; j < end; ++j)
+        if (hs[j] == -1) return j;
+    return end;
+}
+
+// Whether any of the n heights at p reaches `need` (0 .. 32767).
+bool AnyHeightAtLeast(const int16_t* p, int n, int need) {
+    int j = 0;
+#if defined(__SSE2__)
+    const __m128i below = _mm_set1_epi16(static_cast<int16_t>(need - 1));
+    for (; j + 8 <= n; j += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j));
+        if (_mm_movemask_epi8(_mm_cmpgt_epi16(v, below))) return true;
+    }
+#endif
+    for (; j < n; ++j)
+        if (p[j] >= need) return true;
+    return false;
 }
 
 } // namespace
@@ -132,7 +214,7 @@ void CTerrain::DrawBand(int lightColumnOffset, const SurfaceView& target, const 
                   terrainY,
                   palette.cliffColours,
                   LightSet(palette),
-                  divisor};
+                  LiftsFor(divisor)};
     const int H = band.height;
     // Only the columns over the terrain are drawn.
     const int j0 = std::max(0, -terrainX);
@@ -141,12 +223,15 @@ void CTerrain::DrawBand(int lightColumnOffset, const SurfaceView& target, const 
 
     // 1. Faces of cliffs whose edge lies above the band, from as high as a face can reach.
     const BandLight light(lightMap, lightColumnOffset, band.width);
+    thread_local std::vector<uint16_t> rowColours;
+    if (rowColours.size() < static_cast<size_t>(j1)) rowColours.resize(static_cast<size_t>(j1));
+    uint16_t* const colours = rowColours.data();
     const int reach = -16 - std::max<int>(minHeight, -255);
     for (int ty = std::max(terrainY - reach, 0); ty < std::min(terrainY, height); ++ty) {
         const int16_t* hs = heights + static_cast<ptrdiff_t>(ty) * width + terrainX;
         const uint8_t* lrow = light.Row(0);
-        for (int j = j0; j < j1; ++j)
-            if (hs[j] == -1) DrawCliffFace(b, j, terrainX + j, ty, ty - terrainY, light.Level(lrow, j));
+        for (int j = NextFaceTop(hs, j0, j1); j < j1; j = NextFaceTop(hs, j + 1, j1))
+            DrawCliffFace(b, j, terrainX + j, ty, ty - terrainY, light.Level(lrow, j));
     }
 
     // 2. The band's rows: faces, and ground runs lifted at most to the band's top.
@@ -158,14 +243,13 @@ void CTerrain::DrawBand(int lightColumnOffset, const SurfaceView& target, const 
         const int16_t* below = ty + 1 < height ? hs + width : hs;
         const uint16_t* cs = colourMap + static_cast<ptrdiff_t>(ty) * width + terrainX;
         const uint8_t* lrow = light.Row(r);
+        LightRowColours(b, light, lrow, cs, j0, j1, colours);
         for (int j = j0; j < j1; ++j) {
             const int t = hs[j];
-            const int m = light.Level(lrow, j);
             if (t >= 0)
-                DrawRun(b, j, r, std::min(r, Lift(t, divisor)), Lift(below[j], divisor),
-                        b.light.table[m][cs[j] & 0x7fff]);
+                DrawRun(b, j, r, std::min(r, b.lift(t)), b.lift(below[j]), colours[j]);
             else if (t == -1)
-                DrawCliffFace(b, j, terrainX + j, ty, r, m);
+                DrawCliffFace(b, j, terrainX + j, ty, r, light.Level(lrow, j));
         }
     }
 
@@ -178,12 +262,10 @@ void CTerrain::DrawBand(int lightColumnOffset, const SurfaceView& target, const 
         const int16_t* hs = heights + static_cast<ptrdiff_t>(ty) * width + terrainX;
         const int16_t* below = ty + 1 < height ? hs + width : hs;
         const uint16_t* cs = colourMap + static_cast<ptrdiff_t>(ty) * width + terrainX;
-        const uint8_t* lrow = light.Row(r);
+        LightRowColours(b, light, light.Row(r), cs, j0, j1, colours);
         for (int j = j0; j < j1; ++j) {
             const int t = hs[j];
-            if (t < 0) continue;
-            const int m = light.Level(lrow, j);
-            DrawRun(b, j, r, Lift(t, divisor), Lift(below[j], divisor), b.light.table[m][cs[j] & 0x7fff]);
+            if (t >= 0) DrawRun(b, j, r, b.lift(t), b.lift(below[j]), colours[j]);
         }
     }
 }
@@ -202,28 +284,39 @@ void DrawTerrainInFront(const SurfaceView& target, const SurfaceView& box, const
     if (!t.heights || !t.colourMap || !target.pixels || divisor <= 0) return;
     if (threshold > 256 / divisor - 8 || box.y - clip.y < threshold) return;
     const LightSet light(t.jobPalette);
+    const LiftTable& lift = LiftsFor(divisor);
     const int top = clip.y, bottom = clip.y + clip.height - 1;
     const int c0 = std::max({0, clip.x - box.x, -terrainX});
     const int c1 = std::min({columns, clip.x + clip.width - box.x, t.width - terrainX});
+    if (c0 >= c1) return;
     for (int i = 0; i < rows; ++i) {
         const int ty = terrainY + i;
         if (ty < 0) continue;
         if (ty >= t.height) break;
+        // Ground lifted by k = h / divisor stands in front when k - i >= threshold, that is when
+        // h reaches `need`; a row with no such height is passed over without dividing.
+        const int lowest = threshold + i;
+        const int need = lowest > 0 ? lowest * divisor : 0;
+        if (need > INT16_MAX) break; // deeper rows need more still
         const int16_t* hs = t.heights + static_cast<ptrdiff_t>(ty) * t.width + terrainX;
+        if (!AnyHeightAtLeast(hs + c0, c1 - c0, need)) continue;
         const int16_t* below = ty + 1 < t.height ? hs + t.width : hs;
         const uint16_t* cs = t.colourMap + static_cast<ptrdiff_t>(ty) * t.width + terrainX;
         for (int j = c0; j < c1; ++j) {
             const int h = hs[j];
-            if (h < 0) continue;
-            int k = h / divisor;
-            if (k - i < threshold) continue;
-            const int stop = std::max(1, below[j] / divisor - 1);
+            if (h < need) continue;
+            const int k = lift(h);
+            const int stop = std::max(1, lift(below[j]) - 1);
+            if (k <= stop) continue;
+            // Rows box top + i - k down, one for each lift above `stop`, kept inside the clip.
+            const int first = box.y + i - k;
+            const int from = std::max(first, top), to = std::min(first + (k - stop) - 1, bottom);
+            if (from > to) continue;
             const int m = LightAt(t.lightMap, terrainX + j - fieldCamera.x, ty - fieldCamera.y);
             const uint16_t colour = light.table[m][cs[j] & 0x7fff];
-            const int sx = box.x + j;
-            for (int row = box.y + i - k; k > stop; ++row, --k)
-                if (row >= top && row <= bottom)
-                    target.pixels[static_cast<ptrdiff_t>(row) * target.width + sx] = colour;
+            uint16_t* p = target.pixels + static_cast<ptrdiff_t>(from) * target.width + box.x + j;
+            for (int row = from; row <= to; ++row, p += target.width)
+                *p = colour;
         }
     }
 }

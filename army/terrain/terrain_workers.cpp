@@ -6,7 +6,6 @@
 // the band's pixels. The fields both workers read (camera, palette) are written only once both
 // job bits are clear.
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -62,7 +61,7 @@ void TerrainWorkerProc(CThreadSlot* slot) {
             }
             slot->ClearFlags(CThreadSlot::kJobPending);
         } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            slot->WaitForFlags(CThreadSlot::kJobPending | CThreadSlot::kStopRequest, 1);
         }
     }
     // A job still pending stays marked, so the main thread sees it was not done and draws the band.
@@ -136,7 +135,7 @@ void CTerrain::StartBandJobs(const SurfaceView& target, int cameraX, int cameraY
         if (bandOwnedByMain[i]) continue;
         workerTargets[i] = target;
         jobKind[i] = kJobDrawBand;
-        workers[i].SetFlags(CThreadSlot::kJobPending);
+        workers[i].SetFlagsAndWake(CThreadSlot::kJobPending);
     }
 }
 
@@ -179,7 +178,7 @@ int CTerrain::StartHudCopyJob(int i, const SurfaceView& target) {
     WaitForWorker(i);
     workerTargets[i] = target;
     jobKind[i] = kJobCopyHud;
-    workers[i].SetFlags(CThreadSlot::kJobPending);
+    workers[i].SetFlagsAndWake(CThreadSlot::kJobPending);
     return 0;
 }
 

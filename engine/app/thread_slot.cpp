@@ -1,5 +1,6 @@
 #include "engine/app/thread_slot.h"
 
+#include <chrono>
 #include <system_error>
 
 namespace {
@@ -19,8 +20,24 @@ void CThreadSlot::WaitUntilIdle() {
         std::this_thread::yield();
 }
 
+void CThreadSlot::SetFlagsAndWake(uint32_t bits) {
+    {
+        // Set under the lock: a worker between its check and its wait cannot miss the change.
+        std::lock_guard<std::mutex> lock(wakeMutex_);
+        SetFlags(bits);
+    }
+    wake_.notify_all();
+}
+
+uint32_t CThreadSlot::WaitForFlags(uint32_t bits, int maxWaitMs) {
+    std::unique_lock<std::mutex> lock(wakeMutex_);
+    wake_.wait_for(lock, std::chrono::milliseconds(maxWaitMs > 0 ? maxWaitMs : 0),
+                   [&] { return (flags.load(std::memory_order_acquire) & bits) != 0; });
+    return flags.load(std::memory_order_acquire);
+}
+
 void CThreadSlot::RequestStop() {
-    SetFlags(kStopRequest);
+    SetFlagsAndWake(kStopRequest);
     WaitUntilIdle();
 }
 

@@ -6,7 +6,9 @@
 // neither can undo the other's change.
 #pragma once
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 
 class CThreadSlot {
@@ -36,6 +38,12 @@ class CThreadSlot {
     bool HasThread() const { return thread_.joinable(); }
     void SetFlags(uint32_t bits) { flags.fetch_or(bits, std::memory_order_release); }
     void ClearFlags(uint32_t bits) { flags.fetch_and(~bits, std::memory_order_release); }
+    // Owner side: sets bits and wakes the worker when it waits in WaitForFlags, so a job handed
+    // over is taken at once rather than after the worker's next nap.
+    void SetFlagsAndWake(uint32_t bits);
+    // Worker side: the flag word once any of `bits` is set, or after maxWaitMs of real time. It
+    // never sleeps on the platform's clock, which a headless run moves only by its own sleeps.
+    uint32_t WaitForFlags(uint32_t bits, int maxWaitMs);
     // Worker side: the last act of a worker. Start's wrapper also does it when the procedure
     // returns, so a worker that forgets cannot hang its owner.
     void Finish() { ClearFlags(kRunning); }
@@ -52,4 +60,6 @@ class CThreadSlot {
   private:
     void WaitUntilIdle();
     std::thread thread_;
+    std::mutex wakeMutex_;
+    std::condition_variable wake_;
 };

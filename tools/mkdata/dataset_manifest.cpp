@@ -115,9 +115,10 @@ std::vector<ManifestEntry> MakeManifest() {
     add(kData, "DATA\\op2.vh", EntryKind::VhBackdrop, 1, 960, 540, 14, 0, "new-game intro backdrop");
     add(kData, "DATA\\title.v12", EntryKind::V12Boxes, 4, 640, 360, 12, 0,
         "prologue image (0 Japanese, 1 other) and intro image (2, 3)");
-    add(kData, "DATA\\main.v12", EntryKind::V12Boxes, 150, 48, 32, 1, 0,
+    add(kData, "DATA\\main.v12", EntryKind::V12Boxes, 152, 48, 32, 1, 0,
         "main sprites: title prompt 13, cursors 16-20 and 36, tab icons 53, seal mark 56; army screens' "
-        "badges 37-51, marks 84-92, icons, stars and row pictures; job icons 62 + type up to 148");
+        "badges 37-51, marks 84-92, icons, stars and row pictures; job icons 62 + type up to 148; "
+        "the battle HUD highlight's corner pieces 150 (upper left) and 151 (lower right)");
     add(kData, "DATA\\sys_eff.v12", EntryKind::V12Boxes, 64, 64, 64, 3, 0, "system effects of the cursors");
 
     // The battle field: its panels and sprites, the stage floors and the monster sheets.
@@ -205,14 +206,14 @@ const std::vector<LangTextRow>& LangTextRows() {
          ""},
         {600, "A guardian awakes from the box!",
          "\x94\xa0\x82\xcc\x8e\xe7\x8c\xec\x8e\xd2\x82\xaa\x96\xda\x8ao\x82\xdf\x82\xbd\x81I", ""},
-        {602, "The shrine heals the squad.",
-         "\xe2K\x82\xcc\x97\xcd\x82\xc5\x95\x94\x91\xe0\x82\xaa\x89\xf1\x95\x9c\x82\xb5\x82\xbd\x81"
+        {602, "The shrine heals %s.",
+         "\xe2K\x82\xcc\x97\xcd\x82\xc5%s\x82\xaa\x89\xf1\x95\x9c\x82\xb5\x82\xbd\x81"
          "B",
-         ""},
-        {603, "The shrine restores the squad's SP.",
-         "\xe2K\x82\xcc\x97\xcd\x82\xc5\x95\x94\x91\xe0\x82\xccSP\x82\xaa\x89\xf1\x95\x9c\x82\xb5\x82\xbd\x81"
+         "s"},
+        {603, "The shrine restores the SP of %s.",
+         "\xe2K\x82\xcc\x97\xcd\x82\xc5%s\x82\xccSP\x82\xaa\x89\xf1\x95\x9c\x82\xb5\x82\xbd\x81"
          "B",
-         ""},
+         "s"},
         {612, "%s split in two!", "%s\x82\xaa\x95\xaa\x97\xf4\x82\xb5\x82\xbd\x81I", "s"},
         {619, "Leave the field", "\x90\xed\x8f\xea\x82\xa9\x82\xe7\x93P\x91\xde\x82\xb7\x82\xe9", ""},
         {620, "Help", "\x83w\x83\x8b\x83v", ""},

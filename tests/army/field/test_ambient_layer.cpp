@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "army/field/ambient_layer.h"
@@ -9,6 +12,7 @@
 #include "army/field/field_ambient.h"
 #include "army/field/field_state.h"
 #include "engine/app/runtime.h"
+#include "engine/platform/headless.h"
 #include "engine/render/render_tables.h"
 
 namespace {
@@ -117,6 +121,24 @@ TEST_F(FieldLayer, LightThresholds) {
     layer.AccumulateLight();
     EXPECT_EQ(layer.LightAt(100, 100), 60);
     EXPECT_EQ(layer.LightAt(101, 100), 60);
+}
+
+// Decay lowers every level by the amount, never below 0, wherever the level lies in the map
+// (odd sizes leave a tail after whole groups of levels).
+TEST_F(FieldLayer, LightDecaysToZero) {
+    struct Case {
+        int width, height, amount;
+    } cases[] = {{636, 456, 3}, {37, 17, 3}, {17, 16, 200}, {16, 16, 0}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(layer.Resize(c.width, c.height), 0);
+        std::vector<uint8_t> before(static_cast<size_t>(c.width) * c.height);
+        for (size_t i = 0; i < before.size(); ++i)
+            layer.lightMap.buffer.data[i] = before[i] = static_cast<uint8_t>((i * 37) % 256);
+        layer.DecayLight(c.amount);
+        for (size_t i = 0; i < before.size(); ++i)
+            ASSERT_EQ(layer.lightMap.buffer.data[i], std::max(before[i] - c.amount, 0))
+                << c.width << "x" << c.height << " amount " << c.amount << " at " << i;
+    }
 }
 
 // Motes at the far corner light nothing beyond the map (the sanitizer sees any stray write).
@@ -291,6 +313,18 @@ TEST(FieldAmbient, ThreadTakesOneUpdatePerJob) {
     UpdateFieldAmbient();
     EXPECT_EQ(ambientLayer.particleCount, count);
     ambientLayer.lightMap.Release();
+}
+
+// The thread idles in real time: a headless run's clock moves only by the game's own sleeps, so
+// a worker waiting for jobs must leave it alone (or scripted runs would race ahead).
+TEST(FieldAmbient, IdleThreadLeavesTheHeadlessClockAlone) {
+    HeadlessReset();
+    const int64_t before = HeadlessClockUs();
+    ASSERT_EQ(battleObject.fieldWorker.Start(EffectThreadProc), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const int64_t after = HeadlessClockUs();
+    StopEffectThread();
+    EXPECT_EQ(after, before);
 }
 
 } // namespace

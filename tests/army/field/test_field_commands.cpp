@@ -7,6 +7,7 @@
 #include "army/field/effects.h"
 #include "army/field/field_objects.h"
 #include "army/field/field_state.h"
+#include "army/field/field_tick.h"
 #include "army/field/hero_control.h"
 #include "army/field/unit_movement.h"
 #include "army/field_hooks.h"
@@ -288,6 +289,132 @@ TEST_F(FieldCommandsTest, BlockedHeroSlidesAlongAWall) {
     hero.x = hero.y = 20 * 16 + 8;
     EXPECT_EQ(SlideAlongWall(hero, 0.0f), 0);
     EXPECT_EQ(hero.routeLeft, 0);
+}
+
+// The whole tick with the player at the controls: a held key walks the hero and a click on a HUD
+// entry runs that entry's command, while enemies are left so no area end runs.
+class FieldTickPlayerTest : public FieldCommandsTest {
+  protected:
+    void SetUp() override {
+        FieldCommandsTest::SetUp();
+        ComputeAllWallEdges();
+        sideForce[0] = sideForce[1] = 100;
+        fieldState.flags |= kFieldRebuildOrder;
+        SetupFieldHudButtons();
+    }
+    // One tick with the pointer at the centre of HUD entry `entry`, the left button held or not.
+    int TickOnEntry(int entry, bool held) {
+        const ButtonEntry& e = fieldHudButtons[entry];
+        inputState.pointerX = e.x + e.width / 2;
+        inputState.pointerY = e.y + e.height / 2;
+        inputState.dragStartX = inputState.pointerX;
+        inputState.dragStartY = inputState.pointerY;
+        inputState.heldInput = held ? kInClick : 0u;
+        inputState.pressedInput = 0;
+        return FieldTick();
+    }
+};
+
+TEST_F(FieldTickPlayerTest, AHeldKeyWalksTheControlledHero) {
+    const CChr& hero = gameState.chrTable[1];
+    const CChr& other = gameState.chrTable[2];
+    const float startY = hero.y, otherY = other.y;
+    const uint32_t ticks = fieldTickCount;
+    inputState.heldInput = kInDown;
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(FieldTick(), 0) << "tick " << i;
+    EXPECT_GT(hero.y, startY + 16) << "the hero walked down at least a cell";
+    EXPECT_FLOAT_EQ(hero.angle, kPi / 2);
+    EXPECT_FLOAT_EQ(other.y, otherY) << "the other hero is not steered";
+    EXPECT_EQ(fieldTickCount - ticks, 20u) << "one count a tick";
+
+    // Control switched to hero 2 (Space): the same key now walks that one.
+    inputState.heldInput = 0;
+    inputState.pressedInput = kInSpace;
+    EXPECT_EQ(FieldTick(), 2) << "the switch ends this frame's ticks";
+    ASSERT_EQ(gameState.fieldControl & 1, 1u);
+    inputState.pressedInput = 0;
+    const float stoppedY = hero.y;
+    inputState.heldInput = kInDown;
+    for (int i = 0; i < 20; ++i)
+        FieldTick();
+    EXPECT_GT(other.y, otherY + 16);
+    EXPECT_NEAR(hero.y, stoppedY, 4.0f) << "hero 1 was stopped when control left it";
+}
+
+TEST_F(FieldTickPlayerTest, AClickOnAHudEntryRunsItsCommand) {
+    struct Case {
+        const char* what;
+        int entry;
+        int expected; // the tick's result on release
+    } cases[] = {
+        {"hero 1's squad order", kCommandHero1Order, 0},
+        {"hero 2's squad order", kCommandHero2Order, 0},
+        {"automatic control", kCommandAutoControl, 0},
+        {"switch hero", kCommandSwitchHero, 2},
+    };
+    for (const Case& c : cases) {
+        const uint32_t control = gameState.fieldControl;
+        const uint32_t order1 = NodeAt(squads[0])->order, order2 = NodeAt(squads[1])->order;
+        EXPECT_EQ(TickOnEntry(c.entry, true), 0) << c.what << ": a press alone does nothing";
+        EXPECT_EQ(gameState.fieldControl, control) << c.what;
+        EXPECT_EQ(TickOnEntry(c.entry, false), c.expected) << c.what;
+        EXPECT_EQ(sceneCommand, c.expected == 0 ? -1 : c.entry) << c.what;
+        switch (c.entry) {
+        case kCommandHero1Order:
+            EXPECT_NE(NodeAt(squads[0])->order, order1) << c.what;
+            EXPECT_EQ(NodeAt(squads[1])->order, order2) << c.what;
+            break;
+        case kCommandHero2Order:
+            EXPECT_NE(NodeAt(squads[1])->order, order2) << c.what;
+            EXPECT_EQ(NodeAt(squads[0])->order, order1) << c.what;
+            break;
+        case kCommandAutoControl:
+            EXPECT_EQ(gameState.fieldControl, control ^ 2u) << c.what;
+            break;
+        default:
+            EXPECT_EQ(gameState.fieldControl, control ^ 1u) << c.what;
+            break;
+        }
+        EXPECT_EQ(TickOnEntry(c.entry, false), 0) << c.what << ": the click is taken once";
+        SetupFieldHudButtons();
+    }
+
+    // A disabled entry (go on, before the results were shown) takes no click.
+    const uint8_t area = gameState.areaNumber;
+    TickOnEntry(kCommandGoOn, true);
+    EXPECT_EQ(TickOnEntry(kCommandGoOn, false), 0);
+    EXPECT_EQ(gameState.areaNumber, area);
+}
+
+TEST_F(FieldTickPlayerTest, AKeyCommandWinsOverTheHud) {
+    // The pointer lies on hero 2's order entry, pressed and released, while S is pressed: the key's
+    // command is the one taken.
+    const uint32_t order2 = NodeAt(squads[1])->order;
+    const uint32_t order1 = NodeAt(squads[0])->order;
+    TickOnEntry(kCommandHero2Order, true);
+    const ButtonEntry& e = fieldHudButtons[kCommandHero2Order];
+    inputState.pointerX = e.x + 4;
+    inputState.pointerY = e.y + 4;
+    inputState.heldInput = 0;
+    inputState.pressedInput = kInS;
+    EXPECT_EQ(FieldTick(), 0);
+    EXPECT_NE(NodeAt(squads[0])->order, order1);
+    EXPECT_EQ(NodeAt(squads[1])->order, order2);
+}
+
+TEST_F(FieldTickPlayerTest, AHeroWalkingUpToABoxStrikesItOnceItStands) {
+    CChr& hero = gameState.chrTable[1]; // on cell (20, 20)
+    const int box = PlaceFieldObject(kObjectItemBox, 7, 20, 17);
+    ASSERT_GE(box, 1);
+    inputState.heldInput = kInUp;
+    for (int i = 0; i < 12; ++i)
+        ASSERT_EQ(FieldTick(), 0);
+    EXPECT_EQ(hero.objectTarget, 0) << "no blow while walking";
+    inputState.heldInput = 0;
+    for (int i = 0; i < 4 && hero.objectTarget == 0; ++i)
+        ASSERT_EQ(FieldTick(), 0);
+    EXPECT_EQ(hero.objectTarget, box) << "the tick hands the hero's contact to the objects";
 }
 
 } // namespace

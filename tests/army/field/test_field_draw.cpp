@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "army/field/ambient_layer.h"
@@ -318,7 +319,7 @@ TEST(FieldHud, ButtonHighlightUsesTheEntryAndTheHooks) {
     const FieldHudHooks saved = fieldHudHooks;
     fieldHudHooks = FieldHudHooks{};
     MissingFieldHudHooks(&missing);
-    EXPECT_EQ(missing, 7);
+    EXPECT_EQ(missing, 8);
     fieldHudHooks.drawCursorSmall = [](const SurfaceView&, const ButtonEntry& e) {
         cursorCalls += e.x == 40;
     };
@@ -344,6 +345,72 @@ TEST(FieldHud, ButtonHighlightUsesTheEntryAndTheHooks) {
         ASSERT_EQ(p, 0);
     fieldHudHooks = saved;
     fieldHudButtons[0] = fieldHudButtons[4] = fieldHudButtons[9] = ButtonEntry{};
+}
+
+// The corner pieces bracket the highlighted panel: the upper-left piece just outside its top-left
+// corner, the lower-right one over its bottom-right corner, the upper one fading further with the
+// blink phase.
+TEST(FieldHud, HighlightCornersBracketThePanel) {
+    // A main sheet whose corner frames are solid 12 x 12 squares of one colour; every other frame
+    // is a transparent pixel.
+    V12Sheet sheet;
+    V12Palette pal{};
+    pal[3] = pal[4] = pal[5] = 248;
+    sheet.palettes.push_back(pal);
+    for (int f = 0; f <= kHighlightCornerLowerRight; ++f) {
+        V12Frame fr;
+        const bool corner = f == kHighlightCornerUpperLeft || f == kHighlightCornerLowerRight;
+        fr.width = fr.height = corner ? 12 : 1;
+        fr.pixels.assign(static_cast<size_t>(fr.width) * fr.height, corner ? 1 : -1);
+        sheet.frames.push_back(std::move(fr));
+    }
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(EncodeV12(sheet, bytes));
+    ASSERT_EQ(mainImage.LoadFromMemory(bytes.data(), bytes.size()), 0);
+    const FieldHudHooks saved = fieldHudHooks;
+    fieldHudHooks = FieldHudHooks{};
+    const ButtonEntry savedEntries[3] = {fieldHudButtons[4], fieldHudButtons[5], fieldHudButtons[19]};
+    struct Case {
+        int entry;
+        int x, y, w, h;
+        int upperX, upperY, lowerX, lowerY;
+    } cases[] = {
+        {4, 246, 32, 421, 53, 241, 27, 660, 78},
+        {5, 679, 66, 232, 24, 861, 61, 904, 83},
+        {19, 385, 91, 190, 32, 382, 85, 566, 114},
+    };
+    std::vector<uint16_t> px(960 * 540);
+    const SurfaceView view{px.data(), 0, 0, 960, 540, 1920};
+    auto at = [&](int x, int y) { return px[static_cast<size_t>(y) * 960 + x]; };
+    for (const Case& c : cases) {
+        fieldHudButtons[c.entry] = ButtonEntry{kButtonNormal, c.x, c.y, c.w, c.h};
+        for (const int phase : {0, 31}) {
+            std::fill(px.begin(), px.end(), 0);
+            blinkPhases.phase[0] = static_cast<float>(phase);
+            DrawFieldButtonHighlight(view, c.entry);
+            int drawn = 0;
+            for (uint16_t p : px)
+                drawn += p != 0;
+            EXPECT_EQ(drawn, 2 * 144) << "entry " << c.entry;
+            for (const auto& [x, y] : {std::pair{c.upperX, c.upperY}, std::pair{c.lowerX, c.lowerY}}) {
+                EXPECT_NE(at(x, y), 0) << "entry " << c.entry << " piece at " << x << ", " << y;
+                EXPECT_NE(at(x + 11, y + 11), 0) << "entry " << c.entry;
+                EXPECT_EQ(at(x - 1, y), 0) << "entry " << c.entry;
+                EXPECT_EQ(at(x, y - 1), 0) << "entry " << c.entry;
+            }
+            const int upper = at(c.upperX, c.upperY) & 31, lower = at(c.lowerX, c.lowerY) & 31;
+            if (phase == 0)
+                EXPECT_EQ(upper, lower) << "entry " << c.entry << ": both at 170";
+            else
+                EXPECT_LT(upper, lower) << "entry " << c.entry << ": 77 above, 139 below";
+        }
+    }
+    blinkPhases.phase[0] = 0;
+    fieldHudButtons[4] = savedEntries[0];
+    fieldHudButtons[5] = savedEntries[1];
+    fieldHudButtons[19] = savedEntries[2];
+    fieldHudHooks = saved;
+    mainImage.Free();
 }
 
 TEST(FieldHud, PanelRowUnderThePointer) {

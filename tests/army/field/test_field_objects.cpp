@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "army/field/area_setup.h"
 #include "army/field/combat.h"
 #include "army/field/effects.h"
+#include "army/field/field_hud.h"
 #include "army/field/field_state.h"
 #include "army/field_hooks.h"
 #include "army/formation.h"
@@ -40,7 +42,9 @@ class FieldObjectsTest : public ::testing::Test {
         fieldHooks.logLine = [](const char* text) { lines.emplace_back(text); };
         fieldHooks.langText = [](int n) -> const char* {
             static std::string text;
-            text = n == 612 ? "split %s" : "T" + std::to_string(n);
+            text = n == 612               ? "split %s"
+                   : n == 602 || n == 603 ? "T" + std::to_string(n) + " %s"
+                                          : "T" + std::to_string(n);
             return text.c_str();
         };
         InitFieldMapSize();
@@ -370,6 +374,43 @@ TEST_F(FieldObjectsTest, StageNames) {
     versusState.flags = kVersusBattle;
     FormatStageName(out, sizeof out, 3);
     EXPECT_EQ(std::string(out), AreaName(2));
+}
+
+TEST_F(FieldObjectsTest, ShrineBannersNameTheHerosSquad) {
+    ASSERT_GT(ResetFormation(), 0);
+    sideRoots[0] = 1;
+    sideRoots[1] = 2;
+    const int parent = GetPlayerSquadParent();
+    ASSERT_NE(parent, 0);
+    const int squad = NodeAt(parent)->children[1];
+    CChr& hero = Hero(1, 168, 190);
+    ASSERT_GE(AttachUnitToNode(squad, &hero), 0);
+    fieldHudHooks.formatSquadName = [](char* out, size_t cap, const CPlaNode* node) {
+        std::snprintf(out, cap, "squad %d", node ? static_cast<int>(node->index) : -1);
+    };
+    const std::string expected = "squad " + std::to_string(squad);
+    struct Case {
+        int type;
+        const char* banner;
+    } cases[] = {{kObjectHealShrine, "T602 "}, {kObjectSpShrine, "T603 "}};
+    for (const Case& c : cases) {
+        banners.clear();
+        const int s = PlaceFieldObject(c.type, 0, 10, 10);
+        ASSERT_GE(s, 1);
+        fieldObjects[s].strength = 1;
+        HitFieldObject(hero, s);
+        EXPECT_EQ(fieldObjects[s].type, 0) << c.banner << "broken";
+        ASSERT_EQ(banners.size(), 1u) << c.banner;
+        EXPECT_EQ(banners[0], c.banner + expected);
+    }
+    // Without the screens' name the banner still shows, with an empty name.
+    fieldHudHooks.formatSquadName = nullptr;
+    banners.clear();
+    const int s = PlaceFieldObject(kObjectHealShrine, 0, 12, 12);
+    fieldObjects[s].strength = 1;
+    HitFieldObject(hero, s);
+    ASSERT_EQ(banners.size(), 1u);
+    EXPECT_EQ(banners[0], "T602 ");
 }
 
 } // namespace
