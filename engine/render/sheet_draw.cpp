@@ -1,12 +1,15 @@
 // Frame drawing for the image sheets. The frame is clipped once, the shared row walk of
 // sheet_rows.h clips once per run, and each visible piece of a run goes to a run writer
-// templated on the pixel operation, so no pixel pays for a clip test or a call.
+// templated on the pixel operation, so no pixel pays for a clip test or a call; the blends
+// hand each piece to the row kernels of pixel_rows.h.
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 
 #include "engine/render/image_sheet.h"
 #include "engine/render/pixel.h"
+#include "engine/render/pixel_rows.h"
+#include "engine/render/render_tables.h"
 #include "engine/render/sheet_bytes.h"
 #include "engine/render/sheet_rows.h"
 
@@ -111,15 +114,6 @@ struct PxMapped {
     const uint16_t* table;
     uint16_t operator()(uint8_t i, uint16_t) const { return table[pal[i]]; }
 };
-struct PxShadow {
-    const uint16_t* table;
-    uint16_t operator()(uint8_t, uint16_t t) const { return table[t & 0x7fff]; }
-};
-struct PxAlpha {
-    const uint16_t* pal;
-    uint32_t a;
-    uint16_t operator()(uint8_t i, uint16_t t) const { return BlendPixels(pal[i], t, a); }
-};
 struct PxAddBias {
     const uint16_t* pal;
     int br, bg, bb;
@@ -129,15 +123,6 @@ struct PxAddBias {
         return Pack8(ch(static_cast<int>(Red8(t) + Red8(s)) - br),
                      ch(static_cast<int>(Green8(t) + Green8(s)) - bg),
                      ch(static_cast<int>(Blue8(t) + Blue8(s)) - bb));
-    }
-};
-struct PxAdd {
-    const uint16_t* pal;
-    uint16_t operator()(uint8_t i, uint16_t t) const {
-        const uint32_t s = pal[i];
-        return Pack15(std::min<uint32_t>(((s >> 10) & 31) + ((t >> 10) & 31), 31),
-                      std::min<uint32_t>(((s >> 5) & 31) + ((t >> 5) & 31), 31),
-                      std::min<uint32_t>((s & 31) + (t & 31), 31));
     }
 };
 struct PxMultiply {
@@ -182,6 +167,56 @@ struct RunCopy {
     }
 };
 
+// The blends by row kernel: a visible piece of a run is one kernel call, its source colours the
+// cached run colours while the sheet's own palettes are current (colours not null), else the
+// palette looked up per pixel.
+struct RunAlpha {
+    uint16_t* pixels;
+    int stride;
+    const uint8_t* image;
+    const uint16_t* colours;
+    const uint16_t* pal;
+    uint32_t ws;
+    void operator()(int ty, int tx, const uint8_t* src, int n) const {
+        uint16_t* d = pixels + static_cast<ptrdiff_t>(ty) * stride + tx;
+        if (colours)
+            BlendPixelsRow(d, colours + (src - image), n, ws);
+        else
+            BlendIndexedRow(d, src, pal, n, ws);
+    }
+};
+
+struct RunAdd {
+    uint16_t* pixels;
+    int stride;
+    const uint8_t* image;
+    const uint16_t* colours;
+    const uint16_t* pal;
+    void operator()(int ty, int tx, const uint8_t* src, int n) const {
+        uint16_t* d = pixels + static_cast<ptrdiff_t>(ty) * stride + tx;
+        if (colours)
+            AddPixelsRow(d, colours + (src - image), n);
+        else
+            AddIndexedRow(d, src, pal, n);
+    }
+};
+
+// The frame as a shape: the target's pixels under it go through the table (computed when the
+// table holds a known blend).
+struct RunShadow {
+    uint16_t* pixels;
+    int stride;
+    const uint16_t* table;
+    const BlendTableSpec* blend;
+    void operator()(int ty, int tx, const uint8_t*, int n) const {
+        uint16_t* d = pixels + static_cast<ptrdiff_t>(ty) * stride + tx;
+        if (blend)
+            BlendColourRow(d, n, blend->r8, blend->g8, blend->b8, blend->wp);
+        else
+            RemapRow(d, n, table);
+    }
+};
+
 template <class Run> struct RunBytes {
     uint8_t* map;
     int stride;
@@ -214,6 +249,11 @@ const uint16_t* PaletteOf(const CV12HF& sheet, int frame) {
     const SheetFrame* f = sheet.Frame(frame);
     if (f == nullptr || sheet.palettes15 == nullptr) return nullptr;
     return sheet.palettes15 + static_cast<size_t>(f->palette) * 256;
+}
+
+// The run colours cached at load while they match the current palettes, else null.
+const uint16_t* CurrentRunColours(const CV12HF& sheet) {
+    return sheet.palettes15 == sheet.ownPalettes15 ? sheet.runColours : nullptr;
 }
 
 } // namespace
@@ -251,8 +291,10 @@ void CV12HF::DrawMapped(const SurfaceView& target, const SurfaceView& clip, int 
 
 void CV12HF::DrawShadow(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame,
                         const uint16_t* table) const {
-    if (PaletteOf(*this, frame) != nullptr && table != nullptr)
-        DrawV12With<false, false, 1, false>(*this, target, clip, x, y, frame, PxShadow{table});
+    const SheetFrame* f = Frame(frame);
+    if (f == nullptr || target.pixels == nullptr || palettes15 == nullptr || table == nullptr) return;
+    RunShadow run{target.pixels, target.width, table, FindBlendTable(table)};
+    WalkV12<false, false>(*this, *f, clip, x, y, run);
 }
 
 void CV12HF::DrawMirror(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame) const {
@@ -267,9 +309,10 @@ void CV12HF::DrawFlip(const SurfaceView& target, const SurfaceView& clip, int x,
 
 void CV12HF::DrawAlpha(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame,
                        float opacity) const {
-    if (const uint16_t* pal = PaletteOf(*this, frame))
-        DrawV12With<false, false, 1, false>(*this, target, clip, x, y, frame,
-                                            PxAlpha{pal, OpacityWeight(opacity)});
+    const uint16_t* pal = PaletteOf(*this, frame);
+    if (pal == nullptr || target.pixels == nullptr) return;
+    RunAlpha run{target.pixels, target.width, image, CurrentRunColours(*this), pal, OpacityWeight(opacity)};
+    WalkV12<false, false>(*this, *Frame(frame), clip, x, y, run);
 }
 
 void CV12HF::DrawAddBias(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame, int r,
@@ -279,8 +322,10 @@ void CV12HF::DrawAddBias(const SurfaceView& target, const SurfaceView& clip, int
 }
 
 void CV12HF::DrawAdd(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame) const {
-    if (const uint16_t* pal = PaletteOf(*this, frame))
-        DrawV12With<false, false, 1, false>(*this, target, clip, x, y, frame, PxAdd{pal});
+    const uint16_t* pal = PaletteOf(*this, frame);
+    if (pal == nullptr || target.pixels == nullptr) return;
+    RunAdd run{target.pixels, target.width, image, CurrentRunColours(*this), pal};
+    WalkV12<false, false>(*this, *Frame(frame), clip, x, y, run);
 }
 
 void DrawEffectMultiply(const CV12HF& sheet, const SurfaceView& target, const SurfaceView& clip, int x, int y,
