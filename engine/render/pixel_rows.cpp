@@ -77,75 +77,143 @@ inline __m128i Add8(__m128i s, __m128i t) {
     return Join(_mm_min_epi16(_mm_add_epi16(a.r, b.r), top), _mm_min_epi16(_mm_add_epi16(a.g, b.g), top),
                 _mm_min_epi16(_mm_add_epi16(a.b, b.b), top));
 }
+// AddPixelsBiased of eight pixels. A bias below -256 or above 497 gives the same results as those
+// bounds (every sum is then at least 255, or below 0), which keep the lanes inside 16 bits.
+struct BiasedAdd8 {
+    __m128i br, bg, bb;
+    static __m128i Bias(int b) {
+        return _mm_set1_epi16(static_cast<short>(b < -256 ? -256 : b > 497 ? 497 : b));
+    }
+    BiasedAdd8(int r, int g, int b) : br(Bias(r)), bg(Bias(g)), bb(Bias(b)) {}
+    __m128i operator()(__m128i s, __m128i t) const {
+        const Channels a = Split(s), c = Split(t);
+        auto ch = [](__m128i x, __m128i y, __m128i bias) {
+            const __m128i v = _mm_sub_epi16(_mm_slli_epi16(_mm_add_epi16(x, y), 3), bias);
+            return _mm_srli_epi16(_mm_min_epi16(_mm_max_epi16(v, _mm_setzero_si128()), _mm_set1_epi16(255)),
+                                  3);
+        };
+        return Join(ch(a.r, c.r, br), ch(a.g, c.g, bg), ch(a.b, c.b, bb));
+    }
+};
+
+// Runs a row eight pixels a step: step(i) gives the new dst[i .. i + 8) from the pixels there,
+// one(i) the new dst[i]. A row of eight or more ends with a step over its last eight pixels,
+// worked out before any store, so no pixel is worked out from a value already changed and
+// a row never needs the one-pixel form.
+template <class Step, class One> inline void ForRow(uint16_t* dst, int n, const Step& step, const One& one) {
+    if (n < kLanes) {
+        for (int i = 0; i < n; ++i)
+            dst[i] = one(i);
+        return;
+    }
+    const __m128i last = step(n - kLanes);
+    for (int i = 0; i < n - kLanes; i += kLanes)
+        Store(dst + i, step(i));
+    Store(dst + n - kLanes, last);
+}
 #endif
 
 } // namespace
 
 void BlendPixelsRow(uint16_t* dst, const uint16_t* src, int n, uint32_t ws) {
-    int i = 0;
 #if defined(__SSE2__)
     const PixelBlend8 blend(ws);
-    for (; i + kLanes <= n; i += kLanes)
-        Store(dst + i, blend(Load(src + i), Load(dst + i)));
-#endif
-    for (; i < n; ++i)
+    ForRow(
+        dst, n, [&](int i) { return blend(Load(src + i), Load(dst + i)); },
+        [&](int i) { return BlendPixels(src[i], dst[i], ws); });
+#else
+    for (int i = 0; i < n; ++i)
         dst[i] = BlendPixels(src[i], dst[i], ws);
+#endif
 }
 
 void BlendIndexedRow(uint16_t* dst, const uint8_t* indices, const uint16_t* palette, int n, uint32_t ws) {
-    int i = 0;
 #if defined(__SSE2__)
     const PixelBlend8 blend(ws);
-    for (; i + kLanes <= n; i += kLanes)
-        Store(dst + i, blend(Gather(indices + i, palette), Load(dst + i)));
-#endif
-    for (; i < n; ++i)
+    ForRow(
+        dst, n, [&](int i) { return blend(Gather(indices + i, palette), Load(dst + i)); },
+        [&](int i) { return BlendPixels(palette[indices[i]], dst[i], ws); });
+#else
+    for (int i = 0; i < n; ++i)
         dst[i] = BlendPixels(palette[indices[i]], dst[i], ws);
+#endif
 }
 
 void BlendColourRow(uint16_t* dst, int n, uint32_t r8, uint32_t g8, uint32_t b8, uint32_t wp) {
-    int i = 0;
 #if defined(__SSE2__)
     const ColourBlend8 blend(r8, g8, b8, wp);
-    for (; i + kLanes <= n; i += kLanes)
-        Store(dst + i, blend(Load(dst + i)));
-#endif
-    for (; i < n; ++i)
+    ForRow(
+        dst, n, [&](int i) { return blend(Load(dst + i)); },
+        [&](int i) { return BlendColour(r8, g8, b8, dst[i], wp); });
+#else
+    for (int i = 0; i < n; ++i)
         dst[i] = BlendColour(r8, g8, b8, dst[i], wp);
+#endif
 }
 
 void BlendColourEveryOther(uint16_t* dst, int n, uint32_t r8, uint32_t g8, uint32_t b8, uint32_t wp) {
-    int i = 0;
 #if defined(__SSE2__)
     const ColourBlend8 blend(r8, g8, b8, wp);
-    const __m128i even = _mm_set1_epi32(0xffff); // lanes 0, 2, 4, 6
-    for (; i + kLanes <= n; i += kLanes) {
-        const __m128i t = Load(dst + i);
-        Store(dst + i, _mm_or_si128(_mm_and_si128(even, blend(t)), _mm_andnot_si128(even, t)));
-    }
-#endif
-    for (; i < n; i += 2)
+    // The pixels of even index: the even lanes of a step from an even pixel, the odd lanes else.
+    const __m128i even = _mm_set1_epi32(0xffff), odd = _mm_slli_epi32(even, 16);
+    ForRow(
+        dst, n,
+        [&](int i) {
+            const __m128i t = Load(dst + i), mask = i & 1 ? odd : even;
+            return _mm_or_si128(_mm_and_si128(mask, blend(t)), _mm_andnot_si128(mask, t));
+        },
+        [&](int i) { return i & 1 ? dst[i] : BlendColour(r8, g8, b8, dst[i], wp); });
+#else
+    for (int i = 0; i < n; i += 2)
         dst[i] = BlendColour(r8, g8, b8, dst[i], wp);
+#endif
 }
 
 void AddPixelsRow(uint16_t* dst, const uint16_t* src, int n) {
-    int i = 0;
 #if defined(__SSE2__)
-    for (; i + kLanes <= n; i += kLanes)
-        Store(dst + i, Add8(Load(src + i), Load(dst + i)));
-#endif
-    for (; i < n; ++i)
+    ForRow(
+        dst, n, [&](int i) { return Add8(Load(src + i), Load(dst + i)); },
+        [&](int i) { return AddPixels(src[i], dst[i]); });
+#else
+    for (int i = 0; i < n; ++i)
         dst[i] = AddPixels(src[i], dst[i]);
+#endif
 }
 
 void AddIndexedRow(uint16_t* dst, const uint8_t* indices, const uint16_t* palette, int n) {
-    int i = 0;
 #if defined(__SSE2__)
-    for (; i + kLanes <= n; i += kLanes)
-        Store(dst + i, Add8(Gather(indices + i, palette), Load(dst + i)));
-#endif
-    for (; i < n; ++i)
+    ForRow(
+        dst, n, [&](int i) { return Add8(Gather(indices + i, palette), Load(dst + i)); },
+        [&](int i) { return AddPixels(palette[indices[i]], dst[i]); });
+#else
+    for (int i = 0; i < n; ++i)
         dst[i] = AddPixels(palette[indices[i]], dst[i]);
+#endif
+}
+
+void AddBiasedRow(uint16_t* dst, const uint16_t* src, int n, int br, int bg, int bb) {
+#if defined(__SSE2__)
+    const BiasedAdd8 add(br, bg, bb);
+    ForRow(
+        dst, n, [&](int i) { return add(Load(src + i), Load(dst + i)); },
+        [&](int i) { return AddPixelsBiased(src[i], dst[i], br, bg, bb); });
+#else
+    for (int i = 0; i < n; ++i)
+        dst[i] = AddPixelsBiased(src[i], dst[i], br, bg, bb);
+#endif
+}
+
+void AddBiasedIndexedRow(uint16_t* dst, const uint8_t* indices, const uint16_t* palette, int n, int br,
+                         int bg, int bb) {
+#if defined(__SSE2__)
+    const BiasedAdd8 add(br, bg, bb);
+    ForRow(
+        dst, n, [&](int i) { return add(Gather(indices + i, palette), Load(dst + i)); },
+        [&](int i) { return AddPixelsBiased(palette[indices[i]], dst[i], br, bg, bb); });
+#else
+    for (int i = 0; i < n; ++i)
+        dst[i] = AddPixelsBiased(palette[indices[i]], dst[i], br, bg, bb);
+#endif
 }
 
 void RemapRow(uint16_t* dst, int n, const uint16_t* table) {

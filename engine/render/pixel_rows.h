@@ -8,7 +8,8 @@
 #pragma once
 #include <cstdint>
 
-// dst[i] = BlendPixels(src[i], dst[i], ws) for i < n; ws in 0..256.
+// dst[i] = BlendPixels(src[i], dst[i], ws) for i < n; ws in 0..256. Sources never overlap the
+// row they are drawn into.
 void BlendPixelsRow(uint16_t* dst, const uint16_t* src, int n, uint32_t ws);
 // The same with the source colours palette[indices[i]].
 void BlendIndexedRow(uint16_t* dst, const uint8_t* indices, const uint16_t* palette, int n, uint32_t ws);
@@ -21,6 +22,11 @@ void BlendColourEveryOther(uint16_t* dst, int n, uint32_t r8, uint32_t g8, uint3
 // dst[i] = AddPixels(src[i], dst[i]) / AddPixels(palette[indices[i]], dst[i]) for i < n.
 void AddPixelsRow(uint16_t* dst, const uint16_t* src, int n);
 void AddIndexedRow(uint16_t* dst, const uint8_t* indices, const uint16_t* palette, int n);
+
+// dst[i] = AddPixelsBiased(src[i] / palette[indices[i]], dst[i], br, bg, bb) for i < n.
+void AddBiasedRow(uint16_t* dst, const uint16_t* src, int n, int br, int bg, int bb);
+void AddBiasedIndexedRow(uint16_t* dst, const uint8_t* indices, const uint16_t* palette, int n, int br,
+                         int bg, int bb);
 
 // dst[i] = table[dst[i] & 0x7fff] for i < n (every other pixel from dst[0] in the second form).
 void RemapRow(uint16_t* dst, int n, const uint16_t* table);

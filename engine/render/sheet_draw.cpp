@@ -114,17 +114,6 @@ struct PxMapped {
     const uint16_t* table;
     uint16_t operator()(uint8_t i, uint16_t) const { return table[pal[i]]; }
 };
-struct PxAddBias {
-    const uint16_t* pal;
-    int br, bg, bb;
-    uint16_t operator()(uint8_t i, uint16_t t) const {
-        const uint32_t s = pal[i];
-        auto ch = [](int v) { return static_cast<uint32_t>(std::clamp(v, 0, 255)); };
-        return Pack8(ch(static_cast<int>(Red8(t) + Red8(s)) - br),
-                     ch(static_cast<int>(Green8(t) + Green8(s)) - bg),
-                     ch(static_cast<int>(Blue8(t) + Blue8(s)) - bb));
-    }
-};
 struct PxMultiply {
     const uint16_t* pal;
     uint32_t dr, dg, db;
@@ -170,34 +159,38 @@ struct RunCopy {
 // The blends by row kernel: a visible piece of a run is one kernel call, its source colours the
 // cached run colours while the sheet's own palettes are current (colours not null), else the
 // palette looked up per pixel.
-struct RunAlpha {
+template <class Kernel> struct RunRows {
     uint16_t* pixels;
     int stride;
     const uint8_t* image;
     const uint16_t* colours;
     const uint16_t* pal;
-    uint32_t ws;
+    Kernel kernel;
     void operator()(int ty, int tx, const uint8_t* src, int n) const {
         uint16_t* d = pixels + static_cast<ptrdiff_t>(ty) * stride + tx;
         if (colours)
-            BlendPixelsRow(d, colours + (src - image), n, ws);
+            kernel.Colours(d, colours + (src - image), n);
         else
-            BlendIndexedRow(d, src, pal, n, ws);
+            kernel.Indexed(d, src, pal, n);
     }
 };
 
-struct RunAdd {
-    uint16_t* pixels;
-    int stride;
-    const uint8_t* image;
-    const uint16_t* colours;
-    const uint16_t* pal;
-    void operator()(int ty, int tx, const uint8_t* src, int n) const {
-        uint16_t* d = pixels + static_cast<ptrdiff_t>(ty) * stride + tx;
-        if (colours)
-            AddPixelsRow(d, colours + (src - image), n);
-        else
-            AddIndexedRow(d, src, pal, n);
+struct AlphaKernel {
+    uint32_t ws;
+    void Colours(uint16_t* d, const uint16_t* s, int n) const { BlendPixelsRow(d, s, n, ws); }
+    void Indexed(uint16_t* d, const uint8_t* i, const uint16_t* p, int n) const {
+        BlendIndexedRow(d, i, p, n, ws);
+    }
+};
+struct AddKernel {
+    void Colours(uint16_t* d, const uint16_t* s, int n) const { AddPixelsRow(d, s, n); }
+    void Indexed(uint16_t* d, const uint8_t* i, const uint16_t* p, int n) const { AddIndexedRow(d, i, p, n); }
+};
+struct AddBiasedKernel {
+    int br, bg, bb;
+    void Colours(uint16_t* d, const uint16_t* s, int n) const { AddBiasedRow(d, s, n, br, bg, bb); }
+    void Indexed(uint16_t* d, const uint8_t* i, const uint16_t* p, int n) const {
+        AddBiasedIndexedRow(d, i, p, n, br, bg, bb);
     }
 };
 
@@ -256,6 +249,16 @@ const uint16_t* CurrentRunColours(const CV12HF& sheet) {
     return sheet.palettes15 == sheet.ownPalettes15 ? sheet.runColours : nullptr;
 }
 
+// A frame through a row kernel.
+template <class Kernel>
+void DrawRows(const CV12HF& sheet, const SurfaceView& target, const SurfaceView& clip, int x, int y,
+              int frame, Kernel kernel) {
+    const uint16_t* pal = PaletteOf(sheet, frame);
+    if (pal == nullptr || target.pixels == nullptr) return;
+    RunRows<Kernel> run{target.pixels, target.width, sheet.image, CurrentRunColours(sheet), pal, kernel};
+    WalkV12<false, false>(sheet, *sheet.Frame(frame), clip, x, y, run);
+}
+
 } // namespace
 
 void CV12HF::Draw(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame) const {
@@ -309,23 +312,16 @@ void CV12HF::DrawFlip(const SurfaceView& target, const SurfaceView& clip, int x,
 
 void CV12HF::DrawAlpha(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame,
                        float opacity) const {
-    const uint16_t* pal = PaletteOf(*this, frame);
-    if (pal == nullptr || target.pixels == nullptr) return;
-    RunAlpha run{target.pixels, target.width, image, CurrentRunColours(*this), pal, OpacityWeight(opacity)};
-    WalkV12<false, false>(*this, *Frame(frame), clip, x, y, run);
+    DrawRows(*this, target, clip, x, y, frame, AlphaKernel{OpacityWeight(opacity)});
 }
 
 void CV12HF::DrawAddBias(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame, int r,
                          int g, int b) const {
-    if (const uint16_t* pal = PaletteOf(*this, frame))
-        DrawV12With<false, false, 1, false>(*this, target, clip, x, y, frame, PxAddBias{pal, r, g, b});
+    DrawRows(*this, target, clip, x, y, frame, AddBiasedKernel{r, g, b});
 }
 
 void CV12HF::DrawAdd(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame) const {
-    const uint16_t* pal = PaletteOf(*this, frame);
-    if (pal == nullptr || target.pixels == nullptr) return;
-    RunAdd run{target.pixels, target.width, image, CurrentRunColours(*this), pal};
-    WalkV12<false, false>(*this, *Frame(frame), clip, x, y, run);
+    DrawRows(*this, target, clip, x, y, frame, AddKernel{});
 }
 
 void DrawEffectMultiply(const CV12HF& sheet, const SurfaceView& target, const SurfaceView& clip, int x, int y,

@@ -102,6 +102,37 @@ TEST(PixelRows, IndexedBlendAndAddMatchThePerPixelForms) {
         [&](size_t i, uint16_t t) { return AddPixels(palette[indices[i]], t); }, "AddIndexedRow");
 }
 
+// Biases far outside the channel range included: the lanes hold them without wrapping.
+TEST(PixelRows, BiasedAddMatchesThePerPixelFormForAnyBias) {
+    const auto targets = AllTargets();
+    const auto palette = RandomColours(256, 29);
+    std::vector<uint8_t> indices(targets.size());
+    std::mt19937 rng(31);
+    for (auto& i : indices)
+        i = static_cast<uint8_t>(rng());
+    std::vector<uint16_t> sources(targets.size());
+    for (size_t i = 0; i < sources.size(); ++i)
+        sources[i] = palette[indices[i]];
+    const int biases[][3] = {{0, 0, 0},       {40, 0, 300},       {90, 90, 90},  {-255, -256, -257},
+                             {496, 497, 498}, {-40000, 40000, 7}, {255, -1, 128}};
+    for (const auto& b : biases) {
+        SCOPED_TRACE(testing::Message() << b[0] << "," << b[1] << "," << b[2]);
+        auto want = [&](size_t i, uint16_t t) { return AddPixelsBiased(sources[i], t, b[0], b[1], b[2]); };
+        CheckRows(
+            targets, 1,
+            [&](uint16_t* d, size_t first, int n) {
+                AddBiasedRow(d, sources.data() + first, n, b[0], b[1], b[2]);
+            },
+            want, "AddBiasedRow");
+        CheckRows(
+            targets, 1,
+            [&](uint16_t* d, size_t first, int n) {
+                AddBiasedIndexedRow(d, indices.data() + first, palette.data(), n, b[0], b[1], b[2]);
+            },
+            want, "AddBiasedIndexedRow");
+    }
+}
+
 // The 5-bit saturating add, worked out channel by channel apart from the code under test.
 TEST(PixelRows, AddPixelsSaturatesEachChannelAtThirtyOne) {
     struct Case {
