@@ -77,10 +77,21 @@ struct Solid {
     uint16_t operator()(uint16_t) const { return colour; }
 };
 
+// Rows narrower than a register (the sides of outlines and bars) are blended here, saving a
+// call per row.
+constexpr int kNarrowRow = 8;
+
 struct Blend {
     uint32_t r, g, b, wp;
     uint16_t operator()(uint16_t t) const { return BlendColour(r, g, b, t, wp); }
-    void Row(uint16_t* d, int n) const { BlendColourRow(d, n, r, g, b, wp); }
+    void Row(uint16_t* d, int n) const {
+        if (n < kNarrowRow) {
+            for (int i = 0; i < n; ++i)
+                d[i] = BlendColour(r, g, b, d[i], wp);
+        } else {
+            BlendColourRow(d, n, r, g, b, wp);
+        }
+    }
     void EveryOther(uint16_t* d, int n) const { BlendColourEveryOther(d, n, r, g, b, wp); }
 };
 
