@@ -84,6 +84,19 @@ void AddSparkle(int32_t x, int32_t y) {
 
 } // namespace
 
+bool PadButtonNewlyPressed() {
+    static uint32_t previous = 0;
+    uint32_t buttons = 0;
+    PadRawState raw;
+    if (GetPadRawState(&raw) == 0) {
+        for (int b = 0; b < 12; ++b)
+            if (raw.buttons[b]) buttons |= 1u << b;
+    }
+    const uint32_t fresh = buttons & ~previous;
+    previous = buttons;
+    return fresh != 0 || (inputState.padPressed & ~kPadDirectionBits) != 0;
+}
+
 void ClearClickSparkles() {
     for (ClickSparkle& s : clickSparkles)
         s = ClickSparkle{};

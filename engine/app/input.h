@@ -59,6 +59,15 @@ struct ClickSparkle {
 extern ClickSparkle clickSparkles[32];
 extern int32_t lastTouchCount;
 
+// Bits 0-3 of padState / padPressed: the pad's directions (down, left, right, up).
+constexpr uint32_t kPadDirectionBits = 0xF;
+
+// A pad button (not a direction) went down since the last look, for the loops that wait for
+// any button. A pad read raw reports its buttons only as input bits shared with keys, so its
+// raw buttons are compared with those of the last look (one record for every caller); a pad
+// read by simple bits counts through inputState.padPressed.
+bool PadButtonNewlyPressed();
+
 void PollInput(InputState& in);
 void PollPointer(InputState& in);
 void PollKeysAndPad(InputState& in);

@@ -184,19 +184,35 @@ int CV12HF::BuildPalettes() {
         ReportRenderAllocFailure();
         return -1;
     }
-    // Every row was checked at load, so this walk stays inside each row.
-    for (const SheetFrame& f : frames) {
-        const uint16_t* pal = palettes15 + static_cast<size_t>(f.palette) * 256;
-        for (uint32_t r = 0; r < f.rowCount; ++r) {
-            const uint8_t* row = image + rowStarts[f.firstRow + r];
-            if (SheetU16(row) == 0) continue;
-            int col = 0;
-            WalkRow<1>(row + 2, col, f.width, RowUnbounded{}, [&](int, const uint8_t* indices, int n) {
-                uint16_t* colours = runColours + (indices - image);
-                for (int i = 0; i < n; ++i)
-                    colours[i] = pal[indices[i]];
-            });
+    // Every row was checked at load, so this walk stays inside each row. Two frames of
+    // different palettes may share row bytes in a crafted sheet: the second walk finds a byte
+    // whose cached colour is not its frame's, and the cache is dropped (draws then look every
+    // colour up in the palette).
+    auto walkRuns = [this](auto&& perRun) {
+        for (const SheetFrame& f : frames) {
+            const uint16_t* pal = palettes15 + static_cast<size_t>(f.palette) * 256;
+            for (uint32_t r = 0; r < f.rowCount; ++r) {
+                const uint8_t* row = image + rowStarts[f.firstRow + r];
+                if (SheetU16(row) == 0) continue;
+                int col = 0;
+                WalkRow<1>(row + 2, col, f.width, RowUnbounded{}, [&](int, const uint8_t* indices, int n) {
+                    perRun(runColours + (indices - image), indices, n, pal);
+                });
+            }
         }
+    };
+    walkRuns([](uint16_t* colours, const uint8_t* indices, int n, const uint16_t* pal) {
+        for (int i = 0; i < n; ++i)
+            colours[i] = pal[indices[i]];
+    });
+    bool consistent = true;
+    walkRuns([&consistent](const uint16_t* colours, const uint8_t* indices, int n, const uint16_t* pal) {
+        for (int i = 0; i < n; ++i)
+            consistent = consistent && colours[i] == pal[indices[i]];
+    });
+    if (!consistent) {
+        std::free(runColours);
+        runColours = nullptr;
     }
     return 0;
 }

@@ -103,7 +103,9 @@ class CV12HF : public CV12 {
     // The palettes the sheet built and frees, whatever palettes15 points at.
     uint16_t* ownPalettes15 = nullptr;
     // The 15-bit colour of every run byte, at the byte's offset in the image, built with
-    // the sheet's own palettes so the plain draw copies whole runs while they are current.
+    // the sheet's own palettes so the plain draw copies whole runs while they are current
+    // (and the blends read their source colours in a row). Null when frames of different
+    // palettes share run bytes.
     uint16_t* runColours = nullptr;
 };
 

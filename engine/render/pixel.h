@@ -42,6 +42,22 @@ constexpr inline uint16_t BlendPixels(uint32_t s, uint32_t t, uint32_t ws) {
                   (Blue8(s) * ws + Blue8(t) * wt) >> 11);
 }
 
+// The additive blend: per 5-bit channel min(s + t, 31).
+constexpr inline uint16_t AddPixels(uint32_t s, uint32_t t) {
+    auto add = [](uint32_t a, uint32_t b) { return a + b < 31 ? a + b : 31u; };
+    return Pack15(add((s >> 10) & 31, (t >> 10) & 31), add((s >> 5) & 31, (t >> 5) & 31),
+                  add(s & 31, t & 31));
+}
+
+// The biased add: per 8-bit channel clamp(t8 + s8 - bias, 0, 255), top five bits.
+inline uint16_t AddPixelsBiased(uint32_t s, uint32_t t, int br, int bg, int bb) {
+    auto ch = [](uint32_t a, uint32_t b, int bias) {
+        const int v = static_cast<int>(a + b) - bias;
+        return static_cast<uint32_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+    };
+    return Pack8(ch(Red8(t), Red8(s), br), ch(Green8(t), Green8(s), bg), ch(Blue8(t), Blue8(s), bb));
+}
+
 // Opacity in 0..1 to a weight out of 256, truncated; out-of-range opacities are held
 // to 0..1 so the channel sums never leave 0..255.
 inline uint32_t OpacityWeight(float opacity) {

@@ -5,6 +5,7 @@
 #include <cassert>
 
 #include "engine/render/pixel.h"
+#include "engine/render/pixel_rows.h"
 #include "engine/render/render_tables.h"
 
 namespace {
@@ -41,18 +42,17 @@ inline uint16_t* Row(const SurfaceView& target, int x, int y) {
     return target.pixels + static_cast<ptrdiff_t>(y) * target.width + x;
 }
 
-template <class Op> void ForRect(const SurfaceView& target, int x, int y, int w, int h, Op op) {
+// Op::Row(d, n) changes d[0..n); Op::EveryOther(d, n) changes d[0], d[2], ... below d + n.
+template <class Op> void ForRect(const SurfaceView& target, int x, int y, int w, int h, const Op& op) {
     uint16_t* row = Row(target, x, y);
     for (int j = 0; j < h; ++j, row += target.width)
-        for (int i = 0; i < w; ++i)
-            row[i] = op(row[i]);
+        op.Row(row, w);
 }
 
-template <class Op> void ForChecker(const SurfaceView& target, int x, int y, int w, int h, Op op) {
+template <class Op> void ForChecker(const SurfaceView& target, int x, int y, int w, int h, const Op& op) {
     uint16_t* row = Row(target, x, y);
     for (int j = 0; j < h; ++j, row += target.width)
-        for (int i = j & 1; i < w; i += 2)
-            row[i] = op(row[i]);
+        if (w > (j & 1)) op.EveryOther(row + (j & 1), w - (j & 1));
 }
 
 // The outline's pixels: rows y and y + h - 1 over w columns, then the side columns between.
@@ -77,14 +77,41 @@ struct Solid {
     uint16_t operator()(uint16_t) const { return colour; }
 };
 
+// Rows narrower than a register (the sides of outlines and bars) are blended here, saving a
+// call per row.
+constexpr int kNarrowRow = 8;
+
 struct Blend {
     uint32_t r, g, b, wp;
     uint16_t operator()(uint16_t t) const { return BlendColour(r, g, b, t, wp); }
+    void Row(uint16_t* d, int n) const {
+        if (n < kNarrowRow) {
+            for (int i = 0; i < n; ++i)
+                d[i] = BlendColour(r, g, b, d[i], wp);
+        } else {
+            BlendColourRow(d, n, r, g, b, wp);
+        }
+    }
+    void EveryOther(uint16_t* d, int n) const { BlendColourEveryOther(d, n, r, g, b, wp); }
 };
 
+// A pass through a colour table; one that holds a known blend is computed instead.
 struct Remap {
     const uint16_t* table;
-    uint16_t operator()(uint16_t t) const { return table[t & 0x7fff]; }
+    const BlendTableSpec* blend;
+    explicit Remap(const uint16_t* t) : table(t), blend(FindBlendTable(t)) {}
+    void Row(uint16_t* d, int n) const {
+        if (blend)
+            BlendColourRow(d, n, blend->r8, blend->g8, blend->b8, blend->wp);
+        else
+            RemapRow(d, n, table);
+    }
+    void EveryOther(uint16_t* d, int n) const {
+        if (blend)
+            BlendColourEveryOther(d, n, blend->r8, blend->g8, blend->b8, blend->wp);
+        else
+            RemapEveryOther(d, n, table);
+    }
 };
 
 Blend MakeBlend(int r, int g, int b, float opacity) {
@@ -186,18 +213,18 @@ void BlendFrameRect15(const SurfaceView& target, int x, int y, int w, int h, uin
 
 void RemapRect(const SurfaceView& target, int x, int y, int w, int h, const uint16_t* table) {
     if (table == nullptr || !TopCut(target, x, y, w, h)) return;
-    ForRect(target, x, y, w, h, Remap{table});
+    ForRect(target, x, y, w, h, Remap(table));
 }
 
 void RemapRectClipped(const SurfaceView& target, const SurfaceView& clip, int x, int y, int w, int h,
                       const uint16_t* table) {
     if (table == nullptr || target.pixels == nullptr || !Clip(clip, x, y, w, h)) return;
-    ForRect(target, x, y, w, h, Remap{table});
+    ForRect(target, x, y, w, h, Remap(table));
 }
 
 void RemapRectChecker(const SurfaceView& target, int x, int y, int w, int h, const uint16_t* table) {
     if (table == nullptr || !TopCut(target, x, y, w, h)) return;
-    ForChecker(target, x, y, w, h, Remap{table});
+    ForChecker(target, x, y, w, h, Remap(table));
 }
 
 void ApplyShadeTable(const SurfaceView& view, int index) {

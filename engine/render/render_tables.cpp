@@ -1,6 +1,7 @@
 #include "engine/render/render_tables.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -31,7 +32,35 @@ struct FontTint {
 constexpr FontTint kFontTints[7] = {{0x5fe0, 70}, {0x7c22, 80}, {0x0362, 70}, {0x0a9f, 70},
                                     {0x50ff, 70}, {0x7d61, 70}, {0x358d, 50}};
 constexpr uint16_t kShadowColour = 0x1064;
+
+// The blends behind the shade and HUD tables, published by their builders.
+constexpr BlendTableSpec ShadeSpec(int i) {
+    return BlendTableSpec{0, 0, 0, static_cast<uint32_t>(32 * (i + 1))};
+}
+constexpr BlendTableSpec kHudRedSpec{246, 32, 18, 102};
+constexpr BlendTableSpec kHudBlueSpec{32, 48, 255, 102};
+constexpr BlendTableSpec kShadeSpecs[kShadeTableCount] = {
+    ShadeSpec(0), ShadeSpec(1), ShadeSpec(2), ShadeSpec(3), ShadeSpec(4), ShadeSpec(5), ShadeSpec(6)};
+std::atomic<bool> shadeTablesBuilt{false};
+std::atomic<bool> hudTablesBuilt{false};
+
+void BuildFromSpec(uint16_t* table, const BlendTableSpec& s) {
+    BuildBlendTableWeight(table, static_cast<int>(s.r8), static_cast<int>(s.g8), static_cast<int>(s.b8),
+                          static_cast<int>(s.wp));
+}
 } // namespace
+
+const BlendTableSpec* FindBlendTable(const uint16_t* table) {
+    if (table == nullptr) return nullptr;
+    if (shadeTablesBuilt.load(std::memory_order_acquire))
+        for (int i = 0; i < kShadeTableCount; ++i)
+            if (table == shadeTables[i]) return &kShadeSpecs[i];
+    if (hudTablesBuilt.load(std::memory_order_acquire)) {
+        if (table == hudRedTable) return &kHudRedSpec;
+        if (table == hudBlueTable) return &kHudBlueSpec;
+    }
+    return nullptr;
+}
 
 void SetFontSheetPalette(int font, const uint16_t* palette) {
     if (font >= 0 && font < kFontCount) fontSheetPalettes[font] = palette;
@@ -49,7 +78,8 @@ void ClearRenderStartupSteps() {
 void BuildShadeTables() {
     // Black over the pixel with the pixel keeping 32 (i + 1) / 256: floor(c * (i + 1) / 8).
     for (int i = 0; i < kShadeTableCount; ++i)
-        BuildBlendTableWeight(shadeTables[i], 0, 0, 0, 32 * (i + 1));
+        BuildFromSpec(shadeTables[i], kShadeSpecs[i]);
+    shadeTablesBuilt.store(true, std::memory_order_release);
 }
 
 void BuildTrigTables() {
@@ -62,8 +92,9 @@ void BuildTrigTables() {
 
 void BuildHudTables() {
     // Keep 0.4 of the pixel: trunc(0.4 * 256) = 102.
-    BuildBlendTableWeight(hudRedTable, 246, 32, 18, 102);
-    BuildBlendTableWeight(hudBlueTable, 32, 48, 255, 102);
+    BuildFromSpec(hudRedTable, kHudRedSpec);
+    BuildFromSpec(hudBlueTable, kHudBlueSpec);
+    hudTablesBuilt.store(true, std::memory_order_release);
 }
 
 void BuildBrightTables() {

@@ -23,6 +23,15 @@ extern uint16_t brightTables[kBrightTableCount][kColourTableSize];
 // Per font: palettes 0-6 tinted copies of the glyph sheet's first palette, 7 a flat shadow colour.
 extern uint16_t fontPalettes[kFontCount][kFontPaletteCount][256];
 
+// The colour blend a table holds: table[i] = BlendColour(r8, g8, b8, i, wp).
+struct BlendTableSpec {
+    uint32_t r8 = 0, g8 = 0, b8 = 0, wp = 256;
+};
+// The blend of shadeTables[k], hudRedTable or hudBlueTable once its builder has run (only the
+// builders write them), so a pass through one can be computed rather than looked up; null for
+// any other table and before the build.
+const BlendTableSpec* FindBlendTable(const uint16_t* table);
+
 // Registers the first 15-bit palette of font f's glyph sheet (256 colours, kept by the
 // caller) before InitRenderTables builds the font palettes from it.
 void SetFontSheetPalette(int font, const uint16_t* palette);

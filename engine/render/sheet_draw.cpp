@@ -1,12 +1,15 @@
 // Frame drawing for the image sheets. The frame is clipped once, the shared row walk of
 // sheet_rows.h clips once per run, and each visible piece of a run goes to a run writer
-// templated on the pixel operation, so no pixel pays for a clip test or a call.
+// templated on the pixel operation, so no pixel pays for a clip test or a call; the blends
+// hand each piece to the row kernels of pixel_rows.h.
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 
 #include "engine/render/image_sheet.h"
 #include "engine/render/pixel.h"
+#include "engine/render/pixel_rows.h"
+#include "engine/render/render_tables.h"
 #include "engine/render/sheet_bytes.h"
 #include "engine/render/sheet_rows.h"
 
@@ -111,35 +114,6 @@ struct PxMapped {
     const uint16_t* table;
     uint16_t operator()(uint8_t i, uint16_t) const { return table[pal[i]]; }
 };
-struct PxShadow {
-    const uint16_t* table;
-    uint16_t operator()(uint8_t, uint16_t t) const { return table[t & 0x7fff]; }
-};
-struct PxAlpha {
-    const uint16_t* pal;
-    uint32_t a;
-    uint16_t operator()(uint8_t i, uint16_t t) const { return BlendPixels(pal[i], t, a); }
-};
-struct PxAddBias {
-    const uint16_t* pal;
-    int br, bg, bb;
-    uint16_t operator()(uint8_t i, uint16_t t) const {
-        const uint32_t s = pal[i];
-        auto ch = [](int v) { return static_cast<uint32_t>(std::clamp(v, 0, 255)); };
-        return Pack8(ch(static_cast<int>(Red8(t) + Red8(s)) - br),
-                     ch(static_cast<int>(Green8(t) + Green8(s)) - bg),
-                     ch(static_cast<int>(Blue8(t) + Blue8(s)) - bb));
-    }
-};
-struct PxAdd {
-    const uint16_t* pal;
-    uint16_t operator()(uint8_t i, uint16_t t) const {
-        const uint32_t s = pal[i];
-        return Pack15(std::min<uint32_t>(((s >> 10) & 31) + ((t >> 10) & 31), 31),
-                      std::min<uint32_t>(((s >> 5) & 31) + ((t >> 5) & 31), 31),
-                      std::min<uint32_t>((s & 31) + (t & 31), 31));
-    }
-};
 struct PxMultiply {
     const uint16_t* pal;
     uint32_t dr, dg, db;
@@ -182,6 +156,60 @@ struct RunCopy {
     }
 };
 
+// The blends by row kernel: a visible piece of a run is one kernel call, its source colours the
+// cached run colours while the sheet's own palettes are current (colours not null), else the
+// palette looked up per pixel.
+template <class Kernel> struct RunRows {
+    uint16_t* pixels;
+    int stride;
+    const uint8_t* image;
+    const uint16_t* colours;
+    const uint16_t* pal;
+    Kernel kernel;
+    void operator()(int ty, int tx, const uint8_t* src, int n) const {
+        uint16_t* d = pixels + static_cast<ptrdiff_t>(ty) * stride + tx;
+        if (colours)
+            kernel.Colours(d, colours + (src - image), n);
+        else
+            kernel.Indexed(d, src, pal, n);
+    }
+};
+
+struct AlphaKernel {
+    uint32_t ws;
+    void Colours(uint16_t* d, const uint16_t* s, int n) const { BlendPixelsRow(d, s, n, ws); }
+    void Indexed(uint16_t* d, const uint8_t* i, const uint16_t* p, int n) const {
+        BlendIndexedRow(d, i, p, n, ws);
+    }
+};
+struct AddKernel {
+    void Colours(uint16_t* d, const uint16_t* s, int n) const { AddPixelsRow(d, s, n); }
+    void Indexed(uint16_t* d, const uint8_t* i, const uint16_t* p, int n) const { AddIndexedRow(d, i, p, n); }
+};
+struct AddBiasedKernel {
+    int br, bg, bb;
+    void Colours(uint16_t* d, const uint16_t* s, int n) const { AddBiasedRow(d, s, n, br, bg, bb); }
+    void Indexed(uint16_t* d, const uint8_t* i, const uint16_t* p, int n) const {
+        AddBiasedIndexedRow(d, i, p, n, br, bg, bb);
+    }
+};
+
+// The frame as a shape: the target's pixels under it go through the table (computed when the
+// table holds a known blend).
+struct RunShadow {
+    uint16_t* pixels;
+    int stride;
+    const uint16_t* table;
+    const BlendTableSpec* blend;
+    void operator()(int ty, int tx, const uint8_t*, int n) const {
+        uint16_t* d = pixels + static_cast<ptrdiff_t>(ty) * stride + tx;
+        if (blend)
+            BlendColourRow(d, n, blend->r8, blend->g8, blend->b8, blend->wp);
+        else
+            RemapRow(d, n, table);
+    }
+};
+
 template <class Run> struct RunBytes {
     uint8_t* map;
     int stride;
@@ -214,6 +242,21 @@ const uint16_t* PaletteOf(const CV12HF& sheet, int frame) {
     const SheetFrame* f = sheet.Frame(frame);
     if (f == nullptr || sheet.palettes15 == nullptr) return nullptr;
     return sheet.palettes15 + static_cast<size_t>(f->palette) * 256;
+}
+
+// The run colours cached at load while they match the current palettes, else null.
+const uint16_t* CurrentRunColours(const CV12HF& sheet) {
+    return sheet.palettes15 == sheet.ownPalettes15 ? sheet.runColours : nullptr;
+}
+
+// A frame through a row kernel.
+template <class Kernel>
+void DrawRows(const CV12HF& sheet, const SurfaceView& target, const SurfaceView& clip, int x, int y,
+              int frame, Kernel kernel) {
+    const uint16_t* pal = PaletteOf(sheet, frame);
+    if (pal == nullptr || target.pixels == nullptr) return;
+    RunRows<Kernel> run{target.pixels, target.width, sheet.image, CurrentRunColours(sheet), pal, kernel};
+    WalkV12<false, false>(sheet, *sheet.Frame(frame), clip, x, y, run);
 }
 
 } // namespace
@@ -251,8 +294,10 @@ void CV12HF::DrawMapped(const SurfaceView& target, const SurfaceView& clip, int 
 
 void CV12HF::DrawShadow(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame,
                         const uint16_t* table) const {
-    if (PaletteOf(*this, frame) != nullptr && table != nullptr)
-        DrawV12With<false, false, 1, false>(*this, target, clip, x, y, frame, PxShadow{table});
+    const SheetFrame* f = Frame(frame);
+    if (f == nullptr || target.pixels == nullptr || palettes15 == nullptr || table == nullptr) return;
+    RunShadow run{target.pixels, target.width, table, FindBlendTable(table)};
+    WalkV12<false, false>(*this, *f, clip, x, y, run);
 }
 
 void CV12HF::DrawMirror(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame) const {
@@ -267,20 +312,16 @@ void CV12HF::DrawFlip(const SurfaceView& target, const SurfaceView& clip, int x,
 
 void CV12HF::DrawAlpha(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame,
                        float opacity) const {
-    if (const uint16_t* pal = PaletteOf(*this, frame))
-        DrawV12With<false, false, 1, false>(*this, target, clip, x, y, frame,
-                                            PxAlpha{pal, OpacityWeight(opacity)});
+    DrawRows(*this, target, clip, x, y, frame, AlphaKernel{OpacityWeight(opacity)});
 }
 
 void CV12HF::DrawAddBias(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame, int r,
                          int g, int b) const {
-    if (const uint16_t* pal = PaletteOf(*this, frame))
-        DrawV12With<false, false, 1, false>(*this, target, clip, x, y, frame, PxAddBias{pal, r, g, b});
+    DrawRows(*this, target, clip, x, y, frame, AddBiasedKernel{r, g, b});
 }
 
 void CV12HF::DrawAdd(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame) const {
-    if (const uint16_t* pal = PaletteOf(*this, frame))
-        DrawV12With<false, false, 1, false>(*this, target, clip, x, y, frame, PxAdd{pal});
+    DrawRows(*this, target, clip, x, y, frame, AddKernel{});
 }
 
 void DrawEffectMultiply(const CV12HF& sheet, const SurfaceView& target, const SurfaceView& clip, int x, int y,

@@ -5,12 +5,9 @@
 #include <cstring>
 #include <limits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "engine/data/buffer.h"
 #include "engine/render/pixel.h"
+#include "engine/render/pixel_rows.h"
 #include "engine/render/rect_draw.h"
 
 CSurface savedScreen;
@@ -197,41 +194,11 @@ void CSurface::Blit(const SurfaceView& target, const SurfaceView& clip, int x, i
     });
 }
 
-namespace {
-// One row of the surface blend. Per 5-bit channel (s * ws + t * (256 - ws)) >> 8, which
-// equals the blend on 8-bit expansions >> 11; every product fits 16 bits, so eight
-// pixels go through at once where SSE2 is there.
-void BlendRow(uint16_t* dst, const uint16_t* src, int n, uint32_t ws) {
-    int i = 0;
-#if defined(__SSE2__)
-    const __m128i vs = _mm_set1_epi16(static_cast<short>(ws));
-    const __m128i vt = _mm_set1_epi16(static_cast<short>(256 - ws));
-    const __m128i m31 = _mm_set1_epi16(31);
-    auto mix = [&](__m128i a, __m128i b) {
-        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, vs), _mm_mullo_epi16(b, vt)), 8);
-    };
-    for (; i + 8 <= n; i += 8) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-        const __m128i r =
-            mix(_mm_and_si128(_mm_srli_epi16(s, 10), m31), _mm_and_si128(_mm_srli_epi16(t, 10), m31));
-        const __m128i g =
-            mix(_mm_and_si128(_mm_srli_epi16(s, 5), m31), _mm_and_si128(_mm_srli_epi16(t, 5), m31));
-        const __m128i b = mix(_mm_and_si128(s, m31), _mm_and_si128(t, m31));
-        const __m128i out = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(r, 10), _mm_slli_epi16(g, 5)), b);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
-    }
-#endif
-    for (; i < n; ++i)
-        dst[i] = BlendPixels(src[i], dst[i], ws);
-}
-} // namespace
-
 void CSurface::BlendBlit(const SurfaceView& target, const SurfaceView& clip, int x, int y,
                          float opacity) const {
     const uint32_t ws = OpacityWeight(opacity);
     ForClippedRows(*this, target, clip, x, y,
-                   [ws](uint16_t* dst, const uint16_t* src, int n) { BlendRow(dst, src, n, ws); });
+                   [ws](uint16_t* dst, const uint16_t* src, int n) { BlendPixelsRow(dst, src, n, ws); });
 }
 
 int CSurface::CopyToFadedWhite(void* block, size_t blockBytes, float keep) const {

@@ -35,26 +35,10 @@ constexpr int kSoundPageComing = 9;
 constexpr int kSoundPageDone = 3;
 constexpr int kSoundPagesClosed = 5;
 constexpr uint32_t kWaitKeys = kInClick | kInRightClick | kInSpace | kInEnter | kInEsc | kInTab;
-constexpr uint32_t kPadDirections = 0xF; // down, left, right, up
 
 // The input record was just reset, so the keys themselves are asked.
 bool ShiftHeld() {
     return (inputState.heldInput & kInShift) || CheckKey(scan::LeftShift) || CheckKey(scan::RightShift);
-}
-
-// A pad button (not a direction) went down since the last look. A pad read raw reports its
-// buttons only as input bits shared with keys, so its buttons are compared here directly.
-bool PadButtonNewlyPressed() {
-    static uint32_t previous = 0;
-    uint32_t buttons = 0;
-    PadRawState raw;
-    if (GetPadRawState(&raw) == 0) {
-        for (int b = 0; b < 12; ++b)
-            if (raw.buttons[b]) buttons |= 1u << b;
-    }
-    const uint32_t fresh = buttons & ~previous;
-    previous = buttons;
-    return fresh != 0 || (inputState.padPressed & ~kPadDirections) != 0;
 }
 
 int WaitFrame(bool withLog) {

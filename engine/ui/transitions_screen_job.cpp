@@ -17,7 +17,6 @@
 
 namespace {
 constexpr uint32_t kSkipInputs = kInClick | kInRightClick | kInSpace | kInEnter | kInEsc;
-constexpr uint32_t kPadDirections = 0xf; // down, left, right, up
 constexpr int kClickCursorFrame = 13;
 constexpr int kClickCursorWidth = 64;
 constexpr int kSoundDecide = 2;
@@ -162,7 +161,7 @@ int CScreenJob::WaitClick(int mode, const FrameCallback& frameCallback) {
                                   cursorY - static_cast<int>(blinkPhases.phase[1] / 2), kClickCursorFrame,
                                   blinkPhases.wave[1] + 0.5f);
             if (EndFrame(0) == -1) return -1;
-            if ((inputState.heldInput & kSkipInputs) || (inputState.padPressed & ~kPadDirections)) break;
+            if ((inputState.heldInput & kSkipInputs) || PadButtonNewlyPressed()) break;
         }
         PlayUiSound(kSoundDecide);
         BlurRect(screenView, 2, 0, 0, kScreenWidth, kScreenHeight);

@@ -144,6 +144,35 @@ TEST_F(InputTest, PadButtonsFollowTheLanguage) {
     }
 }
 
+// A button counts once, on the look after it went down; directions never count; a pad read by
+// simple bits counts through padPressed.
+TEST_F(InputTest, PadButtonNewlyPressedCountsEachButtonOnceAndNoDirection) {
+    struct Step {
+        const char* events;
+        uint32_t padPressed;
+        bool want;
+        const char* what;
+    };
+    const Step steps[] = {
+        {"", 0, false, "no pad"},
+        {"pad 3 down", 0, true, "a button goes down"},
+        {"", 0, false, "still held"},
+        {"pad 5 down", 0, true, "a second button joins"},
+        {"pad 3 up", 0, false, "one released"},
+        {"pad 3 down", 0, true, "pressed again"},
+        {"pad up down", 0, false, "a d-pad direction"},
+        {"hat 90", 0, false, "the hat"},
+        {"pad 3 up\npad 5 up", kPadDirectionBits, false, "simple bits: directions"},
+        {"", 1u << 4, true, "simple bits: a button"},
+    };
+    PadButtonNewlyPressed(); // the record of the last look starts here
+    for (const Step& s : steps) {
+        Apply(s.events);
+        inputState.padPressed = s.padPressed;
+        EXPECT_EQ(PadButtonNewlyPressed(), s.want) << s.what;
+    }
+}
+
 TEST_F(InputTest, KeysOfTheTableSetTheirBits) {
     struct Case {
         const char* key;

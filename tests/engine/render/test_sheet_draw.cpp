@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "engine/render/image_sheet.h"
+#include "engine/render/pixel.h"
+#include "engine/render/render_tables.h"
 #include "tools/mkdata/image_encode.h"
 
 namespace {
@@ -144,6 +146,12 @@ std::vector<Variant> Variants() {
                  [table](const CV12HF& s, const SurfaceView& t, const SurfaceView& k, int x, int y, int f) {
                      s.DrawShadow(t, k, x, y, f, table);
                  }});
+    // A shade table is computed rather than looked up (the test builds the tables first).
+    const uint16_t* shade = shadeTables[3];
+    v.push_back({"DrawShadow shade", false, false, false, [shade](uint16_t, uint16_t t) { return shade[t]; },
+                 [shade](const CV12HF& s, const SurfaceView& t, const SurfaceView& k, int x, int y, int f) {
+                     s.DrawShadow(t, k, x, y, f, shade);
+                 }});
     for (float opacity : {0.0f, 0.3f, 0.5f, 1.0f}) {
         const int a = static_cast<int>(opacity * 256);
         v.push_back({"DrawAlpha", false, false, false,
@@ -236,6 +244,7 @@ const int kPositions[][2] = {{10, 8},  {-5, 3}, {-30, -20}, {60, 40},  {50, -7},
                              {65, 20}, {0, 50}, {100, 10},  {10, 100}, {-41, 0}, {0, -34}, {22, 27}};
 
 TEST(SheetDraw, EveryVariantMatchesThePerPixelReference) {
+    BuildShadeTables();
     Picture pic;
     MakeSheet(pic, 12345);
     std::mt19937 rng(7);
@@ -505,6 +514,124 @@ TEST(SheetDraw, DrawWithPaletteAndTheCurrentPaletteUseTheGivenColours) {
     pic.loaded.palettes15 = other.data();
     pic.loaded.Free();
     EXPECT_EQ(pic.loaded.palettes15, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Pixels a draw of frame f covers: the index maps drawn over 0 and over 255 agree only there.
+std::vector<bool> Covered(const CV12HF& sheet, const SurfaceView& clip, int x, int y, int f,
+                          std::vector<uint8_t>& indices) {
+    std::vector<uint8_t> low(kTargetW * kTargetH, 0), high(kTargetW * kTargetH, 255);
+    sheet.DrawIndices(low.data(), kTargetW, clip, x, y, f);
+    sheet.DrawIndices(high.data(), kTargetW, clip, x, y, f);
+    std::vector<bool> covered(low.size());
+    for (size_t i = 0; i < low.size(); ++i)
+        covered[i] = low[i] == high[i];
+    indices = low;
+    return covered;
+}
+
+// With other colours swapped in, the blends look each colour up in them (the colours cached at
+// load are the sheet's own): every covered pixel is the one-pixel blend of the current palette's
+// colour, the rest untouched.
+TEST(SheetDraw, BlendsFollowASwappedPalette) {
+    Picture pic;
+    MakeSheet(pic, 77);
+    ASSERT_NE(pic.loaded.runColours, nullptr);
+    std::vector<uint16_t> other(512);
+    for (size_t i = 0; i < other.size(); ++i)
+        other[i] = static_cast<uint16_t>((i * 2654435761u) >> 17);
+    uint16_t* own = pic.loaded.palettes15;
+    std::mt19937 rng(5);
+    std::vector<uint16_t> background(kTargetW * kTargetH);
+    for (auto& p : background)
+        p = static_cast<uint16_t>(rng());
+    for (uint16_t* current : {other.data(), own}) {
+        pic.loaded.palettes15 = current;
+        for (int f = 0; f < pic.loaded.FrameCount(); ++f) {
+            const uint16_t* pal = current + static_cast<size_t>(pic.loaded.Frame(f)->palette) * 256;
+            for (const Clip& k : kClips) {
+                for (const auto& pos : kPositions) {
+                    const SurfaceView clip{nullptr, k.x, k.y, k.w, k.h, 0};
+                    std::vector<uint8_t> idx;
+                    const std::vector<bool> covered = Covered(pic.loaded, clip, pos[0], pos[1], f, idx);
+                    for (float opacity : {0.0f, 0.6f, 1.0f}) {
+                        std::vector<uint16_t> alpha = background, added = background;
+                        pic.loaded.DrawAlpha(SurfaceView{alpha.data(), 0, 0, kTargetW, kTargetH, 0}, clip,
+                                             pos[0], pos[1], f, opacity);
+                        pic.loaded.DrawAdd(SurfaceView{added.data(), 0, 0, kTargetW, kTargetH, 0}, clip,
+                                           pos[0], pos[1], f);
+                        const uint32_t ws = OpacityWeight(opacity);
+                        for (size_t i = 0; i < alpha.size(); ++i) {
+                            const uint16_t t = background[i];
+                            ASSERT_EQ(alpha[i], covered[i] ? BlendPixels(pal[idx[i]], t, ws) : t)
+                                << "alpha " << opacity << " frame " << f << " pixel " << i;
+                            ASSERT_EQ(added[i], covered[i] ? AddPixels(pal[idx[i]], t) : t)
+                                << "add frame " << f << " pixel " << i;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    pic.loaded.palettes15 = own;
+}
+
+void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
+    b[at] = static_cast<uint8_t>(v);
+    b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+// A crafted sheet whose second frame (palette 1) lies inside the first frame's run (palette 0):
+// the same bytes have two colours, so no colour is cached and each frame draws its own.
+TEST(SheetDraw, FramesSharingRunBytesDrawTheirOwnPalettes) {
+    constexpr size_t kTable = 8 + 2 * 4 + 2 * 768, kA = kTable, kARun = kA + 16 + 6, kB = kARun + 8;
+    std::vector<uint8_t> file(kARun + 64, 0);
+    Put16(file, 4, 2); // palettes
+    Put16(file, 6, 2); // frames
+    Put16(file, 8, static_cast<uint16_t>(kA));
+    Put16(file, 12, static_cast<uint16_t>(kB));
+    for (size_t i = 0; i < 768; ++i) {
+        file[16 + i] = static_cast<uint8_t>(i * 7);             // palette 0
+        file[16 + 768 + i] = static_cast<uint8_t>(255 - i * 3); // palette 1
+    }
+    // Frame A: 64 by 1, palette 0, one row of one run of 64 pixels.
+    Put16(file, kA + 4, 64);
+    Put16(file, kA + 6, 1);
+    Put16(file, kA + 16, 68);
+    Put16(file, kA + 18, 0);
+    Put16(file, kA + 20, 64);
+    for (size_t i = 0; i < 64; ++i)
+        file[kARun + i] = static_cast<uint8_t>(40 + i);
+    // Frame B inside A's run: 8 by 1, palette 1, one run of 8 pixels.
+    std::fill(file.begin() + static_cast<ptrdiff_t>(kB), file.begin() + static_cast<ptrdiff_t>(kB + 16),
+              uint8_t{0});
+    Put16(file, kB + 4, 8);
+    Put16(file, kB + 6, 1);
+    Put16(file, kB + 8, 1);
+    Put16(file, kB + 16, 12);
+    Put16(file, kB + 18, 0);
+    Put16(file, kB + 20, 8);
+    CV12HF sheet;
+    std::string err;
+    ASSERT_EQ(sheet.LoadFromMemory(file.data(), file.size(), &err), 0) << err;
+    EXPECT_EQ(sheet.runColours, nullptr);
+    const SurfaceView clip{nullptr, 0, 0, kTargetW, kTargetH, 0};
+    for (int f : {0, 1}) {
+        const int w = f == 0 ? 64 : 8;
+        const uint8_t* run = file.data() + (f == 0 ? kARun : kB + 22);
+        std::vector<uint16_t> drawn(kTargetW * kTargetH, 0), alpha = drawn;
+        sheet.Draw(SurfaceView{drawn.data(), 0, 0, kTargetW, kTargetH, 0}, clip, 0, 0, f);
+        sheet.DrawAlpha(SurfaceView{alpha.data(), 0, 0, kTargetW, kTargetH, 0}, clip, 0, 0, f, 1.0f);
+        for (int x = 0; x < w; ++x) {
+            ASSERT_EQ(drawn[static_cast<size_t>(x)], sheet.Colour(f, run[x]))
+                << "frame " << f << " pixel " << x;
+            ASSERT_EQ(alpha[static_cast<size_t>(x)], sheet.Colour(f, run[x]))
+                << "frame " << f << " pixel " << x;
+        }
+    }
 }
 
 } // namespace

@@ -236,6 +236,24 @@ TEST_F(ScreenJob, WaitClickModeTwoComposesThePageAndHoldsItStill) {
     EXPECT_EQ(job.clickY, 50);
 }
 
+// Any pad button ends the wait, as it ends a message box's, not only those shared with keys.
+TEST_F(ScreenJob, WaitClickEndsOnAnyPadButton) {
+    for (int button : {1, 4, 9}) {
+        ResetEngineForTest(); // the script's frames count from here
+        Script("@3 pad " + std::to_string(button) + " down\n@5 pad " + std::to_string(button) + " up\n");
+        CScreenJob job(&background_);
+        int frames = 0;
+        EXPECT_EQ(job.WaitClick(0,
+                                [&](int) {
+                                    ++frames;
+                                    return frames > 20 ? -1 : 0;
+                                }),
+                  0)
+            << "button " << button;
+        EXPECT_LE(frames, 4) << "button " << button;
+    }
+}
+
 TEST_F(ScreenJob, WaitClickUnwindsWhenTheCallbackOrTheWindowSaysSo) {
     Script("");
     CScreenJob job(&background_);

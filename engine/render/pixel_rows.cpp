@@ -1,0 +1,331 @@
+#include "engine/render/pixel_rows.h"
+
+#include <atomic>
+
+#include "engine/render/pixel.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define MG_WIDE_ROWS 1
+#endif
+
+namespace {
+
+#if defined(__SSE2__)
+constexpr int kLanes = 8;
+
+inline __m128i Load(const uint16_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline void Store(uint16_t* p, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+// Eight colours looked up through a palette.
+inline __m128i Gather(const uint8_t* indices, const uint16_t* palette) {
+    return _mm_setr_epi16(static_cast<short>(palette[indices[0]]), static_cast<short>(palette[indices[1]]),
+                          static_cast<short>(palette[indices[2]]), static_cast<short>(palette[indices[3]]),
+                          static_cast<short>(palette[indices[4]]), static_cast<short>(palette[indices[5]]),
+                          static_cast<short>(palette[indices[6]]), static_cast<short>(palette[indices[7]]));
+}
+
+// The three 5-bit channels of eight pixels, each in the low bits of its lane (bit 15 dropped,
+// as the 8-bit expansions of pixel.h drop it).
+struct Channels {
+    __m128i r, g, b;
+};
+inline Channels Split(__m128i p) {
+    const __m128i m = _mm_set1_epi16(31);
+    return {_mm_and_si128(_mm_srli_epi16(p, 10), m), _mm_and_si128(_mm_srli_epi16(p, 5), m),
+            _mm_and_si128(p, m)};
+}
+inline __m128i Join(__m128i r, __m128i g, __m128i b) {
+    return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(r, 10), _mm_slli_epi16(g, 5)), b);
+}
+
+// BlendPixels of eight pixels.
+struct PixelBlend8 {
+    __m128i ws, wt;
+    explicit PixelBlend8(uint32_t w)
+        : ws(_mm_set1_epi16(static_cast<short>(w))), wt(_mm_set1_epi16(static_cast<short>(256 - w))) {}
+    __m128i operator()(__m128i s, __m128i t) const {
+        const Channels a = Split(s), b = Split(t);
+        auto mix = [this](__m128i x, __m128i y) {
+            return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x, ws), _mm_mullo_epi16(y, wt)), 8);
+        };
+        return Join(mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b));
+    }
+};
+
+// BlendColour of eight pixels.
+struct ColourBlend8 {
+    __m128i qr, qg, qb, wp;
+    ColourBlend8(uint32_t r8, uint32_t g8, uint32_t b8, uint32_t w)
+        : qr(Q(r8, w)), qg(Q(g8, w)), qb(Q(b8, w)), wp(_mm_set1_epi16(static_cast<short>(w))) {}
+    static __m128i Q(uint32_t c8, uint32_t w) {
+        return _mm_set1_epi16(static_cast<short>((c8 * (256 - w)) >> 3));
+    }
+    __m128i operator()(__m128i t) const {
+        const Channels c = Split(t);
+        auto mix = [this](__m128i q, __m128i x) {
+            return _mm_srli_epi16(_mm_add_epi16(q, _mm_mullo_epi16(x, wp)), 8);
+        };
+        return Join(mix(qr, c.r), mix(qg, c.g), mix(qb, c.b));
+    }
+};
+
+// AddPixels of eight pixels.
+inline __m128i Add8(__m128i s, __m128i t) {
+    const __m128i top = _mm_set1_epi16(31);
+    const Channels a = Split(s), b = Split(t);
+    return Join(_mm_min_epi16(_mm_add_epi16(a.r, b.r), top), _mm_min_epi16(_mm_add_epi16(a.g, b.g), top),
+                _mm_min_epi16(_mm_add_epi16(a.b, b.b), top));
+}
+// AddPixelsBiased of eight pixels. A bias below -256 or above 497 gives the same results as those
+// bounds (every sum is then at least 255, or below 0), which keep the lanes inside 16 bits.
+struct BiasedAdd8 {
+    __m128i br, bg, bb;
+    static __m128i Bias(int b) {
+        return _mm_set1_epi16(static_cast<short>(b < -256 ? -256 : b > 497 ? 497 : b));
+    }
+    BiasedAdd8(int r, int g, int b) : br(Bias(r)), bg(Bias(g)), bb(Bias(b)) {}
+    __m128i operator()(__m128i s, __m128i t) const {
+        const Channels a = Split(s), c = Split(t);
+        auto ch = [](__m128i x, __m128i y, __m128i bias) {
+            const __m128i v = _mm_sub_epi16(_mm_slli_epi16(_mm_add_epi16(x, y), 3), bias);
+            return _mm_srli_epi16(_mm_min_epi16(_mm_max_epi16(v, _mm_setzero_si128()), _mm_set1_epi16(255)),
+                                  3);
+        };
+        return Join(ch(a.r, c.r, br), ch(a.g, c.g, bg), ch(a.b, c.b, bb));
+    }
+};
+
+// Runs a row eight pixels a step: step(i) gives the new dst[i .. i + 8) from the pixels there,
+// one(i) the new dst[i]. A row of eight or more ends with a step over its last eight pixels,
+// worked out before any store, so no pixel is worked out from a value already changed and
+// a row never needs the one-pixel form.
+template <class Step, class One> inline void ForRow(uint16_t* dst, int n, const Step& step, const One& one) {
+    if (n < kLanes) {
+        for (int i = 0; i < n; ++i)
+            dst[i] = one(i);
+        return;
+    }
+    const __m128i last = step(n - kLanes);
+    for (int i = 0; i < n - kLanes; i += kLanes)
+        Store(dst + i, step(i));
+    Store(dst + n - kLanes, last);
+}
+#endif
+
+#if defined(MG_WIDE_ROWS)
+// Sixteen pixels a step where the processor has AVX2: the same arithmetic in registers twice as
+// wide, for the two blends that cover whole rectangles and frames. Chosen once at run time.
+#define MG_AVX2 __attribute__((target("avx2")))
+constexpr int kWideLanes = 16;
+
+std::atomic<bool> wideRows{true};
+bool WideRowsAvailable() {
+    static const bool available = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return available;
+}
+
+MG_AVX2 inline __m256i LoadWide(const uint16_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+MG_AVX2 inline void StoreWide(uint16_t* p, __m256i v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+MG_AVX2 inline __m256i Channel(__m256i p, int shift) {
+    return _mm256_and_si256(_mm256_srli_epi16(p, shift), _mm256_set1_epi16(31));
+}
+MG_AVX2 inline __m256i JoinWide(__m256i r, __m256i g, __m256i b) {
+    return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(r, 10), _mm256_slli_epi16(g, 5)), b);
+}
+MG_AVX2 inline __m256i PixelBlend16(__m256i s, __m256i t, __m256i ws, __m256i wt) {
+    __m256i c[3];
+    for (int k = 0; k < 3; ++k) {
+        const int shift = 10 - 5 * k;
+        c[k] = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(Channel(s, shift), ws),
+                                                  _mm256_mullo_epi16(Channel(t, shift), wt)),
+                                 8);
+    }
+    return JoinWide(c[0], c[1], c[2]);
+}
+MG_AVX2 inline __m256i ColourBlend16(__m256i t, const __m256i q[3], __m256i wp) {
+    __m256i c[3];
+    for (int k = 0; k < 3; ++k)
+        c[k] = _mm256_srli_epi16(_mm256_add_epi16(q[k], _mm256_mullo_epi16(Channel(t, 10 - 5 * k), wp)), 8);
+    return JoinWide(c[0], c[1], c[2]);
+}
+
+// Rows of at least sixteen pixels; the last step overlaps as in ForRow.
+MG_AVX2 void BlendPixelsRowWide(uint16_t* dst, const uint16_t* src, int n, uint32_t w) {
+    const __m256i ws = _mm256_set1_epi16(static_cast<short>(w)),
+                  wt = _mm256_set1_epi16(static_cast<short>(256 - w));
+    const int end = n - kWideLanes;
+    const __m256i last = PixelBlend16(LoadWide(src + end), LoadWide(dst + end), ws, wt);
+    for (int i = 0; i < end; i += kWideLanes)
+        StoreWide(dst + i, PixelBlend16(LoadWide(src + i), LoadWide(dst + i), ws, wt));
+    StoreWide(dst + end, last);
+}
+
+MG_AVX2 void BlendColourRowWide(uint16_t* dst, int n, uint32_t r8, uint32_t g8, uint32_t b8, uint32_t w) {
+    const __m256i q[3] = {_mm256_set1_epi16(static_cast<short>((r8 * (256 - w)) >> 3)),
+                          _mm256_set1_epi16(static_cast<short>((g8 * (256 - w)) >> 3)),
+                          _mm256_set1_epi16(static_cast<short>((b8 * (256 - w)) >> 3))};
+    const __m256i wp = _mm256_set1_epi16(static_cast<short>(w));
+    const int end = n - kWideLanes;
+    const __m256i last = ColourBlend16(LoadWide(dst + end), q, wp);
+    for (int i = 0; i < end; i += kWideLanes)
+        StoreWide(dst + i, ColourBlend16(LoadWide(dst + i), q, wp));
+    StoreWide(dst + end, last);
+}
+
+bool UseWide(int n) {
+    return n >= kWideLanes && wideRows.load(std::memory_order_relaxed) && WideRowsAvailable();
+}
+#endif
+
+} // namespace
+
+bool UseWideRowKernels(bool on) {
+#if defined(MG_WIDE_ROWS)
+    wideRows.store(on, std::memory_order_relaxed);
+    return on && WideRowsAvailable();
+#else
+    (void)on;
+    return false;
+#endif
+}
+
+void BlendPixelsRow(uint16_t* dst, const uint16_t* src, int n, uint32_t ws) {
+#if defined(MG_WIDE_ROWS)
+    if (UseWide(n)) return BlendPixelsRowWide(dst, src, n, ws);
+#endif
+#if defined(__SSE2__)
+    const PixelBlend8 blend(ws);
+    ForRow(
+        dst, n, [&](int i) { return blend(Load(src + i), Load(dst + i)); },
+        [&](int i) { return BlendPixels(src[i], dst[i], ws); });
+#else
+    for (int i = 0; i < n; ++i)
+        dst[i] = BlendPixels(src[i], dst[i], ws);
+#endif
+}
+
+void BlendIndexedRow(uint16_t* dst, const uint8_t* indices, const uint16_t* palette, int n, uint32_t ws) {
+#if defined(__SSE2__)
+    const PixelBlend8 blend(ws);
+    ForRow(
+        dst, n, [&](int i) { return blend(Gather(indices + i, palette), Load(dst + i)); },
+        [&](int i) { return BlendPixels(palette[indices[i]], dst[i], ws); });
+#else
+    for (int i = 0; i < n; ++i)
+        dst[i] = BlendPixels(palette[indices[i]], dst[i], ws);
+#endif
+}
+
+void BlendColourRow(uint16_t* dst, int n, uint32_t r8, uint32_t g8, uint32_t b8, uint32_t wp) {
+#if defined(MG_WIDE_ROWS)
+    if (UseWide(n)) return BlendColourRowWide(dst, n, r8, g8, b8, wp);
+#endif
+#if defined(__SSE2__)
+    const ColourBlend8 blend(r8, g8, b8, wp);
+    ForRow(
+        dst, n, [&](int i) { return blend(Load(dst + i)); },
+        [&](int i) { return BlendColour(r8, g8, b8, dst[i], wp); });
+#else
+    for (int i = 0; i < n; ++i)
+        dst[i] = BlendColour(r8, g8, b8, dst[i], wp);
+#endif
+}
+
+void BlendColourEveryOther(uint16_t* dst, int n, uint32_t r8, uint32_t g8, uint32_t b8, uint32_t wp) {
+#if defined(__SSE2__)
+    const ColourBlend8 blend(r8, g8, b8, wp);
+    // The pixels of even index: the even lanes of a step from an even pixel, the odd lanes else.
+    const __m128i even = _mm_set1_epi32(0xffff), odd = _mm_slli_epi32(even, 16);
+    ForRow(
+        dst, n,
+        [&](int i) {
+            const __m128i t = Load(dst + i), mask = i & 1 ? odd : even;
+            return _mm_or_si128(_mm_and_si128(mask, blend(t)), _mm_andnot_si128(mask, t));
+        },
+        [&](int i) { return i & 1 ? dst[i] : BlendColour(r8, g8, b8, dst[i], wp); });
+#else
+    for (int i = 0; i < n; i += 2)
+        dst[i] = BlendColour(r8, g8, b8, dst[i], wp);
+#endif
+}
+
+void AddPixelsRow(uint16_t* dst, const uint16_t* src, int n) {
+#if defined(__SSE2__)
+    ForRow(
+        dst, n, [&](int i) { return Add8(Load(src + i), Load(dst + i)); },
+        [&](int i) { return AddPixels(src[i], dst[i]); });
+#else
+    for (int i = 0; i < n; ++i)
+        dst[i] = AddPixels(src[i], dst[i]);
+#endif
+}
+
+void AddIndexedRow(uint16_t* dst, const uint8_t* indices, const uint16_t* palette, int n) {
+#if defined(__SSE2__)
+    ForRow(
+        dst, n, [&](int i) { return Add8(Gather(indices + i, palette), Load(dst + i)); },
+        [&](int i) { return AddPixels(palette[indices[i]], dst[i]); });
+#else
+    for (int i = 0; i < n; ++i)
+        dst[i] = AddPixels(palette[indices[i]], dst[i]);
+#endif
+}
+
+void AddBiasedRow(uint16_t* dst, const uint16_t* src, int n, int br, int bg, int bb) {
+#if defined(__SSE2__)
+    const BiasedAdd8 add(br, bg, bb);
+    ForRow(
+        dst, n, [&](int i) { return add(Load(src + i), Load(dst + i)); },
+        [&](int i) { return AddPixelsBiased(src[i], dst[i], br, bg, bb); });
+#else
+    for (int i = 0; i < n; ++i)
+        dst[i] = AddPixelsBiased(src[i], dst[i], br, bg, bb);
+#endif
+}
+
+void AddBiasedIndexedRow(uint16_t* dst, const uint8_t* indices, const uint16_t* palette, int n, int br,
+                         int bg, int bb) {
+#if defined(__SSE2__)
+    const BiasedAdd8 add(br, bg, bb);
+    ForRow(
+        dst, n, [&](int i) { return add(Gather(indices + i, palette), Load(dst + i)); },
+        [&](int i) { return AddPixelsBiased(palette[indices[i]], dst[i], br, bg, bb); });
+#else
+    for (int i = 0; i < n; ++i)
+        dst[i] = AddPixelsBiased(palette[indices[i]], dst[i], br, bg, bb);
+#endif
+}
+
+void RemapRow(uint16_t* dst, int n, const uint16_t* table) {
+    int i = 0;
+    // Four lookups per step: their loads do not wait on one another.
+    for (; i + 4 <= n; i += 4) {
+        const uint16_t a = table[dst[i] & 0x7fff], b = table[dst[i + 1] & 0x7fff];
+        const uint16_t c = table[dst[i + 2] & 0x7fff], d = table[dst[i + 3] & 0x7fff];
+        dst[i] = a;
+        dst[i + 1] = b;
+        dst[i + 2] = c;
+        dst[i + 3] = d;
+    }
+    for (; i < n; ++i)
+        dst[i] = table[dst[i] & 0x7fff];
+}
+
+void RemapEveryOther(uint16_t* dst, int n, const uint16_t* table) {
+    for (int i = 0; i < n; i += 2)
+        dst[i] = table[dst[i] & 0x7fff];
+}

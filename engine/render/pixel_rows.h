@@ -1,0 +1,37 @@
+// Row kernels of the per-pixel colour operations: many pixels per step where SSE2 is there,
+// bit for bit the arithmetic of pixel.h (which they use for the pixels left over).
+//
+// The blends work on 5-bit channels: BlendPixels is per channel (s * ws + t * (256 - ws)) >> 8
+// and BlendColour (q + t * wp) >> 8 with q = (c8 * (256 - wp)) >> 3; both equal the 8-bit forms
+// of pixel.h (the dropped low bits never reach the next multiple of 256), and every sum fits
+// 16 bits, so eight pixels go through one register.
+#pragma once
+#include <cstdint>
+
+// dst[i] = BlendPixels(src[i], dst[i], ws) for i < n; ws in 0..256. Sources never overlap the
+// row they are drawn into.
+void BlendPixelsRow(uint16_t* dst, const uint16_t* src, int n, uint32_t ws);
+// The same with the source colours palette[indices[i]].
+void BlendIndexedRow(uint16_t* dst, const uint8_t* indices, const uint16_t* palette, int n, uint32_t ws);
+
+// dst[i] = BlendColour(r8, g8, b8, dst[i], wp) for i < n; channels in 0..255, wp in 0..256.
+void BlendColourRow(uint16_t* dst, int n, uint32_t r8, uint32_t g8, uint32_t b8, uint32_t wp);
+// The same on dst[0], dst[2], dst[4], ... below dst + n only.
+void BlendColourEveryOther(uint16_t* dst, int n, uint32_t r8, uint32_t g8, uint32_t b8, uint32_t wp);
+
+// dst[i] = AddPixels(src[i], dst[i]) / AddPixels(palette[indices[i]], dst[i]) for i < n.
+void AddPixelsRow(uint16_t* dst, const uint16_t* src, int n);
+void AddIndexedRow(uint16_t* dst, const uint8_t* indices, const uint16_t* palette, int n);
+
+// dst[i] = AddPixelsBiased(src[i] / palette[indices[i]], dst[i], br, bg, bb) for i < n.
+void AddBiasedRow(uint16_t* dst, const uint16_t* src, int n, int br, int bg, int bb);
+void AddBiasedIndexedRow(uint16_t* dst, const uint8_t* indices, const uint16_t* palette, int n, int br,
+                         int bg, int bb);
+
+// dst[i] = table[dst[i] & 0x7fff] for i < n (every other pixel from dst[0] in the second form).
+void RemapRow(uint16_t* dst, int n, const uint16_t* table);
+void RemapEveryOther(uint16_t* dst, int n, const uint16_t* table);
+
+// The surface and colour blends take sixteen pixels a step where the processor has AVX2, unless
+// turned off here (tests check both forms). Returns whether the wide form is now in use.
+bool UseWideRowKernels(bool on);
