@@ -69,6 +69,9 @@ int EquipItemOnUnit(CChr& unit, int itemSlot);
 int EnhanceItem(int target, int material);
 // Draws the stat gains a level-up offers from randState into list (kGainListSize entries).
 void RollEnhanceGains(int item, EnhanceGain* list);
+// The ability a level reached gives or raises, drawn from randState (seed it first with
+// SeedEnhanceRandom): 1 with the message written into text, 0 when nothing happened.
+int RollLevelAbility(int item, int newLevel, char (&text)[256]);
 // Applies one chosen gain to the item, each stat kept between the gain and its maximum.
 void ApplyEnhanceGain(int item, const EnhanceGain& gain);
 
