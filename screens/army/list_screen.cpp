@@ -518,7 +518,9 @@ int ListScreenRowAction(int row, CScreenJob& job) {
     }
 }
 
-int ListScreenLoop(ListRowCallback callback, CScreenJob& job) {
+namespace {
+
+int RunListScreenPasses(ListRowCallback callback, CScreenJob& job) {
     ArmyScreenState& s = State();
     listPressedRow = -1;
     for (;;) {
@@ -632,6 +634,14 @@ int ListScreenLoop(ListRowCallback callback, CScreenJob& job) {
         DrawBasePhase(screenView, 1, 0, 1);
         if (EndFrame(1) == -1) return -1;
     }
+}
+
+} // namespace
+
+int ListScreenLoop(ListRowCallback callback, CScreenJob& job) {
+    if (RunListScreenPasses(callback, job) == -1) return -1;
+    // The key or button that ended the list must not read as a new press in the next view.
+    return WaitOutHeldInput() == -1 ? -1 : 0;
 }
 
 int OpenListScreen(int kind) {
