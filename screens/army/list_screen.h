@@ -45,5 +45,7 @@ bool IsItemListKind();
 void DrawCheckBox(const SurfaceView& view, const SurfaceView& clip, int x, int y, bool ticked);
 // Exchanges the units of two rows of armyList (and their places in their squads).
 void SwapListedUnits(int rowA, int rowB);
+// The list row the left button went down on (-1 none), for the squad editor's drag and drop.
+extern int32_t listPressedRow;
 // The voice of a unit with a special appearance 1..4; nothing for null or any other unit.
 void PlaySpecialVoice(const CChr* unit);

@@ -24,7 +24,7 @@ CChr* SquadMemberAt(const CPlaNode* squad, int pointerX);
 // armyList := the squad's members in slot order (null: the reserve), and the empty row when
 // withEmptyRow and there is room; listView laid out from scroll 0.
 void FillSquadEditList(const CPlaNode* squad, bool withEmptyRow);
-// Appends the soldiers in no squad to armyList, strongest first; returns how many.
+// armyList := the soldiers in no squad (units 3..109), strongest first; returns how many.
 int CollectReserveUnits();
 // Switches the base phase to the squad editor for that squad; 0 / -1.
 int OpenSquadEdit(CPlaNode* squad, bool noIntro);

@@ -5,6 +5,7 @@
 #include "army/game_tables.h"
 #include "engine/sound/sound.h"
 #include "tools/mkdata/effect_sheet.h"
+#include "tools/mkdata/army_list_texts.h"
 #include "tools/mkdata/army_screen_texts.h"
 #include "tools/mkdata/item_action_texts.h"
 #include "tools/mkdata/map_screen_texts.h"
@@ -448,7 +449,9 @@ const std::vector<LangTextRow>& LangTextRows() {
     static const std::vector<LangTextRow> withArmyScreens = [] {
         std::vector<LangTextRow> r = rows;
         AppendArmyScreenTexts(r);
-        // The item actions' texts and the item kinds' language names.
+        // The army list screens and the squad editor.
+        AppendArmyListTexts(r);
+        // The item actions' texts and the item kinds' language names (rows already given kept).
         AppendItemActionTexts(r);
         return r;
     }();
