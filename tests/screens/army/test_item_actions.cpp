@@ -17,6 +17,7 @@
 #include "engine/ui/modal_contract.h"
 #include "engine/ui/text_entry.h"
 #include "screens/army/item_actions.h"
+#include "screens/army/list_screen.h"
 #include "screens/army/status_rows.h"
 #include "screens/base/army_panel.h"
 
@@ -869,6 +870,271 @@ TEST_F(ItemActions, RenameByTyping) {
                                        std::strcpy(Item(91, kLance).name, "Pike");
                                    });
     }
+}
+
+} // namespace
+
+// ---- Enhancement and the item menu under input scripts ---------------------------------------
+
+namespace {
+
+std::string Pulses(int first, int count, int step = 80) {
+    std::string s;
+    for (int i = 0; i < count; ++i)
+        s += Press(first + step * i, "key enter");
+    return s;
+}
+
+struct Enhancing : ItemActions {
+    void SetUp() override {
+        ItemActions::SetUp();
+        gameState.missionBits[1] = 0xFF; // missions already done: no popups
+    }
+    // Target 20 and material 21, both lances with the same stats; the material's level sets the
+    // gain (level 0 gives half a level, level 1 a whole one).
+    void Make(int targetExp, int targetLevel, int materialLevel) {
+        std::memset(gameState.itemTable, 0, sizeof gameState.itemTable);
+        for (int slot : {20, 21}) {
+            CItem& it = Item(slot, kLance);
+            it.atk = 13;
+            it.hit = 14;
+            it.def = 2;
+            it.eva = 2;
+            it.fourth = 1;
+            it.ability = kAbilityHitUp; // has no upgrade: no ability page
+        }
+        gameState.itemTable[20].exp = static_cast<uint16_t>(targetExp);
+        gameState.itemTable[20].upgrade = static_cast<uint8_t>(targetLevel);
+        gameState.itemTable[21].upgrade = static_cast<uint8_t>(materialLevel);
+        ArmyScreenState& s = armyScreenState;
+        s.subView = kSubViewListScreen;
+        s.listKind = kListWeapons;
+        s.flags = kArmyEnhanceMode;
+        s.itemInFocus = &gameState.itemTable[20];
+        s.panelTab = kPanelTabWeapons;
+        campaignFlags = 0;
+        battleLog.Clear();
+    }
+};
+
+TEST_F(Enhancing, RefusalsChangeNothing) {
+    struct Case {
+        const char* name;
+        int targetExp, targetLevel, material;
+        bool zeroStats;
+        std::string script;
+    } cases[] = {
+        {"the same item", 0, 0, 20, false, ""},
+        {"at the maximum level", 0, 10, 21, false, ""},
+        {"no experience to give", 0, 0, 21, true, Press(60, "key enter")},
+    };
+    for (const Case& c : cases) {
+        uitest::CheckModalContract([&] { return EnhanceItem(20, c.material); },
+                                   {{c.name, c.script, 0,
+                                     [&] {
+                                         EXPECT_TRUE(Played(1));
+                                         EXPECT_TRUE(ItemInUse(21)) << "the material is kept";
+                                         EXPECT_EQ(gameState.itemTable[20].exp, c.targetExp);
+                                         EXPECT_EQ(gameState.itemTable[20].upgrade, c.targetLevel);
+                                     }}},
+                                   [&] {
+                                       Make(c.targetExp, c.targetLevel, 0);
+                                       if (c.zeroStats) {
+                                           CItem& t = gameState.itemTable[20];
+                                           t.atk = t.hit = t.def = t.eva = t.fourth = 0;
+                                           t.ability = 0;
+                                       }
+                                   });
+    }
+}
+
+TEST_F(Enhancing, ExperienceWithoutALevel) {
+    uitest::CheckModalContract(
+        [] { return EnhanceItem(20, 21); },
+        {{"confirmed", Press(60, "key enter"), 1,
+          [&] {
+              const CItem& t = gameState.itemTable[20];
+              EXPECT_EQ(t.exp, 1000 + 5000) << "half a level from an equal item of level 0";
+              EXPECT_EQ(t.upgrade, 0);
+              EXPECT_FALSE(ItemInUse(21)) << "the material is destroyed";
+              EXPECT_TRUE(LogHas("Experience 60.0%"));
+              EXPECT_TRUE(Played(37));
+          }},
+         {"cancelled", Press(60, "key esc"), 0,
+          [&] {
+              EXPECT_EQ(gameState.itemTable[20].exp, 1000);
+              EXPECT_TRUE(ItemInUse(21));
+          }},
+         {"the window closes", "@60 close\n", -1, [&] { EXPECT_TRUE(ItemInUse(21)); }}},
+        [this] { Make(1000, 0, 0); });
+}
+
+TEST_F(Enhancing, CheckBoxSkipsTheQuestionOnlyForPlainMaterial) {
+    struct Case {
+        const char* name;
+        std::function<void(CItem&)> material;
+        bool asks;
+    } cases[] = {
+        {"plain", [](CItem&) {}, false},
+        {"locked", [](CItem& m) { m.flags |= kItemLocked; }, true},
+        {"has experience", [](CItem& m) { m.exp = 10; }, true},
+        {"special ability", [](CItem& m) { m.ability = kAbilityNoLockFromList; }, true},
+    };
+    for (const Case& c : cases) {
+        // Without a question nothing needs answering; with one, Esc cancels it.
+        uitest::CheckModalContract(
+            [] { return EnhanceItem(20, 21); },
+            {{c.name, Press(60, "key esc"), c.asks ? 0 : 1, [&] { EXPECT_EQ(ItemInUse(21), c.asks); }}},
+            [&] {
+                Make(1000, 0, 0);
+                armyScreenState.flags |= kArmyListCheck1;
+                c.material(gameState.itemTable[21]);
+            });
+    }
+}
+
+TEST_F(Enhancing, ALevelOffersTheSeededGainsAndAppliesTheChosenOne) {
+    // What the level will offer, worked out on a copy of the item (same kind, serial and level).
+    Make(9000, 0, 1);
+    std::memcpy(&gameState.itemTable[30], &gameState.itemTable[20], sizeof(CItem));
+    gameState.itemTable[30].upgrade = 1;
+    SeedEnhanceRandom(30, 1);
+    char text[256];
+    ASSERT_EQ(RollLevelAbility(30, 1, text), 0);
+    EnhanceGain gains[kGainListSize];
+    RollEnhanceGains(30, gains);
+    const CItem before = gameState.itemTable[20];
+    ApplyEnhanceGain(30, gains[0]);
+    const CItem expected = gameState.itemTable[30];
+
+    uitest::CheckModalContract(
+        [] { return EnhanceItem(20, 21); },
+        {{"the first gain chosen", Pulses(60, 12), 1,
+          [&] {
+              const CItem& t = gameState.itemTable[20];
+              EXPECT_EQ(t.upgrade, 1);
+              EXPECT_EQ(t.exp, 9000) << "19000 less one level";
+              EXPECT_EQ(t.atk, expected.atk);
+              EXPECT_EQ(t.hit, expected.hit);
+              EXPECT_EQ(t.def, expected.def);
+              EXPECT_EQ(t.eva, expected.eva);
+              EXPECT_EQ(t.fourth, expected.fourth);
+              EXPECT_EQ(t.abilityLevel, expected.abilityLevel);
+              EXPECT_FALSE(ItemInUse(21));
+              EXPECT_EQ(LogCount("Item20 : "), 1);
+              EXPECT_TRUE(Played(69));
+          }},
+         {"the window closes on the level page", Press(60, "key enter") + "@140 close\n", -1,
+          [&] {
+              const CItem& t = gameState.itemTable[20];
+              EXPECT_EQ(t.upgrade, 1) << "the level reached is kept";
+              EXPECT_EQ(t.atk, before.atk);
+              EXPECT_FALSE(ItemInUse(21));
+          }}},
+        [this] { Make(9000, 0, 1); });
+}
+
+struct ItemMenu : Enhancing {
+    void MakeMenu() {
+        std::memset(gameState.itemTable, 0, sizeof gameState.itemTable);
+        Soldier(3, 1, 20);
+        Item(10, kLance, 3);
+        Item(11, kLance);
+        Item(12, kRing, 3);
+        ArmyScreenState& s = armyScreenState;
+        s = ArmyScreenState{};
+        s.panelTab = kPanelTabWeapons;
+        campaignFlags = 0;
+        battleLog.Clear();
+        SetRows({10, 11, 12});
+    }
+};
+
+TEST_F(ItemMenu, Entries) {
+    const std::string down = Press(60, "key down");
+    struct Case {
+        const char* name;
+        int row;
+        bool ctrl;
+        std::string script;
+        int expected;
+        std::function<void()> check;
+    } cases[] = {
+        {"Ctrl locks without a menu", 1, true, "", 0,
+         [] { EXPECT_TRUE(gameState.itemTable[11].flags & kItemLocked); }},
+        {"the lock entry", 1, false, Press(60, "key enter"), 0,
+         [] { EXPECT_TRUE(gameState.itemTable[11].flags & kItemLocked); }},
+        {"cancelled", 1, false, Press(60, "key esc"), 0,
+         [] {
+             EXPECT_FALSE(gameState.itemTable[11].flags & kItemLocked);
+             EXPECT_TRUE(ItemInUse(11));
+         }},
+        {"discard a free item", 1, false,
+         Press(60, "key down") + Press(80, "key down") + Press(100, "key down") + Press(120, "key down") +
+             Press(140, "key enter") + Press(220, "key enter"),
+         0,
+         [] {
+             EXPECT_FALSE(ItemInUse(11));
+             EXPECT_TRUE(LogHas("Discarded Item11"));
+             EXPECT_TRUE(campaignFlags & kCampaignUnsaved);
+         }},
+        {"discard cancelled", 1, false,
+         Press(60, "key down") + Press(80, "key down") + Press(100, "key down") + Press(120, "key down") +
+             Press(140, "key enter") + Press(220, "key esc"),
+         0, [] { EXPECT_TRUE(ItemInUse(11)); }},
+        {"take an owned magic weapon off", 2, false,
+         Press(60, "key down") + Press(80, "key down") + Press(100, "key down") + Press(120, "key enter") +
+             Press(200, "key enter"),
+         0,
+         [] {
+             EXPECT_TRUE(ItemInUse(12)) << "kept, only taken off";
+             EXPECT_EQ(gameState.itemTable[12].owner, 0);
+             EXPECT_EQ(gameState.chrTable[3].magicWeapon, 0);
+             EXPECT_TRUE(LogHas("Took off Item12"));
+         }},
+        {"rename to the kind's name", 1, false,
+         Press(60, "key down") + Press(80, "key down") + Press(100, "key down") + Press(120, "key enter") +
+             // The menu's dialog saw the pointer: the next opens without a cursor until a key.
+             Press(300, "key down") + Press(340, "key down") + Press(380, "key enter"),
+         0, [] { EXPECT_STREQ(gameState.itemTable[11].name, "Silver Lance"); }},
+        {"change an owned weapon: the owner is being equipped", 0, false, Press(60, "key enter"), 1,
+         [] {
+             EXPECT_EQ(armyScreenState.unitEquipping, &gameState.chrTable[3]);
+             std::vector<int> rows = Sorted(ListedItems());
+             EXPECT_EQ(rows, (std::vector<int>{10, 11}));
+         }},
+        {"the window closes", 1, false, "@60 close\n", -1, nullptr},
+    };
+    for (const Case& c : cases) {
+        uitest::CheckModalContract(
+            [&] {
+                if (c.ctrl) inputState.heldInput |= kInCtrl;
+                const int r = ItemActionMenu(c.row, 0, 0);
+                inputState.heldInput &= ~kInCtrl;
+                return r;
+            },
+            {{c.name, c.script, c.expected, c.check}}, [this] { MakeMenu(); });
+    }
+}
+
+TEST_F(ItemMenu, APickWhileEquippingEquipsTheOwner) {
+    uitest::CheckModalContract([] { return ItemActionMenu(1, 0, 0); },
+                               {{"equipped", Press(60, "key enter"), 1,
+                                 [] {
+                                     EXPECT_EQ(gameState.chrTable[3].weapon, 11);
+                                     EXPECT_EQ(gameState.itemTable[10].owner, 0);
+                                     EXPECT_EQ(armyScreenState.unitEquipping, nullptr);
+                                     EXPECT_TRUE(campaignFlags & kCampaignUnsaved);
+                                 }},
+                                {"cancelled", Press(60, "key esc"), 0,
+                                 [] {
+                                     EXPECT_EQ(gameState.chrTable[3].weapon, 10);
+                                     EXPECT_EQ(armyScreenState.unitEquipping, &gameState.chrTable[3]);
+                                 }}},
+                               [this] {
+                                   MakeMenu();
+                                   armyScreenState.unitEquipping = &gameState.chrTable[3];
+                               });
 }
 
 } // namespace
