@@ -11,6 +11,7 @@
 
 #include "army_fixture.h"
 #include "army/items.h"
+#include "army/save_game.h"
 #include "engine/app/random.h"
 #include "engine/platform/headless.h"
 #include "engine/ui/battle_log.h"
@@ -535,6 +536,13 @@ TEST_F(ItemActions, SameItemAndLevelDrawTheSameOutcome) {
         RandNext(randState); // whatever ran between does not matter
     EXPECT_EQ(outcome(60), first);
     EXPECT_EQ(outcome(61), first) << "the same item in another slot";
+    // Through a save file and back.
+    CBuffer image;
+    ASSERT_EQ(BuildSaveImage(image), 0);
+    gameState.itemTable[60].serial = 1;
+    ASSERT_EQ(LoadGameImage(image.data, image.size), 0);
+    EXPECT_EQ(gameState.itemTable[60].serial, 987654);
+    EXPECT_EQ(outcome(60), first) << "after a save and a load";
     // Another item (serial) draws from another seed.
     bool differs = false;
     for (int s = 1; s <= 20 && !differs; ++s) {
@@ -1135,6 +1143,40 @@ TEST_F(ItemMenu, APickWhileEquippingEquipsTheOwner) {
                                    MakeMenu();
                                    armyScreenState.unitEquipping = &gameState.chrTable[3];
                                });
+}
+
+TEST_F(ItemMenu, ListsOpenedFromTheMenuLeaveNoSelectionBehind) {
+    // Esc leaves the list screen the entry opened; the selection and enhancement mode are gone.
+    const std::string leaveList = Press(400, "key esc") + Press(600, "key esc");
+    struct Case {
+        const char* name;
+        int row, slot, magic;
+        std::string script;
+        std::function<void()> check;
+    } cases[] = {
+        {"an empty equipment slot", -1, 0, 1, leaveList, nullptr},
+        {"enhance from a list", 1, 0, 0,
+         Press(60, "key down") + Press(80, "key down") + Press(100, "key enter") + leaveList,
+         [] { EXPECT_EQ(currentUnit, &gameState.chrTable[0]) << "a free item has the empty unit record"; }},
+        {"enhance an owned item", 0, 0, 0, Press(60, "key down") + Press(80, "key enter") + leaveList,
+         [] { EXPECT_EQ(currentUnit, &gameState.chrTable[3]); }},
+    };
+    for (const Case& c : cases) {
+        uitest::CheckModalContract([&] { return ItemActionMenu(c.row, c.slot, c.magic); },
+                                   {{c.name, c.script, 0,
+                                     [&] {
+                                         const ArmyScreenState& st = armyScreenState;
+                                         EXPECT_EQ(st.flags & kArmyEnhanceMode, 0u);
+                                         EXPECT_EQ(st.itemInFocus, nullptr);
+                                         EXPECT_EQ(st.listKind, 0);
+                                         EXPECT_EQ(st.unitEquipping, nullptr);
+                                         if (c.check) c.check();
+                                     }}},
+                                   [this] {
+                                       MakeMenu();
+                                       currentUnit = nullptr;
+                                   });
+    }
 }
 
 } // namespace
