@@ -22,6 +22,7 @@
 #include "screens/army/army_draw.h"
 #include "screens/army/army_screen_state.h"
 #include "screens/army/item_rows.h"
+#include "screens/army/squad_edit.h"
 #include "screens/army/status_rows.h"
 
 SoldierHoverTimer soldierHover;
@@ -94,7 +95,8 @@ bool IsItemListLayout() {
 }
 
 bool IsSquadPickMode() {
-    return armyScreenState.subView == kSubViewSquadEditor && armyScreenState.unitToMove == nullptr;
+    return armyScreenState.subView == kSubViewSquadEditor && editSquad &&
+           armyScreenState.unitToMove == nullptr;
 }
 
 void DrawListRowCursor(const SurfaceView& view, int x, int y, int height, bool selected, bool hovered,

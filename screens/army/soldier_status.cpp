@@ -31,7 +31,9 @@
 #include "engine/ui/ui_draw.h"
 #include "screens/army/army_draw.h"
 #include "screens/army/army_screen_state.h"
+#include "screens/army/item_actions.h"
 #include "screens/army/item_rows.h"
+#include "screens/army/list_screen.h"
 #include "screens/army/soldier_commands.h"
 #include "screens/army/soldier_rows.h"
 #include "screens/army/squad_rows.h"
@@ -398,6 +400,14 @@ int RunStatusPageButton(CChr* unit) {
         return ActOnName(u);
     case kStatusForce:
         return ShowMessageOverScene(langText.Get(kTextForceHelp));
+    case kStatusWeapon:
+    case kStatusMagicWeapon: {
+        // The item menu of the equipment slot; 1 closes the page because the list changed.
+        const bool magic = sceneCommand == kStatusMagicWeapon;
+        const int r = ItemActionMenu(-1, magic ? u.magicWeapon : u.weapon, magic ? 1 : 0);
+        if (r == 0) DrawSoldierStatusPage();
+        return r;
+    }
     case kStatusSkill0:
     case kStatusSkill0 + 1:
     case kStatusSkill0 + 2:
@@ -482,12 +492,11 @@ int RunSoldierStatus(CChr* unit, int row, bool readOnly) {
     PlayUiSound(5);
     // A failed save reports itself and keeps the unsaved-changes bit for the next save.
     if (campaignFlags & kCampaignUnsaved) SaveToCurrentSlot();
-    // The list screen's close (which redraws the panel the page came from) belongs to the list
-    // screens; until then the page gives the sub-view back.
-    a.subView = savedSubView;
     a.flags &= ~kArmyReadOnlyStatus;
     sceneCommand = -1;
-    return WaitOutHeldInput() < 0 ? -1 : 0;
+    if (WaitOutHeldInput() < 0) return -1;
+    // Back to the view the page was opened from.
+    return CloseListScreen(savedSubView);
 }
 
 int ShowKillRecord(const CChr& unit) {

@@ -24,7 +24,10 @@
 #include "engine/ui/transitions.h"
 #include "engine/ui/ui_draw.h"
 #include "screens/base/base_phase.h"
+#include "screens/army/item_actions.h"
+#include "screens/army/list_screen.h"
 #include "screens/army/soldier_status.h"
+#include "screens/army/squad_edit.h"
 #include "screens/army/status_rows.h"
 #include "screens/campaign/messages.h"
 #include "screens/scene_redraw.h"
@@ -374,14 +377,20 @@ int ClickArmyList(int row) {
         PlayUiSound(2);
         return 0;
     }
-    if (s.panelTab == kPanelTabSoldiers && row != s.extraRow) {
+    if (s.panelTab == kPanelTabSoldiers && row == s.extraRow) {
+        // The recruiting row opens the volunteers.
+        if (OpenListScreen(kListVolunteers) == -1) return -1;
+        BuildSoldierRanking();
+    } else if (s.panelTab == kPanelTabSquads) {
+        if (SquadMemberMenu(row) == -1) return -1;
+    } else if (s.panelTab == kPanelTabWeapons || s.panelTab == kPanelTabMagic) {
+        if (ItemActionMenu(row, 0, 0) == -1) return -1;
+    } else if (s.panelTab == kPanelTabSoldiers) {
         PlayUiSound(21);
         const int unit = row < ArmyListRows() ? static_cast<int>(battleObject.armyList[row].item) : 0;
         if (unit > 0 && unit < kChrSlots) {
+            // The page closes back into the panel it came from.
             if (RunSoldierStatus(&gameState.chrTable[unit], row, false) == -1) return -1;
-            // The page drew itself into the HUD picture: the panel it came from comes back.
-            if (s.subView == kSubViewBaseMap) RefreshBasePhaseHud(workSurface, 1);
-            SetBaseMenuStates();
         }
         if (!InPointerMode()) {
             s.listFocus = 1;
@@ -403,7 +412,9 @@ int HitTestArmyList(CButtonSet& set) {
     int row = -1;
     if (inside && listView.rowHeight > 0) {
         const int r = (py - listView.y + listView.scroll) / listView.rowHeight;
-        if (r >= 0 && r <= ArmyListRows() - 1) row = r;
+        // The squad editor's empty row has no entry of its own but is a row of the list.
+        const int rows = std::max(ArmyListRows(), armyScreenState.extraRow + 1);
+        if (r >= 0 && r < rows) row = r;
     }
     if (listView.drag.tapX >= 0) {
         listView.drag.tapX = listView.drag.tapY = -1;

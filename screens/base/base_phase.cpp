@@ -40,6 +40,8 @@
 #include "engine/ui/ui_draw.h"
 #include "screens/base/army_panel.h"
 #include "screens/army/item_rows.h"
+#include "screens/army/list_screen.h"
+#include "screens/army/squad_edit.h"
 #include "screens/army/soldier_rows.h"
 #include "screens/army/soldier_status.h"
 #include "screens/army/squad_rows.h"
@@ -328,6 +330,7 @@ int RunBaseListTab() {
     if (k < 1 || k > count) return 0;
 
     if (tab == kPanelTabSoldiers && k == 6) {
+        if (OpenListScreen(kListVolunteers) == -1) return -1;
         BuildSoldierRanking();
         return 0;
     }
@@ -567,9 +570,13 @@ void RefreshBasePhaseHud(CSurface& surface, int animate) {
         sceneVha.Draw(view, view, 0, 0, 4);
         if (s.subView == kSubViewSquadEditor) {
             mainImage.Draw(view, view, 678, 65, 54);
-            mainImage.Draw(view, view, 672, 48, 39);
-            DrawShadowText(view, view, IsJapanese() ? 738 : 738, IsJapanese() ? 72 : 73, langText.Get(184),
-                           -1, 0, 0, TextFont());
+            if (editSquad) {
+                DrawSquadCard(view, 700, 72, editSquad->index);
+            } else {
+                mainImage.Draw(view, view, 672, 48, 39);
+                DrawShadowText(view, view, 738, IsJapanese() ? 72 : 73, langText.Get(184), -1, 0, 0,
+                               TextFont());
+            }
         } else {
             mainImage.Draw(view, view, 716, 65, 35);
         }
@@ -608,6 +615,14 @@ void DrawBasePhase(const SurfaceView& target, int copyHud, int noList, int withC
     }
     if (s.subView == kSubViewStatusPage) {
         DrawStatusPageHover(target, copyHud != 0, withCursor != 0);
+        return;
+    }
+    if (s.subView == kSubViewListScreen) {
+        RedrawListScreen(target, copyHud != 0, withCursor != 0);
+        return;
+    }
+    if (s.subView == kSubViewSquadEditor) {
+        DrawSquadEditScreen(target, copyHud != 0, withCursor != 0);
         return;
     }
     if (s.subView != kSubViewBaseMap) return;

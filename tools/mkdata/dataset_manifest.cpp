@@ -5,7 +5,9 @@
 #include "army/game_tables.h"
 #include "engine/sound/sound.h"
 #include "tools/mkdata/effect_sheet.h"
+#include "tools/mkdata/army_list_texts.h"
 #include "tools/mkdata/army_screen_texts.h"
+#include "tools/mkdata/item_action_texts.h"
 #include "tools/mkdata/map_screen_texts.h"
 
 namespace {
@@ -221,8 +223,8 @@ const std::vector<LangTextRow>& LangTextRows() {
         {0, "Enter the name of the first hero.", "Enter the name of the first hero.", ""},
         {1, "Enter the name of the second hero.", "Enter the name of the second hero.", ""},
         {2, "Enter the soldier's new name.", "Enter the soldier's new name.", ""},
-        {3, "-", "-", ""},
-        {4, "-", "-", ""},
+        {3, "Enter the weapon's new name.", "Enter the weapon's new name.", ""},
+        {4, "Enter the magic weapon's new name.", "Enter the magic weapon's new name.", ""},
         {5, "-", "-", ""},
         {6, "Hero of the Sword", "Hero of the Sword", ""},
         {7, "Hero of the Staff", "Hero of the Staff", ""},
@@ -448,6 +450,10 @@ const std::vector<LangTextRow>& LangTextRows() {
     static const std::vector<LangTextRow> withArmyScreens = [] {
         std::vector<LangTextRow> r = rows;
         AppendArmyScreenTexts(r);
+        // The army list screens and the squad editor.
+        AppendArmyListTexts(r);
+        // The item actions' texts and the item kinds' language names (rows already given kept).
+        AppendItemActionTexts(r);
         return r;
     }();
     return withArmyScreens;

@@ -1,0 +1,264 @@
+// The squad editor: member columns, moves into and between squads, reordering with Ctrl and by
+// dragging under input scripts, a pending move placed by the next pick, and the squads panel's
+// clicks before and after the squads hint.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "army_fixture.h"
+#include "army/unit_rules.h"
+#include "engine/app/input.h"
+#include "engine/ui/battle_log.h"
+#include "engine/ui/modal_contract.h"
+#include "engine/ui/transitions.h"
+#include "screens/army/list_screen.h"
+#include "screens/army/squad_edit.h"
+#include "screens/base/army_panel.h"
+#include "screens/base/base_phase.h"
+#include "screens/campaign/campaign_test_env.h"
+
+namespace {
+
+using armytest::ArmyFixture;
+
+std::string Press(int at, const std::string& what) {
+    return "@" + std::to_string(at) + " " + what + " down\n@" + std::to_string(at + 2) + " " + what + " up\n";
+}
+std::string At(int at, const std::string& what) {
+    return "@" + std::to_string(at) + " " + what + "\n";
+}
+
+struct SquadEditor : ArmyFixture {
+    std::unique_ptr<camptest::TempExeFolder> folder;
+
+    void SetUp() override {
+        ArmyFixture::SetUp();
+        armytest::LoadEnglishTexts();
+        folder = std::make_unique<camptest::TempExeFolder>(
+            std::string("squads_") + testing::UnitTest::GetInstance()->current_test_info()->name());
+        ASSERT_GT(ResetFormation(), 0);
+        sideRoots[0] = 1;
+        sideRoots[1] = 2;
+        if (!battleLog.HasBuffers()) {
+            ASSERT_EQ(battleLog.ReserveBuffers(), 0);
+        }
+        battleLog.Clear();
+        campaignFlags = 0;
+        editSquad = nullptr;
+        unitCap = 45;
+        armySizeLimit = 47;
+        gameState.turnNumber = 3;
+        gameState.flags |= kGameFlagListScreenSeen | kGameFlagFirstSquadFormed;
+        armyScreenState.panelTab = kPanelTabSquads;
+        // Squad 0: units 10, 11, 12; unit 30 in the reserve.
+        for (int i = 0; i < 3; ++i)
+            Member(10 + i, 0);
+        MakeUnit(30);
+    }
+    CPlaNode& Squad(int slot) {
+        return gameState.plaNodeTable[NodeAt(GetPlayerSquadParent())->children[slot]];
+    }
+    CChr& Member(int index, int squadSlot) {
+        CChr& c = MakeUnit(index);
+        EXPECT_GE(AttachUnitToNode(Squad(squadSlot).index, &c), 0);
+        return c;
+    }
+    std::vector<int> Members(const CPlaNode& squad) const {
+        std::vector<int> out;
+        for (uint16_t c : squad.children)
+            if (c) out.push_back(c);
+        return out;
+    }
+    std::string LogLine(int back) {
+        return battleLog.Line((battleLog.ringCursor + battleLog.lineCount - back) % battleLog.lineCount);
+    }
+    // Squad 0 back as it was (10, 11, 12) and unit 30 in the reserve.
+    void Restore() {
+        for (int i : {10, 11, 12, 30, 20, 21, 22, 23, 24})
+            if (gameState.chrTable[i].node) ChrLeaveNode(gameState.chrTable[i]);
+        for (int i = 0; i < 3; ++i)
+            AttachUnitToNode(Squad(0).index, &gameState.chrTable[10 + i]);
+        campaignFlags = 0;
+        armyScreenState.unitToMove = nullptr;
+        armyScreenState.subView = kSubViewBaseMap;
+        armyScreenState.panelTab = kPanelTabSquads;
+    }
+};
+
+TEST_F(SquadEditor, MemberColumnsStartAt522AndAre70Wide) {
+    struct Case {
+        int x, expected; // -1 none
+    };
+    const Case cases[] = {{521, -1}, {522, 10}, {591, 10}, {592, 11},
+                          {662, 12}, {732, -1}, {871, -1}, {872, -1}};
+    for (const Case& c : cases) {
+        const CChr* m = SquadMemberAt(&Squad(0), c.x);
+        EXPECT_EQ(m ? m->index : -1, c.expected) << c.x;
+    }
+    EXPECT_EQ(SquadMemberAt(nullptr, 600), nullptr);
+}
+
+TEST_F(SquadEditor, AssignedUnitsMoveWithALogLine) {
+    for (int i = 0; i < 6; ++i)
+        Member(20 + i, 1); // squad 1 holds as many as a squad can
+    CChr& spare = gameState.chrTable[30];
+    AssignUnitToSquad(spare, &Squad(2));
+    EXPECT_EQ(spare.node, Squad(2).index);
+    EXPECT_NE(LogLine(1).find("Unit30"), std::string::npos);
+    // A squad without room leaves the unit where it was.
+    AssignUnitToSquad(spare, &Squad(1));
+    EXPECT_EQ(spare.node, Squad(2).index);
+    EXPECT_EQ(Members(Squad(1)).size(), 6u);
+    // None: the reserve.
+    AssignUnitToSquad(spare, nullptr);
+    EXPECT_EQ(spare.node, 0);
+    EXPECT_EQ(Members(Squad(2)).size(), 0u);
+}
+
+TEST_F(SquadEditor, CtrlReordersWithinTheSquadOnly) {
+    // The editor opens with the keyboard cursor on row 0.
+    const std::string toRow0;
+    struct Case {
+        const char* name;
+        std::string keys;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"ctrl-down on the first member",
+         "@120 key ctrl down\n" + Press(124, "key down") + "@130 key ctrl up\n",
+         {11, 10, 12}},
+        {"ctrl-up on the first member",
+         "@120 key ctrl down\n" + Press(124, "key up") + "@130 key ctrl up\n",
+         {10, 11, 12}},
+        {"ctrl-down twice carries the member to the last place",
+         "@120 key ctrl down\n" + Press(124, "key down") + Press(134, "key down") + Press(144, "key down") +
+             "@150 key ctrl up\n",
+         {11, 12, 10}},
+    };
+    for (const Case& c : cases) {
+        uitest::CheckModalContract([&] { return SquadEditScreen(&Squad(0)); },
+                                   {{c.name, toRow0 + c.keys + Press(200, "key esc"), 0,
+                                     [&] {
+                                         EXPECT_EQ(Members(Squad(0)), c.expected);
+                                         EXPECT_EQ(armyScreenState.subView, kSubViewBaseMap);
+                                         EXPECT_EQ(armyScreenState.flags & kArmyCtrlReorder, 0u);
+                                     }}},
+                                   [&] { Restore(); });
+    }
+}
+
+TEST_F(SquadEditor, DraggingAMemberOntoAnotherSwapsThem) {
+    // Rows: 0 at y 103, 1 at 177, 2 at 251, the empty row at 325.
+    auto drag = [](int fromY, std::initializer_list<int> path) {
+        std::string s = At(100, "mouse 400 " + std::to_string(fromY)) + At(104, "button left down");
+        int at = 108;
+        for (int y : path) {
+            s += At(at, "mouse 400 " + std::to_string(y));
+            at += 4;
+        }
+        return s + At(at, "button left up") + Press(at + 40, "key esc");
+    };
+    struct Case {
+        const char* name;
+        std::string script;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"onto the third member", drag(140, {180, 230, 290}), {12, 11, 10}},
+        {"onto the empty row", drag(140, {200, 280, 350}), {10, 11, 12}},
+        {"back onto itself", drag(140, {200, 240, 150}), {10, 11, 12}},
+    };
+    for (const Case& c : cases) {
+        uitest::CheckModalContract([&] { return SquadEditScreen(&Squad(0)); },
+                                   {{c.name, c.script, 0, [&] { EXPECT_EQ(Members(Squad(0)), c.expected); }}},
+                                   [&] { Restore(); });
+    }
+}
+
+TEST_F(SquadEditor, APendingMoveIsPlacedByTheNextPick) {
+    CScreenJob job;
+    struct Case {
+        const char* name;
+        int moving;
+        int row;
+        std::vector<int> squad0;
+        int movingNode; // slot of its squad, -1 the reserve
+        int logLines;
+    };
+    const Case cases[] = {
+        {"the unit itself: nothing", 11, 1, {10, 11, 12}, 0, 0},
+        {"a reserve soldier onto a member swaps them", 30, 0, {30, 11, 12}, 0, 2},
+        {"a member of another squad through the empty row", 40, 3, {10, 11, 12, 40}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        uitest::CheckModalContract([&] { return SquadEditRowAction(c.row, job); },
+                                   {{c.name, "", 0,
+                                     [&] {
+                                         EXPECT_EQ(Members(Squad(0)), c.squad0);
+                                         EXPECT_EQ(gameState.chrTable[c.moving].node, Squad(0).index);
+                                         EXPECT_EQ(armyScreenState.unitToMove,
+                                                   c.logLines ? nullptr : &gameState.chrTable[c.moving]);
+                                         EXPECT_EQ(battleLog.ringCursor, c.logLines);
+                                         if (c.logLines == 0) {
+                                             const std::vector<int>& s = uitest::Sounds();
+                                             EXPECT_TRUE(std::find(s.begin(), s.end(), 18) != s.end() ||
+                                                         std::find(s.begin(), s.end(), 1) != s.end());
+                                         }
+                                         EXPECT_EQ((campaignFlags & kCampaignUnsaved) != 0, c.logLines != 0);
+                                     }}},
+                                   [&] {
+                                       Restore();
+                                       if (gameState.chrTable[40].index == 0) Member(40, 1);
+                                       if (gameState.chrTable[40].node != Squad(1).index) {
+                                           ChrLeaveNode(gameState.chrTable[40]);
+                                           AttachUnitToNode(Squad(1).index, &gameState.chrTable[40]);
+                                       }
+                                       battleLog.Clear();
+                                       editSquad = &Squad(0);
+                                       armyScreenState.subView = kSubViewSquadEditor;
+                                       FillSquadEditList(editSquad, true);
+                                       armyScreenState.unitToMove = &gameState.chrTable[c.moving];
+                                   });
+    }
+}
+
+TEST_F(SquadEditor, TheSquadsPanelBeforeAndAfterTheHint) {
+    FillArmyList(); // rows 0-3 the squads, row 4 the reserve
+    ASSERT_EQ(armyScreenState.reserveRow, 4);
+    // Before the hint only the first two rows open: the third tells text 640.
+    gameState.flags &= ~kGameFlagFirstSquadFormed;
+    uitest::CheckModalContract([] { return SquadMemberMenu(2); },
+                               {{"row 2 before the hint", Press(120, "key enter"), 0, [&] {
+                                     EXPECT_EQ(editSquad, nullptr);
+                                     EXPECT_EQ(armyScreenState.subView, kSubViewBaseMap);
+                                 }}});
+    gameState.flags |= kGameFlagFirstSquadFormed;
+    // A move onto the reserve row takes the unit out of its squad.
+    armyScreenState.unitToMove = &gameState.chrTable[11];
+    EXPECT_EQ(SquadMemberMenu(4), 0);
+    EXPECT_EQ(gameState.chrTable[11].node, 0);
+    EXPECT_EQ(armyScreenState.unitToMove, nullptr);
+    EXPECT_NE(campaignFlags & kCampaignUnsaved, 0u);
+    // A move onto a squad with room, away from its members' columns, joins it.
+    inputState.pointerX = 300;
+    armyScreenState.unitToMove = &gameState.chrTable[30];
+    EXPECT_EQ(SquadMemberMenu(1), 0);
+    EXPECT_EQ(gameState.chrTable[30].node, Squad(1).index);
+    // A full squad opens its editor instead; Esc comes back to the panel.
+    for (int i = 0; i < 5; ++i)
+        Member(20 + i, 2);
+    uitest::CheckModalContract([] { return SquadMemberMenu(2); },
+                               {{"full squad opens", Press(160, "key esc"), 0,
+                                 [&] {
+                                     EXPECT_EQ(editSquad, &Squad(2));
+                                     EXPECT_EQ(armyScreenState.subView, kSubViewBaseMap);
+                                     EXPECT_EQ(gameState.chrTable[12].node, Squad(0).index);
+                                 }}},
+                               [&] {
+                                   inputState.pointerX = 300;
+                                   armyScreenState.unitToMove = &gameState.chrTable[12];
+                               });
+}
+
+} // namespace
