@@ -1033,7 +1033,7 @@ TEST_F(Enhancing, ALevelOffersTheSeededGainsAndAppliesTheChosenOne) {
               EXPECT_EQ(t.fourth, expected.fourth);
               EXPECT_EQ(t.abilityLevel, expected.abilityLevel);
               EXPECT_FALSE(ItemInUse(21));
-              EXPECT_EQ(LogCount("Item20 : "), 1);
+              EXPECT_EQ(LogCount("Item20$0+1$- : "), 1) << "the name with its new level";
               EXPECT_TRUE(Played(69));
           }},
          {"the window closes on the level page", Press(60, "key enter") + "@140 close\n", -1,
