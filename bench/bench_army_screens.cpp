@@ -2,6 +2,8 @@
 // run: the soldier list (six rows and the hover popup) and the item list (five owned rows), each
 // over the page restored from workSurface, and the status page's hover redraw (the page restored,
 // a highlight and a skill tooltip). Goals: the lists at most 2.5 times the copy, the hover 1.5.
+// The squad editor during a drag (five members and the empty row, the drop outlines and the
+// dragged name's plate): at most 3 times the copy.
 // The pictures and fonts are the placeholder data set, built into a temporary folder at start.
 #include <benchmark/benchmark.h>
 
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "army/field/battle.h"
+#include "army/formation.h"
 #include "army/game_state.h"
 #include "army/game_tables.h"
 #include "army/session_state.h"
@@ -30,8 +33,10 @@
 #include "engine/ui/list_view.h"
 #include "screens/army/army_screen_state.h"
 #include "screens/army/item_rows.h"
+#include "screens/army/list_screen.h"
 #include "screens/army/soldier_rows.h"
 #include "screens/army/soldier_status.h"
+#include "screens/army/squad_edit.h"
 #include "screens/army/status_rows.h"
 #include "tools/mkdata/dataset.h"
 
@@ -160,6 +165,40 @@ void BM_StatusPageHover(benchmark::State& state) {
 }
 BENCHMARK(BM_StatusPageHover);
 
+// The squad editor of a squad of five, the first member dragged over the third.
+void BM_SquadEditorDrag(benchmark::State& state) {
+    if (!LoadData()) return state.SkipWithError("no data");
+    PrepareArmy(false);
+    ResetFormation();
+    sideRoots[0] = 1;
+    sideRoots[1] = 2;
+    const CPlaNode* parent = NodeAt(GetPlayerSquadParent());
+    if (!parent) return state.SkipWithError("no squads");
+    CPlaNode* squad = NodeAt(parent->children[0]);
+    for (int i = 0; i < 5; ++i)
+        AttachUnitToNode(squad->index, &gameState.chrTable[3 + i]);
+    armyScreenState.panelTab = 5;
+    armyScreenState.subView = kSubViewSquadEditor;
+    editSquad = squad;
+    FillSquadEditList(squad, true);
+    listPressedRow = 0;
+    inputState.heldInput = kInClick;
+    inputState.pointerX = 500;
+    inputState.pointerY = 103 + 2 * 74 + 30;
+    listView.drag.lastX = static_cast<int16_t>(inputState.pointerX);
+    listView.drag.lastY = static_cast<int16_t>(inputState.pointerY);
+    listView.drag.flags |= kDragLeftTapArea;
+    sceneCommand = -1;
+    for (auto _ : state) {
+        DrawSquadEditScreen(screenView, true, true);
+        benchmark::DoNotOptimize(screenPixels);
+        benchmark::ClobberMemory();
+    }
+    inputState.heldInput = 0;
+    listView.drag.Reset();
+}
+BENCHMARK(BM_SquadEditorDrag);
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -167,7 +206,8 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter({{"BM_SoldierList", "BM_ScreenCopy"},
                             {"BM_ItemList", "BM_ScreenCopy"},
-                            {"BM_StatusPageHover", "BM_ScreenCopy"}});
+                            {"BM_StatusPageHover", "BM_ScreenCopy"},
+                            {"BM_SquadEditorDrag", "BM_ScreenCopy"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

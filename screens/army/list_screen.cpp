@@ -152,7 +152,7 @@ void DrawHeaderText(const SurfaceView& view, int x, int y, int w, const char* te
 // A check-box button on a HUD button's rectangle with its caption.
 void DrawCheckButton(const SurfaceView& view, int button, int text, bool ticked) {
     const ButtonEntry& e = baseButtons[button];
-    DrawButtonPanel(view, view, e.x, e.y, e.width, e.height, nullptr);
+    DrawButtonPanel(view, view, e.x, e.y, e.width, e.height, "");
     DrawShadowText(view, view, e.x + 46, e.y + e.height - 30, langText.Get(text), -1, 0, 0, Font());
     DrawCheckBox(view, view, e.x + 6, e.y + 6, ticked);
 }

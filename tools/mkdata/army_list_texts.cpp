@@ -12,7 +12,6 @@ const LangTextRow kRows[] = {
     {21, "Hire this %s?\n%s (force %d)", "Hire this %s?\n%s (force %d)", "ssd"},
     {22, "%s joined the army.\nGive the recruit a new name?",
      "%s joined the army.\nGive the recruit a new name?", "s"},
-    {118, "Status", "Status", ""},
     {122, "Hire volunteers", "Hire volunteers", ""},
     {123, "Take soldiers from the reserve", "Take soldiers from the reserve", ""},
     {126, "Give %s (weight %d) to:", "Give %s (weight %d) to:", "sd"},

@@ -12,7 +12,9 @@
 #include "engine/ui/battle_log.h"
 #include "engine/ui/buttons.h"
 #include "engine/ui/modal_contract.h"
+#include "engine/ui/transitions.h"
 #include "screens/army/list_screen.h"
+#include "screens/army/status_rows.h"
 #include "screens/army/squad_edit.h"
 #include "screens/base/army_panel.h"
 #include "screens/base/base_phase.h"
@@ -393,6 +395,77 @@ TEST_F(ListScreens, ClosingReturnsToTheViewItCameFrom) {
                                        editSquad = &Squad(0);
                                    });
     }
+}
+
+} // namespace
+
+namespace {
+
+struct ListScreenLoopKeys : ListScreens {
+    // A weapon list for unit 10 with its weapon in focus.
+    void OpenWeaponList(bool enhance) {
+        CChr& u = MakeUnit(10);
+        MakeItem(5, 1).owner = 10;
+        u.weapon = 5;
+        currentUnit = &u;
+        ArmyScreenState& s = armyScreenState;
+        s.itemInFocus = &gameState.itemTable[5];
+        s.subView = kSubViewListScreen;
+        s.listKind = kListWeapons;
+        s.flags = enhance ? kArmyEnhanceMode : 0;
+        sceneRedrawHooks.baseMenuInputs = CurrentBaseMenuInputs;
+        SetBaseMenuStates();
+    }
+};
+
+TEST_F(ListScreenLoopKeys, XTicksTheCheckBoxThatIsEnabled) {
+    struct Case {
+        const char* name;
+        uint32_t turn;
+        bool enhance;
+        uint32_t ticked;
+    };
+    const Case cases[] = {
+        {"late, equipping: the carry filter", 20, false, kArmyListCheck2},
+        {"late, enhancing: the free-items filter", 20, true, kArmyListCheck1},
+        {"early: neither box is there", 3, false, 0},
+    };
+    for (const Case& c : cases) {
+        CScreenJob job;
+        uitest::CheckModalContract([&] { return ListScreenLoop(ListScreenRowAction, job); },
+                                   {{c.name, Press(60, "key x") + Press(120, "key esc"), 0,
+                                     [&] {
+                                         const uint32_t boxes = kArmyListCheck1 | kArmyListCheck2;
+                                         EXPECT_EQ(armyScreenState.flags & boxes, c.ticked);
+                                     }}},
+                                   [&] {
+                                       gameState.turnNumber = c.turn;
+                                       OpenWeaponList(c.enhance);
+                                   });
+    }
+}
+
+TEST_F(ListScreenLoopKeys, GivingTheItemInFocusClosesTheListWithTheChange) {
+    int kind = 0;
+    for (int k = 1; k <= 187 && !kind; ++k)
+        if (GetItemKind(k).itemClass == 3 && GetItemKind(k).weight <= 10) kind = k;
+    ASSERT_GT(kind, 0);
+    CChr& u = MakeUnit(10);
+    u.wp = 100;
+    MakeItem(7, kind);
+    SetRows({10});
+    armyScreenState.listKind = kListItemHolders;
+    armyScreenState.itemInFocus = &gameState.itemTable[7];
+    CScreenJob job;
+    // A row without a unit does nothing.
+    EXPECT_EQ(ListScreenRowAction(1, job), 0);
+    EXPECT_EQ(campaignFlags, 0u);
+    uitest::CheckModalContract([&] { return ListScreenRowAction(0, job); },
+                               {{"confirmed", Press(80, "key enter"), 1, [&] {
+                                     EXPECT_EQ(u.weapon, 7);
+                                     EXPECT_EQ(gameState.itemTable[7].owner, 10);
+                                     EXPECT_NE(campaignFlags & kCampaignUnsaved, 0u);
+                                 }}});
 }
 
 } // namespace

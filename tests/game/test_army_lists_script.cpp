@@ -1,0 +1,145 @@
+// The army list screens on the real program, from a saved game the test makes with the game's own
+// code: volunteers hired from the list tab (one renamed), a reserve soldier taken into the first
+// squad through its editor's empty row, the squad reordered with Ctrl+Down and by a drag, and the
+// automatic save read back through the game's own loader.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "army/field/field_reset.h"
+#include "army/formation.h"
+#include "army/game_state.h"
+#include "army/game_tables.h"
+#include "army/new_game.h"
+#include "army/save_game.h"
+#include "army/unit_rules.h"
+#include "engine/app/user_paths.h"
+#include "game_run.h"
+
+using namespace gamerun;
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool LoadSaveFile(const std::string& path) {
+    const std::string s = ReadText(path);
+    return !s.empty() && LoadGameImage(reinterpret_cast<const uint8_t*>(s.data()), s.size()) == 0;
+}
+
+// Slots of the fixture's units.
+struct Fixture {
+    int volunteers[3] = {};
+    int reserve[2] = {};
+};
+
+// A new game with both heroes named at turn 3 in the base phase: the three starting volunteers,
+// two soldiers in squad 1, two in no squad, the hints already seen.
+Fixture SaveFixture(const std::string& folder) {
+    Fixture f;
+    resetFieldStateHook = ResetFieldState;
+    EXPECT_EQ(StartNewGame(), 0);
+    std::strcpy(gameState.chrTable[1].name, "Alice");
+    std::strcpy(gameState.chrTable[2].name, "Bruno");
+    RefreshVolunteers();
+    int v = 0;
+    for (int i = kFirstPlayerUnit; i <= kLastPlayerUnit && v < 3; ++i)
+        if (gameState.chrTable[i].flags & kChrVolunteer) f.volunteers[v++] = i;
+    EXPECT_EQ(v, 3);
+    const CPlaNode* parent = NodeAt(GetPlayerSquadParent());
+    EXPECT_NE(parent, nullptr);
+    const char* names[4] = {"Dora", "Emil", "Fynn", "Gale"};
+    for (int i = 0; i < 4; ++i) {
+        const int slot = CreateChr(false, 3, 0, 5, false, 0, 0);
+        EXPECT_GT(slot, 0);
+        CChr& c = gameState.chrTable[slot];
+        std::strcpy(c.name, names[i]);
+        if (i < 2)
+            AttachUnitToNode(parent->children[0], &c);
+        else
+            f.reserve[i - 2] = slot;
+    }
+    gameState.turnNumber = 3;
+    gameState.flags |= 0x2000 | 0x20000 | 0x400000;
+    gameState.sceneMode = 1;
+    RecountArmy();
+    EXPECT_EQ(SetExeFolder(folder.c_str()), 0);
+    EXPECT_EQ(SaveGame(1), 0);
+    return f;
+}
+
+std::string Script() {
+    return ReadText((fs::path(MG_FIXTURES).parent_path() / "game/scripts/army_lists.txt").string());
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// Runs the script over a copy of the fixture's save; the game state of the save it leaves.
+void RunOnce(const std::string& fixtureSave, GameState* out) {
+    RunFolder folder;
+    WriteFile(folder.path() + "/save_mg3_1.dat", fixtureSave);
+    const RunResult run = RunHeadless(folder, Script());
+    ASSERT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("missing"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("damaged"), std::string::npos) << run.err;
+    ASSERT_TRUE(LoadSaveFile(folder.path() + "/save_mg3_1.dat"));
+    std::memcpy(out, &gameState, sizeof gameState);
+}
+
+} // namespace
+
+TEST(ArmyListsScript, HiresRenamesAndSquadOrderReachTheAutomaticSave) {
+    std::string fixtureSave;
+    Fixture f;
+    {
+        RunFolder folder;
+        f = SaveFixture(folder.path());
+        fixtureSave = ReadText(folder.path() + "/save_mg3_1.dat");
+    }
+    ASSERT_FALSE(fixtureSave.empty());
+    ASSERT_FALSE(Script().empty());
+    static GameState first, second;
+    RunOnce(fixtureSave, &first);
+    if (testing::Test::HasFatalFailure()) return;
+
+    const CChr& hana = first.chrTable[f.volunteers[0]];
+    const CChr& valkyrie = first.chrTable[f.volunteers[1]];
+    EXPECT_STREQ(hana.name, "Hana") << "the first recruit renamed";
+    EXPECT_EQ(hana.flags & kChrVolunteer, 0u);
+    EXPECT_EQ(valkyrie.flags & kChrVolunteer, 0u);
+    EXPECT_NE(first.chrTable[f.volunteers[2]].flags & kChrVolunteer, 0u) << "the third still waits";
+    // The first squad: Dora and Emil, the two recruits and Gale from the reserve, after Ctrl+Down
+    // (Dora and Emil) and the drag (Valkyrie onto Dora's place).
+    std::memcpy(&gameState, &first, sizeof gameState);
+    sideRoots[0] = 1;
+    sideRoots[1] = 2;
+    const CPlaNode* parent = NodeAt(GetPlayerSquadParent());
+    ASSERT_NE(parent, nullptr);
+    const CPlaNode& squad = first.plaNodeTable[parent->children[0]];
+    auto nameAt = [&](int i) { return std::string(first.chrTable[squad.children[i]].name); };
+    EXPECT_EQ(nameAt(0), "Emil");
+    EXPECT_EQ(nameAt(1), first.chrTable[f.volunteers[1]].name);
+    EXPECT_EQ(nameAt(2), "Hana");
+    EXPECT_EQ(nameAt(3), "Dora");
+    EXPECT_EQ(nameAt(4), "Gale");
+    EXPECT_EQ(first.chrTable[f.reserve[0]].node, 0) << "Fynn stays in the reserve";
+    EXPECT_EQ(first.chrTable[f.reserve[1]].node, squad.index);
+
+    // The same input on the same save leaves the same game but for the play time.
+    RunOnce(fixtureSave, &second);
+    if (testing::Test::HasFatalFailure()) return;
+    first.playSeconds = second.playSeconds = 0;
+    first.saveCheck = second.saveCheck = 0;
+    EXPECT_EQ(std::memcmp(&first, &second, sizeof first), 0);
+}
