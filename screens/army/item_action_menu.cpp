@@ -71,14 +71,14 @@ int CopyScreenPage(CSurface& page) {
 int RunLevelUp(int item) {
     CItem& it = gameState.itemTable[item];
     const bool magic = IsMagicWeapon(item);
-    char name[64];
-    ItemName(name, item);
     char text[256];
 
     PlayUiSound(69);
     it.upgrade = static_cast<uint8_t>(it.upgrade + 1);
     it.exp = static_cast<uint16_t>(it.exp - kLevelExp);
     RedrawList();
+    char name[64];
+    ItemName(name, item);
 
     CSurface page;
     if (CopyScreenPage(page) != 0) return -1;
@@ -142,6 +142,7 @@ int RunLevelUp(int item) {
     PlayUiSound(70);
     if (count > 0) {
         ApplyEnhanceGain(item, gains[entry]);
+        ItemName(name, item); // it may have been renamed on the way
         char line[512];
         std::snprintf(line, sizeof line, "%s : %s", name, choiceTexts[entry]);
         battleLog.Add(line);

@@ -20,6 +20,10 @@
 #include "screens/army/item_actions.h"
 #include "screens/army/list_screen.h"
 #include "screens/army/status_rows.h"
+#include "screens/campaign/campaign_test_env.h"
+#include "screens/campaign/treasure_missions.h"
+#include "engine/app/steam.h"
+#include "engine/platform/steam_api.h"
 #include "screens/base/army_panel.h"
 
 namespace {
@@ -1029,7 +1033,7 @@ TEST_F(Enhancing, ALevelOffersTheSeededGainsAndAppliesTheChosenOne) {
               EXPECT_EQ(t.fourth, expected.fourth);
               EXPECT_EQ(t.abilityLevel, expected.abilityLevel);
               EXPECT_FALSE(ItemInUse(21));
-              EXPECT_EQ(LogCount("Item20 : "), 1);
+              EXPECT_EQ(LogCount("Item20$0+1$- : "), 1) << "the name with its new level";
               EXPECT_TRUE(Played(69));
           }},
          {"the window closes on the level page", Press(60, "key enter") + "@140 close\n", -1,
@@ -1111,6 +1115,9 @@ TEST_F(ItemMenu, Entries) {
              std::vector<int> rows = Sorted(ListedItems());
              EXPECT_EQ(rows, (std::vector<int>{10, 11}));
          }},
+        {"the owner's status page", 0, false,
+         Press(60, "key up") + Press(80, "key enter") + Press(300, "key esc"), 0,
+         [] { EXPECT_EQ(currentUnit, &gameState.chrTable[3]); }},
         {"the window closes", 1, false, "@60 close\n", -1, nullptr},
     };
     for (const Case& c : cases) {
@@ -1121,7 +1128,11 @@ TEST_F(ItemMenu, Entries) {
                 inputState.heldInput &= ~kInCtrl;
                 return r;
             },
-            {{c.name, c.script, c.expected, c.check}}, [this] { MakeMenu(); });
+            {{c.name, c.script, c.expected, c.check}},
+            [this] {
+                MakeMenu();
+                currentUnit = nullptr;
+            });
     }
 }
 
@@ -1176,6 +1187,62 @@ TEST_F(ItemMenu, ListsOpenedFromTheMenuLeaveNoSelectionBehind) {
                                        MakeMenu();
                                        currentUnit = nullptr;
                                    });
+    }
+}
+
+// Treasure missions against the local Steam stand-in: equipping a weapon (not a magic weapon)
+// completes mission 2, a magic weapon's level completes mission 7.
+struct ItemMissions : Enhancing {
+    std::unique_ptr<camptest::TempExeFolder> folder;
+    void SetUp() override {
+        Enhancing::SetUp();
+        folder = std::make_unique<camptest::TempExeFolder>(
+            std::string("items_") + testing::UnitTest::GetInstance()->current_test_info()->name());
+        SetSteamLocalFolder(folder->path().c_str());
+        SetSteamLocalSwitches({});
+        ASSERT_EQ(SetUpSteam(""), 1);
+        RunSteamCallbacks();
+    }
+    void TearDown() override {
+        ShutDownSteam();
+        SetSteamLocalFolder(nullptr);
+    }
+};
+
+TEST_F(ItemMissions, EquipAndEnhanceCompleteTheirMissions) {
+    struct Case {
+        const char* name;
+        std::function<int()> run;
+        int expected;
+        bool mission2, mission7;
+    } cases[] = {
+        {"a weapon equipped", [] { return EquipItemOnUnit(gameState.chrTable[3], 12); }, 1, true, false},
+        {"a magic weapon equipped", [] { return EquipItemOnUnit(gameState.chrTable[3], 13); }, 1, false,
+         false},
+        {"a weapon's level", [] { return EnhanceItem(20, 21); }, 1, false, false},
+        {"a magic weapon's level", [] { return EnhanceItem(22, 23); }, 1, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make(9000, 0, 1);
+        for (int slot : {22, 23}) {
+            CItem& it = Item(slot, kRing);
+            it.atk = it.hit = it.def = it.eva = 4;
+            it.ability = kAbilityHitUp;
+        }
+        gameState.itemTable[22].exp = 9000;
+        gameState.itemTable[23].upgrade = 1;
+        Soldier(3, 1, 20);
+        Item(10, kLance, 3);
+        Item(12, kLance);
+        Item(13, kRing);
+        gameState.missionBits[0] = gameState.missionBits[1] = 0;
+        uitest::ResetUi();
+        std::string error;
+        ASSERT_EQ(HeadlessLoadScript(camptest::EnterPulses(40, 60), &error), 0) << error;
+        EXPECT_EQ(c.run(), c.expected);
+        EXPECT_EQ(MissionDone(2), c.mission2);
+        EXPECT_EQ(MissionDone(7), c.mission7);
     }
 }
 
