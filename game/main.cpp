@@ -30,6 +30,10 @@
 #include "screens/map/hub.h"
 #include "screens/scene_redraw.h"
 #include "screens/settings.h"
+// Online services.
+#include "online/ranked_battle.h"
+#include "online/transfer_ids.h"
+#include "screens/online/score_ranking.h"
 #include "screens/title.h"
 
 namespace {
@@ -91,6 +95,13 @@ void InstallFieldScreenPieces() {
     areaEndHooks.showSquadMembers = [](CPlaNode* platoon, int dim, int xOffset, int icon) {
         return platoon ? ShowSquadMembers(*platoon, dim != 0, xOffset, icon) : 0;
     };
+    // Online services: the score ranking's exchange and the ranked battle's end report.
+    areaEndHooks.sendScoreRanking = [](uint32_t highScore) {
+        char rankId[kTransferIdBuffer];
+        MakeRankId(rankId);
+        return SendScoreRanking(gameState.playerId, int32_t(highScore), rankId);
+    };
+    areaEndHooks.startOnlineReport = StartOnlineReport;
     if (!fieldSceneHooks.runAreaStartEvents) fieldSceneHooks.runAreaStartEvents = RunAreaStartEvents;
     if (!fieldSceneHooks.showMessage) fieldSceneHooks.showMessage = ShowMessage;
     if (!fieldSceneHooks.showMessagePage) fieldSceneHooks.showMessagePage = ShowMessagePage;

@@ -27,6 +27,7 @@
 #include "online/http_client.h"
 #include "online/ranked_battle.h"
 #include "online/request_urls.h"
+#include "screens/online/online_message.h"
 #include "screens/scene_redraw.h"
 
 int (*importRankedOpponent)(const PlaRecord& record) = nullptr;
@@ -169,7 +170,7 @@ int RankedBattleEntry(int node, int mode, int second) {
         char text[kUrlBufferSize];
         std::memcpy(text, urlBuffer, sizeof text);
         text[sizeof text - 1] = 0;
-        if (ShowMessageBox(screenView, text, 0, 0, 0, 0) == -1) return -1;
+        if (ShowOnlineMessage(text) == -1) return -1;
         PlayUiSound(3);
         return 1;
     }
@@ -178,7 +179,7 @@ int RankedBattleEntry(int node, int mode, int second) {
     PlayUiSound(20);
     char text[512];
     FormatText(text, langText.Get(62), {versusState.opponentName, versusState.selection[6]});
-    if (ShowMessageBox(screenView, text, 0, 0, 0, 0) == -1) return -1;
+    if (ShowOnlineMessage(text) == -1) return -1;
     char rankLine[256];
     FormatText(rankLine, langText.Get(61), {versusState.selection[7]});
     battleLog.AddBanner(rankLine, 19, true);

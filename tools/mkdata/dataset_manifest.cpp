@@ -7,6 +7,7 @@
 #include "tools/mkdata/effect_sheet.h"
 #include "tools/mkdata/army_screen_texts.h"
 #include "tools/mkdata/map_screen_texts.h"
+#include "tools/mkdata/online_screen_texts.h"
 
 namespace {
 
@@ -447,6 +448,9 @@ const std::vector<LangTextRow>& LangTextRows() {
     static const std::vector<LangTextRow> withArmyScreens = [] {
         std::vector<LangTextRow> r = rows;
         AppendArmyScreenTexts(r);
+        // The map screens' and the online screens' texts.
+        AppendMapScreenTexts(r);
+        AppendOnlineScreenTexts(r);
         return r;
     }();
     return withArmyScreens;
@@ -454,7 +458,7 @@ const std::vector<LangTextRow>& LangTextRows() {
 
 const std::vector<SysTextRow>& SysTextRows() {
     static const std::vector<SysTextRow> rows = {
-        {0, "MorvelGrisk3", ""},
+        {0, "Please wait...", ""},
         {1, "Start-up", ""},
         {2, "Loading...", ""},
         {3, "The data file %s could not be opened.\\nPlease check that it is in place:\\n%s", "ss"},
