@@ -4,6 +4,7 @@
 
 #include "army/field/battle.h"
 #include "army/field/field_state.h"
+#include "army/game_tables.h"
 #include "engine/app/thread_slot.h"
 #include "engine/data/buffer.h"
 #include "engine/data/text_format.h"
@@ -30,6 +31,18 @@ int GetTextOnce(const char* url, CBuffer* reply) {
     const int n = HttpGetText(url, reply);
     CloseConnection();
     return n;
+}
+
+// Beyond the platoon file's own checks, what the import would refuse half-way (after making
+// some of the units): an ability outside the table on a soldier's weapon or magic weapon.
+bool OpponentRecordUsable(const PlaRecord& record) {
+    for (int p = 0; p < 2; ++p)
+        for (int k = 0; k < record.soldiers[p]; ++k) {
+            const int slot = kPlaSoldiersPerPlatoon * p + k;
+            for (const CItem* item : {&record.weapons[slot], &record.magicWeapons[slot]})
+                if (item->kind != 0 && item->ability >= kAbilityCount) return false;
+        }
+    return true;
 }
 
 // The registration's steps; a failure's text number, or 0 when everything arrived.
@@ -87,7 +100,7 @@ int Register(CThreadSlot* slot, RankedEntryJob& job, CBuffer& reply, char* messa
     image.Borrow(body.data, uint32_t(length));
     const int loaded = LoadPlatoonRecord(nullptr, int(job.mode), *job.record, false, &image);
     if (loaded < 0) return kTextNoConnection;
-    if (loaded == 0) return kTextRefused;
+    if (loaded == 0 || !OpponentRecordUsable(*job.record)) return kTextRefused;
     return 0;
 }
 
