@@ -45,12 +45,23 @@ bool OpponentRecordUsable(const PlaRecord& record) {
     return true;
 }
 
+// Connects for the registration's next request unless a stop was asked for. The stop is looked
+// at again once the socket exists (it is published under the client's socket lock, which the
+// owner's AbortConnection takes after setting the stop bit): an owner that asked after that look
+// shuts the socket down under the request, one that asked before is seen here, so no stop waits
+// out a request.
+bool ConnectUnlessStopped(CThreadSlot* slot) {
+    if (slot->StopRequested()) return false;
+    if (HttpConnect() != 0 || slot->StopRequested()) {
+        CloseConnection();
+        return false;
+    }
+    return true;
+}
+
 // The registration's steps; a failure's text number, or 0 when everything arrived.
 int Register(CThreadSlot* slot, RankedEntryJob& job, CBuffer& reply, char* message, size_t messageSize) {
-    if (HttpConnect() != 0) {
-        CloseConnection();
-        return kTextNoConnection;
-    }
+    if (!ConnectUnlessStopped(slot)) return kTextNoConnection;
     const int got = HttpGetText(urlBuffer, &reply);
     CloseConnection();
     const RegistrationReply parsed =
@@ -71,27 +82,19 @@ int Register(CThreadSlot* slot, RankedEntryJob& job, CBuffer& reply, char* messa
     job.value2 = parsed.value2;
     job.value3 = parsed.value3;
     std::memcpy(job.opponentId, parsed.opponentId, sizeof job.opponentId);
-    if (slot->StopRequested()) return kTextNoConnection;
 
     // The own platoon file.
     char url[kUrlBufferSize];
     if (FormatPlatoonUploadUrl(url, sizeof url) < 0) return kTextRefused;
     std::memcpy(urlBuffer, url, sizeof url);
-    if (HttpConnect() != 0) {
-        CloseConnection();
-        return kTextNoConnection;
-    }
+    if (!ConnectUnlessStopped(slot)) return kTextNoConnection;
     const int sent = HttpPostFile(job.fileName, *job.payload);
     CloseConnection();
     if (sent <= 0) return kTextRefused;
-    if (slot->StopRequested()) return kTextNoConnection;
 
     // The opponent's platoon file, checked before anything takes it.
     if (FormatOpponentPlatoonUrl(url, sizeof url, job.opponentId, int(job.mode)) < 0) return kTextRefused;
-    if (HttpConnect() != 0) {
-        CloseConnection();
-        return kTextNoConnection;
-    }
+    if (!ConnectUnlessStopped(slot)) return kTextNoConnection;
     CBuffer body;
     const int length = HttpGetBody(url, body);
     CloseConnection();
