@@ -31,6 +31,8 @@
 #include "screens/scene_redraw.h"
 #include "screens/settings.h"
 #include "screens/title.h"
+#include "screens/arena/arena_run.h"
+#include "screens/arena/arena_state.h"
 
 namespace {
 
@@ -123,6 +125,9 @@ int main() {
     InstallFieldSceneHooks();
     InstallMapScenes();
     InstallFieldScreenPieces();
+    // The arena: the area map's arena button, and the versus countdown's knock-out.
+    areaMapArenaHook = RunArena;
+    fieldSceneHooks.knockOutSquad = KnockOutSquad;
 
     // Every hook the engine calls must lead somewhere: a gap is a build fault, named here
     // before anything starts.
