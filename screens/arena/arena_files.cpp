@@ -29,6 +29,15 @@ bool IsFolder(const char* path) {
     return ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The owner field of a file's header holds a name of at most 31 bytes when the game wrote it; a
+// longer one is not the owner the record names, so the file is not listed.
+bool HeaderOwnerFits(const char* path) {
+    CFile file;
+    PlaFileHeader header;
+    if (file.Open(path, kFileRead) != 0 || file.Read(&header, sizeof header) != 0) return false;
+    return ::strnlen(header.owner, sizeof header.owner) <= static_cast<size_t>(kPlaOwnerCut);
+}
+
 } // namespace
 
 int ListPlatoonFiles(const char* pattern) {
@@ -51,7 +60,7 @@ int ListPlatoonFiles(const char* pattern) {
         const int r = ReadPlatoonFileInfo(file.path, file.owner, sizeof file.owner, platoonIndex,
                                           &file.strength, &file.soldiers);
         if (r == -1) return -1;
-        if (r == 0) continue;
+        if (r == 0 || !HeaderOwnerFits(file.path)) continue;
         ++count;
     } while (count < kArenaFileMax && find.FindNext() == 0);
     // A refused file may have left its path in the next slot.
