@@ -33,8 +33,12 @@
 // Online services.
 #include "online/ranked_battle.h"
 #include "online/transfer_ids.h"
+#include "screens/arena/arena_menu.h"
+#include "screens/online/ranked_entry.h"
 #include "screens/online/score_ranking.h"
 #include "screens/title.h"
+#include "screens/arena/arena_run.h"
+#include "screens/arena/arena_state.h"
 
 namespace {
 
@@ -102,6 +106,15 @@ void InstallFieldScreenPieces() {
         return SendScoreRanking(gameState.playerId, int32_t(highScore), rankId);
     };
     areaEndHooks.startOnlineReport = StartOnlineReport;
+    // The arena's ranked battle (its choice gives the platoons per side) and the opponent's
+    // platoon brought in as the enemy side.
+    arenaRankedBattleHook = [](int squad, int platoons, int second) {
+        return RankedBattleEntry(squad, platoons == 2 ? 1 : 0, second);
+    };
+    importRankedOpponent = [](const PlaRecord& record) {
+        ClearEnemyUnits();
+        return ImportPlatoon(1, record);
+    };
     if (!fieldSceneHooks.runAreaStartEvents) fieldSceneHooks.runAreaStartEvents = RunAreaStartEvents;
     if (!fieldSceneHooks.showMessage) fieldSceneHooks.showMessage = ShowMessage;
     if (!fieldSceneHooks.showMessagePage) fieldSceneHooks.showMessagePage = ShowMessagePage;
@@ -134,6 +147,9 @@ int main() {
     InstallFieldSceneHooks();
     InstallMapScenes();
     InstallFieldScreenPieces();
+    // The arena: the area map's arena button, and the versus countdown's knock-out.
+    areaMapArenaHook = RunArena;
+    fieldSceneHooks.knockOutSquad = KnockOutSquad;
 
     // Every hook the engine calls must lead somewhere: a gap is a build fault, named here
     // before anything starts.

@@ -77,6 +77,7 @@ bool TakeRegistration(const PlaRecord& record, int mode) {
     }
     CleanOwnerName(versusState.opponentName, sizeof versusState.opponentName, record.owner,
                    sizeof versusState.opponentName - 1);
+    versusState.platoonsPerSide = uint8_t(mode + 1);
     std::memset(versusState.opponentId, 0, sizeof versusState.opponentId);
     std::memcpy(versusState.opponentId, job.opponentId, kTransferIdChars);
     versusState.selection[6] = job.value3;

@@ -8,6 +8,7 @@
 #include "tools/mkdata/army_screen_texts.h"
 #include "tools/mkdata/map_screen_texts.h"
 #include "tools/mkdata/online_screen_texts.h"
+#include "tools/mkdata/arena_data.h"
 
 namespace {
 
@@ -144,6 +145,15 @@ std::vector<ManifestEntry> MakeManifest() {
     add(kData, "DATA\\RESULT.VHA", EntryKind::VhaBoxes, 4, 960, 58, 17, 0,
         "battle result panels: 0 header, 1-2 experience rows, 3 found items");
     add(kData, "DATA\\v_kami01.ogg", EntryKind::Sound, 0, 0, 0, 83, 0, "first visit voice (one-shot)");
+    // The arena: the bracket page and the built-in platoons of the two ladders.
+    add(kData, "DATA\\ARENA.VH", EntryKind::VhBackdrop, 1, 960, 540, 18, 0, "arena bracket page");
+    for (int ladder = 0; ladder < 2; ++ladder)
+        for (int n = 1; n <= 19; ++n) {
+            char name[32];
+            std::snprintf(name, sizeof name, "DATA\\arena%02d.pla%d", n, ladder + 1);
+            add(kData, Keep(names, name), EntryKind::ArenaPlatoon, 0, 0, 0, n, ladder,
+                "arena ladder platoons");
+        }
 
     // ---- DATA2.LE7 ----
     add(kData2, "DATA2\\ver.txt", EntryKind::Version, 0, 0, 0, 179, 14, "start-up version check");
@@ -451,6 +461,8 @@ const std::vector<LangTextRow>& LangTextRows() {
         // The map screens' and the online screens' texts.
         AppendMapScreenTexts(r);
         AppendOnlineScreenTexts(r);
+        // The arena's texts (they follow, so their numbers replace placeholders above).
+        AppendArenaTexts(r);
         return r;
     }();
     return withArmyScreens;
