@@ -190,20 +190,25 @@ int RankedBattleEntry(int node, int mode, int second) {
 
 int RunConnectingScreen(CThreadSlot& slot) {
     if (!slot.Running()) return 0;
-    if (!savedScreen.pixels) return -1;
-    const SurfaceView saved = savedScreen.GetView();
-    std::memcpy(saved.pixels, screenView.pixels, size_t(kScreenWidth) * kScreenHeight * sizeof(uint16_t));
-    ApplyShadeTable(saved, 3);
-    DrawCaptionBand(saved, 0, 100, nullptr, 0);
-    DrawConnectingCaption(saved, 480, 260, 260, 0, 0);
+    // Without a saved picture the wait still runs, only without its caption.
+    const SurfaceView saved = savedScreen.pixels ? savedScreen.GetView() : SurfaceView{};
+    const size_t bytes = size_t(kScreenWidth) * kScreenHeight * sizeof(uint16_t);
+    if (saved.pixels) {
+        std::memcpy(saved.pixels, screenView.pixels, bytes);
+        ApplyShadeTable(saved, 3);
+        DrawCaptionBand(saved, 0, 100, nullptr, 0);
+        DrawConnectingCaption(saved, 480, 260, 260, 0, 0);
+    }
     slot.SetFlags(CThreadSlot::kStopRequest);
     const int captionEnd = 480 + MeasureAlphaText("Connecting", kCaptionFont) / 2;
     while (slot.Running()) {
         Sleep(1);
-        std::memcpy(screenView.pixels, saved.pixels, size_t(kScreenWidth) * kScreenHeight * sizeof(uint16_t));
-        const int dots = int((frameCounter >> 2) & 3);
-        for (int i = 0; i < dots; ++i)
-            DrawAlphaText(screenView, screenView, captionEnd + 5 * i, 264, ".", kCaptionFont);
+        if (saved.pixels) {
+            std::memcpy(screenView.pixels, saved.pixels, bytes);
+            const int dots = int((frameCounter >> 2) & 3);
+            for (int i = 0; i < dots; ++i)
+                DrawAlphaText(screenView, screenView, captionEnd + 5 * i, 264, ".", kCaptionFont);
+        }
         if (EndFrame(0) == -1) return -1;
     }
     return 0;

@@ -3,16 +3,19 @@
 // answered by Enter presses; what the screens show is traced.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "army/field/field_state.h"
 #include "army/save_game.h"
 #include "engine/app/options.h"
+#include "engine/app/thread_slot.h"
 #include "online/ranked_battle.h"
 #include "online_test_env.h"
 #include "screens/campaign/campaign_test_env.h"
@@ -423,6 +426,62 @@ TEST_F(RankedEntryScreen, ASilentServerEndsTheWaitInTimeAndAClosingWindowAtOnce)
     EXPECT_EQ(RankedBattleEntry(10, 0, 0), -1);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(importTrace.calls, 0);
+}
+
+} // namespace
+
+namespace {
+
+// ---- the modal contract of the online screens ----
+
+TEST_F(OnlineScreens, EveryOnlineScreenGivesBackWhatItBorrowsAndEndsAtAClose) {
+    const std::vector<uitest::ModalRow> closing = {{"window closes", "@3 close\n", -1}};
+    uitest::CheckModalContract([] { return ShowLinkId(); }, closing);
+    uitest::CheckModalContract([] { return EnterLinkId(); }, closing);
+    uitest::CheckModalContract([] { return UploadSave(); }, closing);
+    uitest::CheckModalContract([] { return DownloadSave(); }, closing);
+    uitest::CheckModalContract([] { return RunSaveTransferMenu(); }, closing);
+    uitest::CheckModalContract(
+        [] {
+            gameState.campaignBits |= kLinkIdEntered;
+            return RunSaveTransferMenu();
+        },
+        {{"Esc leaves the menu", "@20 key esc down\n@22 key esc up\n", 0},
+         {"window closes", "@3 close\n", -1}});
+    uitest::CheckModalContract([] { return ShowLinkId(); },
+                               {{"OK", "@20 key enter down\n@22 key enter up\n", 0}});
+}
+
+TEST_F(OnlineScreens, TheConnectingWaitEndsWithItsWorkerOrAtAClose) {
+    static std::atomic<bool> release{false};
+    CThreadSlot slot;
+    const auto worker = [](CThreadSlot* s) {
+        while (!release.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        s->SetStatus(1);
+        s->Finish();
+    };
+    EXPECT_EQ(RunConnectingScreen(slot), 0) << "nothing to wait for";
+
+    release = false;
+    ASSERT_EQ(slot.Start(worker), 0);
+    std::thread releaser([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        release = true;
+    });
+    Script("@" + std::to_string(HeadlessPumpCount() + 1000000) + " close\n");
+    EXPECT_EQ(RunConnectingScreen(slot), 0);
+    releaser.join();
+    EXPECT_TRUE(slot.StopRequested()) << "the worker was asked to finish";
+    EXPECT_EQ(slot.Status(), 1);
+    slot.Stop();
+
+    release = false;
+    ASSERT_EQ(slot.Start(worker), 0);
+    Script("@" + std::to_string(HeadlessPumpCount() + 5) + " close\n");
+    EXPECT_EQ(RunConnectingScreen(slot), -1);
+    release = true;
+    slot.Stop();
 }
 
 } // namespace
