@@ -18,7 +18,11 @@
 #include "engine/app/thread_slot.h"
 #include "online/ranked_battle.h"
 #include "online_test_env.h"
+#include "army/formation.h"
+#include "army/unit_rules.h"
+#include "screens/arena/arena_state.h"
 #include "screens/campaign/campaign_test_env.h"
+#include "screens/map/map_test_env.h"
 #include "screens/campaign/story_events.h"
 #include "screens/online/online_message.h"
 #include "screens/online/ranked_entry.h"
@@ -482,6 +486,50 @@ TEST_F(OnlineScreens, TheConnectingWaitEndsWithItsWorkerOrAtAClose) {
     EXPECT_EQ(RunConnectingScreen(slot), -1);
     release = true;
     slot.Stop();
+}
+
+} // namespace
+
+namespace {
+
+// The entry with the game's own import: the opponent's platoon becomes the enemy side's squad.
+class RankedEntryImport : public OnlineScreens {
+  protected:
+    void SetUp() override {
+        OnlineScreens::SetUp();
+        maptest::MapTest::ResetArmy();
+        std::memset(&versusState, 0, sizeof versusState);
+        importRankedOpponent = [](const PlaRecord& record) {
+            ClearEnemyUnits();
+            return ImportPlatoon(1, record);
+        };
+        squad = gameState.plaNodeTable[GetPlayerSquadParent()].children[0];
+        for (int k = 0; k < 2; ++k) {
+            const int slot = CreateChr(false, 3, 0, 5, false, 22, 0);
+            ASSERT_GT(slot, 0);
+            ASSERT_GE(AttachUnitToNode(squad, &gameState.chrTable[slot]), 0);
+        }
+    }
+    void TearDown() override {
+        importRankedOpponent = nullptr;
+        OnlineScreens::TearDown();
+    }
+    int squad = 0;
+};
+
+TEST_F(RankedEntryImport, TheOpponentsSoldiersStandOnTheEnemySide) {
+    const std::string rival = server.SeededOpponentId();
+    server.PutFile(PlatoonName(rival, 0), MakePlatoonFile(0, 3, "Rival"));
+    Script(camptest::EnterPulses());
+    ASSERT_EQ(RankedBattleEntry(squad, 0, 0), 0) << (Shown().empty() ? "" : Shown()[0]);
+    ASSERT_NE(versusState.firstPlatoon[1], nullptr);
+    const int enemySquad = int(versusState.firstPlatoon[1] - gameState.plaNodeTable);
+    EXPECT_EQ(versusState.selection[1], enemySquad);
+    EXPECT_EQ(CountUnitsInNode(enemySquad), 3);
+    const CChr* first = GetChr(GetFirstMember(enemySquad));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(std::string(first->name).rfind("Rival", 0), 0u) << first->name;
+    EXPECT_EQ(versusState.platoonsPerSide, 1);
 }
 
 } // namespace
