@@ -533,3 +533,31 @@ TEST_F(RankedEntryImport, TheOpponentsSoldiersStandOnTheEnemySide) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OnlineScreens, AFileCheckIsFoundWhenItsReplyEndsInOk) {
+    struct Row {
+        std::string raw;
+        ServerFileCheck expected;
+    };
+    const Row rows[] = {
+        {TestServer::Reply(200, "OK"), ServerFileCheck::Found},
+        {TestServer::Reply(200, "file is there: OK"), ServerFileCheck::Found},
+        {TestServer::Reply(200, "OK, but no"), ServerFileCheck::NotFound},
+        {TestServer::Reply(200, "K"), ServerFileCheck::NotFound},
+        {TestServer::Reply(200, ""), ServerFileCheck::Failed},
+        {TestServer::Reply(404, "OK"), ServerFileCheck::Failed},
+    };
+    const std::string id = OwnLinkId();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.raw);
+        Shown().clear();
+        Answer(row.raw);
+        Script(camptest::EnterPulses());
+        EXPECT_EQ(IsFileOnServer(id.c_str()), row.expected);
+        EXPECT_EQ(Shown().size(), row.expected == ServerFileCheck::Failed ? 1u : 0u);
+    }
+}
+
+} // namespace
