@@ -106,6 +106,7 @@ void InstallFieldScreenPieces() {
         return SendScoreRanking(gameState.playerId, int32_t(highScore), rankId);
     };
     areaEndHooks.startOnlineReport = StartOnlineReport;
+    areaEndHooks.giveOnlineRewards = GiveOnlineRewards;
     // The arena's ranked battle (its choice gives the platoons per side) and the opponent's
     // platoon brought in as the enemy side.
     arenaRankedBattleHook = [](int squad, int platoons, int second) {

@@ -5,10 +5,12 @@
 #include "army/field/battle.h"
 #include "army/field/field_state.h"
 #include "army/game_tables.h"
+#include "army/items.h"
 #include "engine/app/thread_slot.h"
 #include "engine/data/buffer.h"
 #include "engine/data/text_format.h"
 #include "engine/data/text_lines.h"
+#include "engine/sound/sound.h"
 #include "online/reply_parsers.h"
 #include "online/request_urls.h"
 
@@ -208,5 +210,25 @@ int StartOnlineReport() {
         return 0;
     }
     if (worker.Start(WinReportWorker) != 0) worker.SetStatus(-1);
+    return 0;
+}
+
+int GiveOnlineRewards() {
+    PlaySoundSlot(12);
+    const bool won = (versusState.flags & kVersusSide1Won) == 0;
+    for (int i = 0; i < (won ? 2 : 1); ++i) {
+        const int kind = PickRandomItemKind(0, false);
+        if (kind) GiveItem(kind, true);
+    }
+    const int32_t rank = versusState.selection[7];
+    if (won || (rank >= 1 && rank <= 10)) {
+        // The platoon's trophy, once per game for each size of platoon.
+        const bool two = versusState.platoonsPerSide == 2;
+        const uint32_t bit = two ? kGameOnlineTrophyTwo : kGameOnlineTrophyOne;
+        if (!(gameState.flags & bit)) {
+            gameState.flags |= bit;
+            GiveItem(two ? 138 : 139, true);
+        }
+    }
     return 0;
 }

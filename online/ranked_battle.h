@@ -52,5 +52,12 @@ int FetchRanking(int platoonsPerSide, CBuffer& reply);
 // won) on the battle object's onlineWorker. 0, or -1 when the reply buffer cannot be made.
 int StartOnlineReport();
 
+// The field's rewards at the end of an online ranked battle: items by random kind (two after a
+// win, one after a loss), and after a win or with a rank of 10 or better the platoon size's
+// trophy once per game. 0.
+int GiveOnlineRewards();
+constexpr uint32_t kGameOnlineTrophyOne = 1u << 24; // gameState.flags
+constexpr uint32_t kGameOnlineTrophyTwo = 1u << 25;
+
 // The language text of a failed exchange, formatted into out (the server's message for 751).
 void FormatOnlineFailure(char* out, size_t size, int text, const char* message = nullptr);

@@ -48,13 +48,14 @@
 AreaEndHooks areaEndHooks;
 
 const char* const* MissingAreaEndHooks(int* count) {
-    static const char* names[5];
+    static const char* names[6];
     int n = 0;
     if (!areaEndHooks.runSealEvent) names[n++] = "areaEndHooks.runSealEvent";
     if (!areaEndHooks.runEndingMessage) names[n++] = "areaEndHooks.runEndingMessage";
     if (!areaEndHooks.showSquadMembers) names[n++] = "areaEndHooks.showSquadMembers";
     if (!areaEndHooks.sendScoreRanking) names[n++] = "areaEndHooks.sendScoreRanking";
     if (!areaEndHooks.startOnlineReport) names[n++] = "areaEndHooks.startOnlineReport";
+    if (!areaEndHooks.giveOnlineRewards) names[n++] = "areaEndHooks.giveOnlineRewards";
     if (count) *count = n;
     return names;
 }
@@ -235,6 +236,8 @@ int RunVersusEnd() {
             if (areaEndHooks.showSquadMembers(platoons[i], 0, -98, mode) < 0) return -1;
         }
     }
+    if (versusState.kind == kVersusKindOnline && areaEndHooks.giveOnlineRewards)
+        areaEndHooks.giveOnlineRewards();
     ResetFpsMeter();
     if (versusState.kind == 4) {
         PlaySoundSlot(11);

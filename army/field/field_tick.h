@@ -23,6 +23,8 @@ struct AreaEndHooks {
     // The report of an online ranked battle's end to the server, started on onlineWorker.
     // 0, or -1 when its reply buffer cannot be made.
     int (*startOnlineReport)() = nullptr;
+    // The items an online ranked battle gives at its end. 0.
+    int (*giveOnlineRewards)() = nullptr;
 };
 extern AreaEndHooks areaEndHooks;
 const char* const* MissingAreaEndHooks(int* count);

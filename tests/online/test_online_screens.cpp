@@ -15,6 +15,7 @@
 #include "army/field/field_state.h"
 #include "army/save_game.h"
 #include "engine/app/options.h"
+#include "engine/app/random.h"
 #include "engine/app/thread_slot.h"
 #include "online/ranked_battle.h"
 #include "online_test_env.h"
@@ -557,6 +558,60 @@ TEST_F(OnlineScreens, AFileCheckIsFoundWhenItsReplyEndsInOk) {
         Script(camptest::EnterPulses());
         EXPECT_EQ(IsFileOnServer(id.c_str()), row.expected);
         EXPECT_EQ(Shown().size(), row.expected == ServerFileCheck::Failed ? 1u : 0u);
+    }
+}
+
+} // namespace
+
+namespace {
+
+int ItemsOfKind(int kind) {
+    int n = 0;
+    for (int i = 1; i <= kLastItemSlot; ++i) {
+        const CItem& it = gameState.itemTable[i];
+        n += ((it.flags & kItemInUse) && it.kind == kind) ? 1 : 0;
+    }
+    return n;
+}
+
+int ItemsInUse() {
+    int n = 0;
+    for (int i = 1; i <= kLastItemSlot; ++i)
+        n += (gameState.itemTable[i].flags & kItemInUse) ? 1 : 0;
+    return n;
+}
+
+TEST_F(RankedEntryImport, TheBattlesRewardsAndTheTrophyOncePerGame) {
+    struct Row {
+        const char* name;
+        bool won;
+        int platoons;
+        int rank;
+        int randomItems;
+        int trophyKind; // 0: none given by this row
+    };
+    const Row rows[] = {
+        {"lost, rank 12", false, 1, 12, 1, 0},
+        {"lost, rank 10", false, 1, 10, 1, 139},
+        {"won again: the trophy was given", true, 1, 40, 2, 0},
+        {"won with two platoons", true, 2, 40, 2, 138},
+        {"won with two again", true, 2, 3, 2, 0},
+    };
+    SeedRand(randState, 1);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        versusState.flags = kVersusBattle | (row.won ? 0u : uint32_t(kVersusSide1Won));
+        versusState.platoonsPerSide = uint8_t(row.platoons);
+        versusState.selection[7] = row.rank;
+        const int before = ItemsInUse();
+        const int trophies[2] = {ItemsOfKind(139), ItemsOfKind(138)};
+        EXPECT_EQ(GiveOnlineRewards(), 0);
+        const int trophyGiven = (ItemsOfKind(139) - trophies[0]) + (ItemsOfKind(138) - trophies[1]);
+        EXPECT_EQ(trophyGiven, row.trophyKind ? 1 : 0);
+        if (row.trophyKind) {
+            EXPECT_EQ(ItemsOfKind(row.trophyKind), 1);
+        }
+        EXPECT_EQ(ItemsInUse() - before, row.randomItems + trophyGiven);
     }
 }
 
