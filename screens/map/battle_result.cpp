@@ -46,6 +46,7 @@
 #include "screens/army/squad_rows.h"
 #include "screens/army/status_rows.h"
 #include "screens/base/base_phase.h"
+#include "screens/online/ranked_entry.h"
 #include "screens/scene_redraw.h"
 #include "screens/title.h"
 
@@ -711,6 +712,15 @@ int RunBattleResult() {
     char text[512];
     if (versusState.kind == kVersusOnline) {
         const bool won = !(versusState.flags & kVersusSide1Won);
+        // The report runs on onlineWorker: its reply and the new rank are read only once it has
+        // ended (after a loss the ranking list is waited for too, though it is usually there).
+        if (RunConnectingScreen(battleObject.onlineWorker) == -1) return -1;
+        if (won && battleObject.onlineWorker.Status() == -1) {
+            PlayUiSound(18);
+            if (ShowMessageBox(screenView, langText.Get(750), 0, 0, 0, 0) == -1) return -1;
+            PlayUiSound(3);
+            return 0;
+        }
         if (won && versusState.selection[7] > versusState.selection[8]) {
             FormatText(
                 text, langText.Get(34),

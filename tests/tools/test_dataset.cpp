@@ -13,7 +13,9 @@
 #include <string>
 #include <unistd.h>
 
+#include "army/platoon_file.h"
 #include "engine/app/image_globals.h"
+#include "engine/data/buffer.h"
 #include "engine/data/le7_archive.h"
 #include "engine/platform/audio.h"
 #include "engine/render/image_sheet.h"
@@ -137,6 +139,17 @@ TEST(Dataset, EveryManifestEntryLoadsThroughTheGameLoaders) {
             CPfFont font;
             EXPECT_EQ(font.LoadAdvances(bytes.data(), bytes.size()), 0);
             EXPECT_GT(font.advance[static_cast<uint8_t>('A')], 0);
+            break;
+        }
+        case EntryKind::ArenaPlatoon: {
+            // The arena's built-in platoons pass the game's own platoon-file checks.
+            CBuffer image;
+            ASSERT_EQ(image.Reserve(uint32_t(bytes.size()), false), 0);
+            std::memcpy(image.data, bytes.data(), bytes.size());
+            PlaRecord record;
+            ASSERT_EQ(LoadPlatoonRecord(nullptr, e.param2, record, false, &image), 1);
+            EXPECT_EQ(record.soldiers[0], 5);
+            EXPECT_EQ(record.soldiers[1], e.param2 == 1 ? 5 : 0);
             break;
         }
         case EntryKind::Version:

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/data/file.h"
+#include "tools/mkdata/arena_data.h"
 #include "tools/mkdata/font_build.h"
 #include "tools/mkdata/image_encode.h"
 #include "tools/mkdata/le7_writer.h"
@@ -234,6 +235,12 @@ bool BuildDatasetEntry(const ManifestEntry& e, std::vector<uint8_t>& out, std::s
         out = MakePlaceholderSound(e.path, e.param, e.kind == EntryKind::Music, &error);
         if (out.empty()) error = std::string(e.path) + ": " + error;
         return !out.empty();
+    case EntryKind::ArenaPlatoon:
+        if (!BuildArenaPlatoon(e.param, e.param2, out, error)) {
+            error = std::string(e.path) + ": " + error;
+            return false;
+        }
+        return true;
     case EntryKind::FontSheet:
     case EntryKind::FontWidths:
         error = std::string(e.path) + ": made by the font builder";

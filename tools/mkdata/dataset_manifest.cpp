@@ -9,6 +9,8 @@
 #include "tools/mkdata/army_screen_texts.h"
 #include "tools/mkdata/item_action_texts.h"
 #include "tools/mkdata/map_screen_texts.h"
+#include "tools/mkdata/online_screen_texts.h"
+#include "tools/mkdata/arena_data.h"
 
 namespace {
 
@@ -146,6 +148,15 @@ std::vector<ManifestEntry> MakeManifest() {
     add(kData, "DATA\\RESULT.VHA", EntryKind::VhaBoxes, 4, 960, 58, 17, 0,
         "battle result panels: 0 header, 1-2 experience rows, 3 found items");
     add(kData, "DATA\\v_kami01.ogg", EntryKind::Sound, 0, 0, 0, 83, 0, "first visit voice (one-shot)");
+    // The arena: the bracket page and the built-in platoons of the two ladders.
+    add(kData, "DATA\\ARENA.VH", EntryKind::VhBackdrop, 1, 960, 540, 18, 0, "arena bracket page");
+    for (int ladder = 0; ladder < 2; ++ladder)
+        for (int n = 1; n <= 19; ++n) {
+            char name[32];
+            std::snprintf(name, sizeof name, "DATA\\arena%02d.pla%d", n, ladder + 1);
+            add(kData, Keep(names, name), EntryKind::ArenaPlatoon, 0, 0, 0, n, ladder,
+                "arena ladder platoons");
+        }
 
     // ---- DATA2.LE7 ----
     add(kData2, "DATA2\\ver.txt", EntryKind::Version, 0, 0, 0, 179, 14, "start-up version check");
@@ -454,6 +465,11 @@ const std::vector<LangTextRow>& LangTextRows() {
         AppendArmyListTexts(r);
         // The item actions' texts and the item kinds' language names (rows already given kept).
         AppendItemActionTexts(r);
+        // The map screens' and the online screens' texts.
+        AppendMapScreenTexts(r);
+        AppendOnlineScreenTexts(r);
+        // The arena's texts (they follow, so their numbers replace placeholders above).
+        AppendArenaTexts(r);
         return r;
     }();
     return withArmyScreens;
@@ -461,7 +477,7 @@ const std::vector<LangTextRow>& LangTextRows() {
 
 const std::vector<SysTextRow>& SysTextRows() {
     static const std::vector<SysTextRow> rows = {
-        {0, "MorvelGrisk3", ""},
+        {0, "Please wait...", ""},
         {1, "Start-up", ""},
         {2, "Loading...", ""},
         {3, "The data file %s could not be opened.\\nPlease check that it is in place:\\n%s", "ss"},

@@ -29,6 +29,8 @@ enum class EntryKind {
     // Battle field drawing: numbered boxes whose frames 5-9 are light halos of 648 x 432 (palette
     // indices are light levels 1..6, brightest in the middle; frame 5 the widest).
     HaloSheet,
+    // A built-in arena platoon file (param: the platoon number 1..19, param2: the ladder 0 or 1).
+    ArenaPlatoon,
 };
 
 struct ManifestEntry {

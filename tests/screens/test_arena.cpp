@@ -1,0 +1,581 @@
+// The arena: the ladders' tables, the import of platoon records into the enemy side, the
+// tournaments run with a stand-in battle, and the menu's disabled entries.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "army/field/field_state.h"
+#include "army/formation.h"
+#include "army/game_tables.h"
+#include "army/items.h"
+#include "army/platoon_file.h"
+#include "army/unit_rules.h"
+#include "engine/app/random.h"
+#include "engine/data/buffer.h"
+#include "map/map_test_env.h"
+#include "screens/arena/arena_ladder.h"
+#include "screens/arena/arena_menu.h"
+#include "screens/arena/arena_run.h"
+#include "screens/arena/arena_state.h"
+
+namespace {
+
+class Arena : public maptest::MapTest {
+  protected:
+    void SetUp() override {
+        MapTest::SetUp();
+        arenaHooks = ArenaHooks{};
+        versusState = VersusState{};
+        gameState.turnNumber = 10;
+        gameState.arenaPlace[0] = gameState.arenaPlace[1] = kArenaLadderRows;
+        ASSERT_EQ(ResetArenaBracket(), 0);
+    }
+    void TearDown() override { arenaHooks = ArenaHooks{}; }
+
+    // A soldier of job `type` with a weapon of `weaponKind` in player squad i.
+    int AddArmedSoldier(int squadIndex, int type = 3, int weaponKind = 22) {
+        const int slot = CreateChr(false, type, 0, 5, false, weaponKind, 0);
+        EXPECT_GT(slot, 0);
+        if (slot > 0) {
+            EXPECT_GE(AttachUnitToNode(Squad(squadIndex), &gameState.chrTable[slot]), 0);
+        }
+        return slot;
+    }
+
+    // A record of `n` soldiers (one platoon), or n and m (two), made from player soldiers.
+    PlaRecord MakeRecord(int n, int m = 0) {
+        PlaRecord r;
+        std::memset(&r, 0, sizeof r);
+        std::strcpy(r.owner, "Tester");
+        r.platoonCount = m ? 2 : 1;
+        r.soldiers[0] = uint8_t(n);
+        r.soldiers[1] = uint8_t(m);
+        for (int p = 0; p < 2; ++p)
+            for (int k = 0; k < (p ? m : n); ++k) {
+                const int slot = AddArmedSoldier(5 + p);
+                const CChr& c = gameState.chrTable[slot];
+                r.units[5 * p + k] = c;
+                r.weapons[5 * p + k] = gameState.itemTable[c.weapon];
+                // Only the record keeps them.
+                DeleteItem(c.weapon);
+                ReleaseChr(&gameState.chrTable[slot]);
+            }
+        return r;
+    }
+
+    static int EnemyUnits() {
+        int n = 0;
+        for (int i = kFirstEnemyUnit; i <= kLastEnemyUnit; ++i)
+            n += gameState.chrTable[i].index != 0;
+        return n;
+    }
+    static int ItemsInUse() {
+        int n = 0;
+        for (int i = 1; i <= kLastItemSlot; ++i)
+            n += (gameState.itemTable[i].flags & kItemInUse) != 0;
+        return n;
+    }
+    static int EnemySquad(int k) { return gameState.plaNodeTable[GetEnemySquadParent()].children[k]; }
+};
+
+// ---- ladders --------------------------------------------------------------------------------
+
+TEST_F(Arena, LadderPlacesMapToBuiltInPlatoons) {
+    struct Case {
+        int player, place, platoon;
+    } cases[] = {
+        {1, 1, 0},    {1, 2, 1},   {1, 20, 19}, // on top: everything below moves down one
+        {10, 9, 9},   {10, 10, 0}, {10, 11, 10}, {10, 1, 1},
+        {20, 19, 19}, {20, 1, 1},  {20, 20, 0}, // a new game: the player at the bottom
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LadderPlatoonAt(c.place, c.player), c.platoon) << c.player << " " << c.place;
+
+    gameState.arenaPlace[0] = 10;
+    gameState.arenaPlace[1] = 1;
+    std::strcpy(gameState.chrTable[1].name, "Ardan");
+    EXPECT_STREQ(GetArenaPlatoonName(0, 9), "Eisprinzessin");   // platoon 9 just above
+    EXPECT_STREQ(GetArenaPlatoonName(0, 11), "Meister Flamme"); // platoon 10 pushed down
+    EXPECT_STREQ(GetArenaPlatoonName(0, 10), "Ardan");
+    EXPECT_STREQ(GetArenaPlatoonName(3, 2), "Spirial Force"); // 2 or more counts as ladder 1
+    EXPECT_STREQ(GetArenaPlatoonName(1, 20), "Dragon Kings");
+
+    char text[32];
+    for (auto [place, label] : {std::pair{1, "$01st$-"}, {3, "$03rd$-"}, {4, "4th"}, {20, "20th"}}) {
+        FormatLadderPlace(text, sizeof text, place);
+        EXPECT_STREQ(text, label);
+    }
+    FormatArenaPlatoonEntry(text, sizeof text, 7, 1);
+    EXPECT_STREQ(text, "DATA\\arena07.pla2");
+}
+
+TEST_F(Arena, LadderRowsOpenOnlyOnePlaceAboveThePlayer) {
+    struct Case {
+        int place0, place1;
+        uint32_t rank;     // rank menu rows disabled
+        uint32_t pages[4]; // each page's disabled rows
+    } cases[] = {
+        // A new game: only place 19 can be challenged (rows 0-7 of the lower pages are 11-18).
+        {20, 20, 0b101, {0x3FF, 0xFF, 0x3FF, 0xFF}},
+        {12, 11, 0b001, {0x3FF, 0x0, 0x1FF, 0x0}},
+        {2, 1, 0b000, {0x0, 0x0, 0x0, 0x0}},
+        {3, 11, 0b000, {0x1, 0x0, 0x1FF, 0x0}},
+    };
+    for (const Case& c : cases) {
+        gameState.arenaPlace[0] = uint8_t(c.place0);
+        gameState.arenaPlace[1] = uint8_t(c.place1);
+        EXPECT_EQ(RankMenuDisabledRows(), c.rank) << c.place0 << "/" << c.place1;
+        for (int row = 0; row < 4; ++row)
+            EXPECT_EQ(LadderPageDisabledRows(row), c.pages[row])
+                << c.place0 << "/" << c.place1 << " page " << row;
+    }
+}
+
+TEST_F(Arena, BuiltInPlatoonsLoadIntoTheEnemySideWithLadderNames) {
+    for (int perSide : {1, 2}) {
+        SCOPED_TRACE(perSide);
+        versusState = VersusState{};
+        ASSERT_EQ(LoadArenaPlatoonList(perSide, 19), 0);
+        const char* prefix = arenaUnitPrefixes[perSide - 1][18];
+        int d = 0;
+        for (int i = 0; i < perSide; ++i) {
+            const int squad = versusState.selection[perSide + i];
+            ASSERT_EQ(squad, EnemySquad(i));
+            const CPlaNode& node = gameState.plaNodeTable[squad];
+            ASSERT_EQ(NodeChildCount(node), 5);
+            for (int k = 0; k < 5; ++k) {
+                const CChr& c = gameState.chrTable[node.children[k]];
+                char name[24];
+                std::snprintf(name, sizeof name, "%s %02d", prefix, ++d);
+                EXPECT_STREQ(c.name, name);
+                EXPECT_EQ(c.markDormancy & 0xF, k == 0 ? 3 : 0);
+                EXPECT_EQ(ChrSide(c), 0);
+                ASSERT_TRUE(ItemInUse(c.weapon));
+                EXPECT_STREQ(gameState.itemTable[c.weapon].name,
+                             GetItemKindName(gameState.itemTable[c.weapon].kind, true));
+                EXPECT_EQ(gameState.itemTable[c.weapon].owner, c.index);
+                for (uint16_t use : c.skillUse)
+                    EXPECT_EQ(use, 0);
+            }
+        }
+    }
+    // Stronger toward the top: platoon 1 outweighs platoon 19.
+    ASSERT_EQ(LoadArenaPlatoonList(1, 19), 0);
+    const int weak = SumSquadForce(EnemySquad(0));
+    gameState.arenaPlace[0] = 2;
+    ASSERT_EQ(LoadArenaPlatoonList(1, 1), 0);
+    EXPECT_GT(SumSquadForce(EnemySquad(0)), weak);
+    // The player's own place names no file.
+    EXPECT_EQ(LoadArenaPlatoonList(1, 2), -1);
+    EXPECT_EQ(EnemyUnits(), 0);
+}
+
+// ---- import and release ---------------------------------------------------------------------
+
+TEST_F(Arena, ImportChecksTheWholeRecordBeforeMakingAnything) {
+    struct Case {
+        const char* what;
+        void (*spoil)(PlaRecord&);
+        bool accepted;
+    } cases[] = {
+        {"as made", [](PlaRecord&) {}, true},
+        {"last soldier's weapon kind 187", [](PlaRecord& r) { r.weapons[2].kind = 187; }, true},
+        {"last soldier's weapon kind 188", [](PlaRecord& r) { r.weapons[2].kind = 188; }, false},
+        {"magic weapon ability 52", [](PlaRecord& r) { r.magicWeapons[2].ability = 52; }, true},
+        {"weapon ability 53", [](PlaRecord& r) { r.weapons[2].ability = 53; }, false},
+        {"an unused slot's ability 53", [](PlaRecord& r) { r.weapons[19].ability = 53; }, false},
+        {"skill 82", [](PlaRecord& r) { r.units[2].skillId[0] = 82; }, true},
+        {"skill 83", [](PlaRecord& r) { r.units[2].skillId[1] = 83; }, false},
+        {"soldier type 0", [](PlaRecord& r) { r.units[2].type = 0; }, false},
+        {"six soldiers", [](PlaRecord& r) { r.soldiers[0] = 6; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearEnemyUnits();
+        versusState = VersusState{};
+        PlaRecord r = MakeRecord(3);
+        c.spoil(r);
+        auto units = std::make_unique<CChr[]>(kChrSlots);
+        std::memcpy(units.get(), gameState.chrTable, sizeof gameState.chrTable);
+        auto items = std::make_unique<CItem[]>(kItemSlots);
+        std::memcpy(items.get(), gameState.itemTable, sizeof gameState.itemTable);
+        auto nodes = std::make_unique<CPlaNode[]>(kPlaNodes);
+        std::memcpy(nodes.get(), gameState.plaNodeTable, sizeof gameState.plaNodeTable);
+        const int unitCount = gameState.unitCount;
+
+        EXPECT_EQ(CheckImportRecord(r, 1) == nullptr, c.accepted);
+        const int result = ImportPlatoon(1, r);
+        EXPECT_EQ(result, c.accepted ? 1 : 0);
+        if (!c.accepted) {
+            EXPECT_EQ(std::memcmp(units.get(), gameState.chrTable, sizeof gameState.chrTable), 0);
+            EXPECT_EQ(std::memcmp(items.get(), gameState.itemTable, sizeof gameState.itemTable), 0);
+            EXPECT_EQ(std::memcmp(nodes.get(), gameState.plaNodeTable, sizeof gameState.plaNodeTable), 0);
+            EXPECT_EQ(gameState.unitCount, unitCount);
+            EXPECT_EQ(versusState.firstPlatoon[1], nullptr);
+            continue;
+        }
+        const CPlaNode& squad = gameState.plaNodeTable[EnemySquad(2)];
+        EXPECT_EQ(versusState.firstPlatoon[1], &squad);
+        ASSERT_EQ(NodeChildCount(squad), 3);
+        EXPECT_NE(squad.info & kNodeEnemyBit, 0);
+        for (int k = 0; k < 3; ++k) {
+            const CChr& u = gameState.chrTable[squad.children[k]];
+            EXPECT_GE(u.index, kFirstEnemyUnit);
+            EXPECT_EQ(ChrSide(u), 1);
+            EXPECT_EQ(u.node, squad.index);
+            ASSERT_TRUE(ItemInUse(u.weapon));
+            const CItem& w = gameState.itemTable[u.weapon];
+            EXPECT_EQ(w.kind, r.weapons[k].kind);
+            EXPECT_EQ(w.owner, u.index);
+            EXPECT_EQ(w.flags, kItemInUse); // neither new nor found
+        }
+        EXPECT_EQ(ItemsInUse(), int(std::count_if(items.get() + 1, items.get() + kItemSlots,
+                                                  [](const CItem& i) { return i.flags & kItemInUse; })) +
+                                    3);
+    }
+}
+
+TEST_F(Arena, ImportLowersSkillLevelsToTheSkillsMaximum) {
+    PlaRecord r = MakeRecord(1);
+    const int skill = 5;
+    const uint8_t top = skillTable[skill].maxLevel;
+    r.units[0].skillId[0] = skill;
+    r.units[0].skillLevel[0] = uint8_t(top + 7);
+    r.units[0].skillId[1] = skill;
+    r.units[0].skillLevel[1] = top;
+    ASSERT_EQ(ImportPlatoon(0, r), 1);
+    const CChr& u = gameState.chrTable[gameState.plaNodeTable[EnemySquad(0)].children[0]];
+    EXPECT_EQ(u.skillLevel[0], top);
+    EXPECT_EQ(u.skillLevel[1], top);
+    EXPECT_EQ(ChrSide(u), 0);
+    EXPECT_EQ(gameState.plaNodeTable[EnemySquad(0)].info & kNodeEnemyBit, 0);
+}
+
+TEST_F(Arena, ClearingTheEnemySideDeletesTheItemsImportsMade) {
+    PlaRecord r = MakeRecord(4, 2);
+    const int withPlayers = ItemsInUse();
+    ASSERT_EQ(ImportPlatoon(0, r), 1);
+    EXPECT_EQ(EnemyUnits(), 6);
+    EXPECT_EQ(ItemsInUse(), withPlayers + 6);
+    ClearEnemyUnits();
+    EXPECT_EQ(EnemyUnits(), 0);
+    EXPECT_EQ(ItemsInUse(), withPlayers);
+    for (int k = 0; k < 4; ++k) {
+        const CPlaNode& squad = gameState.plaNodeTable[EnemySquad(k)];
+        EXPECT_EQ(NodeChildCount(squad), 0);
+        EXPECT_NE(squad.info & kNodeEnemyBit, 0) << k;
+    }
+}
+
+TEST_F(Arena, KnockOutFellsOnlyTheStandingMembers) {
+    const int a = AddArmedSoldier(0), b = AddArmedSoldier(0);
+    gameState.chrTable[b].hp = 0;
+    gameState.chrTable[b].actionDelay = 3;
+    EXPECT_EQ(KnockOutSquad(Squad(0)), 0);
+    EXPECT_EQ(gameState.chrTable[a].hp, 0);
+    EXPECT_EQ(gameState.chrTable[a].hitTimer, 1);
+    EXPECT_EQ(gameState.chrTable[a].actionDelay, 10);
+    EXPECT_EQ(gameState.chrTable[b].actionDelay, 3); // already down: untouched
+    EXPECT_EQ(KnockOutSquad(0), 0);
+}
+
+// ---- the tournament with a stand-in battle --------------------------------------------------
+
+struct Fought {
+    std::vector<int> sides[2]; // squads of side 0 and side 1
+    bool final;
+    int music;
+    bool whole; // every member of both sides had full HP when the battle began
+};
+
+struct Recorder {
+    std::vector<int> winners; // the side that wins each battle, in order
+    std::vector<Fought> fought;
+    std::vector<ArenaPage> pages;
+    std::vector<int> music;
+    int kind = kArenaSquads, perSide = 1;
+    bool keepOrder = true;
+};
+Recorder* recorder = nullptr;
+
+int StandInMenu() {
+    EXPECT_EQ(ResetArenaBracket(), 0);
+    versusState.kind = uint8_t(recorder->kind);
+    versusState.platoonsPerSide = uint8_t(recorder->perSide);
+    BuildSquadBracket(recorder->keepOrder);
+    return recorder->kind;
+}
+
+int StandInBattle() {
+    Fought f;
+    for (int s = 0; s < 2; ++s)
+        for (CPlaNode* p : {versusState.firstPlatoon[s], versusState.secondPlatoon[s]})
+            if (p) f.sides[s].push_back(p->index);
+    f.final = stageTable[kArenaStage].floorType == 1;
+    f.whole = true;
+    for (const auto& side : f.sides)
+        for (int squad : side)
+            for (uint16_t m : gameState.plaNodeTable[squad].children)
+                if (m && gameState.chrTable[m].hp != gameState.chrTable[m].maxHp) f.whole = false;
+    f.music = stageTable[kArenaStage].music;
+    EXPECT_NE(versusState.flags & kVersusBattle, 0u);
+    // Everyone is hurt; the winners must come back whole for their next match.
+    for (const auto& side : f.sides)
+        for (int squad : side)
+            for (uint16_t m : gameState.plaNodeTable[squad].children)
+                if (m) gameState.chrTable[m].hp = 1;
+    const size_t i = recorder->fought.size();
+    recorder->fought.push_back(f);
+    const int winner = i < recorder->winners.size() ? recorder->winners[i] : 0;
+    if (winner)
+        versusState.flags |= kVersusSide1Won;
+    else
+        versusState.flags &= ~kVersusSide1Won;
+    return 0;
+}
+
+int StandInPage(ArenaPage page) {
+    recorder->pages.push_back(page);
+    return 0;
+}
+
+int StandInMusic(int track, int) {
+    recorder->music.push_back(track);
+    return 0;
+}
+
+class ArenaTournament : public Arena {
+  protected:
+    void SetUp() override {
+        Arena::SetUp();
+        recorder = &rec;
+        arenaHooks.runMenu = StandInMenu;
+        arenaHooks.runBattle = StandInBattle;
+        arenaHooks.showPage = StandInPage;
+        arenaHooks.playMusic = StandInMusic;
+        gameState.currentMusic = 7;
+    }
+    void TearDown() override {
+        recorder = nullptr;
+        Arena::TearDown();
+    }
+    // Squads 0..n-1 with two soldiers each; their node indices.
+    std::vector<int> MakeSquads(int n) {
+        std::vector<int> squads;
+        for (int i = 0; i < n; ++i) {
+            AddArmedSoldier(i);
+            AddArmedSoldier(i);
+            squads.push_back(Squad(i));
+        }
+        return squads;
+    }
+    Recorder rec;
+};
+
+TEST_F(ArenaTournament, SingleBracketsPairTheEntriesRoundByRound) {
+    struct Case {
+        int squads;
+        std::vector<int> winners;
+        // Expected pairs by squad position (-1: decided by the reshuffle's draw), final flags.
+        std::vector<std::pair<int, int>> pairs;
+        std::vector<bool> finals;
+        bool reshuffle;
+    } cases[] = {
+        {2, {1}, {{0, 1}}, {true}, false},
+        // Three: the third waits; the first bracket page already counts as the final's.
+        {3, {0, 1}, {{0, 1}, {0, 2}}, {true, true}, false},
+        {4, {1, 0, 1}, {{0, 1}, {2, 3}, {1, 2}}, {false, false, true}, false},
+        // Five: three survive round one, the keys are drawn again.
+        {5, {0, 0, 0, 0}, {{0, 1}, {2, 3}, {-1, -1}, {-1, -1}}, {false, false, true, true}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.squads);
+        ResetArmy();
+        rec = Recorder{};
+        rec.winners = c.winners;
+        const std::vector<int> squads = MakeSquads(c.squads);
+        gameState.currentStage = 0;
+        EXPECT_EQ(RunArena(), 1);
+        ASSERT_EQ(rec.fought.size(), c.pairs.size());
+        for (size_t m = 0; m < c.pairs.size(); ++m) {
+            ASSERT_EQ(rec.fought[m].sides[0].size(), 1u);
+            ASSERT_EQ(rec.fought[m].sides[1].size(), 1u);
+            if (c.pairs[m].first >= 0) {
+                EXPECT_EQ(rec.fought[m].sides[0][0], squads[size_t(c.pairs[m].first)]) << "match " << m;
+                EXPECT_EQ(rec.fought[m].sides[1][0], squads[size_t(c.pairs[m].second)]) << "match " << m;
+            }
+            EXPECT_EQ(rec.fought[m].final, c.finals[m]) << "match " << m;
+            EXPECT_EQ(rec.fought[m].music, 15);
+        }
+        const bool reshuffled = std::count(rec.pages.begin(), rec.pages.end(), ArenaPage::kReshuffle) == 1;
+        EXPECT_EQ(reshuffled, c.reshuffle);
+        if (c.reshuffle) {
+            // Round two: the three survivors (squads 0, 2 and 4); one waits for the final.
+            std::vector<int> round2 = {rec.fought[2].sides[0][0], rec.fought[2].sides[1][0]};
+            const int waiting = squads[0] + squads[2] + squads[4] - round2[0] - round2[1];
+            EXPECT_TRUE(waiting == squads[0] || waiting == squads[2] || waiting == squads[4]);
+            EXPECT_EQ(rec.fought[3].sides[0][0], round2[0]); // the winner (side 0) keeps the front
+            EXPECT_EQ(rec.fought[3].sides[1][0], waiting);
+        }
+        EXPECT_EQ(rec.music.back(), 7); // the map's music again
+        EXPECT_EQ(gameState.currentStage, 0);
+        EXPECT_EQ(EnemyUnits(), 0);
+    }
+}
+
+TEST_F(ArenaTournament, WinnersComeBackWholeBetweenMatches) {
+    rec.winners = {0, 1, 0};
+    const std::vector<int> squads = MakeSquads(4);
+    EXPECT_EQ(RunArena(), 1);
+    ASSERT_EQ(rec.fought.size(), 3u);
+    // The final: squad 0 (won match 0) against squad 3 (won match 1), both hurt in their first
+    // match and both whole again.
+    EXPECT_EQ(rec.fought[2].sides[0][0], squads[0]);
+    EXPECT_EQ(rec.fought[2].sides[1][0], squads[3]);
+    for (const Fought& f : rec.fought)
+        EXPECT_TRUE(f.whole);
+    // The losers are not restored.
+    for (int lost : {squads[1], squads[2]})
+        EXPECT_EQ(gameState.chrTable[gameState.plaNodeTable[lost].children[0]].hp, 1);
+}
+
+TEST_F(ArenaTournament, DoubleBracketsFieldTwoSquadsASide) {
+    rec.perSide = 2;
+    rec.winners = {1, 0};
+    const std::vector<int> squads = MakeSquads(5);
+    EXPECT_EQ(RunArena(), 1);
+    ASSERT_EQ(rec.fought.size(), 2u);
+    EXPECT_EQ(rec.fought[0].sides[0], (std::vector<int>{squads[0], squads[1]}));
+    EXPECT_EQ(rec.fought[0].sides[1], (std::vector<int>{squads[2], squads[3]}));
+    EXPECT_TRUE(rec.fought[0].final); // four after the first: last 4 <= 2 x 2
+    // Squads 2 and 3 won and squad 4 waited: three survive, the keys are drawn again, and the
+    // last match has one squad on one side.
+    EXPECT_EQ(std::count(rec.pages.begin(), rec.pages.end(), ArenaPage::kReshuffle), 1);
+    EXPECT_EQ(rec.fought[1].sides[0].size() + rec.fought[1].sides[1].size(), 3u);
+}
+
+TEST_F(ArenaTournament, FinalMusicAndStageRowFollowTheKind) {
+    struct Case {
+        int kind, place;
+        bool final;
+        int music;
+    } cases[] = {
+        {kArenaLadder, 1, true, 12}, {kArenaLadder, 5, true, 16}, {kArenaSquads, 0, true, 15},
+        {kArenaOnline, 0, true, 12}, {kArenaFiles, 0, true, 12},  {kArenaFiles, 0, false, 15},
+    };
+    for (const Case& c : cases) {
+        versusState.kind = uint8_t(c.kind);
+        versusState.selection[kSelPlace] = c.place;
+        EXPECT_EQ(ArenaMatchMusic(c.final), c.music) << c.kind << " " << c.place;
+    }
+    // An ordinary match's floor and colours come from three draws of randState.
+    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u}) {
+        SeedRand(randState, seed);
+        RandState copy = randState;
+        const uint32_t r1 = RandNext(copy), r2 = RandNext(copy), r3 = RandNext(copy);
+        SetArenaStageRow(false);
+        const StageRow& row = stageTable[kArenaStage];
+        EXPECT_EQ(row.floorPicture, arenaFloorPictures[r1 & 7]);
+        const bool six = row.floorPicture == 6;
+        EXPECT_EQ(row.colourIndex, (r2 & 1) ? (six ? 4 : 0) : (six ? 24 : 2));
+        EXPECT_EQ(row.colourIndex2, (six ? 12 : 4) + ((r3 & 1) ? 0 : 2));
+        EXPECT_EQ(row.floorType, 2);
+    }
+    gameState.sealCount = 0;
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        SeedRand(randState, seed);
+        SetArenaStageRow(true);
+        const StageRow& row = stageTable[kArenaStage];
+        EXPECT_EQ(row.floorType, 1);
+        EXPECT_EQ(row.colourIndex, 34); // below six seals always the same colours
+        EXPECT_EQ(row.colourIndex2, 26);
+        EXPECT_TRUE(row.floorPicture == 11 || row.floorPicture == 2 || row.floorPicture == 8 ||
+                    row.floorPicture == 12 || row.floorPicture == 13);
+    }
+}
+
+TEST_F(ArenaTournament, EveryWayOutReleasesTheEnemySide) {
+    MakeSquads(2);
+    struct Case {
+        const char* what;
+        int (*menu)();
+        int result;
+    } cases[] = {
+        {"menu cancelled", [] { return 0; }, 0},
+        {"window closing", [] { return -1; }, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int withPlayers = ItemsInUse();
+        ASSERT_EQ(ImportPlatoon(1, MakeRecord(2)), 1);
+        ASSERT_EQ(ItemsInUse(), withPlayers + 2);
+        arenaHooks.runMenu = c.menu;
+        gameState.currentStage = 0;
+        EXPECT_EQ(RunArena(), c.result);
+        EXPECT_EQ(EnemyUnits(), 0);
+        EXPECT_EQ(ItemsInUse(), withPlayers);
+        EXPECT_EQ(gameState.currentStage, kArenaStage); // the early ways out leave the arena row
+    }
+    // A ladder match whose battle ends with the window closing.
+    arenaHooks.runMenu = [] {
+        versusState.kind = kArenaLadder;
+        versusState.platoonsPerSide = 1;
+        versusState.selection[kSelPlace] = 19;
+        versusState.selection[0] = gameState.plaNodeTable[GetPlayerSquadParent()].children[0];
+        return LoadArenaPlatoonList(1, 19) == 0 ? int(kArenaLadder) : -1;
+    };
+    arenaHooks.runBattle = [] { return EnemyUnits() == 5 ? -1 : 0; };
+    EXPECT_EQ(RunArena(), -1);
+    EXPECT_EQ(EnemyUnits(), 0);
+}
+
+// ---- the menu ---------------------------------------------------------------------------------
+
+TEST_F(Arena, MenuEntriesOpenByTurnAndSquadCount) {
+    struct Case {
+        int squads, turn;
+        uint32_t menu;
+    } cases[] = {
+        {0, 8, 0xF},    {1, 8, 0xF},    {2, 8, 0b1101}, {3, 8, 0b1101},
+        {0, 9, 0b0110}, {1, 9, 0b0110}, {2, 9, 0b0100}, {3, 9, 0b0100},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ArenaMenuDisabledEntries(c.squads, c.turn), c.menu)
+            << c.squads << " squads, turn " << c.turn;
+    // The online entry opens with its hook.
+    arenaRankedBattleHook = [](int, int, int) { return 0; };
+    EXPECT_EQ(ArenaMenuDisabledEntries(2, 9), 0u);
+    arenaRankedBattleHook = nullptr;
+
+    struct Choice {
+        int kind, squads;
+        uint32_t mask;
+    } choices[] = {
+        {kArenaSquads, 1, 0b1010}, {kArenaSquads, 2, 0b1010}, {kArenaSquads, 3, 0}, {kArenaOnline, 0, 0b1010},
+        {kArenaOnline, 2, 0},      {kArenaFiles, 1, 0b1000},  {kArenaFiles, 2, 0},
+    };
+    for (const Choice& c : choices)
+        EXPECT_EQ(ArenaChoiceDisabledEntries(c.kind, c.squads), c.mask) << c.kind << " " << c.squads;
+}
+
+TEST_F(Arena, SquadBracketKeepsOrderOrDrawsKeys) {
+    for (int i : {0, 2, 5})
+        AddArmedSoldier(i);
+    ASSERT_EQ(BuildSquadBracket(true), 3);
+    EXPECT_EQ(arenaBracket[0].item, Squad(0));
+    EXPECT_EQ(arenaBracket[1].item, Squad(2));
+    EXPECT_EQ(arenaBracket[2].item, Squad(5));
+    EXPECT_EQ(arenaBracket[2].key, 100 - 5); // the slot counts, empty slots included
+    ASSERT_EQ(ResetArenaBracket(), 0);
+    ASSERT_EQ(BuildSquadBracket(false), 3);
+    EXPECT_EQ(ArenaBracketLast(), 2);
+    for (int e = 0; e < 2; ++e)
+        EXPECT_GE(arenaBracket[e].key, arenaBracket[e + 1].key);
+    for (int e = 0; e < 3; ++e)
+        EXPECT_GE(arenaBracket[e].key, 10);
+}
+
+} // namespace
