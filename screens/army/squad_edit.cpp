@@ -69,15 +69,6 @@ bool ListReady() {
     return List().entries && List().capacity >= CBattle::kArmyListCapacity;
 }
 
-int ShownRows() {
-    return std::max(ArmyListRows(), armyScreenState.extraRow + 1);
-}
-
-CChr* RowUnit(int row) {
-    if (row < 0 || row >= ArmyListRows()) return nullptr;
-    return LiveUnitAt(ArmyListItem(row));
-}
-
 // The unit to move is placed: forgotten, the army recounted and the HUD rebuilt.
 void FinishMove(bool changed) {
     armyScreenState.unitToMove = nullptr;
@@ -138,7 +129,7 @@ void DrawDragMarks(const SurfaceView& view) {
     const int plateY = py - rh / 2;
     BlendStageGridChecker(view, lx, plateY, lw, rh, 0.7f);
     DrawFrameRectClipped(view, WholeClip(view), lx, plateY, lw, rh, kPlateOutline);
-    if (const CChr* unit = RowUnit(source)) {
+    if (const CChr* unit = ListedUnit(source)) {
         // The shadow falls one pixel below the name.
         DrawShadowText(view, WholeClip(view), lx + 18, py - 10, unit->name, -1, 0, 0, Font());
     }
@@ -237,7 +228,7 @@ int SquadEditScreen(CPlaNode* squad) {
 
 int SquadEditRowAction(int row, CScreenJob&) {
     ArmyScreenState& s = armyScreenState;
-    CChr* unit = row != s.extraRow ? RowUnit(row) : nullptr;
+    CChr* unit = row != s.extraRow ? ListedUnit(row) : nullptr;
     if (CChr* moving = s.unitToMove) {
         if (unit == moving) {
             PlayUiSound(InPointerMode() ? 1 : 18);
@@ -293,7 +284,7 @@ int SquadEditRowAction(int row, CScreenJob&) {
     if (!InPointerMode()) {
         s.listFocus = 1;
         PlayUiSound(21);
-        listView.cursorRow = static_cast<int16_t>(std::max(ShownRows() - 1, 0));
+        listView.cursorRow = static_cast<int16_t>(std::max(ListScreenRowCount() - 1, 0));
     }
     return 0;
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "army_fixture.h"
+#include "squad_fixture.h"
 #include "army/unit_rules.h"
 #include "engine/render/render_tables.h"
 #include "engine/ui/battle_log.h"
@@ -23,65 +23,19 @@
 
 namespace {
 
-using armytest::ArmyFixture;
+using armytest::Press;
 
-std::string Press(int at, const std::string& what) {
-    return "@" + std::to_string(at) + " " + what + " down\n@" + std::to_string(at + 2) + " " + what + " up\n";
-}
-
-// The army screens with a real formation tree: the player's four squads under their parent.
-struct ListScreens : ArmyFixture {
-    std::unique_ptr<camptest::TempExeFolder> folder;
-
+struct ListScreens : armytest::SquadFixture {
     void SetUp() override {
-        ArmyFixture::SetUp();
-        armytest::LoadEnglishTexts();
-        folder = std::make_unique<camptest::TempExeFolder>(
-            std::string("lists_") + testing::UnitTest::GetInstance()->current_test_info()->name());
-        ASSERT_GT(ResetFormation(), 0);
-        sideRoots[0] = 1;
-        sideRoots[1] = 2;
-        if (!battleLog.HasBuffers()) {
-            ASSERT_EQ(battleLog.ReserveBuffers(), 0);
-        }
-        battleLog.Clear();
-        campaignFlags = 0;
-        editSquad = nullptr;
-        unitCap = 45;
-        armySizeLimit = 47;
+        SquadFixture::SetUp();
         gameState.turnNumber = 2;
-        gameState.flags |= kGameFlagListScreenSeen;
         MakeUnit(1).type = 1;
         MakeUnit(2).type = 2;
-    }
-    CPlaNode& Squad(int slot) {
-        return gameState.plaNodeTable[NodeAt(GetPlayerSquadParent())->children[slot]];
     }
     CChr& Volunteer(int index) {
         CChr& c = MakeUnit(index);
         c.flags |= kChrVolunteer;
         return c;
-    }
-    CChr& Member(int index, int squadSlot, int force = 0) {
-        CChr& c = MakeUnit(index);
-        c.cachedForce = static_cast<uint16_t>(force);
-        EXPECT_GE(AttachUnitToNode(Squad(squadSlot).index, &c), 0);
-        return c;
-    }
-    std::vector<int> Rows() const {
-        std::vector<int> out;
-        for (int i = 0; i < ArmyListRows(); ++i)
-            out.push_back(static_cast<int>(battleObject.armyList[i].item));
-        return out;
-    }
-    std::vector<int> Members(const CPlaNode& squad) const {
-        std::vector<int> out;
-        for (uint16_t c : squad.children)
-            if (c) out.push_back(c);
-        return out;
-    }
-    std::string LastLogLine() {
-        return battleLog.Line((battleLog.ringCursor + battleLog.lineCount - 1) % battleLog.lineCount);
     }
 };
 
@@ -163,8 +117,8 @@ TEST_F(ListScreens, SwappedRowsExchangeTheSquadPlacesAndKeepTheirKeys) {
     EXPECT_EQ(NodeSlotOf(gameState.chrTable[10]), 2);
     EXPECT_NE(campaignFlags & kCampaignUnsaved, 0u);
     EXPECT_EQ(uitest::Sounds(), std::vector<int>{20});
-    EXPECT_NE(LastLogLine().find("Unit10"), std::string::npos);
-    EXPECT_NE(LastLogLine().find("Unit12"), std::string::npos);
+    EXPECT_NE(LogLine(1).find("Unit10"), std::string::npos);
+    EXPECT_NE(LogLine(1).find("Unit12"), std::string::npos);
     // Rows past the list (the empty row) change nothing.
     campaignFlags = 0;
     SwapListedUnits(2, 3);
