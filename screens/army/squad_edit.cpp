@@ -46,9 +46,6 @@ constexpr int kTextReserveEntry = 123;
 constexpr int kTextStatusEntry = 118;
 constexpr int kTextMoveLog = 201;
 constexpr int kTextSquadsLocked = 640;
-// The squad rows' member columns.
-constexpr int kMemberColumnX = 522;
-constexpr int kMemberColumnWidth = 70;
 // The drag marks of the squad editor.
 constexpr uint16_t kDropOutline = 0x7f2a;
 constexpr uint16_t kPlateOutline = 0x676a;

@@ -14,6 +14,7 @@
 #include "engine/ui/transitions.h"
 #include "screens/army/list_screen.h"
 #include "screens/army/squad_edit.h"
+#include "screens/army/squad_rows.h"
 #include "screens/base/army_panel.h"
 #include "screens/base/base_phase.h"
 #include "screens/campaign/campaign_test_env.h"
@@ -220,6 +221,33 @@ TEST_F(SquadEditor, TheSquadsPanelBeforeAndAfterTheHint) {
                                    inputState.pointerX = 300;
                                    armyScreenState.unitToMove = &gameState.chrTable[12];
                                });
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SquadEditor, TheMemberUnderThePointerIsMarkedOnTheSquadsPanel) {
+    FillArmyList(); // rows 0-3 the squads, row 4 the reserve
+    const SurfaceView view = picture.View();
+    const int top = kArmyListY; // row 0
+    struct Case {
+        int pointerX;
+        int markedColumn; // -1 none
+    };
+    const Case cases[] = {{500, -1}, {530, 0}, {600, 1}, {700, 2}, {740, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pointerX);
+        Clear();
+        inputState.pointerX = c.pointerX;
+        inputState.pointerY = top + 30;
+        DrawSquadListPanel(view, 0);
+        for (int column = 0; column < 3; ++column) {
+            const bool outlined =
+                picture.At(kMemberColumnX + kMemberColumnWidth * column, top + 33) == 0x7fc3;
+            EXPECT_EQ(outlined, column == c.markedColumn) << column;
+        }
+    }
 }
 
 } // namespace
