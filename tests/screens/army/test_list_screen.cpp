@@ -323,31 +323,38 @@ TEST_F(ListScreens, ClosingReturnsToTheViewItCameFrom) {
         {"the base map", kSubViewBaseMap, false, kSubViewBaseMap},
         {"the squad editor", kSubViewSquadEditor, false, kSubViewSquadEditor},
         {"equipping always goes to the base map", kSubViewSquadEditor, true, kSubViewBaseMap},
+        {"the status page, over the squad editor it came from", kSubViewStatusPage, false,
+         kSubViewStatusPage},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        uitest::CheckModalContract([&] { return CloseListScreen(c.previous); },
-                                   {{c.name, "", 0,
-                                     [&] {
-                                         EXPECT_EQ(armyScreenState.subView, c.subView);
-                                         EXPECT_EQ(armyScreenState.listKind, 0);
-                                         EXPECT_EQ(armyScreenState.itemInFocus, nullptr);
-                                         EXPECT_EQ(armyScreenState.flags & kArmyEnhanceMode, 0u);
-                                         if (c.subView == kSubViewSquadEditor) {
-                                             EXPECT_EQ(Rows(), (std::vector<int>{10, 11}));
-                                             EXPECT_EQ(armyScreenState.extraRow, 2);
-                                         }
-                                     }}},
-                                   [&] {
-                                       armyScreenState.panelTab = kPanelTabSquads;
-                                       armyScreenState.subView = kSubViewListScreen;
-                                       armyScreenState.listKind = kListReserve;
-                                       armyScreenState.flags = kArmyEnhanceMode;
-                                       armyScreenState.itemInFocus = &gameState.itemTable[3];
-                                       armyScreenState.unitEquipping =
-                                           c.equipping ? &gameState.chrTable[10] : nullptr;
-                                       editSquad = &Squad(0);
-                                   });
+        uitest::CheckModalContract(
+            [&] { return CloseListScreen(c.previous); },
+            {{c.name, "", 0,
+              [&] {
+                  EXPECT_EQ(armyScreenState.subView, c.subView);
+                  EXPECT_EQ(armyScreenState.listKind, 0);
+                  EXPECT_EQ(armyScreenState.itemInFocus, nullptr);
+                  EXPECT_EQ(armyScreenState.flags & kArmyEnhanceMode, 0u);
+                  // Only the status page takes back the tab the list was opened from.
+                  EXPECT_EQ(armyScreenState.panelTab,
+                            c.subView == kSubViewStatusPage ? kPanelTabSquads : kPanelTabWeapons);
+                  if (c.subView != kSubViewBaseMap) {
+                      EXPECT_EQ(Rows(), (std::vector<int>{10, 11}));
+                      EXPECT_EQ(armyScreenState.extraRow, 2);
+                  }
+              }}},
+            [&] {
+                // The list was opened with the squads tab open.
+                armyScreenState.returnTab = kPanelTabSquads;
+                armyScreenState.panelTab = kPanelTabWeapons;
+                armyScreenState.subView = kSubViewListScreen;
+                armyScreenState.listKind = kListReserve;
+                armyScreenState.flags = kArmyEnhanceMode;
+                armyScreenState.itemInFocus = &gameState.itemTable[3];
+                armyScreenState.unitEquipping = c.equipping ? &gameState.chrTable[10] : nullptr;
+                editSquad = &Squad(0);
+            });
     }
 }
 
