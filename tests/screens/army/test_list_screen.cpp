@@ -14,6 +14,9 @@
 #include "engine/ui/modal_contract.h"
 #include "engine/ui/transitions.h"
 #include "screens/army/list_screen.h"
+#include "screens/campaign/treasure_missions.h"
+#include "engine/app/steam.h"
+#include "engine/platform/steam_api.h"
 #include "screens/army/status_rows.h"
 #include "screens/army/squad_edit.h"
 #include "screens/base/army_panel.h"
@@ -427,6 +430,49 @@ TEST_F(ListScreenLoopKeys, GivingTheItemInFocusClosesTheListWithTheChange) {
                                      EXPECT_EQ(gameState.itemTable[7].owner, 10);
                                      EXPECT_NE(campaignFlags & kCampaignUnsaved, 0u);
                                  }}});
+}
+
+} // namespace
+
+namespace {
+
+// The army reaching 22 units by a hire completes treasure mission 4 (against the local Steam
+// stand-in, which stores it).
+struct HireMission : ListScreens {
+    void SetUp() override {
+        ListScreens::SetUp();
+        SetSteamLocalFolder(folder->path().c_str());
+        SetSteamLocalSwitches({});
+        ASSERT_EQ(SetUpSteam(""), 1);
+        RunSteamCallbacks();
+    }
+    void TearDown() override {
+        ShutDownSteam();
+        SetSteamLocalFolder(nullptr);
+        ListScreens::TearDown();
+    }
+};
+
+TEST_F(HireMission, TheTwentySecondUnitCompletesMissionFour) {
+    for (const int soldiers : {18, 19}) {
+        SCOPED_TRACE(soldiers);
+        // Heroes 1 and 2 and the soldiers; the hire adds one.
+        for (int i = 0; i < 19; ++i) {
+            if (i < soldiers)
+                MakeUnit(10 + i);
+            else
+                gameState.chrTable[10 + i].index = 0;
+        }
+        Volunteer(60);
+        const std::string keys = Press(80, "key enter") + Press(160, "key enter") + Press(240, "key esc") +
+                                 Press(320, "key enter") + Press(400, "key enter") + Press(480, "key enter");
+        uitest::CheckModalContract([] { return OpenListScreen(kListVolunteers); },
+                                   {{"hire", keys, 0, [&] {
+                                         EXPECT_EQ(gameState.chrTable[60].flags & kChrVolunteer, 0u);
+                                         EXPECT_EQ(armySummary.units, 2 + soldiers + 1);
+                                         EXPECT_EQ(MissionDone(4), soldiers + 3 >= 22);
+                                     }}});
+    }
 }
 
 } // namespace
