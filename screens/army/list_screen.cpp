@@ -94,12 +94,6 @@ CSortList& List() {
     return battleObject.armyList;
 }
 
-// Rows of the list view: the list's entries, or through the squad editor's empty row, which
-// has no entry of its own.
-int ShownRows() {
-    return std::max(ArmyListRows(), State().extraRow + 1);
-}
-
 void ResetListDrag() {
     listView.drag.Reset();
     listView.dragRow = -1;
@@ -114,10 +108,6 @@ bool ButtonUsable(int i) {
 int LastMemberRow() {
     const int extra = State().extraRow;
     return extra >= 0 ? extra - 1 : ArmyListRows() - 1;
-}
-
-CChr* RowUnit(int row) {
-    return LiveUnitAt(ArmyListItem(row));
 }
 
 void DrawRows(const SurfaceView& view) {
@@ -247,7 +237,7 @@ int HireVolunteer(int row, CScreenJob& job) {
         return MessageDialog(0, langText.Get(kTextArmyFull), kDialogOk, kBackdropNone, -1, -1) == -1 ? -1 : 1;
     }
     DimAndBlurScreen();
-    CChr* unit = RowUnit(row);
+    CChr* unit = ListedUnit(row);
     if (!unit || !(unit->flags & kChrVolunteer)) return 0;
     DrawSkillRow(screenView, screenView, *unit, 0, (kScreenWidth - 501) / 2, 305, true);
     DrawSkillTooltip(screenView, 220, 350, *unit, 0);
@@ -342,7 +332,7 @@ int ShowSquadsHint() {
 // The row under the point in the list view, counting the squad editor's empty row.
 int RowUnder(int x, int y) {
     const int row = listView.RowAt(x, y);
-    return row >= 0 && row < ShownRows() ? row : -1;
+    return row >= 0 && row < ListScreenRowCount() ? row : -1;
 }
 
 // Drops the row pressed in the squad editor on the row under the release point.
@@ -354,12 +344,20 @@ void DropPressedRow() {
     if (s.subView != kSubViewSquadEditor || !editSquad) return;
     const int target = listView.dragRow;
     listView.dragRow = -1;
-    if (target < 0 || target >= ShownRows() || target == pressed) return;
+    if (target < 0 || target >= ListScreenRowCount() || target == pressed) return;
     if (target == s.extraRow || pressed == s.extraRow) return;
     SwapListedUnits(target, pressed);
 }
 
 } // namespace
+
+int ListScreenRowCount() {
+    return std::max(ArmyListRows(), armyScreenState.extraRow + 1);
+}
+
+CChr* ListedUnit(int row) {
+    return LiveUnitAt(ArmyListItem(row));
+}
 
 bool IsItemListKind() {
     return State().listKind == kListWeapons || State().listKind == kListMagic;
@@ -434,8 +432,8 @@ void FillArmyListByKind(int kind) {
 void SwapListedUnits(int rowA, int rowB) {
     CSortList& list = List();
     if (rowA < 0 || rowB < 0 || rowA >= ArmyListRows() || rowB >= ArmyListRows()) return;
-    CChr* a = RowUnit(rowA);
-    CChr* b = RowUnit(rowB);
+    CChr* a = ListedUnit(rowA);
+    CChr* b = ListedUnit(rowB);
     if (!a || !b) return;
     PlayUiSound(20);
     SwapUnitSlots(a, b);
@@ -493,7 +491,7 @@ int ListScreenRowAction(int row, CScreenJob& job) {
     case kListVolunteers:
         return HireVolunteer(row, job);
     case kListReserve: {
-        CChr* unit = RowUnit(row);
+        CChr* unit = ListedUnit(row);
         if (!unit) return 0;
         PlayUiSound(20);
         AssignUnitToSquad(*unit, editSquad);
@@ -501,7 +499,7 @@ int ListScreenRowAction(int row, CScreenJob& job) {
         return 1;
     }
     case kListItemHolders: {
-        CChr* unit = RowUnit(row);
+        CChr* unit = ListedUnit(row);
         if (!unit || !s.itemInFocus) return 0;
         return EquipResult(EquipItemOnUnit(*unit, int(s.itemInFocus - gameState.itemTable)));
     }
@@ -540,7 +538,7 @@ int RunListScreenPasses(ListRowCallback callback, CScreenJob& job) {
         if (keyButton < 0) {
             const int cursor = listView.cursorRow;
             if (s.subView == kSubViewSquadEditor && editSquad && (held & kInCtrl) && cursor >= 0 &&
-                cursor < ShownRows() && cursor != s.extraRow) {
+                cursor < ListScreenRowCount() && cursor != s.extraRow) {
                 s.flags |= kArmyCtrlReorder;
                 if ((repeated & kInUp) && cursor > 0)
                     SwapListedUnits(cursor, cursor - 1);
@@ -554,7 +552,7 @@ int RunListScreenPasses(ListRowCallback callback, CScreenJob& job) {
                     ResetListDrag();
                     PlayUiSound(3);
                     const int row = listView.cursorRow;
-                    if (callback && row >= 0 && row < ShownRows()) {
+                    if (callback && row >= 0 && row < ListScreenRowCount()) {
                         const int r = callback(row, job);
                         if (r == -1) return -1;
                         if (r == 1) return 0;
@@ -674,7 +672,7 @@ int OpenListScreen(int kind) {
         if (!InPointerMode()) {
             s.listFocus = 1;
             PlayUiSound(21);
-            listView.cursorRow = static_cast<int16_t>(std::max(ShownRows() - 1, 0));
+            listView.cursorRow = static_cast<int16_t>(std::max(ListScreenRowCount() - 1, 0));
         }
         return 0;
     }

@@ -45,6 +45,11 @@ bool IsItemListKind();
 void DrawCheckBox(const SurfaceView& view, const SurfaceView& clip, int x, int y, bool ticked);
 // Exchanges the units of two rows of armyList (and their places in their squads).
 void SwapListedUnits(int rowA, int rowB);
+// Rows of the list view: armyList's entries, or up to the squad editor's empty row, which has
+// no entry of its own.
+int ListScreenRowCount();
+// The unit of an armyList row; null past the entries or for a free slot.
+CChr* ListedUnit(int row);
 // The list row the left button went down on (-1 none), for the squad editor's drag and drop.
 extern int32_t listPressedRow;
 // The voice of a unit with a special appearance 1..4; nothing for null or any other unit.

@@ -46,9 +46,6 @@ constexpr int kTextReserveEntry = 123;
 constexpr int kTextStatusEntry = 118;
 constexpr int kTextMoveLog = 201;
 constexpr int kTextSquadsLocked = 640;
-// The squad rows' member columns.
-constexpr int kMemberColumnX = 522;
-constexpr int kMemberColumnWidth = 70;
 // The drag marks of the squad editor.
 constexpr uint16_t kDropOutline = 0x7f2a;
 constexpr uint16_t kPlateOutline = 0x676a;
@@ -67,15 +64,6 @@ CSortList& List() {
 
 bool ListReady() {
     return List().entries && List().capacity >= CBattle::kArmyListCapacity;
-}
-
-int ShownRows() {
-    return std::max(ArmyListRows(), armyScreenState.extraRow + 1);
-}
-
-CChr* RowUnit(int row) {
-    if (row < 0 || row >= ArmyListRows()) return nullptr;
-    return LiveUnitAt(ArmyListItem(row));
 }
 
 // The unit to move is placed: forgotten, the army recounted and the HUD rebuilt.
@@ -138,7 +126,7 @@ void DrawDragMarks(const SurfaceView& view) {
     const int plateY = py - rh / 2;
     BlendStageGridChecker(view, lx, plateY, lw, rh, 0.7f);
     DrawFrameRectClipped(view, WholeClip(view), lx, plateY, lw, rh, kPlateOutline);
-    if (const CChr* unit = RowUnit(source)) {
+    if (const CChr* unit = ListedUnit(source)) {
         // The shadow falls one pixel below the name.
         DrawShadowText(view, WholeClip(view), lx + 18, py - 10, unit->name, -1, 0, 0, Font());
     }
@@ -237,7 +225,7 @@ int SquadEditScreen(CPlaNode* squad) {
 
 int SquadEditRowAction(int row, CScreenJob&) {
     ArmyScreenState& s = armyScreenState;
-    CChr* unit = row != s.extraRow ? RowUnit(row) : nullptr;
+    CChr* unit = row != s.extraRow ? ListedUnit(row) : nullptr;
     if (CChr* moving = s.unitToMove) {
         if (unit == moving) {
             PlayUiSound(InPointerMode() ? 1 : 18);
@@ -293,7 +281,7 @@ int SquadEditRowAction(int row, CScreenJob&) {
     if (!InPointerMode()) {
         s.listFocus = 1;
         PlayUiSound(21);
-        listView.cursorRow = static_cast<int16_t>(std::max(ShownRows() - 1, 0));
+        listView.cursorRow = static_cast<int16_t>(std::max(ListScreenRowCount() - 1, 0));
     }
     return 0;
 }

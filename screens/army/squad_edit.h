@@ -16,6 +16,9 @@ extern CPlaNode* editSquad;
 extern uint8_t emptyRowChoice;
 // Members a player squad may hold.
 constexpr int kPlayerSquadSize = 5;
+// The squad rows' member columns: from x 522, 70 pixels wide.
+constexpr int kMemberColumnX = 522;
+constexpr int kMemberColumnWidth = 70;
 
 // The squads panel's click handler for a row; 0 / -1.
 int SquadMemberMenu(int row);

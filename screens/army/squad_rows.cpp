@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "army/field/battle.h"
+#include "army/field/field_hud.h"
 #include "army/formation.h"
 #include "army/game_tables.h"
 #include "army/items.h"
@@ -29,6 +30,7 @@
 #include "screens/army/army_draw.h"
 #include "screens/army/army_screen_state.h"
 #include "screens/army/soldier_rows.h"
+#include "screens/army/squad_edit.h"
 #include "screens/base/army_panel.h"
 
 const char* const messageTitles[3] = {"War.", "Val.", "Sho."};
@@ -199,6 +201,18 @@ void DrawSquadListPanel(const SurfaceView& view, int showHeroSquads) {
                           i == st.pressed, 10);
     }
     if (int64_t(rows) * kArmyRowHeight > kArmyListHeight) listView.bar.Draw(0.9f, view);
+    // The member under the pointer on the hovered squad row: its column marked and its card.
+    if (st.hovered < 0 || st.hovered == armyScreenState.reserveRow) return;
+    const int px = inputState.pointerX;
+    CChr* member = SquadMemberAt(LiveNodeAt(ArmyListItem(st.hovered)), px);
+    if (!member) return;
+    const int column = kMemberColumnX + kMemberColumnWidth * ((px - kMemberColumnX) / kMemberColumnWidth);
+    const int top = kArmyListY - listView.scroll + kArmyRowHeight * st.hovered;
+    // The outline goes on last, so the blend does not tint it.
+    BlendRectClipped(view, clip, column, top, kMemberColumnWidth, 67, 200, 176, 8,
+                     blinkPhases.wave[0] + 0.1f);
+    DrawFrameRectClipped(view, clip, column, top, kMemberColumnWidth, 67, 0x7fc3);
+    DrawSoldierStatCard(view, WholeClip(view), member, column - (kMemberColumnX - 259), top - 44, 1, 1);
 }
 
 int ShowSquadMembers(const CPlaNode& squad, bool dim, int xOffset, int icon) {

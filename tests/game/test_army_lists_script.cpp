@@ -1,9 +1,11 @@
 // The army list screens on the real program, from a saved game the test makes with the game's own
 // code: volunteers hired from the list tab (one renamed), a reserve soldier taken into the first
-// squad through its editor's empty row, the squad reordered with Ctrl+Down and by a drag, and the
-// automatic save read back through the game's own loader.
+// squad through its editor's empty row, the squad reordered with Ctrl+Down and by a drag, a free
+// weapon given, another enhanced to its next level with a chosen gain, one locked with Ctrl and
+// one discarded; the automatic save read back through the game's own loader.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -13,11 +15,13 @@
 #include "army/formation.h"
 #include "army/game_state.h"
 #include "army/game_tables.h"
+#include "army/items.h"
 #include "army/new_game.h"
 #include "army/save_game.h"
 #include "army/unit_rules.h"
 #include "engine/app/user_paths.h"
 #include "game_run.h"
+#include "screens/army/item_actions.h"
 
 using namespace gamerun;
 
@@ -37,6 +41,9 @@ bool LoadSaveFile(const std::string& path) {
 struct Fixture {
     int volunteers[3] = {};
     int reserve[2] = {};
+    int items[4] = {}; // fed to the second, enhanced, given and locked, discarded
+    int squad[2] = {}; // Dora, Emil
+    int enhancedAtk = 0;
 };
 
 // A new game with both heroes named at turn 3 in the base phase: the three starting volunteers,
@@ -60,11 +67,29 @@ Fixture SaveFixture(const std::string& folder) {
         EXPECT_GT(slot, 0);
         CChr& c = gameState.chrTable[slot];
         std::strcpy(c.name, names[i]);
-        if (i < 2)
+        if (i < 2) {
             AttachUnitToNode(parent->children[0], &c);
-        else
+            f.squad[i] = slot;
+        } else {
             f.reserve[i - 2] = slot;
+        }
     }
+    // Free blades: one fed to the next, which is a step short of its next level, one to give and
+    // lock, one to discard.
+    int found = 0;
+    for (int k = 1; k <= 187 && found < 4; ++k) {
+        const ItemKindRow& row = GetItemKind(k);
+        if (row.itemClass != kClassBlade || row.randomWeight <= 0 || row.maxAbilityLevel < 2 ||
+            row.weight > 8)
+            continue;
+        f.items[found] = CreateItem(k);
+        EXPECT_GT(f.items[found], 0);
+        std::snprintf(gameState.itemTable[f.items[found]].name, 24, "Blade%c", 'A' + found);
+        ++found;
+    }
+    EXPECT_EQ(found, 4);
+    gameState.itemTable[f.items[1]].exp = 9990;
+    f.enhancedAtk = gameState.itemTable[f.items[1]].atk;
     gameState.turnNumber = 3;
     gameState.flags |= 0x2000 | 0x20000 | 0x400000;
     gameState.sceneMode = 1;
@@ -135,6 +160,18 @@ TEST(ArmyListsScript, HiresRenamesAndSquadOrderReachTheAutomaticSave) {
     EXPECT_EQ(nameAt(4), "Gale");
     EXPECT_EQ(first.chrTable[f.reserve[0]].node, 0) << "Fynn stays in the reserve";
     EXPECT_EQ(first.chrTable[f.reserve[1]].node, squad.index);
+
+    // BladeC given to Emil and locked; BladeB one level up with Atk +1, BladeA used up; BladeD
+    // discarded.
+    const CItem& given = first.itemTable[f.items[2]];
+    EXPECT_EQ(given.owner, f.squad[1]);
+    EXPECT_EQ(first.chrTable[f.squad[1]].weapon, f.items[2]);
+    EXPECT_NE(given.flags & kItemLocked, 0) << "locked";
+    const CItem& enhanced = first.itemTable[f.items[1]];
+    EXPECT_EQ(enhanced.upgrade, 1);
+    EXPECT_EQ(enhanced.atk, f.enhancedAtk + 1);
+    EXPECT_EQ(first.itemTable[f.items[0]].flags & kItemInUse, 0) << "the material is gone";
+    EXPECT_EQ(first.itemTable[f.items[3]].flags & kItemInUse, 0) << "discarded";
 
     // The same input on the same save leaves the same game but for the play time.
     RunOnce(fixtureSave, &second);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "army_fixture.h"
+#include "squad_fixture.h"
 #include "army/unit_rules.h"
 #include "engine/render/render_tables.h"
 #include "engine/ui/battle_log.h"
@@ -14,6 +14,9 @@
 #include "engine/ui/modal_contract.h"
 #include "engine/ui/transitions.h"
 #include "screens/army/list_screen.h"
+#include "screens/campaign/treasure_missions.h"
+#include "engine/app/steam.h"
+#include "engine/platform/steam_api.h"
 #include "screens/army/status_rows.h"
 #include "screens/army/squad_edit.h"
 #include "screens/base/army_panel.h"
@@ -23,65 +26,19 @@
 
 namespace {
 
-using armytest::ArmyFixture;
+using armytest::Press;
 
-std::string Press(int at, const std::string& what) {
-    return "@" + std::to_string(at) + " " + what + " down\n@" + std::to_string(at + 2) + " " + what + " up\n";
-}
-
-// The army screens with a real formation tree: the player's four squads under their parent.
-struct ListScreens : ArmyFixture {
-    std::unique_ptr<camptest::TempExeFolder> folder;
-
+struct ListScreens : armytest::SquadFixture {
     void SetUp() override {
-        ArmyFixture::SetUp();
-        armytest::LoadEnglishTexts();
-        folder = std::make_unique<camptest::TempExeFolder>(
-            std::string("lists_") + testing::UnitTest::GetInstance()->current_test_info()->name());
-        ASSERT_GT(ResetFormation(), 0);
-        sideRoots[0] = 1;
-        sideRoots[1] = 2;
-        if (!battleLog.HasBuffers()) {
-            ASSERT_EQ(battleLog.ReserveBuffers(), 0);
-        }
-        battleLog.Clear();
-        campaignFlags = 0;
-        editSquad = nullptr;
-        unitCap = 45;
-        armySizeLimit = 47;
+        SquadFixture::SetUp();
         gameState.turnNumber = 2;
-        gameState.flags |= kGameFlagListScreenSeen;
         MakeUnit(1).type = 1;
         MakeUnit(2).type = 2;
-    }
-    CPlaNode& Squad(int slot) {
-        return gameState.plaNodeTable[NodeAt(GetPlayerSquadParent())->children[slot]];
     }
     CChr& Volunteer(int index) {
         CChr& c = MakeUnit(index);
         c.flags |= kChrVolunteer;
         return c;
-    }
-    CChr& Member(int index, int squadSlot, int force = 0) {
-        CChr& c = MakeUnit(index);
-        c.cachedForce = static_cast<uint16_t>(force);
-        EXPECT_GE(AttachUnitToNode(Squad(squadSlot).index, &c), 0);
-        return c;
-    }
-    std::vector<int> Rows() const {
-        std::vector<int> out;
-        for (int i = 0; i < ArmyListRows(); ++i)
-            out.push_back(static_cast<int>(battleObject.armyList[i].item));
-        return out;
-    }
-    std::vector<int> Members(const CPlaNode& squad) const {
-        std::vector<int> out;
-        for (uint16_t c : squad.children)
-            if (c) out.push_back(c);
-        return out;
-    }
-    std::string LastLogLine() {
-        return battleLog.Line((battleLog.ringCursor + battleLog.lineCount - 1) % battleLog.lineCount);
     }
 };
 
@@ -163,8 +120,8 @@ TEST_F(ListScreens, SwappedRowsExchangeTheSquadPlacesAndKeepTheirKeys) {
     EXPECT_EQ(NodeSlotOf(gameState.chrTable[10]), 2);
     EXPECT_NE(campaignFlags & kCampaignUnsaved, 0u);
     EXPECT_EQ(uitest::Sounds(), std::vector<int>{20});
-    EXPECT_NE(LastLogLine().find("Unit10"), std::string::npos);
-    EXPECT_NE(LastLogLine().find("Unit12"), std::string::npos);
+    EXPECT_NE(LogLine(1).find("Unit10"), std::string::npos);
+    EXPECT_NE(LogLine(1).find("Unit12"), std::string::npos);
     // Rows past the list (the empty row) change nothing.
     campaignFlags = 0;
     SwapListedUnits(2, 3);
@@ -369,31 +326,38 @@ TEST_F(ListScreens, ClosingReturnsToTheViewItCameFrom) {
         {"the base map", kSubViewBaseMap, false, kSubViewBaseMap},
         {"the squad editor", kSubViewSquadEditor, false, kSubViewSquadEditor},
         {"equipping always goes to the base map", kSubViewSquadEditor, true, kSubViewBaseMap},
+        {"the status page, over the squad editor it came from", kSubViewStatusPage, false,
+         kSubViewStatusPage},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        uitest::CheckModalContract([&] { return CloseListScreen(c.previous); },
-                                   {{c.name, "", 0,
-                                     [&] {
-                                         EXPECT_EQ(armyScreenState.subView, c.subView);
-                                         EXPECT_EQ(armyScreenState.listKind, 0);
-                                         EXPECT_EQ(armyScreenState.itemInFocus, nullptr);
-                                         EXPECT_EQ(armyScreenState.flags & kArmyEnhanceMode, 0u);
-                                         if (c.subView == kSubViewSquadEditor) {
-                                             EXPECT_EQ(Rows(), (std::vector<int>{10, 11}));
-                                             EXPECT_EQ(armyScreenState.extraRow, 2);
-                                         }
-                                     }}},
-                                   [&] {
-                                       armyScreenState.panelTab = kPanelTabSquads;
-                                       armyScreenState.subView = kSubViewListScreen;
-                                       armyScreenState.listKind = kListReserve;
-                                       armyScreenState.flags = kArmyEnhanceMode;
-                                       armyScreenState.itemInFocus = &gameState.itemTable[3];
-                                       armyScreenState.unitEquipping =
-                                           c.equipping ? &gameState.chrTable[10] : nullptr;
-                                       editSquad = &Squad(0);
-                                   });
+        uitest::CheckModalContract(
+            [&] { return CloseListScreen(c.previous); },
+            {{c.name, "", 0,
+              [&] {
+                  EXPECT_EQ(armyScreenState.subView, c.subView);
+                  EXPECT_EQ(armyScreenState.listKind, 0);
+                  EXPECT_EQ(armyScreenState.itemInFocus, nullptr);
+                  EXPECT_EQ(armyScreenState.flags & kArmyEnhanceMode, 0u);
+                  // Only the status page takes back the tab the list was opened from.
+                  EXPECT_EQ(armyScreenState.panelTab,
+                            c.subView == kSubViewStatusPage ? kPanelTabSquads : kPanelTabWeapons);
+                  if (c.subView != kSubViewBaseMap) {
+                      EXPECT_EQ(Rows(), (std::vector<int>{10, 11}));
+                      EXPECT_EQ(armyScreenState.extraRow, 2);
+                  }
+              }}},
+            [&] {
+                // The list was opened with the squads tab open.
+                armyScreenState.returnTab = kPanelTabSquads;
+                armyScreenState.panelTab = kPanelTabWeapons;
+                armyScreenState.subView = kSubViewListScreen;
+                armyScreenState.listKind = kListReserve;
+                armyScreenState.flags = kArmyEnhanceMode;
+                armyScreenState.itemInFocus = &gameState.itemTable[3];
+                armyScreenState.unitEquipping = c.equipping ? &gameState.chrTable[10] : nullptr;
+                editSquad = &Squad(0);
+            });
     }
 }
 
@@ -466,6 +430,49 @@ TEST_F(ListScreenLoopKeys, GivingTheItemInFocusClosesTheListWithTheChange) {
                                      EXPECT_EQ(gameState.itemTable[7].owner, 10);
                                      EXPECT_NE(campaignFlags & kCampaignUnsaved, 0u);
                                  }}});
+}
+
+} // namespace
+
+namespace {
+
+// The army reaching 22 units by a hire completes treasure mission 4 (against the local Steam
+// stand-in, which stores it).
+struct HireMission : ListScreens {
+    void SetUp() override {
+        ListScreens::SetUp();
+        SetSteamLocalFolder(folder->path().c_str());
+        SetSteamLocalSwitches({});
+        ASSERT_EQ(SetUpSteam(""), 1);
+        RunSteamCallbacks();
+    }
+    void TearDown() override {
+        ShutDownSteam();
+        SetSteamLocalFolder(nullptr);
+        ListScreens::TearDown();
+    }
+};
+
+TEST_F(HireMission, TheTwentySecondUnitCompletesMissionFour) {
+    for (const int soldiers : {18, 19}) {
+        SCOPED_TRACE(soldiers);
+        // Heroes 1 and 2 and the soldiers; the hire adds one.
+        for (int i = 0; i < 19; ++i) {
+            if (i < soldiers)
+                MakeUnit(10 + i);
+            else
+                gameState.chrTable[10 + i].index = 0;
+        }
+        Volunteer(60);
+        const std::string keys = Press(80, "key enter") + Press(160, "key enter") + Press(240, "key esc") +
+                                 Press(320, "key enter") + Press(400, "key enter") + Press(480, "key enter");
+        uitest::CheckModalContract([] { return OpenListScreen(kListVolunteers); },
+                                   {{"hire", keys, 0, [&] {
+                                         EXPECT_EQ(gameState.chrTable[60].flags & kChrVolunteer, 0u);
+                                         EXPECT_EQ(armySummary.units, 2 + soldiers + 1);
+                                         EXPECT_EQ(MissionDone(4), soldiers + 3 >= 22);
+                                     }}});
+    }
 }
 
 } // namespace

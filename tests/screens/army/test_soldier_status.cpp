@@ -75,7 +75,9 @@ TEST_F(StatusPage, WheelStepsUnlessReadOnly) {
           [] { EXPECT_EQ(statusRow, 2); }},
          {"the window closes", At(50, "close"), -1}},
         // Leaving refills the panel the page came from, so each run starts from the same rows.
-        [&] { SetRows({3, 4, 5}); });
+        [&] {
+            SetRows({3, 4, 5});
+        });
     uitest::CheckModalContract(
         [&] { return RunSoldierStatus(&gameState.chrTable[3], 0, true); },
         {{"read-only: the wheel does nothing", At(40, "wheel -1") + Press(80, "key esc"), 0, [] {

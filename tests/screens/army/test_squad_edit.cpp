@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "army_fixture.h"
+#include "squad_fixture.h"
 #include "army/unit_rules.h"
 #include "engine/app/input.h"
 #include "engine/ui/battle_log.h"
@@ -14,64 +14,26 @@
 #include "engine/ui/transitions.h"
 #include "screens/army/list_screen.h"
 #include "screens/army/squad_edit.h"
+#include "screens/army/squad_rows.h"
 #include "screens/base/army_panel.h"
 #include "screens/base/base_phase.h"
 #include "screens/campaign/campaign_test_env.h"
 
 namespace {
 
-using armytest::ArmyFixture;
+using armytest::At;
+using armytest::Press;
 
-std::string Press(int at, const std::string& what) {
-    return "@" + std::to_string(at) + " " + what + " down\n@" + std::to_string(at + 2) + " " + what + " up\n";
-}
-std::string At(int at, const std::string& what) {
-    return "@" + std::to_string(at) + " " + what + "\n";
-}
-
-struct SquadEditor : ArmyFixture {
-    std::unique_ptr<camptest::TempExeFolder> folder;
-
+struct SquadEditor : armytest::SquadFixture {
     void SetUp() override {
-        ArmyFixture::SetUp();
-        armytest::LoadEnglishTexts();
-        folder = std::make_unique<camptest::TempExeFolder>(
-            std::string("squads_") + testing::UnitTest::GetInstance()->current_test_info()->name());
-        ASSERT_GT(ResetFormation(), 0);
-        sideRoots[0] = 1;
-        sideRoots[1] = 2;
-        if (!battleLog.HasBuffers()) {
-            ASSERT_EQ(battleLog.ReserveBuffers(), 0);
-        }
-        battleLog.Clear();
-        campaignFlags = 0;
-        editSquad = nullptr;
-        unitCap = 45;
-        armySizeLimit = 47;
+        SquadFixture::SetUp();
         gameState.turnNumber = 3;
-        gameState.flags |= kGameFlagListScreenSeen | kGameFlagFirstSquadFormed;
+        gameState.flags |= kGameFlagFirstSquadFormed;
         armyScreenState.panelTab = kPanelTabSquads;
         // Squad 0: units 10, 11, 12; unit 30 in the reserve.
         for (int i = 0; i < 3; ++i)
             Member(10 + i, 0);
         MakeUnit(30);
-    }
-    CPlaNode& Squad(int slot) {
-        return gameState.plaNodeTable[NodeAt(GetPlayerSquadParent())->children[slot]];
-    }
-    CChr& Member(int index, int squadSlot) {
-        CChr& c = MakeUnit(index);
-        EXPECT_GE(AttachUnitToNode(Squad(squadSlot).index, &c), 0);
-        return c;
-    }
-    std::vector<int> Members(const CPlaNode& squad) const {
-        std::vector<int> out;
-        for (uint16_t c : squad.children)
-            if (c) out.push_back(c);
-        return out;
-    }
-    std::string LogLine(int back) {
-        return battleLog.Line((battleLog.ringCursor + battleLog.lineCount - back) % battleLog.lineCount);
     }
     // Squad 0 back as it was (10, 11, 12) and unit 30 in the reserve.
     void Restore() {
@@ -259,6 +221,33 @@ TEST_F(SquadEditor, TheSquadsPanelBeforeAndAfterTheHint) {
                                    inputState.pointerX = 300;
                                    armyScreenState.unitToMove = &gameState.chrTable[12];
                                });
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SquadEditor, TheMemberUnderThePointerIsMarkedOnTheSquadsPanel) {
+    FillArmyList(); // rows 0-3 the squads, row 4 the reserve
+    const SurfaceView view = picture.View();
+    const int top = kArmyListY; // row 0
+    struct Case {
+        int pointerX;
+        int markedColumn; // -1 none
+    };
+    const Case cases[] = {{500, -1}, {530, 0}, {600, 1}, {700, 2}, {740, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pointerX);
+        Clear();
+        inputState.pointerX = c.pointerX;
+        inputState.pointerY = top + 30;
+        DrawSquadListPanel(view, 0);
+        for (int column = 0; column < 3; ++column) {
+            const bool outlined =
+                picture.At(kMemberColumnX + kMemberColumnWidth * column, top + 33) == 0x7fc3;
+            EXPECT_EQ(outlined, column == c.markedColumn) << column;
+        }
+    }
 }
 
 } // namespace
