@@ -309,6 +309,7 @@ void ToggleItemLock(int item) {
     PlayUiSound(20);
     CItem& it = gameState.itemTable[item];
     it.flags ^= kItemLocked;
+    MarkUnsaved();
     char name[64];
     ItemName(name, item);
     char line[128];

@@ -242,6 +242,7 @@ TEST_F(ItemActions, LockTogglesWithALogLine) {
     ToggleItemLock(30);
     EXPECT_FALSE(gameState.itemTable[30].flags & kItemLocked);
     EXPECT_TRUE(LogHas("Unlock: Spear"));
+    EXPECT_TRUE(campaignFlags & kCampaignUnsaved) << "a lock is a change to save";
     ToggleItemLock(30);
     EXPECT_TRUE(gameState.itemTable[30].flags & kItemLocked);
     EXPECT_TRUE(LogHas("Lock: Spear"));
