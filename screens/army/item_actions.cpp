@@ -94,10 +94,11 @@ const char* KindNameInLanguage(int kind) {
     return GetItemKindName(kind, IsJapanese());
 }
 
-void DimScene(int shade) {
+void DimScene(int shade, bool darkenFirst) {
     DrawSceneBackground(screenView, 0);
+    if (darkenFirst) ApplyShadeTable(screenView, shade);
     BlurRect(screenView, 2, 0, 0, screenView.width, screenView.height);
-    ApplyShadeTable(screenView, shade);
+    if (!darkenFirst) ApplyShadeTable(screenView, shade);
 }
 
 // The current picture blurred four times and darkened through table 2 (the equip and enhance
@@ -336,7 +337,7 @@ int RenameItem(int itemSlot, bool skipChoice) {
     if (!ValidItem(itemSlot)) return 0;
     CItem& it = gameState.itemTable[itemSlot];
     if (!skipChoice) {
-        DimScene(2);
+        DimScene(2, true);
         ShowItemNameBox(itemSlot);
         const char* texts[3] = {langText.Get(kTextOwnName), GetItemKindName(it.kind, false),
                                 GetItemKindName(it.kind, true)};
@@ -360,7 +361,7 @@ int RenameItem(int itemSlot, bool skipChoice) {
         }
     }
 
-    DimScene(2);
+    DimScene(2, true);
     DrawWeaponRow(screenView, screenView, 239, 180, itemSlot, true, true, false,
                   (it.flags & kItemLocked) != 0);
     char current[kItemNameBytes + 1];
