@@ -373,16 +373,16 @@ int RenameItem(int itemSlot, bool skipChoice) {
         FormatText(note, langText.Get(kTextKindNameNote), {kindName});
         DrawShadowText(screenView, screenView, 480, 282, note, -1, 1, 16, Font());
     }
-    // The entry works on a terminated copy so a name filling the whole field stays safe.
-    char entry[kItemNameBytes];
-    CopyTextSjis(entry, sizeof entry, current);
+    // A name filling the whole field (a damaged save) is cut on a character first, so the entry
+    // reads a terminated text; the entry itself then writes the field (and the save it makes
+    // holds the new name).
+    CopyTextSjis(it.name, sizeof it.name, current);
     const int prompt = IsMagicWeapon(itemSlot) ? kTextMagicNamePrompt : kTextWeaponNamePrompt;
-    const int r = InputTextDialog(entry, sizeof entry, 0, prompt, kItemNameBytes - 1, false, true);
+    const int r = InputTextDialog(it.name, sizeof it.name, 0, prompt, kItemNameBytes - 1, false, true);
     if (r == -1) return -1;
     if (r != 0) return 0;
     PlayUiSound(20);
-    SanitizeText(entry, true);
-    CopyTextSjis(it.name, sizeof it.name, entry);
+    SanitizeText(it.name, true);
     if (DrainInput(true) == -1) return -1;
     MarkUnsaved();
     return 1;
