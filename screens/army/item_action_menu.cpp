@@ -266,7 +266,7 @@ int ItemActionMenu(int row, int itemSlot, int magic) {
     }
 
     PlayUiSound(21);
-    DimScene(3);
+    DimScene(3, false);
     ShowItemNameBox(item);
 
     const ItemMenuEntries entries = GetItemMenuEntries(item, fromList);

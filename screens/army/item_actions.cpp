@@ -94,10 +94,11 @@ const char* KindNameInLanguage(int kind) {
     return GetItemKindName(kind, IsJapanese());
 }
 
-void DimScene(int shade) {
+void DimScene(int shade, bool darkenFirst) {
     DrawSceneBackground(screenView, 0);
+    if (darkenFirst) ApplyShadeTable(screenView, shade);
     BlurRect(screenView, 2, 0, 0, screenView.width, screenView.height);
-    ApplyShadeTable(screenView, shade);
+    if (!darkenFirst) ApplyShadeTable(screenView, shade);
 }
 
 // The current picture blurred four times and darkened through table 2 (the equip and enhance
@@ -309,6 +310,7 @@ void ToggleItemLock(int item) {
     PlayUiSound(20);
     CItem& it = gameState.itemTable[item];
     it.flags ^= kItemLocked;
+    MarkUnsaved();
     char name[64];
     ItemName(name, item);
     char line[128];
@@ -335,7 +337,7 @@ int RenameItem(int itemSlot, bool skipChoice) {
     if (!ValidItem(itemSlot)) return 0;
     CItem& it = gameState.itemTable[itemSlot];
     if (!skipChoice) {
-        DimScene(2);
+        DimScene(2, true);
         ShowItemNameBox(itemSlot);
         const char* texts[3] = {langText.Get(kTextOwnName), GetItemKindName(it.kind, false),
                                 GetItemKindName(it.kind, true)};
@@ -359,7 +361,7 @@ int RenameItem(int itemSlot, bool skipChoice) {
         }
     }
 
-    DimScene(2);
+    DimScene(2, true);
     DrawWeaponRow(screenView, screenView, 239, 180, itemSlot, true, true, false,
                   (it.flags & kItemLocked) != 0);
     char current[kItemNameBytes + 1];
@@ -371,16 +373,16 @@ int RenameItem(int itemSlot, bool skipChoice) {
         FormatText(note, langText.Get(kTextKindNameNote), {kindName});
         DrawShadowText(screenView, screenView, 480, 282, note, -1, 1, 16, Font());
     }
-    // The entry works on a terminated copy so a name filling the whole field stays safe.
-    char entry[kItemNameBytes];
-    CopyTextSjis(entry, sizeof entry, current);
+    // A name filling the whole field (a damaged save) is cut on a character first, so the entry
+    // reads a terminated text; the entry itself then writes the field (and the save it makes
+    // holds the new name).
+    CopyTextSjis(it.name, sizeof it.name, current);
     const int prompt = IsMagicWeapon(itemSlot) ? kTextMagicNamePrompt : kTextWeaponNamePrompt;
-    const int r = InputTextDialog(entry, sizeof entry, 0, prompt, kItemNameBytes - 1, false, true);
+    const int r = InputTextDialog(it.name, sizeof it.name, 0, prompt, kItemNameBytes - 1, false, true);
     if (r == -1) return -1;
     if (r != 0) return 0;
     PlayUiSound(20);
-    SanitizeText(entry, true);
-    CopyTextSjis(it.name, sizeof it.name, entry);
+    SanitizeText(it.name, true);
     if (DrainInput(true) == -1) return -1;
     MarkUnsaved();
     return 1;

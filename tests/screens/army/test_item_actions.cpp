@@ -242,6 +242,7 @@ TEST_F(ItemActions, LockTogglesWithALogLine) {
     ToggleItemLock(30);
     EXPECT_FALSE(gameState.itemTable[30].flags & kItemLocked);
     EXPECT_TRUE(LogHas("Unlock: Spear"));
+    EXPECT_TRUE(campaignFlags & kCampaignUnsaved) << "a lock is a change to save";
     ToggleItemLock(30);
     EXPECT_TRUE(gameState.itemTable[30].flags & kItemLocked);
     EXPECT_TRUE(LogHas("Lock: Spear"));
@@ -860,27 +861,38 @@ TEST_F(ItemActions, RenameFromTheKindNamesNeverOverrunsTheField) {
 
 TEST_F(ItemActions, RenameByTyping) {
     const std::string enters = Press(30, "key enter") + Press(90, "key enter") + Press(150, "key enter");
+    const std::string full(24, 'X'); // a damaged name without its terminating zero
     struct Case {
         const char* name;
+        std::string preset;
         std::string script;
         int expected;
         std::string result;
     } cases[] = {
-        {"typed after the old name", "@5 text  II\n" + enters, 1, "Pike II"},
-        {"cancelled", "@5 text  II\n" + Press(30, "key esc"), 0, "Pike"},
+        {"typed after the old name", "Pike", "@5 text  II\n" + enters, 1, "Pike II"},
+        {"cancelled", "Pike", "@5 text  II\n" + Press(30, "key esc"), 0, "Pike"},
+        {"a full field is cut, typing past the limit refused", full, "@5 text YZ\n" + enters, 1,
+         std::string(23, 'X')},
     };
     for (const Case& c : cases) {
-        uitest::CheckModalContract([] { return RenameItem(91, true); },
-                                   {{c.name, c.script, c.expected,
-                                     [&] {
-                                         EXPECT_STREQ(gameState.itemTable[91].name, c.result.c_str());
-                                         EXPECT_EQ((campaignFlags & kCampaignUnsaved) != 0, c.expected == 1);
-                                     }}},
-                                   [this] {
-                                       campaignFlags = 0;
-                                       textInputEnabled = 1;
-                                       std::strcpy(Item(91, kLance).name, "Pike");
-                                   });
+        uitest::CheckModalContract(
+            [] { return RenameItem(91, true); },
+            {{c.name, c.script, c.expected,
+              [&] {
+                  const CItem& it = gameState.itemTable[91];
+                  EXPECT_EQ(std::string(it.name, strnlen(it.name, sizeof it.name)), c.result);
+                  EXPECT_LT(strnlen(it.name, sizeof it.name), sizeof it.name);
+                  EXPECT_EQ(it.atk, 1234) << "the field after the name is untouched";
+                  EXPECT_EQ((campaignFlags & kCampaignUnsaved) != 0, c.expected == 1);
+              }}},
+            [&] {
+                campaignFlags = 0;
+                textInputEnabled = 1;
+                CItem& it = Item(91, kLance);
+                it.atk = 1234;
+                std::memset(it.name, 0, sizeof it.name);
+                std::memcpy(it.name, c.preset.data(), std::min(c.preset.size(), sizeof it.name));
+            });
     }
 }
 
