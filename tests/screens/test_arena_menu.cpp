@@ -2,6 +2,7 @@
 // choices and their way back, and saving a platoon as a file with the cancels that go back to the
 // squad pick.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -38,7 +39,9 @@ class ArenaMenu : public maptest::MapTest {
   protected:
     void SetUp() override {
         MapTest::SetUp();
-        folder_ = std::make_unique<camptest::TempExeFolder>("arena_menu");
+        folder_ = std::make_unique<camptest::TempExeFolder>(
+            std::string("arena_menu_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+            "_" + std::to_string(::getpid()));
     }
     // The scene and army a row starts from: the area map at `turn` with `squads` squads of one
     // soldier each.
