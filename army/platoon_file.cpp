@@ -140,8 +140,10 @@ int BuildPlatoonFile(CBuffer& out, const char* ownerName, int node1, int node2) 
     CopyTextSjis(owner, sizeof record.owner, ownerName ? ownerName : "");
     std::memcpy(record.owner, owner, sizeof record.owner);
     record.platoonCount = node2 ? 2 : 1;
-    record.transferIdHigh = gameState.transferIdHigh;
-    record.transferIdLow = gameState.transferIdLow;
+    // The transfer id stays out of the file: it names the owner's transferred save on the web
+    // server, and platoon files are handed to other players. Nothing reads the field.
+    record.transferIdHigh = 0;
+    record.transferIdLow = 0;
     record.randomWord = RandNext(randState);
     const int nodes[2] = {node1, node2};
     for (int p = 0; p < record.platoonCount; ++p) {

@@ -16,7 +16,7 @@ struct CBuffer;
 struct PlaRecord {
     char owner[63];          // 0: NUL-terminated
     uint8_t platoonCount;    // 63: 1 or 2
-    uint32_t transferIdHigh; // 64: the owner's transfer id, as the game state keeps it
+    uint32_t transferIdHigh; // 64: zero in the files the game writes (once the owner's transfer id)
     uint32_t transferIdLow;  // 68
     uint32_t randomWord;     // 72
     uint8_t zero76[32];      // 76

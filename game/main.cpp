@@ -30,6 +30,12 @@
 #include "screens/map/hub.h"
 #include "screens/scene_redraw.h"
 #include "screens/settings.h"
+// Online services.
+#include "online/ranked_battle.h"
+#include "online/transfer_ids.h"
+#include "screens/arena/arena_menu.h"
+#include "screens/online/ranked_entry.h"
+#include "screens/online/score_ranking.h"
 #include "screens/title.h"
 #include "screens/arena/arena_run.h"
 #include "screens/arena/arena_state.h"
@@ -92,6 +98,23 @@ void InstallFieldScreenPieces() {
     areaEndHooks.runEndingMessage = RunEndingMessage;
     areaEndHooks.showSquadMembers = [](CPlaNode* platoon, int dim, int xOffset, int icon) {
         return platoon ? ShowSquadMembers(*platoon, dim != 0, xOffset, icon) : 0;
+    };
+    // Online services: the score ranking's exchange and the ranked battle's end report.
+    areaEndHooks.sendScoreRanking = [](uint32_t highScore) {
+        char rankId[kTransferIdBuffer];
+        MakeRankId(rankId);
+        return SendScoreRanking(gameState.playerId, int32_t(highScore), rankId);
+    };
+    areaEndHooks.startOnlineReport = StartOnlineReport;
+    areaEndHooks.giveOnlineRewards = GiveOnlineRewards;
+    // The arena's ranked battle (its choice gives the platoons per side) and the opponent's
+    // platoon brought in as the enemy side.
+    arenaRankedBattleHook = [](int squad, int platoons, int second) {
+        return RankedBattleEntry(squad, platoons == 2 ? 1 : 0, second);
+    };
+    importRankedOpponent = [](const PlaRecord& record) {
+        ClearEnemyUnits();
+        return ImportPlatoon(1, record);
     };
     if (!fieldSceneHooks.runAreaStartEvents) fieldSceneHooks.runAreaStartEvents = RunAreaStartEvents;
     if (!fieldSceneHooks.showMessage) fieldSceneHooks.showMessage = ShowMessage;

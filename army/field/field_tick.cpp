@@ -48,18 +48,21 @@
 AreaEndHooks areaEndHooks;
 
 const char* const* MissingAreaEndHooks(int* count) {
-    static const char* names[4];
+    static const char* names[6];
     int n = 0;
     if (!areaEndHooks.runSealEvent) names[n++] = "areaEndHooks.runSealEvent";
     if (!areaEndHooks.runEndingMessage) names[n++] = "areaEndHooks.runEndingMessage";
     if (!areaEndHooks.showSquadMembers) names[n++] = "areaEndHooks.showSquadMembers";
     if (!areaEndHooks.sendScoreRanking) names[n++] = "areaEndHooks.sendScoreRanking";
+    if (!areaEndHooks.startOnlineReport) names[n++] = "areaEndHooks.startOnlineReport";
+    if (!areaEndHooks.giveOnlineRewards) names[n++] = "areaEndHooks.giveOnlineRewards";
     if (count) *count = n;
     return names;
 }
 
 namespace {
 
+constexpr uint8_t kVersusKindOnline = 3;
 constexpr uint32_t kGameSpecialStageSeen = 1u << 11;
 constexpr uint32_t kGameHubOpen = 1u << 17;
 constexpr uint32_t kCampaignRecovered = 1u << 3;
@@ -213,6 +216,10 @@ int RunVersusEnd() {
     if (ShowCaption(nullptr, 110, 235) < 0) return -1;
     SelectFieldBgm();
     if (EndFrame(1) < 0) return -1;
+    // An online ranked battle reports its end to the server while the field finishes.
+    if (versusState.kind == kVersusKindOnline && areaEndHooks.startOnlineReport &&
+        areaEndHooks.startOnlineReport() < 0)
+        return -1;
     if (DrainKeepingPointer() < 0) return -1;
     cursorShape = 12;
     waitPicture = &savedScreen;
@@ -229,6 +236,8 @@ int RunVersusEnd() {
             if (areaEndHooks.showSquadMembers(platoons[i], 0, -98, mode) < 0) return -1;
         }
     }
+    if (versusState.kind == kVersusKindOnline && areaEndHooks.giveOnlineRewards)
+        areaEndHooks.giveOnlineRewards();
     ResetFpsMeter();
     if (versusState.kind == 4) {
         PlaySoundSlot(11);

@@ -20,6 +20,11 @@ struct AreaEndHooks {
     int (*showSquadMembers)(CPlaNode* platoon, int dx, int dy, int mode) = nullptr;
     // The score ranking exchange with the server (its online half). 0, or -1.
     int (*sendScoreRanking)(uint32_t highScore) = nullptr;
+    // The report of an online ranked battle's end to the server, started on onlineWorker.
+    // 0, or -1 when its reply buffer cannot be made.
+    int (*startOnlineReport)() = nullptr;
+    // The items an online ranked battle gives at its end. 0.
+    int (*giveOnlineRewards)() = nullptr;
 };
 extern AreaEndHooks areaEndHooks;
 const char* const* MissingAreaEndHooks(int* count);

@@ -34,6 +34,7 @@
 #include "screens/army/status_rows.h"
 #include "screens/campaign/save_shortcuts.h"
 #include "screens/campaign/story_events.h"
+#include "screens/online/save_transfer.h"
 #include "screens/scene_redraw.h"
 #include "screens/title.h"
 
@@ -284,8 +285,13 @@ int RunSystemMenu() {
             sessionFlags |= kSessionReturnToTitle;
             return 1;
         }
-        // The save transfer's menu lives with the online services and is not reachable from here
-        // yet: the system menu shows again.
+        // The save transfer; after a download the game in memory is the downloaded one.
+        const int transfer = RunSaveTransferMenu();
+        if (transfer == -1) return -1;
+        if (transfer != 0) {
+            sessionFlags |= kSessionReturnToTitle;
+            return 1;
+        }
     }
 }
 

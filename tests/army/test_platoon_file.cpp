@@ -130,8 +130,9 @@ TEST_F(PlatoonFileTest, BothKindsRoundTrip) {
         ASSERT_EQ(LoadPlatoonRecord(path.c_str(), platoons - 1, r, false, nullptr), 1);
         EXPECT_STREQ(r.owner, "Owner");
         EXPECT_EQ(r.platoonCount, platoons);
-        EXPECT_EQ(r.transferIdHigh, 0x11223344u);
-        EXPECT_EQ(r.transferIdLow, 0x55667788u);
+        // The game's transfer id (0x11223344'55667788 here) never leaves in a platoon file.
+        EXPECT_EQ(r.transferIdHigh, 0u);
+        EXPECT_EQ(r.transferIdLow, 0u);
         EXPECT_EQ(r.soldiers[0], 3);
         EXPECT_EQ(r.strength[0], 600);
         EXPECT_EQ(std::memcmp(&r.units[1], &gameState.chrTable[4], sizeof(CChr)), 0);

@@ -7,6 +7,7 @@
 #include "tools/mkdata/effect_sheet.h"
 #include "tools/mkdata/army_screen_texts.h"
 #include "tools/mkdata/map_screen_texts.h"
+#include "tools/mkdata/online_screen_texts.h"
 #include "tools/mkdata/arena_data.h"
 
 namespace {
@@ -150,7 +151,8 @@ std::vector<ManifestEntry> MakeManifest() {
         for (int n = 1; n <= 19; ++n) {
             char name[32];
             std::snprintf(name, sizeof name, "DATA\\arena%02d.pla%d", n, ladder + 1);
-            add(kData, Keep(names, name), EntryKind::ArenaPlatoon, 0, 0, 0, n, ladder, "arena ladder platoons");
+            add(kData, Keep(names, name), EntryKind::ArenaPlatoon, 0, 0, 0, n, ladder,
+                "arena ladder platoons");
         }
 
     // ---- DATA2.LE7 ----
@@ -456,6 +458,9 @@ const std::vector<LangTextRow>& LangTextRows() {
     static const std::vector<LangTextRow> withArmyScreens = [] {
         std::vector<LangTextRow> r = rows;
         AppendArmyScreenTexts(r);
+        // The map screens' and the online screens' texts.
+        AppendMapScreenTexts(r);
+        AppendOnlineScreenTexts(r);
         // The arena's texts (they follow, so their numbers replace placeholders above).
         AppendArenaTexts(r);
         return r;
@@ -465,7 +470,7 @@ const std::vector<LangTextRow>& LangTextRows() {
 
 const std::vector<SysTextRow>& SysTextRows() {
     static const std::vector<SysTextRow> rows = {
-        {0, "MorvelGrisk3", ""},
+        {0, "Please wait...", ""},
         {1, "Start-up", ""},
         {2, "Loading...", ""},
         {3, "The data file %s could not be opened.\\nPlease check that it is in place:\\n%s", "ss"},

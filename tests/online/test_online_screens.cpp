@@ -1,0 +1,618 @@
+// The online screens run headless against the test server: the save transfer (upload, download,
+// LinkID entry), the score ranking and the ranked battle's entry. Dialogs and message boxes are
+// answered by Enter presses; what the screens show is traced.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "army/field/field_state.h"
+#include "army/save_game.h"
+#include "engine/app/options.h"
+#include "engine/app/random.h"
+#include "engine/app/thread_slot.h"
+#include "online/ranked_battle.h"
+#include "online_test_env.h"
+#include "army/formation.h"
+#include "army/unit_rules.h"
+#include "screens/arena/arena_state.h"
+#include "screens/campaign/campaign_test_env.h"
+#include "screens/map/map_test_env.h"
+#include "screens/campaign/story_events.h"
+#include "screens/online/online_message.h"
+#include "screens/online/ranked_entry.h"
+#include "screens/online/save_transfer.h"
+#include "screens/online/score_ranking.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace onlinetest;
+
+std::vector<std::string>& Shown() {
+    static std::vector<std::string> shown;
+    return shown;
+}
+
+std::string Bytes(const CBuffer& b) {
+    return std::string(reinterpret_cast<const char*>(b.data), b.size);
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class OnlineScreens : public OnlineFixture {
+  protected:
+    void SetUp() override {
+        camptest::ResetCampaign();
+        OnlineFixture::SetUp();
+        folder_ = std::make_unique<camptest::TempExeFolder>(
+            "online_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        SetCurrentSlot(0);
+        gameState.chrTable[1].index = 1;
+        gameState.chrTable[1].type = 1;
+        gameState.turnNumber = 4;
+        Shown().clear();
+        onlineMessageTrace = [](const char* text) { Shown().push_back(text); };
+    }
+    void TearDown() override {
+        onlineMessageTrace = nullptr;
+        OnlineFixture::TearDown();
+    }
+    void Script(const std::string& script) {
+        std::string error;
+        ASSERT_EQ(HeadlessLoadScript(script, &error), 0) << error;
+    }
+    fs::path SlotFile() const { return folder_->path() / "save_mg3_1.dat"; }
+    std::string SaveName() const { return "Z" + OwnLinkId() + ".dat"; }
+
+    std::unique_ptr<camptest::TempExeFolder> folder_;
+};
+
+TEST_F(OnlineScreens, AnUploadStoresTheSlotsSaveUnderTheLinkId) {
+    Script(camptest::EnterPulses());
+    EXPECT_EQ(UploadSave(), 0);
+    ASSERT_TRUE(fs::is_regular_file(SlotFile()));
+    EXPECT_EQ(server.File(SaveName()), ReadFile(SlotFile()));
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Upload...OK!"});
+
+    SetServerAddress("127.0.0.1:1");
+    Script(camptest::EnterPulses());
+    EXPECT_EQ(UploadSave(), 1);
+    EXPECT_EQ(Shown().back(), Text(759));
+}
+
+TEST_F(OnlineScreens, ADownloadReplacesTheGameOnlyWithAValidSave) {
+    // The save on the server: a game at turn 20.
+    gameState.turnNumber = 20;
+    CBuffer image;
+    ASSERT_EQ(BuildSaveImage(image), 0);
+    gameState.turnNumber = 4;
+    const std::string valid = Bytes(image);
+    std::string damaged = valid;
+    damaged[damaged.size() / 2] ^= 0x55;
+
+    struct Row {
+        const char* name;
+        std::string onServer;
+    };
+    const Row rows[] = {
+        {"nothing", ""},
+        {"199 bytes", valid.substr(0, 199)},
+        {"200 bytes of no save", std::string(200, 'x')},
+        {"a damaged save", damaged},
+        {"4 MiB of no save", std::string(4194304, '\0')},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!row.onServer.empty()) server.PutFile(SaveName(), row.onServer);
+        Shown().clear();
+        Script(camptest::EnterPulses());
+        EXPECT_EQ(DownloadSave(), 0);
+        EXPECT_EQ(Shown(), std::vector<std::string>{Text(760)});
+        EXPECT_EQ(gameState.turnNumber, 4u);
+        EXPECT_FALSE(fs::exists(SlotFile()));
+        EXPECT_EQ(server.HasFile(SaveName()), !row.onServer.empty()) << "the server copy is kept";
+    }
+
+    server.PutFile(SaveName(), valid);
+    Shown().clear();
+    Script(camptest::EnterPulses());
+    EXPECT_EQ(DownloadSave(), 1);
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Download...OK!"});
+    EXPECT_EQ(gameState.turnNumber, 20u);
+    EXPECT_EQ(ReadFile(SlotFile()), valid);
+    EXPECT_FALSE(server.HasFile(SaveName())) << "the server copy is deleted after the download";
+
+    SetServerAddress("127.0.0.1:1");
+    Script(camptest::EnterPulses());
+    EXPECT_EQ(DownloadSave(), 1);
+    EXPECT_EQ(Shown().back(), Text(759));
+}
+
+// The entry: the text typed, then Enter for the entry and for every box after it.
+std::string TypeAndConfirm(const std::string& typed) {
+    const int base = int(HeadlessPumpCount());
+    return "@" + std::to_string(base + 5) + " text " + typed + "\n" + camptest::EnterPulses(150, 10);
+}
+
+TEST_F(OnlineScreens, AMalformedLinkIdIsRefusedAfterThePauseWithoutARequest) {
+    std::string foreign;
+    for (char c = '0'; c <= 'z' && foreign.empty(); ++c)
+        if (std::isalnum(uint8_t(c)) && !std::strchr(linkAlphabet, c)) foreign = std::string(1, c);
+    ASSERT_FALSE(foreign.empty());
+    const std::string other = [] {
+        char id[kTransferIdBuffer];
+        MakeLinkIdOf(0x7777, id);
+        return std::string(id);
+    }();
+    for (const std::string& typed : {other.substr(0, 12), other + other[0], foreign + other.substr(1)}) {
+        SCOPED_TRACE(typed);
+        Shown().clear();
+        Script(TypeAndConfirm(typed));
+        const uint32_t clock = GetMilliseconds();
+        EXPECT_EQ(EnterLinkId(), 1);
+        EXPECT_GE(GetMilliseconds() - clock, 1000u) << "the refusal waits";
+        EXPECT_EQ(Shown(), std::vector<std::string>{Text(766, {typed.c_str()})});
+        EXPECT_TRUE(server.Requests().empty());
+        EXPECT_EQ(GetTransferId(), kTransferId);
+    }
+}
+
+TEST_F(OnlineScreens, ALinkIdOnTheServerBecomesTheGames) {
+    char other[kTransferIdBuffer];
+    MakeLinkIdOf(0x7777, other);
+
+    Script(TypeAndConfirm(other));
+    EXPECT_EQ(EnterLinkId(), 1) << "not on the server";
+    EXPECT_EQ(Shown().back(), Text(766, {other}));
+    EXPECT_EQ(GetTransferId(), kTransferId);
+
+    SetServerAddress("127.0.0.1:1");
+    Script(TypeAndConfirm(other));
+    EXPECT_EQ(EnterLinkId(), 1) << "no connection";
+    EXPECT_EQ(Shown().back(), Text(759));
+    EXPECT_EQ(GetTransferId(), kTransferId);
+    EXPECT_EQ(gameState.campaignBits & kLinkIdEntered, 0u);
+
+    SetServerAddress(server.Address().c_str());
+    server.PutFile("Z" + std::string(other) + ".dat", std::string(300, 's'));
+    Script(TypeAndConfirm(other));
+    EXPECT_EQ(EnterLinkId(), 0);
+    EXPECT_EQ(Shown().back(), Text(767));
+    EXPECT_EQ(GetTransferId(), 0x7777u);
+    EXPECT_NE(gameState.campaignBits & kLinkIdEntered, 0u);
+    EXPECT_TRUE(fs::is_regular_file(SlotFile())) << "the game was saved with its new id";
+}
+
+TEST_F(OnlineScreens, TheMenuEndsWithOneAfterADownload) {
+    gameState.turnNumber = 20;
+    CBuffer image;
+    ASSERT_EQ(BuildSaveImage(image), 0);
+    gameState.turnNumber = 4;
+    server.PutFile(SaveName(), Bytes(image));
+    gameState.campaignBits |= kLinkIdEntered;
+    // The second entry (down once), then Enter for the question and the message.
+    const int base = int(HeadlessPumpCount());
+    Script("@" + std::to_string(base + 20) + " key down down\n@" + std::to_string(base + 22) +
+           " key down up\n" + camptest::EnterPulses(100, 40));
+    EXPECT_EQ(RunSaveTransferMenu(), 1);
+    EXPECT_EQ(gameState.turnNumber, 20u);
+}
+
+// ---- score ranking ----
+
+TEST_F(OnlineScreens, TheScoreReachesTheServerAndItsRankingIsShown) {
+    gameState.playerId = 4321;
+    gameState.playSeconds = 7200;
+    server.AddScore(TestServer::Score{"AAAAAAAAAAAAA", "Top", 900, 10, 0});
+    Script(camptest::EnterPulses());
+    EXPECT_EQ(SendScoreRanking(gameState.playerId, 500, OwnRankId().c_str()), 0);
+    EXPECT_TRUE(Shown().empty()) << (Shown().empty() ? "" : Shown()[0]);
+    const auto scores = server.Scores();
+    ASSERT_EQ(scores.size(), 2u);
+    EXPECT_EQ(scores[1].id, OwnRankId());
+    EXPECT_EQ(scores[1].score, 500);
+    EXPECT_EQ(scores[1].time12, 600);
+}
+
+TEST_F(OnlineScreens, ScoreRankingRepliesThatShowNoList) {
+    struct Row {
+        const char* name;
+        std::string raw;
+        std::string shown;
+    };
+    const Row rows[] = {
+        {"only the own rank", TestServer::Reply(200, "x$P5"), "NO DATA"},
+        {"one empty entry", TestServer::Reply(200, "$0,Nobody,0,P0"), "NO DATA"},
+        {"no mark", TestServer::Reply(200, "500,Hero,3,P1"), "FAILED : Internet connect"},
+        {"nothing after the mark", TestServer::Reply(200, "$"), "FAILED : Internet connect"},
+        {"status 500", TestServer::Reply(500, "$500,Hero,3,P1"), "FAILED : Internet connect"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Shown().clear();
+        Answer(row.raw);
+        Script(camptest::EnterPulses());
+        EXPECT_EQ(SendScoreRanking(1, 500, OwnRankId().c_str()), 0);
+        EXPECT_EQ(Shown(), std::vector<std::string>{row.shown});
+    }
+    Shown().clear();
+    server.QueueScript({{Step::ReadRequest}, {Step::Silence, "", 10000}});
+    Script(camptest::EnterPulses());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(SendScoreRanking(1, 500, OwnRankId().c_str()), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8)) << "the request limit holds";
+    EXPECT_EQ(Shown(), std::vector<std::string>{"FAILED : Internet connect"});
+}
+
+TEST(ScoreRows, RowsShownStopAtTheFirstEmptyEntryAndTheOwnLineFollowsOnlyAFullList) {
+    struct Row {
+        int entries;
+        int ownRank;
+        int scrollRow;
+        int first, count;
+    };
+    const Row rows[] = {
+        {100, 150, 95, 95, 6}, // the last five and the own line
+        {40, 150, 30, 30, 10}, // the own line is not reached: entry 40 is empty
+        {100, 3, 0, 0, 16},    // a full page
+        {5, 2, 0, 0, 5},       {0, 101, 0, 0, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.entries << " entries, own rank " << r.ownRank);
+        auto ranking = std::make_unique<ScoreRanking>();
+        for (int i = 0; i < r.entries; ++i)
+            ranking->entries[i] = ScoreEntry{int16_t(i + 1), "N", 1000 - i, 12};
+        ranking->count = r.entries;
+        ranking->ownRank = r.ownRank;
+        AddOwnScoreLine(ranking.get(), "Hero", 7, 3600);
+        int shown[kScoreRowsShown];
+        const int n = ScoreRowsShown(*ranking, r.scrollRow * kScoreRowHeight + 5, shown);
+        ASSERT_EQ(n, r.count);
+        for (int k = 0; k < n; ++k)
+            EXPECT_EQ(shown[k], r.first + k);
+    }
+}
+
+TEST(ScoreRows, TheOwnLineIsMarkedAndAMissingPlayTimeShowsDashes) {
+    struct Row {
+        ScoreEntry entry;
+        int ownRank;
+        const char* line;
+        const char* playTime;
+    };
+    const Row rows[] = {
+        {{3, "A", 900, 7200}, 3, "Rank.3 : $0A$- : SC.900", "PlayTime 2h"},
+        {{4, "B", 800, 0}, 3, "Rank.4 : B : SC.800", "PlayTime ---h"},
+        {{150, "Hero", 7, 3599}, 150, "Rank.150 : $0Hero$- : SC.7", "PlayTime 0h"},
+    };
+    for (const Row& r : rows) {
+        char line[160], playTime[32];
+        FormatScoreRow(r.entry, r.ownRank, r.entry.name, line, sizeof line, playTime, sizeof playTime);
+        EXPECT_STREQ(line, r.line);
+        EXPECT_STREQ(playTime, r.playTime);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// ---- ranked battle entry ----
+
+// What the import was given, as the game's import would take it.
+struct ImportTrace {
+    int calls = 0;
+    char owner[64] = {};
+    int refuse = 0;
+};
+ImportTrace importTrace;
+
+int RecordImport(const PlaRecord& record) {
+    ++importTrace.calls;
+    std::memcpy(importTrace.owner, record.owner, sizeof importTrace.owner - 1);
+    if (importTrace.refuse) return 0;
+    versusState.firstPlatoon[1] = &gameState.plaNodeTable[20];
+    return 1;
+}
+
+class RankedEntryScreen : public OnlineScreens {
+  protected:
+    void SetUp() override {
+        OnlineScreens::SetUp();
+        std::memset(&versusState, 0, sizeof versusState);
+        importTrace = ImportTrace{};
+        importRankedOpponent = RecordImport;
+        // A squad of two soldiers in node 10.
+        CPlaNode& node = gameState.plaNodeTable[10];
+        node.index = 10;
+        node.info = uint16_t(6 | (2 << kNodeChildShift));
+        for (int k = 0; k < 2; ++k) {
+            CChr& c = gameState.chrTable[3 + k];
+            c.index = uint16_t(3 + k);
+            c.type = uint8_t(3 + k);
+            c.node = 10;
+            c.hp = 10;
+            c.level = 1;
+            c.cachedForce = 100;
+            std::snprintf(c.name, sizeof c.name, "Mine%d", k);
+            node.children[k] = uint16_t(3 + k);
+        }
+        gameState.onlineBestRank[0] = 77;
+    }
+    void TearDown() override {
+        importRankedOpponent = nullptr;
+        OnlineScreens::TearDown();
+    }
+};
+
+TEST_F(RankedEntryScreen, ARegistrationSetsUpTheMatchAgainstTheServersOpponent) {
+    const std::string rival = server.SeededOpponentId();
+    server.PutFile(PlatoonName(rival, 0), MakePlatoonFile(0, 2, "Rival$1X"));
+    Script(camptest::EnterPulses());
+    ASSERT_EQ(RankedBattleEntry(10, 0, 0), 0) << (Shown().empty() ? "" : Shown()[0]);
+    EXPECT_EQ(importTrace.calls, 1);
+    EXPECT_STREQ(importTrace.owner, "Rival$1X");
+    EXPECT_STREQ(versusState.opponentId, rival.c_str());
+    EXPECT_STREQ(versusState.opponentName, "RivalX") << "mark-up removed";
+    EXPECT_EQ(versusState.selection[1], 20);
+    EXPECT_GT(versusState.selection[7], 0);
+    EXPECT_EQ(gameState.onlineBestRank[0], versusState.selection[7]);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0], Text(62, {"RivalX", versusState.selection[6]}));
+    // The server registered the platoon's force and holds its file (with no transfer id in it).
+    const auto regs = server.Registrations();
+    ASSERT_FALSE(regs.empty());
+    EXPECT_EQ(regs.back().id, OwnRankId());
+    EXPECT_EQ(regs.back().force, 200);
+    CBuffer file;
+    const std::string bytes = server.File(PlatoonName(OwnRankId(), 0));
+    file.Reserve(uint32_t(bytes.size()), false);
+    std::memcpy(file.data, bytes.data(), bytes.size());
+    PlaRecord mine;
+    ASSERT_EQ(LoadPlatoonRecord(nullptr, 0, mine, false, &file), 1);
+    EXPECT_EQ(mine.transferIdHigh | mine.transferIdLow, 0u);
+}
+
+TEST_F(RankedEntryScreen, AFailedRegistrationShowsItsTextAndChangesNothing) {
+    struct Row {
+        const char* name;
+        std::string reply; // empty: the service answers
+        int refuse;
+        int text;
+    };
+    const std::string rival = server.SeededOpponentId();
+    server.PutFile(PlatoonName(rival, 0), MakePlatoonFile(0, 2, "Rival"));
+    const Row rows[] = {
+        {"E", TestServer::Reply(200, "$E"), 0, 750},
+        {"no data", TestServer::Reply(200, "hello"), 0, 759},
+        {"the import refuses", "", 1, 750},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!row.reply.empty()) Answer(row.reply);
+        importTrace.refuse = row.refuse;
+        Shown().clear();
+        Script(camptest::EnterPulses());
+        EXPECT_EQ(RankedBattleEntry(10, 0, 0), 1);
+        EXPECT_EQ(Shown(), std::vector<std::string>{Text(row.text)});
+        EXPECT_EQ(gameState.onlineBestRank[0], 77);
+        EXPECT_EQ(versusState.opponentId[0], 0);
+        EXPECT_EQ(versusState.selection[7], 0);
+    }
+}
+
+TEST_F(RankedEntryScreen, ASilentServerEndsTheWaitInTimeAndAClosingWindowAtOnce) {
+    SetNetTimeouts(NetTimeouts{1000, 60000});
+    server.QueueScript({{Step::ReadRequest}, {Step::Silence, "", 30000}});
+    // Frames pass as fast as the machine draws them here, so the Enter that answers the message
+    // after the wait comes from a long train of presses.
+    Script(camptest::EnterPulses(5000, 20));
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(RankedBattleEntry(10, 0, 0), 1);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    // 391 frames of the wait at its frame period, in real time, not the virtual clock.
+    EXPECT_GE(waited, std::chrono::milliseconds(391 * 32));
+    EXPECT_LT(waited, std::chrono::seconds(25));
+    EXPECT_EQ(Shown(), std::vector<std::string>{Text(759)});
+
+    server.QueueScript({{Step::ReadRequest}, {Step::Silence, "", 30000}});
+    Script("@" + std::to_string(HeadlessPumpCount() + 30) + " close\n");
+    start = std::chrono::steady_clock::now();
+    EXPECT_EQ(RankedBattleEntry(10, 0, 0), -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(importTrace.calls, 0);
+}
+
+} // namespace
+
+namespace {
+
+// ---- the modal contract of the online screens ----
+
+TEST_F(OnlineScreens, EveryOnlineScreenGivesBackWhatItBorrowsAndEndsAtAClose) {
+    const std::vector<uitest::ModalRow> closing = {{"window closes", "@3 close\n", -1}};
+    uitest::CheckModalContract([] { return ShowLinkId(); }, closing);
+    uitest::CheckModalContract([] { return EnterLinkId(); }, closing);
+    uitest::CheckModalContract([] { return UploadSave(); }, closing);
+    uitest::CheckModalContract([] { return DownloadSave(); }, closing);
+    uitest::CheckModalContract([] { return RunSaveTransferMenu(); }, closing);
+    uitest::CheckModalContract(
+        [] {
+            gameState.campaignBits |= kLinkIdEntered;
+            return RunSaveTransferMenu();
+        },
+        {{"Esc leaves the menu", "@20 key esc down\n@22 key esc up\n", 0},
+         {"window closes", "@3 close\n", -1}});
+    uitest::CheckModalContract([] { return ShowLinkId(); },
+                               {{"OK", "@20 key enter down\n@22 key enter up\n", 0}});
+}
+
+TEST_F(OnlineScreens, TheConnectingWaitEndsWithItsWorkerOrAtAClose) {
+    static std::atomic<bool> release{false};
+    CThreadSlot slot;
+    const auto worker = [](CThreadSlot* s) {
+        while (!release.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        s->SetStatus(1);
+        s->Finish();
+    };
+    EXPECT_EQ(RunConnectingScreen(slot), 0) << "nothing to wait for";
+
+    release = false;
+    ASSERT_EQ(slot.Start(worker), 0);
+    std::thread releaser([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        release = true;
+    });
+    Script("@" + std::to_string(HeadlessPumpCount() + 1000000) + " close\n");
+    EXPECT_EQ(RunConnectingScreen(slot), 0);
+    releaser.join();
+    EXPECT_TRUE(slot.StopRequested()) << "the worker was asked to finish";
+    EXPECT_EQ(slot.Status(), 1);
+    slot.Stop();
+
+    release = false;
+    ASSERT_EQ(slot.Start(worker), 0);
+    Script("@" + std::to_string(HeadlessPumpCount() + 5) + " close\n");
+    EXPECT_EQ(RunConnectingScreen(slot), -1);
+    release = true;
+    slot.Stop();
+}
+
+} // namespace
+
+namespace {
+
+// The entry with the game's own import: the opponent's platoon becomes the enemy side's squad.
+class RankedEntryImport : public OnlineScreens {
+  protected:
+    void SetUp() override {
+        OnlineScreens::SetUp();
+        maptest::MapTest::ResetArmy();
+        std::memset(&versusState, 0, sizeof versusState);
+        importRankedOpponent = [](const PlaRecord& record) {
+            ClearEnemyUnits();
+            return ImportPlatoon(1, record);
+        };
+        squad = gameState.plaNodeTable[GetPlayerSquadParent()].children[0];
+        for (int k = 0; k < 2; ++k) {
+            const int slot = CreateChr(false, 3, 0, 5, false, 22, 0);
+            ASSERT_GT(slot, 0);
+            ASSERT_GE(AttachUnitToNode(squad, &gameState.chrTable[slot]), 0);
+        }
+    }
+    void TearDown() override {
+        importRankedOpponent = nullptr;
+        OnlineScreens::TearDown();
+    }
+    int squad = 0;
+};
+
+TEST_F(RankedEntryImport, TheOpponentsSoldiersStandOnTheEnemySide) {
+    const std::string rival = server.SeededOpponentId();
+    server.PutFile(PlatoonName(rival, 0), MakePlatoonFile(0, 3, "Rival"));
+    Script(camptest::EnterPulses());
+    ASSERT_EQ(RankedBattleEntry(squad, 0, 0), 0) << (Shown().empty() ? "" : Shown()[0]);
+    ASSERT_NE(versusState.firstPlatoon[1], nullptr);
+    const int enemySquad = int(versusState.firstPlatoon[1] - gameState.plaNodeTable);
+    EXPECT_EQ(versusState.selection[1], enemySquad);
+    EXPECT_EQ(CountUnitsInNode(enemySquad), 3);
+    const CChr* first = GetChr(GetFirstMember(enemySquad));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(std::string(first->name).rfind("Rival", 0), 0u) << first->name;
+    EXPECT_EQ(versusState.platoonsPerSide, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OnlineScreens, AFileCheckIsFoundWhenItsReplyEndsInOk) {
+    struct Row {
+        std::string raw;
+        ServerFileCheck expected;
+    };
+    const Row rows[] = {
+        {TestServer::Reply(200, "OK"), ServerFileCheck::Found},
+        {TestServer::Reply(200, "file is there: OK"), ServerFileCheck::Found},
+        {TestServer::Reply(200, "OK, but no"), ServerFileCheck::NotFound},
+        {TestServer::Reply(200, "K"), ServerFileCheck::NotFound},
+        {TestServer::Reply(200, ""), ServerFileCheck::Failed},
+        {TestServer::Reply(404, "OK"), ServerFileCheck::Failed},
+    };
+    const std::string id = OwnLinkId();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.raw);
+        Shown().clear();
+        Answer(row.raw);
+        Script(camptest::EnterPulses());
+        EXPECT_EQ(IsFileOnServer(id.c_str()), row.expected);
+        EXPECT_EQ(Shown().size(), row.expected == ServerFileCheck::Failed ? 1u : 0u);
+    }
+}
+
+} // namespace
+
+namespace {
+
+int ItemsOfKind(int kind) {
+    int n = 0;
+    for (int i = 1; i <= kLastItemSlot; ++i) {
+        const CItem& it = gameState.itemTable[i];
+        n += ((it.flags & kItemInUse) && it.kind == kind) ? 1 : 0;
+    }
+    return n;
+}
+
+int ItemsInUse() {
+    int n = 0;
+    for (int i = 1; i <= kLastItemSlot; ++i)
+        n += (gameState.itemTable[i].flags & kItemInUse) ? 1 : 0;
+    return n;
+}
+
+TEST_F(RankedEntryImport, TheBattlesRewardsAndTheTrophyOncePerGame) {
+    struct Row {
+        const char* name;
+        bool won;
+        int platoons;
+        int rank;
+        int randomItems;
+        int trophyKind; // 0: none given by this row
+    };
+    const Row rows[] = {
+        {"lost, rank 12", false, 1, 12, 1, 0},
+        {"lost, rank 10", false, 1, 10, 1, 139},
+        {"won again: the trophy was given", true, 1, 40, 2, 0},
+        {"won with two platoons", true, 2, 40, 2, 138},
+        {"won with two again", true, 2, 3, 2, 0},
+    };
+    SeedRand(randState, 1);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        versusState.flags = kVersusBattle | (row.won ? 0u : uint32_t(kVersusSide1Won));
+        versusState.platoonsPerSide = uint8_t(row.platoons);
+        versusState.selection[7] = row.rank;
+        const int before = ItemsInUse();
+        const int trophies[2] = {ItemsOfKind(139), ItemsOfKind(138)};
+        EXPECT_EQ(GiveOnlineRewards(), 0);
+        const int trophyGiven = (ItemsOfKind(139) - trophies[0]) + (ItemsOfKind(138) - trophies[1]);
+        EXPECT_EQ(trophyGiven, row.trophyKind ? 1 : 0);
+        if (row.trophyKind) {
+            EXPECT_EQ(ItemsOfKind(row.trophyKind), 1);
+        }
+        EXPECT_EQ(ItemsInUse() - before, row.randomItems + trophyGiven);
+    }
+}
+
+} // namespace
