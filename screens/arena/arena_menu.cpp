@@ -299,7 +299,7 @@ int ArenaMenuFrame(int) {
     if (onlinePointerTurn == 0) onlinePointerTurn = gameState.turnNumber;
     if (onlinePointerTurn != gameState.turnNumber) return 0;
     const ButtonEntry& third = choiceDialogState.entries[2];
-    const int t = static_cast<int>(blinkPhases.phase[2] & 15);
+    const int t = static_cast<int>(blinkPhases.phase[1]); // 0..15..0
     mainImage.DrawMirror(screenView, screenView, third.x + 468 + t / 2, third.y + 8, 3);
     return 0;
 }

@@ -376,7 +376,8 @@ int RunArena() {
     bracketPicture.Free();
     ClearEnemyUnits();
     if (r == -1) return -1;
-    if (PlayArenaMusic(music) == -1) return -1;
+    // The music that played before the arena, or silence when none did.
+    if ((music >= 0 ? PlayArenaMusic(music) : StopMusic()) == -1) return -1;
     gameState.currentStage = 0;
     return 1;
 }

@@ -46,6 +46,7 @@
 #include "screens/army/squad_rows.h"
 #include "screens/army/status_rows.h"
 #include "screens/base/base_phase.h"
+#include "online/reply_parsers.h"
 #include "screens/online/ranked_entry.h"
 #include "screens/scene_redraw.h"
 #include "screens/title.h"
@@ -225,42 +226,16 @@ int TakeFoundItems(int from, int* out, int room, int* next) {
 
 int ParseRankingReply(const char* reply, size_t size, int* ownRank, RankingEntry* out, int room) {
     if (!reply) return -1;
-    size = std::min<size_t>(size, 2048);
-    const char* end = static_cast<const char*>(std::memchr(reply, '\0', size));
-    const size_t len = end ? size_t(end - reply) : size;
-    const std::string text(reply, len);
-    const size_t dollar = text.find('$');
-    if (dollar == std::string::npos) return -1;
-    std::string body = Utf8ToCp932(text.substr(dollar + 1));
-    const size_t rankEnd = body.find('$');
-    if (rankEnd == std::string::npos || rankEnd == 0) return -1;
-    char* stop = nullptr;
-    const long rank = std::strtol(body.c_str(), &stop, 10);
-    if (stop != body.c_str() + rankEnd) return -1;
-    if (ownRank) *ownRank = static_cast<int>(std::clamp<long>(rank, 0, 0x7FFFFFFF));
-    size_t pos = rankEnd + 1;
-    int n = 0;
-    while (n < room && n < 10) {
-        const size_t comma = body.find(',', pos);
-        if (comma == std::string::npos) break;
-        const size_t comma2 = body.find(',', comma + 1);
-        if (comma2 == std::string::npos) break;
-        const int force = std::atoi(body.substr(comma + 1, comma2 - comma - 1).c_str());
-        if (force == 0) break;
-        RankingEntry& e = out[n++];
-        const std::string name = body.substr(pos, comma - pos);
-        // Cut to the field without splitting a two-byte character.
-        size_t cut = 0;
-        while (cut < name.size()) {
-            const unsigned char ch = static_cast<unsigned char>(name[cut]);
-            const size_t w = ((ch >= 0x81 && ch <= 0x9F) || (ch >= 0xE0 && ch <= 0xFC)) ? 2 : 1;
-            if (cut + w > sizeof e.name - 1 || cut + w > name.size()) break;
-            cut += w;
-        }
-        std::memcpy(e.name, name.data(), cut);
-        e.name[cut] = '\0';
-        e.force = force;
-        pos = comma2 + 1;
+    // The online client's reader: names come out as plain text (no mark-up from the server).
+    const std::string text(reply, strnlen(reply, std::min<size_t>(size, 2048)));
+    RankList list;
+    if (ParseRankList(text.c_str(), &list) != 0) return -1;
+    if (ownRank) *ownRank = list.ownRank;
+    const int n = std::min({list.count, room, 10});
+    for (int i = 0; i < n; ++i) {
+        static_assert(sizeof out[i].name == sizeof list.entries[i].name);
+        std::memcpy(out[i].name, list.entries[i].name, sizeof out[i].name);
+        out[i].force = list.entries[i].force;
     }
     return n;
 }

@@ -242,8 +242,8 @@ int RunSaveTransferMenu() {
         DrawSceneBackground(screenView, 0);
         PlayUiSound(21);
         const char* entries[4] = {langText.Get(631), langText.Get(632), langText.Get(633), langText.Get(634)};
-        const int choice =
-            ChoiceDialog(0, 0, entries, 4, true, 0, 1, 0, 0, 0, DrawTransferMenuIcon, false, 0, nullptr);
+        const int choice = ChoiceDialog(0, 0, entries, 4, true, 0, 1, 0, 0, 0, DrawTransferMenuIcon,
+                                        IsJapanese(), 0, nullptr);
         int result = 0;
         switch (choice) {
         case -1:

@@ -1,8 +1,12 @@
 // The arena: the ladders' tables, the import of platoon records into the enemy side, the
 // tournaments run with a stand-in battle, and the menu's disabled entries.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +19,10 @@
 #include "army/unit_rules.h"
 #include "engine/app/random.h"
 #include "engine/data/buffer.h"
+#include "engine/render/surface.h"
+#include "engine/platform/headless.h"
 #include "map/map_test_env.h"
+#include "screens/arena/arena_files.h"
 #include "screens/arena/arena_ladder.h"
 #include "screens/arena/arena_menu.h"
 #include "screens/arena/arena_run.h"
@@ -530,6 +537,144 @@ TEST_F(ArenaTournament, EveryWayOutReleasesTheEnemySide) {
     arenaHooks.runBattle = [] { return EnemyUnits() == 5 ? -1 : 0; };
     EXPECT_EQ(RunArena(), -1);
     EXPECT_EQ(EnemyUnits(), 0);
+}
+
+TEST_F(ArenaTournament, FileTournamentImportsBothSidesAndNamesTheWinner) {
+    camptest::TempExeFolder folder(std::string("arena_run_") + std::to_string(::getpid()));
+    const std::filesystem::path pla = folder.path() / "pla";
+    std::filesystem::create_directories(pla);
+    MakeSquads(3);
+    for (int i = 0; i < 3; ++i) {
+        CBuffer image;
+        const std::string owner = "Owner " + std::to_string(i);
+        const int size = BuildPlatoonFile(image, owner.c_str(), Squad(i), 0);
+        ASSERT_GT(size, 0);
+        std::ofstream out(pla / ("f" + std::to_string(i) + ".pla1"), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(image.data), size);
+    }
+    ASSERT_TRUE(SetArenaFolder(pla.c_str()));
+    static std::vector<std::string> names;
+    static int enemies = 0;
+    names.clear();
+    arenaHooks.runMenu = [] {
+        versusState.kind = kArenaFiles;
+        versusState.platoonsPerSide = 1;
+        versusState.selection[kSelPickCount] = 1;
+        return ListPlatoonFiles("*.pla1") == 3 ? int(kArenaFiles) : -1;
+    };
+    arenaHooks.runBattle = [] {
+        names.push_back(versusState.side[0].name);
+        names.push_back(versusState.side[1].name);
+        enemies = 0;
+        for (int i = kFirstEnemyUnit; i <= kLastEnemyUnit; ++i)
+            enemies += gameState.chrTable[i].index != 0;
+        EXPECT_EQ(versusState.side[0].force, SumSquadForce(versusState.firstPlatoon[0]->index));
+        EXPECT_GT(versusState.side[1].hp, 0);
+        EXPECT_EQ(versusState.side[1].hp, versusState.side[1].hpMax);
+        return StandInBattle();
+    };
+    rec.winners = {1, 0};
+    const int items = ItemsInUse();
+    EXPECT_EQ(RunArena(), 1);
+    ASSERT_EQ(rec.fought.size(), 2u);
+    EXPECT_EQ(enemies, 4); // both files of the last match on the enemy side
+    for (const std::string& n : names)
+        EXPECT_EQ(n.rfind("Owner ", 0), 0u) << n;
+    // Two files knocked out; the winner's plate keeps its strength and the caption was shown.
+    int out = 0;
+    for (int i = 0; i < 3; ++i)
+        out += arenaFileList[i].strength == 0 && arenaFileList[i].soldiers == 0;
+    EXPECT_EQ(out, 2);
+    EXPECT_EQ(std::count(rec.pages.begin(), rec.pages.end(), ArenaPage::kWinner), 1);
+    EXPECT_EQ(rec.music.back(), 7);
+    EXPECT_EQ(EnemyUnits(), 0);
+    EXPECT_EQ(ItemsInUse(), items); // nothing the files brought stays
+}
+
+TEST_F(ArenaTournament, AFileSpoiledAfterTheListingEndsTheTournament) {
+    camptest::TempExeFolder folder(std::string("arena_spoiled_") + std::to_string(::getpid()));
+    static std::filesystem::path pla;
+    pla = folder.path() / "pla";
+    std::filesystem::create_directories(pla);
+    MakeSquads(2);
+    for (int i = 0; i < 2; ++i) {
+        CBuffer image;
+        const int size = BuildPlatoonFile(image, "Owner", Squad(i), 0);
+        ASSERT_GT(size, 0);
+        std::ofstream out(pla / ("f" + std::to_string(i) + ".pla1"), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(image.data), size);
+    }
+    ASSERT_TRUE(SetArenaFolder(pla.c_str()));
+    arenaHooks.runMenu = [] {
+        versusState.kind = kArenaFiles;
+        versusState.platoonsPerSide = 1;
+        versusState.selection[kSelPickCount] = 1;
+        if (ListPlatoonFiles("*.pla1") != 2) return -1;
+        // The second file changes on the disk before its match.
+        std::ofstream(pla / "f1.pla1", std::ios::binary | std::ios::trunc) << "spoiled";
+        return int(kArenaFiles);
+    };
+    ASSERT_EQ(HeadlessLoadScript(camptest::EnterPulses(5)), 0);
+    EXPECT_EQ(RunArena(), 1);
+    EXPECT_TRUE(rec.fought.empty());
+    EXPECT_NE(std::find(uitest::Sounds().begin(), uitest::Sounds().end(), 18), uitest::Sounds().end());
+    EXPECT_EQ(EnemyUnits(), 0); // the first file's platoon, imported before the refusal, is gone
+    EXPECT_EQ(gameState.currentStage, 0);
+}
+
+TEST_F(ArenaTournament, LadderMatchFacesTheChosenPlatoon) {
+    MakeSquads(1);
+    std::strcpy(gameState.chrTable[1].name, "Ardan");
+    arenaHooks.runMenu = [] {
+        versusState.kind = kArenaLadder;
+        versusState.platoonsPerSide = 1;
+        versusState.selection[kSelPlace] = 19;
+        versusState.selection[0] = gameState.plaNodeTable[GetPlayerSquadParent()].children[0];
+        return LoadArenaPlatoonList(1, 19) == 0 ? int(kArenaLadder) : -1;
+    };
+    static std::string sides[2];
+    arenaHooks.runBattle = [] {
+        sides[0] = versusState.side[0].name;
+        sides[1] = versusState.side[1].name;
+        EXPECT_EQ(versusState.firstPlatoon[1]->index, versusState.selection[1]);
+        EXPECT_EQ(ChrSide(gameState.chrTable[versusState.firstPlatoon[1]->children[0]]), 1);
+        EXPECT_EQ(gameState.fieldControl & 1, 0u);
+        return StandInBattle();
+    };
+    EXPECT_EQ(RunArena(), 1);
+    ASSERT_EQ(rec.fought.size(), 1u);
+    EXPECT_TRUE(rec.fought[0].final);
+    EXPECT_EQ(rec.fought[0].music, 16); // not the top of the ladder
+    EXPECT_EQ(sides[0], "Ardan");
+    EXPECT_EQ(sides[1], "Moon Goddess");
+    EXPECT_EQ(EnemyUnits(), 0);
+}
+
+TEST_F(Arena, KnockedOutFilePlateIsDrawnDarkened) {
+    ASSERT_NE(workSurface.pixels, nullptr);
+    CSurface picture;
+    ASSERT_EQ(picture.Alloc(workSurface.width, workSurface.height), 0);
+    std::fill(picture.pixels, picture.pixels + size_t(picture.width) * picture.height, uint16_t(0x4210));
+    versusState.kind = kArenaFiles;
+    for (int i = 0; i < 2; ++i) {
+        arenaFileList[i] = ArenaFileEntry{};
+        std::snprintf(arenaFileList[i].owner, sizeof arenaFileList[i].owner, "Owner %d", i);
+        arenaFileList[i].strength = i == 0 ? 1234 : 0;
+        AddBracketEntry(i, 100 - i, i);
+    }
+    DrawArenaBracket(picture);
+    // The sum of the channels over the left part of each plate: the knocked-out one is darker.
+    auto brightness = [](int x0) {
+        long sum = 0;
+        for (int y = 132; y < 150; ++y)
+            for (int x = x0 + 2; x < x0 + 40; ++x) {
+                const uint16_t p = workSurface.pixels[size_t(y) * workSurface.width + x];
+                sum += (p >> 10 & 31) + (p >> 5 & 31) + (p & 31);
+            }
+        return sum;
+    };
+    EXPECT_LT(brightness(545), brightness(95));
+    EXPECT_GT(brightness(545), 0);
 }
 
 // ---- the menu ---------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The arena's platoon files: the listing of a folder for a file tournament, the save path and
 // its bound, the write through a temporary name, the overwrite question and the folder picker.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -28,7 +29,9 @@ class ArenaFiles : public maptest::MapTest {
     void SetUp() override {
         MapTest::SetUp();
         versusState = VersusState{};
-        folder_ = std::make_unique<camptest::TempExeFolder>("arena_files");
+        folder_ = std::make_unique<camptest::TempExeFolder>(
+            std::string("arena_files_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+            "_" + std::to_string(::getpid()));
         pla_ = folder_->path() / "pla";
         fs::create_directories(pla_);
         ASSERT_TRUE(SetArenaFolder(pla_.c_str()));

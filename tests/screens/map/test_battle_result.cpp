@@ -159,6 +159,10 @@ TEST_F(Result, TheRankingReplyIsBoundedAndNeedsItsMark) {
     EXPECT_EQ(own, 12);
     EXPECT_STREQ(entries[0].name, "Alice");
     EXPECT_EQ(entries[1].force, 800);
+    // A name's mark-up from the server is shown as plain text.
+    const std::string markup = "$3$$1Mal$-lory,500,";
+    ASSERT_EQ(ParseRankingReply(markup.c_str(), markup.size(), &own, entries, 10), 1);
+    EXPECT_EQ(std::strchr(entries[0].name, '$'), nullptr) << entries[0].name;
     EXPECT_EQ(ParseRankingReply("no mark here", 12, &own, entries, 10), -1);
     EXPECT_EQ(ParseRankingReply("$norank", 7, &own, entries, 10), -1);
     // A name longer than the entry is cut, and the formatted list stays in its buffer.

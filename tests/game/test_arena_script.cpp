@@ -1,0 +1,107 @@
+// The arena on the real program, from a saved game made by the game's own code (turn 10 on the
+// area map, four squads, five valid platoon files and a broken one in "pla"): a platoon saved as
+// a file from the arena menu, which the game's own loader accepts.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "army/field/field_reset.h"
+#include "army/formation.h"
+#include "army/game_state.h"
+#include "army/new_game.h"
+#include "army/platoon_file.h"
+#include "army/save_game.h"
+#include "army/unit_rules.h"
+#include "engine/app/user_paths.h"
+#include "engine/data/buffer.h"
+#include "game_run.h"
+#include "screens/base/base_phase.h"
+
+using namespace gamerun;
+
+namespace {
+
+// The fixture: a new game at turn 10 on the area map with four squads of two soldiers, saved to
+// slot 1; "pla" holds five valid one-platoon files and one that is not a platoon file.
+void SaveFixture(const std::string& folder) {
+    resetFieldStateHook = ResetFieldState;
+    ASSERT_EQ(StartNewGame(), 0);
+    std::strcpy(gameState.chrTable[1].name, "Alice");
+    std::strcpy(gameState.chrTable[2].name, "Bruno");
+    gameState.turnNumber = 10;
+    gameState.sceneMode = 2;
+    gameState.flags |= 0x400; // the platoon files' explanation was seen
+    // Past the first battle, with stage 2 seen before: no page or message opens the map.
+    gameState.flags |= kGameFlagFirstSquadFormed;
+    gameState.stageProgress[1].flags = kStageOpen | kStageRevealed | kStageCleared;
+    gameState.stageProgress[2].flags = kStageOpen | kStageRevealed;
+    const CPlaNode& platoon = gameState.plaNodeTable[GetPlayerSquadParent()];
+    int filled = 0;
+    for (int i = 0; i < kNodeMaxChildren && filled < 4; ++i) {
+        const int squad = platoon.children[i];
+        if (squad == 0 || CountUnitsInNode(squad) != 0) continue;
+        for (int k = 0; k < 2; ++k) {
+            const int slot = CreateChr(false, 3 + k, 0, 5, false, 22, 0);
+            ASSERT_GT(slot, 0);
+            ASSERT_GE(AttachUnitToNode(squad, &gameState.chrTable[slot]), 0);
+        }
+        ++filled;
+    }
+    ASSERT_EQ(filled, 4);
+    std::filesystem::create_directories(folder + "/pla");
+    for (int i = 0; i < 5; ++i) {
+        CBuffer image;
+        char owner[16];
+        std::snprintf(owner, sizeof owner, "Owner %d", i);
+        const int size = BuildPlatoonFile(image, owner, platoon.children[i], 0);
+        ASSERT_GT(size, 0);
+        std::ofstream out(folder + "/pla/file" + std::to_string(i) + ".pla1", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(image.data), size);
+    }
+    std::ofstream(folder + "/pla/broken.pla1") << "not a platoon file";
+    ASSERT_EQ(SetExeFolder(folder.c_str()), 0);
+    ASSERT_EQ(SaveGame(1), 0);
+}
+
+// Settings and prologue passed, the title page, then the saved scene: the area map.
+const std::string kToAreaMap = "@0 answer no\n"
+                               "@10 key enter down\n@11 key enter up\n"
+                               "@40 key esc down\n@41 key esc up\n"
+                               "@80 key esc down\n@90 key esc up\n"
+                               "@200 key space down\n@201 key space up\n";
+
+std::string Click(int x, int y, int at) {
+    return "@" + std::to_string(at) + " mouse " + std::to_string(x) + " " + std::to_string(y) + "\n@" +
+           std::to_string(at + 10) + " button left down\n@" + std::to_string(at + 40) + " button left up\n";
+}
+
+std::string Key(const char* key, int at) {
+    return "@" + std::to_string(at) + " key " + key + " down\n@" + std::to_string(at + 3) + " key " + key +
+           " up\n";
+}
+
+} // namespace
+
+TEST(ArenaScript, SavedPlatoonFileLoadsBack) {
+    RunFolder folder;
+    SaveFixture(folder.path());
+    // The arena button, the menu's platoon files, "save one platoon", the first squad, the
+    // default name and its confirmation, the saved message; then the window closes.
+    // A click on the map first (the stage list holds the first press), then the arena button.
+    const std::string script = kToAreaMap + Click(600, 500, 900) + Click(146, 293, 960) +
+                               Click(146, 293, 1030) + Click(475, 357, 1120) + Click(475, 299, 1200) +
+                               Key("enter", 1280) + Key("enter", 1350) + Key("enter", 1400) +
+                               Key("enter", 1450) + Key("enter", 1500) + "@1700 close\n";
+    const RunResult run = RunHeadless(folder, script);
+    ASSERT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("missing"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("damaged"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
+    PlaRecord record;
+    const std::string file = folder.path() + "/pla/Warrior_s platoon.pla1";
+    EXPECT_EQ(LoadPlatoonRecord(file.c_str(), 0, record, false, nullptr), 1) << run.err;
+    EXPECT_EQ(record.soldiers[0], 2);
+}

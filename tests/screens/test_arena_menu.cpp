@@ -1,0 +1,154 @@
+// The arena menu run under scripted keys: the closed arena's message, the squad tournament's
+// choices and their way back, and saving a platoon as a file with the cancels that go back to the
+// squad pick.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "army/field/field_state.h"
+#include "army/platoon_file.h"
+#include "engine/app/runtime.h"
+#include "engine/ui/modal_contract.h"
+#include "map/map_test_env.h"
+#include "screens/arena/arena_menu.h"
+#include "screens/arena/arena_state.h"
+#include "screens/scene_redraw.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Key presses 40 pumps apart from pump `first` on.
+std::string Keys(const std::vector<std::string>& keys, int first = 20, int step = 40) {
+    std::string s;
+    int at = first;
+    for (const std::string& k : keys) {
+        s += "@" + std::to_string(at) + " key " + k + " down\n@" + std::to_string(at + 3) + " key " + k +
+             " up\n";
+        at += step;
+    }
+    return s;
+}
+
+class ArenaMenu : public maptest::MapTest {
+  protected:
+    void SetUp() override {
+        MapTest::SetUp();
+        folder_ = std::make_unique<camptest::TempExeFolder>(
+            std::string("arena_menu_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+            "_" + std::to_string(::getpid()));
+    }
+    // The scene and army a row starts from: the area map at `turn` with `squads` squads of one
+    // soldier each.
+    std::function<void()> Setup(int turn, int squads) {
+        return [this, turn, squads] {
+            camptest::ResetCampaign();
+            MapTest::ResetArmy();
+            gameState.turnNumber = uint32_t(turn);
+            gameState.sceneMode = kSceneAreaMap;
+            gameState.flags |= 0x400; // the load explanation was seen
+            versusState = VersusState{};
+            for (int i = 0; i < squads; ++i)
+                AddSoldier(i);
+        };
+    }
+    fs::path Pla() const { return folder_->path() / "pla"; }
+    std::unique_ptr<camptest::TempExeFolder> folder_;
+};
+
+TEST_F(ArenaMenu, ClosedArenaShowsItsMessage) {
+    uitest::CheckModalContract(RunArenaMenu,
+                               {{"one squad before turn 9", Keys({"enter"}), 0,
+                                 [] { EXPECT_EQ(camptest::Shown(), (std::vector<std::string>{"m657"})); }},
+                                {"window closes", "@10 close\n", -1}},
+                               Setup(8, 1));
+}
+
+TEST_F(ArenaMenu, SquadTournamentChoicesAndTheirWayBack) {
+    uitest::CheckModalContract(
+        RunArenaMenu,
+        {
+            // Before turn 9 only the squad tournament is open; single with three squads. The
+            // question comes up without a cursor after the menu (the pointer counts as last
+            // used), so its first Enter only shows the cursor.
+            {"single", Keys({"enter", "enter", "enter"}), kArenaSquads,
+             [] {
+                 EXPECT_EQ(versusState.kind, kArenaSquads);
+                 EXPECT_EQ(versusState.platoonsPerSide, 1);
+                 EXPECT_EQ(ArenaBracketCount(), 3);
+             }},
+            // Cancelling the single/double question goes back to the menu, where Esc leaves.
+            {"back to the menu", Keys({"enter", "esc", "esc"}), 0, [] { EXPECT_EQ(ArenaBracketCount(), 0); }},
+            {"Esc leaves", Keys({"esc"}), 0},
+        },
+        Setup(8, 3));
+}
+
+// A left click at (x, y) at pump `at`.
+std::string Click(int x, int y, int at) {
+    return "@" + std::to_string(at) + " mouse " + std::to_string(x) + " " + std::to_string(y) + "\n@" +
+           std::to_string(at + 2) + " button left down\n@" + std::to_string(at + 5) + " button left up\n";
+}
+
+TEST_F(ArenaMenu, SavingAPlatoonWritesAFileTheGameLoads) {
+    const std::string file = (Pla() / "Warrior_s platoon.pla1").string();
+    // Menu entry 4 (platoon files) and its entry 3 (save one platoon) clicked, the first squad
+    // picked, the default name (the leader's, its apostrophe made safe) taken and confirmed, the
+    // saved message answered.
+    std::string toName = Click(475, 357, 20) + Click(475, 299, 80) + Keys({"enter"}, 140);
+    const std::string saveScript = toName + Keys({"enter", "enter", "enter", "enter"}, 200);
+    // The name entry cancelled (an empty name confirmed): back to the squad pick, not the menu;
+    // the pick again, and the default name this time.
+    const std::string cancelScript = toName + Keys(std::vector<std::string>(20, "backspace"), 200, 6) +
+                                     Keys({"enter", "enter", "enter", "enter", "enter", "enter"}, 340);
+    // The squad pick cancelled: back to the file question, then to the menu, where Esc leaves.
+    const std::string pickCancelled =
+        Click(475, 357, 20) + Click(475, 299, 80) + Keys({"esc", "esc", "esc"}, 140);
+
+    auto loads = [&] {
+        PlaRecord record;
+        ASSERT_EQ(LoadPlatoonRecord(file.c_str(), 0, record, false, nullptr), 1);
+        EXPECT_STREQ(record.owner, "Warrior_s platoon");
+        EXPECT_EQ(record.soldiers[0], 1);
+        fs::remove(file);
+    };
+    uitest::CheckModalContract(
+        RunArenaMenu,
+        {
+            {"saved", saveScript, 0, loads},
+            {"name cancelled, picked again", cancelScript, 0, loads},
+            {"pick cancelled", pickCancelled, 0, [&] { EXPECT_FALSE(fs::exists(file)); }},
+        },
+        Setup(10, 2));
+
+    // A file of that name already there: CANCEL at the overwrite question keeps the old file and
+    // Esc then leads back out through the squad pick, the file question and the menu; OK
+    // replaces it.
+    auto withOldFile = [&, setup = Setup(10, 2)] {
+        setup();
+        fs::create_directories(Pla());
+        std::ofstream(file) << "old";
+    };
+    uitest::CheckModalContract(
+        RunArenaMenu,
+        {
+            {"overwrite cancelled", toName + Keys({"enter", "enter", "esc", "esc", "esc", "esc", "esc"}, 200),
+             0,
+             [&] {
+                 std::ifstream in(file);
+                 std::string text;
+                 in >> text;
+                 EXPECT_EQ(text, "old");
+             }},
+            {"overwrite confirmed", toName + Keys({"enter", "enter", "enter", "enter", "enter"}, 200), 0,
+             loads},
+        },
+        withOldFile);
+}
+
+} // namespace
