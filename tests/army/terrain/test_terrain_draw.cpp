@@ -161,6 +161,20 @@ TEST_F(TerrainDraw, LightTablesColourByTheLightOfThePixel) {
     t.DrawBand(0, Target(), SurfaceView{nullptr, 194, 99, 572, 392, 0}, 0, 0, lit.palette);
     EXPECT_EQ(At(3, 7), static_cast<uint16_t>((Colour(3, 7) + 4 * 1111) & 0x7fff));
     EXPECT_EQ(At(4, 7), static_cast<uint16_t>((Colour(4, 7) + 6 * 1111) & 0x7fff));
+
+    // A band whose light columns run past the map's edges takes the edge columns' light there.
+    for (int x = 0; x < 572; ++x)
+        t.lightMap.Row(7)[x] = static_cast<uint8_t>(x % 7);
+    struct Case {
+        int offset, bandColumn, mapColumn;
+    } cases[] = {{-3, 0, 0}, {-3, 2, 0}, {-3, 3, 0}, {-3, 4, 1}, {5, 566, 571}, {5, 570, 571}, {5, 10, 15}};
+    for (const Case& c : cases) {
+        std::fill(screen.begin(), screen.end(), kUntouched);
+        t.DrawBand(c.offset, Target(), SurfaceView{nullptr, 194, 99, 572, 392, 0}, 0, 0, lit.palette);
+        EXPECT_EQ(At(c.bandColumn, 7),
+                  static_cast<uint16_t>((Colour(c.bandColumn, 7) + c.mapColumn % 7 * 1111) & 0x7fff))
+            << "offset " << c.offset << " column " << c.bandColumn;
+    }
 }
 
 TEST_F(TerrainDraw, SampleLightAveragesFiveNeighboursHeldInsideTheMap) {
