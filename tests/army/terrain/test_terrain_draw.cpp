@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
+#include <cmath>
 #include <vector>
 
 #include "army/field/field_state.h"
@@ -159,6 +161,20 @@ TEST_F(TerrainDraw, LightTablesColourByTheLightOfThePixel) {
     t.DrawBand(0, Target(), SurfaceView{nullptr, 194, 99, 572, 392, 0}, 0, 0, lit.palette);
     EXPECT_EQ(At(3, 7), static_cast<uint16_t>((Colour(3, 7) + 4 * 1111) & 0x7fff));
     EXPECT_EQ(At(4, 7), static_cast<uint16_t>((Colour(4, 7) + 6 * 1111) & 0x7fff));
+
+    // A band whose light columns run past the map's edges takes the edge columns' light there.
+    for (int x = 0; x < 572; ++x)
+        t.lightMap.Row(7)[x] = static_cast<uint8_t>(x % 7);
+    struct Case {
+        int offset, bandColumn, mapColumn;
+    } cases[] = {{-3, 0, 0}, {-3, 2, 0}, {-3, 3, 0}, {-3, 4, 1}, {5, 566, 571}, {5, 570, 571}, {5, 10, 15}};
+    for (const Case& c : cases) {
+        std::fill(screen.begin(), screen.end(), kUntouched);
+        t.DrawBand(c.offset, Target(), SurfaceView{nullptr, 194, 99, 572, 392, 0}, 0, 0, lit.palette);
+        EXPECT_EQ(At(c.bandColumn, 7),
+                  static_cast<uint16_t>((Colour(c.bandColumn, 7) + c.mapColumn % 7 * 1111) & 0x7fff))
+            << "offset " << c.offset << " column " << c.bandColumn;
+    }
 }
 
 TEST_F(TerrainDraw, SampleLightAveragesFiveNeighboursHeldInsideTheMap) {
@@ -199,6 +215,74 @@ TEST(TerrainInFront, RedrawsOnlyTerrainTallEnoughToHideTheFeet) {
     DrawTerrainInFront(target, SurfaceView{nullptr, 300, 102, 40, 41, 0}, fieldView, 50, 80, 40, 41, 5, 6);
     EXPECT_EQ(std::count(screen.begin(), screen.end(), kUntouched), 960 * 540);
     t.Release();
+}
+
+// Over rolling ground with holes, at several divisors, thresholds and boxes cut by the field
+// window, the redraw matches the rule pixel by pixel: ground of lift k on row i below the feet
+// with k - i >= threshold is drawn from row top + i - k down while k > max(1, lift below - 1),
+// inside the window's rows.
+TEST(TerrainInFront, MatchesTheRuleOverRollingGround) {
+    CTerrain& t = terrain;
+    ASSERT_EQ(t.Create(400, 400), 0);
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 400; ++x) {
+            int h = static_cast<int>(120 + 100 * std::sin(x / 13.0) + 35 * std::cos(y / 7.0));
+            if ((x / 30 + y / 40) % 5 == 2) h = -1 - (y % 50);
+            t.heights[y * 400 + x] = static_cast<int16_t>(h);
+            t.colourMap[y * 400 + x] = static_cast<uint16_t>((x * 31 + y * 17) & 0x7fff);
+        }
+    ASSERT_EQ(t.lightMap.Resize(572, 488), 0);
+    for (int y = 0; y < 488; ++y)
+        for (int x = 0; x < 572; ++x)
+            t.lightMap.Row(y)[x] = static_cast<uint8_t>((x / 9 + y / 5) % 8);
+    terrain_test::TestPalette pal;
+    t.jobPalette = pal.palette;
+    fieldCamera = {60, 40};
+    auto lightAt = [&](int x, int y) {
+        return std::min<int>(
+            t.lightMap.Row(std::clamp(y - fieldCamera.y, 0, 487))[std::clamp(x - fieldCamera.x, 0, 571)], 6);
+    };
+    std::vector<uint16_t> drawn(960 * 540), expected(960 * 540);
+    const SurfaceView target{drawn.data(), 0, 0, 960, 540, 1920};
+    int painted = 0;
+    for (const int divisor : {6, 3, 5})
+        for (const int threshold : {-1, 0, 4, 12})
+            for (const auto& [bx, by] :
+                 {std::pair{300, 200}, std::pair{180, 120}, std::pair{740, 470}, std::pair{500, 102}}) {
+                std::fill(drawn.begin(), drawn.end(), kUntouched);
+                std::fill(expected.begin(), expected.end(), kUntouched);
+                const int tx = bx - kFieldViewX + fieldCamera.x, ty = by - kFieldViewY + fieldCamera.y;
+                DrawTerrainInFront(target, SurfaceView{nullptr, bx, by, 40, 41, 0}, fieldView, tx, ty, 40, 41,
+                                   threshold, divisor);
+                if (threshold <= 256 / divisor - 8 && by - fieldView.y >= threshold)
+                    for (int i = 0; i < 41 && ty + i < 400; ++i)
+                        for (int j = 0; j < 40; ++j) {
+                            const int sx = bx + j;
+                            if (sx < fieldView.x || sx >= fieldView.x + fieldView.width || tx + j < 0 ||
+                                tx + j >= 400)
+                                continue;
+                            const int h = t.HeightAt(tx + j, ty + i);
+                            if (h < 0 || h / divisor - i < threshold) continue;
+                            const int u = t.HeightAt(tx + j, std::min(ty + i + 1, 399));
+                            const uint16_t colour =
+                                pal.palette.lightTables[lightAt(tx + j, ty + i)]
+                                                       [t.colourMap[(ty + i) * 400 + tx + j]];
+                            for (int k = h / divisor, row = by + i - k; k > std::max(1, u / divisor - 1);
+                                 --k, ++row)
+                                if (row >= fieldView.y && row < fieldView.y + fieldView.height)
+                                    expected[static_cast<size_t>(row) * 960 + sx] = colour;
+                        }
+                for (size_t p = 0; p < drawn.size(); ++p) {
+                    painted += drawn[p] != kUntouched;
+                    ASSERT_EQ(drawn[p], expected[p])
+                        << "divisor " << divisor << " threshold " << threshold << " box " << bx << ", " << by
+                        << " pixel " << p % 960 << ", " << p / 960;
+                }
+            }
+    EXPECT_GT(painted, 1000) << "the cases redraw real ground";
+    fieldCamera = {0, 0};
+    t.Release();
+    t.lightMap.Release();
 }
 
 // One band of the whole window and the three bands of every split give the same picture.
