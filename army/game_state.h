@@ -183,6 +183,10 @@ struct CPlaNode {
     uint8_t gap282[10];    // 282
 };
 
+// A squad's order-word flag: it fought in the battle being run (set when the area deploys it,
+// consumed by the battle result's experience panels).
+inline constexpr uint32_t kNodeOrderFought = 0x400;
+
 // Field helpers of CPlaNode::info.
 inline constexpr uint16_t kNodeLevelMask = 0x7;
 inline constexpr uint16_t kNodeEnemyBit = 0x8;

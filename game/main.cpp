@@ -1,12 +1,16 @@
 // The program entry: the game keeps no command-line options.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "army/army_setup.h"
 #include "army/field/field_commands.h"
 #include "army/field/field_scene_hooks.h"
 #include "army/field/field_hud.h"
+#include "army/field/field_draw.h"
+#include "army/field/field_loop.h"
 #include "army/field/field_tick.h"
+#include "army/terrain/field_grid.h"
 #include "screens/army/soldier_commands.h"
 #include "screens/army/soldier_rows.h"
 #include "screens/army/squad_rows.h"
@@ -42,10 +46,40 @@
 
 namespace {
 
-// Scenes not built yet: each shows a plain screen that says so, until its own code lands and
-// sets its hook instead.
-void InstallPlaceholderScenes() {
-    gameLoopHooks.runFieldBattle = [](int) { return RunPlaceholderScene("battle field"); };
+// The battle field: scene 3 (and 4, a game saved in the hub) runs the real field loop.
+void InstallBattleScene() {
+    gameLoopHooks.runFieldBattle = [](int viaHub) { return RunFieldBattle(viaHub); };
+    SceneRedrawHooks& h = sceneRedrawHooks;
+    h.drawFieldScreen = DrawFieldScreen;
+    h.buildFieldHud = BuildFieldHud;
+    h.controlledHeroHp = [] {
+        const int hero = GetControlledHeroIndex();
+        return hero > 0 && hero < kChrSlots ? static_cast<int>(gameState.chrTable[hero].hp) : 0;
+    };
+}
+
+// Names of the scenes' and the battle field's hooks left unset, from each table's own check. The
+// versus knock-out (the arena's) and the score exchange (the online services') are skipped by the
+// field while unset, so their absence does not stop the game.
+std::vector<std::string> MissingSceneHooks() {
+    std::vector<std::string> names;
+    auto add = [&](const char* const* list, int count) {
+        for (int i = 0; i < count; ++i) {
+            const std::string name = list[i];
+            if (name != "fieldSceneHooks.knockOutSquad" && name != "areaEndHooks.sendScoreRanking")
+                names.push_back(name);
+        }
+    };
+    using Check = const char* const* (*)(int*);
+    for (Check check : {Check{MissingSceneRedrawHooks}, Check{MissingFieldSceneHooks},
+                        Check{MissingFieldHudHooks}, Check{MissingAreaEndHooks}}) {
+        int n = 0;
+        const char* const* list = check(&n);
+        add(list, n);
+    }
+    const char* commands[8];
+    add(commands, MissingFieldCommandHooks(commands, 8));
+    return names;
 }
 
 // The title, the settings and the base phase with its army list panel.
@@ -138,7 +172,7 @@ int main() {
     InstallBattleLog();
     // The engine's popups (list menu, name dialog) draw over the current scene.
     drawSceneBehindHook = DrawSceneBackground;
-    InstallPlaceholderScenes();
+    InstallBattleScene();
     InstallBaseScenes();
     // Treasure missions (also completed by the help pages) and the records tab's screens.
     unlockTreasureMissionHook = UnlockTreasureMission;
@@ -161,6 +195,9 @@ int main() {
     auto missing = MissingEngineHooks();
     // The army's hooks that the battle field fills.
     if (!resetFieldStateHook) missing.emplace_back("resetFieldStateHook");
+    // The scenes' redraw, the battle field's screens and its HUD pieces.
+    for (std::string& name : MissingSceneHooks())
+        missing.push_back(std::move(name));
     for (const std::string& name : missing)
         std::fprintf(stderr, "morvelgrisk3: start-up check: %s is not set\n", name.c_str());
     if (!missing.empty()) return kUnwiredStatus;

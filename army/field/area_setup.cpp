@@ -352,8 +352,6 @@ void MarkStart() {
     dgImage.DrawAdd(map, map, kGridCellPixels * p.x + 8 - 104, kGridCellPixels * p.y + 8 - 104, 10);
 }
 
-constexpr uint32_t kNodeOrderDeployed = 0x400;
-
 void PrepareHeroSquads() {
     if (gameState.heroSquads[0] == 0 || gameState.heroSquads[1] == 0) {
         const CPlaNode* parent = LiveNodeAt(GetPlayerSquadParent());
@@ -370,7 +368,7 @@ void PrepareHeroSquads() {
             if (hero.node != 0) ChrLeaveNode(hero);
             InsertUnitFirst(squad, &hero);
         }
-        NodeAt(squad)->order |= kNodeOrderDeployed;
+        NodeAt(squad)->order |= kNodeOrderFought;
     }
 }
 
@@ -422,11 +420,11 @@ void GenerateAreaMap(uint32_t mapSeed, uint32_t enemySeed, uint32_t paletteSeed)
             CPlaNode* second = versusState.platoonsPerSide > 1 ? versusState.secondPlatoon[side] : nullptr;
             if (first) {
                 DeploySquad(first->index, 3 * p.x + 2, 3 * p.y, kPi / 4);
-                first->order |= kNodeOrderDeployed;
+                first->order |= kNodeOrderFought;
             }
             if (second) {
                 DeploySquad(second->index, 3 * p.x - 2, 3 * p.y, kPi / 4);
-                second->order |= kNodeOrderDeployed;
+                second->order |= kNodeOrderFought;
             }
         }
         RecountArmy();

@@ -61,8 +61,6 @@ const uint16_t arenaLadderRewards[2][20] = {
 namespace {
 
 constexpr int kSceneResult = 5;
-// A squad node's flag: it fought in this battle (set by the battle, consumed by the panels).
-constexpr uint32_t kNodeFought = 0x400;
 constexpr uint32_t kFlagStatsHint = 0x40000000;
 constexpr uint32_t kVersusNewLadderRow = 0x4;
 constexpr int kLastFoundSlot = 700;
@@ -439,8 +437,8 @@ int ShowBattleExperience() {
     const CPlaNode* platoon = NodeAt(GetPlayerSquadParent());
     for (int i = 0; platoon && i < 4; ++i) {
         CPlaNode* squad = LiveNodeAt(platoon->children[i]);
-        if (!squad || !(squad->lineFlags & kNodeFought)) continue;
-        squad->lineFlags &= ~kNodeFought;
+        if (!squad || !(squad->order & kNodeOrderFought)) continue;
+        squad->order &= ~kNodeOrderFought;
         CChr* members[kNodeMaxChildren];
         const int n = SquadMembers(*squad, members, kNodeMaxChildren);
         for (int first = 0; first < n; first += 5)

@@ -1,6 +1,7 @@
 // The scripted new game: the real program from a first start through the title, the settings,
-// the naming of the heroes, two base phases and "Game Quit"; then a second run that loads that
-// save and reaches the base phase again. The saves are read back through the game's loader.
+// the naming of the heroes, the base phase, the end of the turn and the area map's first visit
+// into the stage-1 battle; then a second run that loads that save, reaches the base phase again
+// and saves on "Game Quit". The saves are read back through the game's loader.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -29,53 +30,75 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
     return std::vector<uint8_t>(s.begin(), s.end());
 }
 
-// The second run: settings and prologue passed, the title page, the base phase's entry page,
-// the end-turn button (turn 2 asks for the soldier list first: its message is passed), then
+// The second run: settings and prologue passed, the title page, the base phase's entry page, then
 // "Game Quit" from the settings tab.
 const char kLoadScript[] = "@0 answer no\n"
                            "@20 key esc down\n@21 key esc up\n"
                            "@40 key esc down\n@50 key esc up\n"
                            "@150 key space down\n@151 key space up\n"
                            "@400 key enter down\n@401 key enter up\n"
-                           "@500 mouse 130 480\n@501 button left down\n@502 button left up\n"
-                           "@540 key enter down\n@541 key enter up\n"
                            "@600 key tab down\n@601 key tab up\n"
                            "@650 key enter down\n@651 key enter up\n"
                            "@670 key enter down\n@671 key enter up\n"
                            "@900 close\n";
 
-void ExpectSavedCampaign(const std::vector<uint8_t>& save) {
+// The script with its shots written into the run folder.
+std::string ShotsInFolder(std::string script, const RunFolder& folder) {
+    const std::string word = "shot ";
+    for (size_t at = script.find(word); at != std::string::npos; at = script.find(word, at + word.size()))
+        script.insert(at + word.size(), folder.path() + "/");
+    return script;
+}
+
+// True when nearly every sampled pixel (all but its number and the cursors) has the colour of
+// the point (100, 100) and it is not black: a page over the whole screen.
+bool IsOnePlainPage(const Picture& p) {
+    if (p.width != 960 || p.height != 540) return false;
+    const Rgb first = p.At(100, 100);
+    if (first.r + first.g + first.b == 0) return false;
+    int same = 0, all = 0;
+    // The samples keep off the picture's one-pixel frame.
+    for (int y = 13; y < p.height; y += 27)
+        for (int x = 16; x < p.width; x += 32, ++all)
+            same += Near(p.At(x, y), first, 0) ? 1 : 0;
+    return same * 100 >= all * 97;
+}
+
+void ExpectSavedCampaign(const std::vector<uint8_t>& save, int scene) {
     ASSERT_FALSE(save.empty());
     ASSERT_EQ(LoadGameImage(save.data(), save.size()), 0);
     EXPECT_STREQ(gameState.chrTable[1].name, "Alice");
     EXPECT_STREQ(gameState.chrTable[2].name, "Bruno");
-    EXPECT_EQ(gameState.turnNumber, 2u);
-    EXPECT_EQ(gameState.sceneMode, 1);
-    // The base phase that follows the title resumes (the volunteers are left alone), so the
-    // three starting volunteers arrive with turn 2.
-    EXPECT_EQ(CountVolunteers(), 3);
-    for (int i = kFirstPlayerUnit; i <= kLastPlayerUnit; ++i) {
-        const CChr& c = gameState.chrTable[i];
-        if (c.index != 0 && (c.flags & kChrVolunteer)) {
-            EXPECT_TRUE(c.id >= 50 && c.id <= 52) << c.id;
-        }
-    }
+    // The first battle is not won yet, so the turn has not changed, and the three starting
+    // volunteers arrive only with turn 2.
+    EXPECT_EQ(gameState.turnNumber, 1u);
+    EXPECT_EQ(gameState.sceneMode, scene);
+    EXPECT_EQ(CountVolunteers(), 0);
 }
 
 } // namespace
 
-TEST(NewGameScript, NewGameReachesTurnTwoSavesAndLoadsAgain) {
+TEST(NewGameScript, NewGameReachesTheFirstBattleSavesAndLoadsAgain) {
     RunFolder folder;
     const std::string script =
         ReadText((fs::path(MG_FIXTURES).parent_path() / "game/scripts/new_game.txt").string());
     ASSERT_FALSE(script.empty());
-    const RunResult first = RunHeadless(folder, script);
+    const RunResult first = RunHeadless(folder, ShotsInFolder(script, folder));
     ASSERT_TRUE(first.exited) << first.err;
     EXPECT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(first.err.find("Sanitizer"), std::string::npos) << first.err;
     const std::string savePath = folder.path() + "/save_mg3_1.dat";
     const std::vector<uint8_t> firstSave = ReadBytes(savePath);
-    ExpectSavedCampaign(firstSave);
+    ExpectSavedCampaign(firstSave, 0);
+
+    // The battle field was set up and started: its area start showed the first turn's hint page
+    // over the whole screen, and the battle that followed is drawn (HUD, terrain and units).
+    const Picture hint = ReadBmp(folder.path() + "/hint.bmp");
+    EXPECT_TRUE(IsOnePlainPage(hint)) << "the area start's hint page";
+    const Picture battle = ReadBmp(folder.path() + "/battle.bmp");
+    ASSERT_EQ(battle.width, 960);
+    EXPECT_FALSE(IsOnePlainPage(battle));
+    EXPECT_FALSE(Near(battle.At(100, 100), hint.At(100, 100), 0)) << "the hint page was passed";
 
     // The second run loads the save (no naming: the heroes have names) and reaches the base
     // phase, whose settings tab saves again on "Game Quit".
@@ -85,7 +108,7 @@ TEST(NewGameScript, NewGameReachesTurnTwoSavesAndLoadsAgain) {
     EXPECT_EQ(second.err.find("Sanitizer"), std::string::npos) << second.err;
     const std::vector<uint8_t> secondSave = ReadBytes(savePath);
     EXPECT_NE(secondSave, firstSave) << "the second run saved again";
-    ExpectSavedCampaign(secondSave);
+    ExpectSavedCampaign(secondSave, 1);
 }
 
 namespace {
@@ -112,31 +135,34 @@ TEST(NewGameScript, TheSavedSceneDecidesWhereTheTitleGoes) {
     const std::string savePath = folder.path() + "/save_mg3_1.dat";
     const std::vector<uint8_t> save = ReadBytes(savePath);
 
-    // The settings, the prologue and the title page, then whatever scene follows; a placeholder
-    // scene names itself on standard error.
+    // The settings, the prologue and the title page, then whatever scene follows; no scene is a
+    // placeholder any more (a placeholder would name itself on standard error).
     const std::string fullPath = "@0 answer no\n@20 key esc down\n@21 key esc up\n@40 key esc down\n"
                                  "@50 key esc up\n@150 key space down\n@151 key space up\n@400 close\n";
-    // The short path shows only a caption over the title picture.
-    const std::string shortPath = "@0 answer no\n@20 key esc down\n@21 key esc up\n@200 close\n";
+    // The short path shows only a caption over the title picture; a battle saved in the field
+    // sets up its area (about a thousand pumps) and shows its area start.
+    const std::string shortPath = "@0 answer no\n@20 key esc down\n@21 key esc up\n@1400 shot scene.bmp\n"
+                                  "@1450 close\n";
     const struct {
         int scene;
         const std::string& script;
-        const char* placeholder; // the scene reached first, or null for the base phase
+        bool battleHint; // the battle field starts its area: the first turn's hint page shows
     } kCases[] = {
-        {2, fullPath, nullptr}, // the area map is built: no placeholder speaks
-        {3, shortPath, "the battle field scene"},
-        {4, shortPath, "the battle field scene"},
-        {5, fullPath, nullptr},
+        {2, fullPath, false},
+        {3, shortPath, true},
+        {4, shortPath, false}, // the hub comes first and waits for the player
+        {5, fullPath, false},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.scene);
         ASSERT_TRUE(WriteSaveInScene(save, c.scene, savePath));
-        const RunResult r = RunHeadless(folder, c.script);
+        fs::remove(folder.path() + "/scene.bmp");
+        const RunResult r = RunHeadless(folder, ShotsInFolder(c.script, folder));
         ASSERT_TRUE(r.exited) << r.err;
         EXPECT_EQ(r.status, 0) << r.err;
-        if (c.placeholder)
-            EXPECT_NE(r.err.find(c.placeholder), std::string::npos) << r.err;
-        else
-            EXPECT_EQ(r.err.find("scene is not built yet"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("scene is not built yet"), std::string::npos) << r.err;
+        if (c.battleHint) {
+            EXPECT_TRUE(IsOnePlainPage(ReadBmp(folder.path() + "/scene.bmp")));
+        }
     }
 }

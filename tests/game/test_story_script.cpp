@@ -1,47 +1,34 @@
 // A saved game at turn 6 with the tutorial started and the story at step 2, made by the game's own
-// code, loaded by the real program: the base phase advances the story and the system menu's save
-// keeps that step.
+// code, loaded by the real program: the base phase and the soldier status page advance the story
+// and the system menu's save keeps that step.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
-#include "army/field/field_reset.h"
 #include "army/game_state.h"
-#include "army/new_game.h"
-#include "army/save_game.h"
-#include "engine/app/user_paths.h"
+#include "fixture_save.h"
 #include "game_run.h"
 
 using namespace gamerun;
 
 namespace {
 
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // The fixture: a new game with both heroes named, at turn 6 in the base phase, the tutorial
 // started (flag bit 16) and the story at step 2, saved to slot 1 of the folder.
 void SaveFixture(const std::string& folder) {
-    resetFieldStateHook = ResetFieldState;
-    ASSERT_EQ(StartNewGame(), 0);
-    std::strcpy(gameState.chrTable[1].name, "Alice");
-    std::strcpy(gameState.chrTable[2].name, "Bruno");
-    gameState.turnNumber = 6;
-    gameState.flags |= 1u << 16;
-    gameState.storyStep = 2;
-    gameState.sceneMode = 1;
-    ASSERT_EQ(SetExeFolder(folder.c_str()), 0);
-    ASSERT_EQ(SaveGame(1), 0);
+    ASSERT_TRUE(SaveCampaignFixture(folder, [] {
+        gameState.turnNumber = 6;
+        gameState.flags |= 1u << 16;
+        gameState.storyStep = 2;
+        gameState.sceneMode = 1;
+    }));
 }
 
 // First start (window question, language, settings, prologue, title page), the base phase's
-// page, the story message of step 2, then the help menu's system menu: save to the system file
-// and its message.
+// page, the story message of step 2; the first soldier row's status page, whose tutorial step
+// shows its two messages, closed with the right button; then the help menu's system menu (the
+// pointer picks it and its first entry, "Save": the mouse was used, so no entry is preselected):
+// the save to the system file and its message.
 const char kScript[] = "@0 answer no\n"
                        "@10 key enter down\n@11 key enter up\n"
                        "@40 key esc down\n@41 key esc up\n"
@@ -49,26 +36,27 @@ const char kScript[] = "@0 answer no\n"
                        "@200 key space down\n@201 key space up\n"
                        "@400 key enter down\n@401 key enter up\n"
                        "@500 key enter down\n@501 key enter up\n"
-                       "@600 key esc down\n@601 key esc up\n"
-                       "@630 key down down\n@631 key down up\n"
-                       "@636 key down down\n@637 key down up\n"
-                       "@642 key enter down\n@643 key enter up\n"
-                       "@690 key enter down\n@691 key enter up\n"
-                       "@730 key enter down\n@731 key enter up\n"
-                       "@800 key enter down\n@801 key enter up\n"
-                       "@900 close\n";
+                       "@530 mouse 500 210\n@531 button left down\n@532 button left up\n"
+                       "@560 button left down\n@562 button left up\n"
+                       "@640 key enter down\n@641 key enter up\n"
+                       "@700 key enter down\n@701 key enter up\n"
+                       "@780 button right down\n@781 button right up\n"
+                       "@800 key esc down\n@801 key esc up\n"
+                       "@830 mouse 480 262\n@841 button left down\n@842 button left up\n"
+                       "@880 mouse 480 167\n@891 button left down\n@892 button left up\n"
+                       "@930 key enter down\n@931 key enter up\n"
+                       "@1000 key enter down\n@1001 key enter up\n"
+                       "@1100 close\n";
 
 } // namespace
 
-TEST(StoryScript, BasePhaseAdvancesTheStoryAndTheSystemSaveKeepsIt) {
+TEST(StoryScript, BasePhaseAndStatusPageAdvanceTheStoryAndTheSystemSaveKeepsIt) {
     RunFolder folder;
     SaveFixture(folder.path());
     const RunResult run = RunHeadless(folder, kScript);
     ASSERT_TRUE(run.exited) << run.err;
     EXPECT_EQ(run.status, 0) << run.err;
-    const std::string save = ReadText(folder.path() + "/save_mg3_11.dat");
-    ASSERT_FALSE(save.empty()) << "the system menu saved";
-    ASSERT_EQ(LoadGameImage(reinterpret_cast<const uint8_t*>(save.data()), save.size()), 0);
-    EXPECT_EQ(gameState.storyStep, 3) << "the base phase's step 2 to 3 (its message answered)";
+    ASSERT_TRUE(LoadSaveFile(folder.path() + "/save_mg3_11.dat")) << "the system menu saved";
+    EXPECT_EQ(gameState.storyStep, 4) << "2 to 3 in the base phase, 3 to 4 on the status page";
     EXPECT_STREQ(gameState.chrTable[2].name, "Bruno");
 }

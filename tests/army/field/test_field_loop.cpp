@@ -8,6 +8,7 @@
 
 #include "../rules_fixture.h"
 #include "army/field/area_setup.h"
+#include "army/formation.h"
 #include "army/field/battle.h"
 #include "army/field/field_loop.h"
 #include "army/field/field_objects.h"
@@ -302,6 +303,25 @@ TEST_F(AreaStart, SetsUpTheAreaTheSameWayForTheSameSeeds) {
     const AreaPrint b = Print();
     EXPECT_EQ(a.heights, b.heights);
     EXPECT_EQ(a.enemies, b.enemies);
+}
+
+// The hero squads are marked as fighting when the area deploys them, so the battle result shows
+// their experience panels; the squads left at home are not.
+TEST_F(AreaStart, MarksTheDeployedHeroSquadsAsFighting) {
+    const CPlaNode* parent = LiveNodeAt(GetPlayerSquadParent());
+    ASSERT_NE(parent, nullptr);
+    for (int i = 0; i < kNodeMaxChildren; ++i)
+        if (CPlaNode* squad = LiveNodeAt(parent->children[i])) squad->order &= ~kNodeOrderFought;
+    ASSERT_EQ(StartArea(0), 0);
+    int marked = 0;
+    for (int i = 0; i < kNodeMaxChildren; ++i) {
+        const CPlaNode* squad = LiveNodeAt(parent->children[i]);
+        if (!squad) continue;
+        const bool hero = squad->index == gameState.heroSquads[0] || squad->index == gameState.heroSquads[1];
+        EXPECT_EQ((squad->order & kNodeOrderFought) != 0, hero) << "squad " << squad->index;
+        marked += (squad->order & kNodeOrderFought) ? 1 : 0;
+    }
+    EXPECT_EQ(marked, 2);
 }
 
 TEST_F(AreaStart, AMissingFloorPictureFailsTheArea) {

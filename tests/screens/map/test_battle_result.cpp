@@ -248,7 +248,7 @@ TEST_F(Result, TheSequenceRunsAndTheWindowCanClose) {
         gameState.chrTable[1].hp = 10;
         gameState.chrTable[a].battleExp = 12000;
         Platoon(); // the squads exist
-        gameState.plaNodeTable[Squad(0)].lineFlags |= 0x400;
+        gameState.plaNodeTable[Squad(0)].order |= kNodeOrderFought;
         std::memset(&versusState, 0, sizeof versusState);
     };
     uitest::CheckModalContract(RunBattleResult,
@@ -257,7 +257,8 @@ TEST_F(Result, TheSequenceRunsAndTheWindowCanClose) {
                                      EXPECT_EQ(gameState.sceneMode, 5);
                                      // The fought squad's flag was consumed with its panel.
                                      const CPlaNode& p = gameState.plaNodeTable[GetPlayerSquadParent()];
-                                     EXPECT_EQ(gameState.plaNodeTable[p.children[0]].lineFlags & 0x400u, 0u);
+                                     EXPECT_EQ(gameState.plaNodeTable[p.children[0]].order & kNodeOrderFought,
+                                               0u);
                                  }},
                                 {"window closes", "@30 close\n", -1}},
                                setup);

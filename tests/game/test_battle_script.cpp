@@ -1,0 +1,111 @@
+// Scripted runs of the real program from a saved game made by the game's own code: a campaign at
+// turn 3 with stage 1 cleared and the first squad formed, saved on the area map. One run returns
+// to the base; the other chooses a stage through the leading-squad list, fights on the battle
+// field, leaves it through the field's prompt, passes the battle result and comes back to the
+// base. The saves the program writes are read back through the game's loader.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "army/formation.h"
+#include "army/game_state.h"
+#include "fixture_save.h"
+#include "game_run.h"
+#include "screens/base/base_phase.h"
+
+using namespace gamerun;
+
+namespace {
+
+// Turn 3 on the area map, stage 1 cleared, stage 2 revealed on an earlier visit (no new-stage
+// message), the first squad formed (the chosen-squads entry is open).
+void SaveSecondVisit(const std::string& folder) {
+    ASSERT_TRUE(SaveCampaignFixture(folder, [] {
+        gameState.turnNumber = 3;
+        gameState.flags |= kGameFlagFirstSquadFormed;
+        gameState.stageProgress[1].flags = kStageOpen | kStageRevealed | kStageCleared;
+        gameState.stageProgress[2].flags = kStageOpen | kStageRevealed;
+        gameState.sceneMode = 2;
+        RecountArmy();
+    }));
+}
+
+// Key presses `step` pumps apart from pump `first` on.
+std::string Keys(const std::vector<std::string>& keys, int first, int step) {
+    std::string s;
+    int at = first;
+    for (const std::string& k : keys) {
+        s += "@" + std::to_string(at) + " key " + k + " down\n@" + std::to_string(at + 3) + " key " + k +
+             " up\n";
+        at += step;
+    }
+    return s;
+}
+
+std::vector<std::string> Repeat(const std::vector<std::string>& pattern, int times) {
+    std::vector<std::string> out;
+    for (int i = 0; i < times; ++i)
+        out.insert(out.end(), pattern.begin(), pattern.end());
+    return out;
+}
+
+// First start (window question, language, settings, prologue), the title page; the saved scene
+// then opens the area map.
+const char kToTheMap[] = "@0 answer no\n"
+                         "@10 key enter down\n@11 key enter up\n"
+                         "@40 key esc down\n@41 key esc up\n"
+                         "@80 key esc down\n@90 key esc up\n"
+                         "@200 key space down\n@201 key space up\n";
+
+struct SecondVisit {
+    RunResult run;
+    bool loaded = false;
+};
+
+SecondVisit RunSecondVisit(const RunFolder& folder, const std::string& keys, int closeAt) {
+    SecondVisit v;
+    v.run = RunHeadless(folder, kToTheMap + keys + "@" + std::to_string(closeAt) + " close\n");
+    v.loaded = LoadSaveFile(folder.path() + "/save_mg3_1.dat");
+    return v;
+}
+
+} // namespace
+
+TEST(BattleScript, TheAreaMapReturnsToTheBase) {
+    RunFolder folder;
+    SaveSecondVisit(folder.path());
+    // Down moves the keyboard cursor to the return entry; Enter asks, Enter confirms.
+    const SecondVisit v = RunSecondVisit(folder, Keys(Repeat({"down", "down", "enter"}, 2), 400, 40), 900);
+    ASSERT_TRUE(v.run.exited) << v.run.err;
+    EXPECT_EQ(v.run.status, 0) << v.run.err;
+    EXPECT_EQ(v.run.err.find("Sanitizer"), std::string::npos) << v.run.err;
+    ASSERT_TRUE(v.loaded);
+    EXPECT_EQ(gameState.sceneMode, 1) << "the base phase";
+    EXPECT_EQ(gameState.turnNumber, 4u) << "the return to the base ends the turn";
+    EXPECT_EQ(gameState.chrTable[1].level, 1) << "no battle was fought";
+    EXPECT_NE(gameState.stageProgress[1].flags & kStageCleared, 0);
+}
+
+TEST(BattleScript, AStageChosenWithItsSquadsIsFoughtAndTheArmyComesBack) {
+    RunFolder folder;
+    SaveSecondVisit(folder.path());
+    // The stage choice's second entry opens the leading-squad list; Right and Enter pick a
+    // squad, Left offers BACK / NEXT and NEXT starts the stage. On the field the same keys end
+    // in the leave prompt, answered; the result pages are passed with Enter.
+    const std::string keys =
+        Keys({"enter"}, 400, 40) +
+        Keys(Repeat({"right", "enter", "down", "enter", "left", "down", "enter", "enter"}, 4), 780, 40);
+    const int level = [] { return gameState.chrTable[1].level; }();
+    const SecondVisit v = RunSecondVisit(folder, keys, 2300);
+    ASSERT_TRUE(v.run.exited) << v.run.err;
+    EXPECT_EQ(v.run.status, 0) << v.run.err;
+    EXPECT_EQ(v.run.err.find("Sanitizer"), std::string::npos) << v.run.err;
+    ASSERT_TRUE(v.loaded);
+    EXPECT_EQ(gameState.sceneMode, 1) << "back in the base phase";
+    EXPECT_EQ(gameState.turnNumber, 4u);
+    EXPECT_GT(gameState.chrTable[1].level, level) << "the battle result gave the first hero its experience";
+    // The battle result consumed the fought flag of every squad it showed.
+    for (const CPlaNode& node : gameState.plaNodeTable)
+        EXPECT_EQ(node.order & kNodeOrderFought, 0u) << node.index;
+}
