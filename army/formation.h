@@ -54,5 +54,5 @@ int CountLivingUnitsInNode(int node);
 int SumSquadForce(int squad);
 int SumArmyForce();
 void SumSquadHpSp(int squad, int* hp, int* sp);
-int ResetFormationRefs();
-void RecountArmy();
+// The level-5 node under a side root, down through first children (0 none).
+int SquadParentOfSide(int root);
