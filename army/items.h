@@ -11,6 +11,9 @@
 #include "army/session_state.h"
 #include "engine/app/random.h"
 
+// Equipping and deleting items recompute their owner (equipment.h); item callers find them here.
+#include "army/equipment.h"
+
 enum AbilityId : int {
     kAbilityPoison = 1,
     kAbilityFlame = 2,
