@@ -1,7 +1,7 @@
 #include "army/field_hooks.h"
 
 #include "army/game_state.h"
-#include "army/new_game.h"
+#include "army/soldier_names.h"
 
 #include "engine/data/sjis.h"
 #include "engine/data/text_lines.h"

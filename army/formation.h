@@ -9,6 +9,9 @@
 #include "army/session_state.h"
 #include "engine/app/random.h"
 
+// Recounting the army after the tree changes is army_totals.h's; callers of the tree find it here.
+#include "army/army_totals.h"
+
 constexpr int kSquadLevel = 6;
 constexpr int kPlayerSquadLimit = 6; // a player squad's formation rows have six places
 constexpr int kEnemySquadLimit = 12;
@@ -54,5 +57,5 @@ int CountLivingUnitsInNode(int node);
 int SumSquadForce(int squad);
 int SumArmyForce();
 void SumSquadHpSp(int squad, int* hp, int* sp);
-int ResetFormationRefs();
-void RecountArmy();
+// The level-5 node under a side root, down through first children (0 none).
+int SquadParentOfSide(int root);

@@ -27,6 +27,15 @@ CChr* GetChr(int slot) {
     return &gameState.chrTable[slot];
 }
 
+CChr* LiveUnitAt(int slot) {
+    CChr* c = GetChr(slot);
+    return c && c->index != 0 ? c : nullptr;
+}
+
+bool ChrIsActive(const CChr* c) {
+    return c && c->index != 0 && c->hp > 0 && (c->flags & kChrDeployed);
+}
+
 CPlaNode* GetNode(int index) {
     if (index < 1 || index >= kPlaNodes) return nullptr;
     return &gameState.plaNodeTable[index];

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/app/random.h"
+
 // Number of slots in the three record tables of the game state.
 inline constexpr int kChrSlots = 366;   // 0 empty, 1-2 heroes, 3-109 player units, 110-365 enemies
 inline constexpr int kPlaNodes = 44;    // 0 unused, 1 player root, 2 enemy root
@@ -429,6 +431,28 @@ void SetTransferId(uint64_t id);
 CItem& GetItem(int slot);
 CChr* GetChr(int slot);
 CPlaNode* GetNode(int index);
+// The unit in a slot that is in use, or nullptr (GetChr gives the slot whatever it holds).
+CChr* LiveUnitAt(int slot);
+// A unit in use, with HP, on the field.
+bool ChrIsActive(const CChr* c);
+
+// Either leader mark: the boss of a stage's last area, or any other squad leader.
+constexpr uint32_t kChrLeaderMask = kChrBossMark | kChrLeaderMark;
+
+// A job unit: a hero or a soldier (character types below 10), as opposed to a monster.
+inline bool IsSoldier(const CChr& c) {
+    return c.type < 10;
+}
+
+// The unit's slot in its node (flag bits of the node slot).
+inline int NodeSlotOf(const CChr& c) {
+    return static_cast<int>((c.flags & kChrNodeSlotMask) >> kChrNodeSlotShift);
+}
+
+// A percentage draw of the rules: 0..99 from randState.
+inline int Percent() {
+    return static_cast<int>(RandBelow(100));
+}
 
 // Saturating counter helpers used by the statistics and kill counters.
 inline void AddSaturating(uint32_t& v, uint32_t add) {

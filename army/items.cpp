@@ -9,7 +9,6 @@
 #include "engine/data/sjis.h"
 #include "engine/data/text_format.h"
 #include "army/formation.h"
-#include "army/unit_rules.h"
 
 namespace {
 
@@ -82,35 +81,6 @@ void UnequipMagicWeapon(CChr& unit) {
     if (ItemInUse(unit.magicWeapon) && gameState.itemTable[unit.magicWeapon].owner == unit.index)
         gameState.itemTable[unit.magicWeapon].owner = 0;
     unit.magicWeapon = 0;
-}
-
-void DeleteItem(int item) {
-    if (item < 1 || item >= kItemSlots) return;
-    CItem& it = gameState.itemTable[item];
-    if (CChr* owner = LiveUnitAt(it.owner)) {
-        if (owner->weapon == item) owner->weapon = 0;
-        if (owner->magicWeapon == item) owner->magicWeapon = 0;
-        ChrRecalcStats(*owner, false);
-    }
-    std::memset(&it, 0, sizeof(it));
-}
-
-int EquipItem(CChr& unit, int item) {
-    if (!ItemInUse(item)) return 0;
-    CItem& it = gameState.itemTable[item];
-    if (it.owner != 0 && it.owner != unit.index && LiveUnitAt(it.owner)) return it.owner;
-    const int cls = GetItemKind(it.kind).itemClass;
-    if (cls < 1 || cls > 6) return 0;
-    if (cls == 6) {
-        if (unit.magicWeapon != item) UnequipMagicWeapon(unit);
-        unit.magicWeapon = static_cast<uint16_t>(item);
-    } else {
-        if (unit.weapon != item) UnequipWeapon(unit);
-        unit.weapon = static_cast<uint16_t>(item);
-    }
-    it.owner = unit.index;
-    ChrRecalcStats(unit, false);
-    return 0;
 }
 
 bool CanEquipItem(const CChr& unit, int item, int* freeWeight) {

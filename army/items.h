@@ -1,4 +1,5 @@
-// Items: weapons and magic weapons in itemTable, equipping, names, worth, random kinds and abilities.
+// Items: weapons and magic weapons in itemTable, names, worth, random kinds and abilities. Equipping
+// is army/equipment.h (it recomputes the unit).
 // What the abilities do while a hit is resolved is combat's (army/field/ability_phases.h).
 #pragma once
 
@@ -9,6 +10,9 @@
 #include "army/game_tables.h"
 #include "army/session_state.h"
 #include "engine/app/random.h"
+
+// Equipping and deleting items recompute their owner (equipment.h); item callers find them here.
+#include "army/equipment.h"
 
 enum AbilityId : int {
     kAbilityPoison = 1,
@@ -63,8 +67,6 @@ CItem& ItemAt(int slot);
 bool ItemInUse(int slot);
 
 int CreateItem(int kind);
-void DeleteItem(int item);
-int EquipItem(CChr& unit, int item);
 void UnequipWeapon(CChr& unit);
 void UnequipMagicWeapon(CChr& unit);
 bool CanEquipItem(const CChr& unit, int item, int* freeWeight);

@@ -15,6 +15,8 @@
 #include "army/items.h"
 #include "army/session_state.h"
 #include "army/unit_rules.h"
+#include "army/equipment.h"
+#include "army/army_totals.h"
 #include "engine/app/options.h"
 #include "engine/app/random.h"
 #include "engine/app/runtime.h"
@@ -27,7 +29,6 @@ int (*resetFieldStateHook)() = nullptr;
 namespace {
 
 constexpr int kMaxVolunteers = 7;
-constexpr int kNameTries = 2000;
 constexpr int kExperienceBeforeNaming = 9999;
 
 bool IsVolunteer(const CChr& c) {
@@ -97,12 +98,6 @@ void ReleaseVolunteers(int count) {
         if (c.weapon) DeleteItem(c.weapon);
         ReleaseChr(&c);
     }
-}
-
-// The same name, byte for byte, as a unit's name of at most 24 bytes.
-bool SameName(const char* name, const char (&unitName)[24]) {
-    const size_t n = strnlen(unitName, sizeof unitName);
-    return std::strlen(name) == n && std::memcmp(name, unitName, n) == 0;
 }
 
 } // namespace
@@ -197,47 +192,4 @@ void RefreshVolunteers() {
         if (Percent() < 90) job = job == 5 ? 3 : job + 1;
     }
     campaignFlags |= kCampaignUnsaved;
-}
-
-void MakeDefaultSoldierName(char* dst, size_t cap, int gender, int job) {
-    if (!dst || cap == 0) return;
-    if (IsJapanese()) {
-        const CTextLines& list = nameLists[1 + (gender & 1)];
-        const int lines = list.Count();
-        if (lines <= 0) return;
-        for (int tries = 0; tries < kNameTries; ++tries) {
-            const char* name = list.Get(int(RandNext(randState) % uint32_t(lines)));
-            if (name[0] == '\0' || std::strcmp(name, " ") == 0) continue;
-            if (!IsNameUnused(name, 0)) continue;
-            CopyTextSjis(dst, cap, name);
-            return;
-        }
-        return;
-    }
-    uint8_t& counter = gameState.jobNameCounters[((job - 3) % 4 + 4) % 4];
-    if (counter == 0) counter = 1;
-    const char* stem = GetChrType(job).name;
-    char name[48];
-    for (int tries = 0; tries < 256; ++tries) {
-        std::snprintf(name, sizeof name, "%.24s%d", stem, counter);
-        if (IsNameUnused(name, 0)) {
-            CopyTextSjis(dst, cap, name);
-            ++counter;
-            return;
-        }
-        ++counter;
-    }
-}
-
-int IsNameUnused(const char* name, int except) {
-    if (!name) return 0;
-    const CTextLines& refused = nameLists[0];
-    for (int i = 0; i < refused.Count(); ++i)
-        if (std::strcmp(name, refused.Get(i)) == 0) return 0;
-    for (int i = 1; i <= kLastPlayerUnit; ++i) {
-        const CChr& c = gameState.chrTable[i];
-        if (c.index == 0 || i == except) continue;
-        if (SameName(name, c.name)) return 0;
-    }
-    return 1;
 }

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "army/soldier_names.h"
+
 // Builds a new campaign in gameState: transfer id, player id, the organisation tree, the two
 // heroes (unnamed; the name entry names them) with their first weapons, the hero squads, and a
 // fresh battle-field state. 0, or -1 when a step fails.
@@ -21,16 +23,6 @@ void RefreshVolunteers();
 
 // The number of volunteers among the player's slots 3..109.
 int CountVolunteers();
-
-// Writes a new soldier's default name into dst (cap bytes with the NUL): a random unused name of
-// the man's or woman's list (gender bit 0) in Japanese, else the job's name with the job's next
-// free number ("Warrior1", "Warrior2", ...). In Japanese dst keeps what it held when no list
-// name is free.
-void MakeDefaultSoldierName(char* dst, size_t cap, int gender, int job);
-
-// 1 when a name may be used: it is on no line of the refused-name list and no used unit of
-// 1..109 other than `except` bears it; else 0.
-int IsNameUnused(const char* name, int except);
 
 // The transfer id of a new game: 63 random bits from the system's random source, never 0.
 uint64_t DrawTransferId();

@@ -1,4 +1,5 @@
-// Skills: picking, paying, levelling and opening skill slots, and squad buffs. Active skills and
+// Skills: picking, thresholds, skill values and force, opening skill slots, and squad buffs.
+// Paying and levelling by use are army/skill_growth.h. Active skills and
 // the skill effects of each combat phase are combat's (army/field/skill_phases.h).
 #pragma once
 
@@ -53,19 +54,15 @@ enum SkillId : int {
     kSkillGodMorvel = 82,
 };
 
+// Skill force: value times the skill's factor, multiplied in single precision and truncated.
+int SkillForce(int skill, int level);
+// The value of the skill in a slot at its level (0 for an empty slot).
+int ChrSkillValue(const CChr& c, int slot);
 int PickRandomSkill(const CChr& unit, int slot, bool noStrongSkills);
 void FormatSkillLevel(int skill, int level, char* dst, size_t cap);
-int TrySkill(CChr& unit, int skill);
-void ChrPaySkillCost(CChr& unit, int cost);
 int SkillUseThreshold(const CChr& unit, int slot);
 // The threshold for a slot from the skill's threshold base and level alone.
 int SkillUseThresholdFor(int slot, int thresholdBase, int level, bool empty);
-void CountSkillUse(CChr& unit, int slot);
 int ChrOpenSkillSlot(CChr& unit);
-int ChrUnlockSkillSlot(CChr& unit, bool announce);
-// The unit has the SP a slot's skill costs.
-bool ChrCanAffordSkill(const CChr& unit, int slot);
-// Pays a slot's skill cost and counts the use for a soldier.
-void ChrSpendSkill(CChr& unit, int slot);
 void RecalcSquadBuffs(int squad);
 int SumPassiveValue(const CChr& unit);

@@ -1,4 +1,5 @@
-// Unit rules: creating units, growth, derived stats, force, battle reset and release.
+// Unit rules: creating units, growth, battle reset and release. Derived stats and force are in
+// army/unit_stats.h.
 #pragma once
 
 #include <cstddef>
@@ -7,32 +8,12 @@
 #include "army/game_state.h"
 #include "army/game_tables.h"
 #include "army/session_state.h"
+#include "army/skills.h"
+#include "army/unit_stats.h"
 #include "engine/app/random.h"
-
-// Either leader mark: the boss of a stage's last area, or any other squad leader.
-constexpr uint32_t kChrLeaderMask = kChrBossMark | kChrLeaderMark;
-
-// The unit in a slot that is in use, or nullptr (GetChr gives the slot whatever it holds).
-CChr* LiveUnitAt(int slot);
-int NodeSlotOf(const CChr& c);
-
-// A job unit: a hero or a soldier (character types below 10), as opposed to a monster.
-inline bool IsSoldier(const CChr& c) {
-    return c.type < 10;
-}
-
-// A percentage draw of the rules: 0..99 from randState.
-inline int Percent() {
-    return static_cast<int>(RandBelow(100));
-}
 
 int CreateChr(bool enemy, int type, int slot, int level, bool volunteer, int itemKind, uint32_t id);
 void ChrLevelUp(CChr& c, int levels);
-int ChrRecalcStats(CChr& c, bool updateTotals);
-void ChrApplyItemStats(CChr& c, int itemSlot);
-int ChrComputeForce(const CChr& c, int mode);
-int ChrSkillValue(const CChr& c, int slot);
-bool ChrIsActive(const CChr* c);
 bool ChrIsHero(const CChr& c);
 bool ChrIsReserve(const CChr& c);
 void ChrResetForBattle(CChr& c);
@@ -55,6 +36,3 @@ struct GrowthStep {
     RandState after{};
 };
 GrowthStep ComputeGrowthStep(uint32_t id, int level, int type, bool hero);
-
-// Skill force: value times the skill's factor, multiplied in single precision and truncated.
-int SkillForce(int skill, int level);

@@ -9,6 +9,7 @@
 #include "army/game_tables.h"
 #include "army/new_game.h"
 #include "army/save_game.h"
+#include "army/army_totals.h"
 #include "engine/app/clocks.h"
 #include "engine/app/frame.h"
 #include "engine/app/game_loop.h"

@@ -10,6 +10,7 @@
 #include "army/field/unit_status.h"
 #include "army/skills.h"
 #include "army/unit_rules.h"
+#include "army/skill_growth.h"
 
 namespace {
 

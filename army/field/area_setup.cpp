@@ -27,6 +27,7 @@
 #include "army/field/skill_phases.h"
 #include "army/skills.h"
 #include "army/unit_rules.h"
+#include "army/army_totals.h"
 #include "engine/app/clocks.h"
 #include "engine/app/frame.h"
 #include "engine/app/image_globals.h"

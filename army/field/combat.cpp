@@ -18,6 +18,7 @@
 #include "army/field/unit_status.h"
 #include "army/terrain/field_grid.h"
 #include "army/unit_rules.h"
+#include "army/skill_growth.h"
 #include "engine/render/geometry.h"
 
 namespace {

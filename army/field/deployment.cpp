@@ -12,6 +12,7 @@
 #include "army/formation.h"
 #include "army/terrain/field_grid.h"
 #include "army/unit_rules.h"
+#include "army/army_totals.h"
 #include "engine/render/geometry.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "engine/app/random.h"
 #include "army/field/area_setup.h"
 #include "army/field/deployment.h"
+#include "army/army_totals.h"
 
 namespace {
 

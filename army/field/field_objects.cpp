@@ -25,6 +25,7 @@
 #include "army/terrain/field_grid.h"
 #include "army/terrain/terrain.h"
 #include "army/unit_rules.h"
+#include "army/army_totals.h"
 #include "engine/app/clocks.h"
 #include "engine/app/input.h"
 #include "engine/app/options.h"

@@ -26,6 +26,7 @@
 #include "army/stage_grid.h"
 #include "army/terrain/field_grid.h"
 #include "army/unit_rules.h"
+#include "army/skill_growth.h"
 #include "engine/app/clocks.h"
 #include "engine/app/frame.h"
 #include "engine/app/input.h"

@@ -16,6 +16,7 @@
 #include "army/terrain/field_grid.h"
 #include "army/terrain/terrain.h"
 #include "army/unit_rules.h"
+#include "army/army_totals.h"
 #include "engine/app/image_globals.h"
 #include "engine/data/text_format.h"
 

@@ -12,6 +12,8 @@
 #include "army/field_hooks.h"
 #include "army/formation.h"
 #include "army/unit_rules.h"
+#include "army/skill_growth.h"
+#include "army/army_totals.h"
 #include "engine/data/text_format.h"
 
 namespace {

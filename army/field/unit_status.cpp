@@ -12,6 +12,8 @@
 #include "army/items.h"
 #include "army/skills.h"
 #include "army/unit_rules.h"
+#include "army/skill_growth.h"
+#include "army/army_totals.h"
 #include "engine/data/text_format.h"
 
 namespace {
@@ -112,9 +114,8 @@ int ChrResistStatus(CChr& unit, int guardSkill) {
 int ApplyAreaStatus(CChr& source, int level, int kind, int radius) {
     if (kind < 32 || kind > 38) return 0;
     uint16_t found[kChrSlots];
-    const int n =
-        std::clamp(UnitsOfSideInRect(ChrSide(source), source.x, source.y, radius, found, kChrSlots),
-                   0, kChrSlots);
+    const int n = std::clamp(UnitsOfSideInRect(ChrSide(source), source.x, source.y, radius, found, kChrSlots),
+                             0, kChrSlots);
     int reached = 0;
     for (int i = 0; i < n; ++i) {
         CChr* c = LiveUnitAt(found[i]);

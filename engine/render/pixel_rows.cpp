@@ -1,15 +1,9 @@
 #include "engine/render/pixel_rows.h"
 
-#include <atomic>
-
 #include "engine/render/pixel.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define MG_WIDE_ROWS 1
 #endif
 
 namespace {
@@ -119,94 +113,9 @@ template <class Step, class One> inline void ForRow(uint16_t* dst, int n, const 
 }
 #endif
 
-#if defined(MG_WIDE_ROWS)
-// Sixteen pixels a step where the processor has AVX2: the same arithmetic in registers twice as
-// wide, for the two blends that cover whole rectangles and frames. Chosen once at run time.
-#define MG_AVX2 __attribute__((target("avx2")))
-constexpr int kWideLanes = 16;
-
-std::atomic<bool> wideRows{true};
-bool WideRowsAvailable() {
-    static const bool available = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return available;
-}
-
-MG_AVX2 inline __m256i LoadWide(const uint16_t* p) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
-MG_AVX2 inline void StoreWide(uint16_t* p, __m256i v) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
-}
-MG_AVX2 inline __m256i Channel(__m256i p, int shift) {
-    return _mm256_and_si256(_mm256_srli_epi16(p, shift), _mm256_set1_epi16(31));
-}
-MG_AVX2 inline __m256i JoinWide(__m256i r, __m256i g, __m256i b) {
-    return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(r, 10), _mm256_slli_epi16(g, 5)), b);
-}
-MG_AVX2 inline __m256i PixelBlend16(__m256i s, __m256i t, __m256i ws, __m256i wt) {
-    __m256i c[3];
-    for (int k = 0; k < 3; ++k) {
-        const int shift = 10 - 5 * k;
-        c[k] = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(Channel(s, shift), ws),
-                                                  _mm256_mullo_epi16(Channel(t, shift), wt)),
-                                 8);
-    }
-    return JoinWide(c[0], c[1], c[2]);
-}
-MG_AVX2 inline __m256i ColourBlend16(__m256i t, const __m256i q[3], __m256i wp) {
-    __m256i c[3];
-    for (int k = 0; k < 3; ++k)
-        c[k] = _mm256_srli_epi16(_mm256_add_epi16(q[k], _mm256_mullo_epi16(Channel(t, 10 - 5 * k), wp)), 8);
-    return JoinWide(c[0], c[1], c[2]);
-}
-
-// Rows of at least sixteen pixels; the last step overlaps as in ForRow.
-MG_AVX2 void BlendPixelsRowWide(uint16_t* dst, const uint16_t* src, int n, uint32_t w) {
-    const __m256i ws = _mm256_set1_epi16(static_cast<short>(w)),
-                  wt = _mm256_set1_epi16(static_cast<short>(256 - w));
-    const int end = n - kWideLanes;
-    const __m256i last = PixelBlend16(LoadWide(src + end), LoadWide(dst + end), ws, wt);
-    for (int i = 0; i < end; i += kWideLanes)
-        StoreWide(dst + i, PixelBlend16(LoadWide(src + i), LoadWide(dst + i), ws, wt));
-    StoreWide(dst + end, last);
-}
-
-MG_AVX2 void BlendColourRowWide(uint16_t* dst, int n, uint32_t r8, uint32_t g8, uint32_t b8, uint32_t w) {
-    const __m256i q[3] = {_mm256_set1_epi16(static_cast<short>((r8 * (256 - w)) >> 3)),
-                          _mm256_set1_epi16(static_cast<short>((g8 * (256 - w)) >> 3)),
-                          _mm256_set1_epi16(static_cast<short>((b8 * (256 - w)) >> 3))};
-    const __m256i wp = _mm256_set1_epi16(static_cast<short>(w));
-    const int end = n - kWideLanes;
-    const __m256i last = ColourBlend16(LoadWide(dst + end), q, wp);
-    for (int i = 0; i < end; i += kWideLanes)
-        StoreWide(dst + i, ColourBlend16(LoadWide(dst + i), q, wp));
-    StoreWide(dst + end, last);
-}
-
-bool UseWide(int n) {
-    return n >= kWideLanes && wideRows.load(std::memory_order_relaxed) && WideRowsAvailable();
-}
-#endif
-
 } // namespace
 
-bool UseWideRowKernels(bool on) {
-#if defined(MG_WIDE_ROWS)
-    wideRows.store(on, std::memory_order_relaxed);
-    return on && WideRowsAvailable();
-#else
-    (void)on;
-    return false;
-#endif
-}
-
 void BlendPixelsRow(uint16_t* dst, const uint16_t* src, int n, uint32_t ws) {
-#if defined(MG_WIDE_ROWS)
-    if (UseWide(n)) return BlendPixelsRowWide(dst, src, n, ws);
-#endif
 #if defined(__SSE2__)
     const PixelBlend8 blend(ws);
     ForRow(
@@ -231,9 +140,6 @@ void BlendIndexedRow(uint16_t* dst, const uint8_t* indices, const uint16_t* pale
 }
 
 void BlendColourRow(uint16_t* dst, int n, uint32_t r8, uint32_t g8, uint32_t b8, uint32_t wp) {
-#if defined(MG_WIDE_ROWS)
-    if (UseWide(n)) return BlendColourRowWide(dst, n, r8, g8, b8, wp);
-#endif
 #if defined(__SSE2__)
     const ColourBlend8 blend(r8, g8, b8, wp);
     ForRow(

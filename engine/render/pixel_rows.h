@@ -31,7 +31,3 @@ void AddBiasedIndexedRow(uint16_t* dst, const uint8_t* indices, const uint16_t* 
 // dst[i] = table[dst[i] & 0x7fff] for i < n (every other pixel from dst[0] in the second form).
 void RemapRow(uint16_t* dst, int n, const uint16_t* table);
 void RemapEveryOther(uint16_t* dst, int n, const uint16_t* table);
-
-// The surface and colour blends take sixteen pixels a step where the processor has AVX2, unless
-// turned off here (tests check both forms). Returns whether the wide form is now in use.
-bool UseWideRowKernels(bool on);

@@ -6,6 +6,7 @@
 #include "army/formation.h"
 #include "army/session_state.h"
 #include "army/unit_rules.h"
+#include "army/army_totals.h"
 #include "engine/app/frame.h"
 #include "engine/app/image_globals.h"
 #include "engine/app/input.h"

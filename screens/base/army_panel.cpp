@@ -11,6 +11,7 @@
 #include "army/new_game.h"
 #include "army/session_state.h"
 #include "army/unit_rules.h"
+#include "army/army_totals.h"
 #include "engine/app/frame.h"
 #include "engine/app/game_loop.h"
 #include "engine/app/image_globals.h"

@@ -13,6 +13,7 @@
 #include "army/save_game.h"
 #include "army/session_state.h"
 #include "army/unit_rules.h"
+#include "army/army_totals.h"
 #include "engine/app/clocks.h"
 #include "engine/app/frame.h"
 #include "engine/app/game_loop.h"

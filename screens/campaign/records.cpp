@@ -11,6 +11,7 @@
 #include "army/game_state.h"
 #include "army/game_tables.h"
 #include "army/items.h"
+#include "army/army_totals.h"
 #include "engine/app/image_globals.h"
 #include "engine/app/input.h"
 #include "engine/app/options.h"

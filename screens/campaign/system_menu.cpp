@@ -9,6 +9,7 @@
 #include "army/save_game.h"
 #include "army/skills.h"
 #include "army/unit_rules.h"
+#include "army/army_totals.h"
 #include "engine/app/clocks.h"
 #include "engine/app/frame.h"
 #include "engine/app/game_loop.h"

@@ -15,6 +15,7 @@
 #include "army/game_tables.h"
 #include "army/session_state.h"
 #include "army/stage_grid.h"
+#include "army/army_totals.h"
 #include "engine/app/frame.h"
 #include "engine/app/game_loop.h"
 #include "engine/app/image_globals.h"

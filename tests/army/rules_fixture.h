@@ -13,6 +13,9 @@
 #include "army/items.h"
 #include "army/skills.h"
 #include "army/unit_rules.h"
+#include "army/army_totals.h"
+#include "army/equipment.h"
+#include "army/skill_growth.h"
 #include "engine/app/options.h"
 
 struct HookLog {

@@ -18,6 +18,7 @@
 #include "army/items.h"
 #include "army/session_state.h"
 #include "army/unit_rules.h"
+#include "army/equipment.h"
 #include "engine/app/random.h"
 
 namespace {

@@ -2,6 +2,9 @@
 #include <vector>
 
 #include "rules_fixture.h"
+#include "army/equipment.h"
+#include "army/army_totals.h"
+#include "army/unit_stats.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include <set>
 
 #include "rules_fixture.h"
+#include "army/equipment.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "army/new_game.h"
+#include "army/unit_stats.h"
 #include "engine/app/options.h"
 #include "engine/app/runtime.h"
 #include "engine/data/text_lines.h"

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "army/field/deployment.h"
+#include "army/skill_growth.h"
 #include "rules_fixture.h"
 
 namespace {

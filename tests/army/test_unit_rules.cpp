@@ -1,4 +1,7 @@
 #include "rules_fixture.h"
+#include "army/equipment.h"
+#include "army/unit_stats.h"
+#include "army/skills.h"
 
 namespace {
 

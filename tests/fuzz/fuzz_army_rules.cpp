@@ -10,6 +10,8 @@
 #include "army/items.h"
 #include "army/skills.h"
 #include "army/unit_rules.h"
+#include "army/skill_growth.h"
+#include "army/army_totals.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memset(&gameState, 0, sizeof(gameState));

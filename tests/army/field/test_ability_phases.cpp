@@ -1,5 +1,6 @@
 #include "army/field/ability_phases.h"
 #include "army/field/field_state.h"
+#include "army/equipment.h"
 #include "field_fixture.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "army/field_hooks.h"
 #include "army/items.h"
 #include "army/stage_grid.h"
+#include "army/army_totals.h"
 #include "versus_field.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "army/field/field_ambient.h"
 #include "army/field/field_objects.h"
 #include "army/terrain/terrain.h"
+#include "army/unit_stats.h"
 #include "field_fixture.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "army/terrain/field_grid.h"
+#include "army/army_totals.h"
 #include "field_fixture.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "army/formation.h"
 #include "army/terrain/field_grid.h"
 #include "army/unit_rules.h"
+#include "army/army_totals.h"
 
 namespace versus_field {
 

@@ -60,25 +60,16 @@ void CheckRows(const std::vector<uint16_t>& targets, int stride,
     }
 }
 
-// The wide and the narrow forms of the kernels that have both; the wide one back on at the end.
-const bool kWideForms[] = {true, false};
-struct WideRowsBack {
-    ~WideRowsBack() { UseWideRowKernels(true); }
-};
-
 TEST(PixelRows, SurfaceBlendMatchesBlendPixelsForEveryWeight) {
     const auto targets = AllTargets();
     const auto sources = RandomColours(targets.size(), 3);
-    WideRowsBack back;
-    for (bool wide : kWideForms)
-        for (uint32_t ws : kWeights) {
-            UseWideRowKernels(wide);
-            SCOPED_TRACE(testing::Message() << ws << (wide ? " wide" : " narrow"));
-            CheckRows(
-                targets, 1,
-                [&](uint16_t* d, size_t first, int n) { BlendPixelsRow(d, sources.data() + first, n, ws); },
-                [&](size_t i, uint16_t t) { return BlendPixels(sources[i], t, ws); }, "BlendPixelsRow");
-        }
+    for (uint32_t ws : kWeights) {
+        SCOPED_TRACE(ws);
+        CheckRows(
+            targets, 1,
+            [&](uint16_t* d, size_t first, int n) { BlendPixelsRow(d, sources.data() + first, n, ws); },
+            [&](size_t i, uint16_t t) { return BlendPixels(sources[i], t, ws); }, "BlendPixelsRow");
+    }
 }
 
 TEST(PixelRows, IndexedBlendAndAddMatchThePerPixelForms) {
@@ -158,24 +149,19 @@ TEST(PixelRows, AddPixelsSaturatesEachChannelAtThirtyOne) {
 TEST(PixelRows, ColourBlendMatchesBlendColourOnEveryPixelAndEveryOther) {
     const auto targets = AllTargets();
     const uint32_t colours[][3] = {{0, 0, 0}, {255, 255, 255}, {64, 144, 104}, {7, 250, 129}, {248, 0, 3}};
-    WideRowsBack back;
-    for (bool wide : kWideForms)
-        for (const auto& c : colours) {
-            for (uint32_t wp : kWeights) {
-                UseWideRowKernels(wide);
-                SCOPED_TRACE(testing::Message() << c[0] << "," << c[1] << "," << c[2] << " keep " << wp
-                                                << (wide ? " wide" : " narrow"));
-                auto want = [&](size_t, uint16_t t) { return BlendColour(c[0], c[1], c[2], t, wp); };
-                CheckRows(
-                    targets, 1,
-                    [&](uint16_t* d, size_t, int n) { BlendColourRow(d, n, c[0], c[1], c[2], wp); }, want,
-                    "BlendColourRow");
-                CheckRows(
-                    targets, 2,
-                    [&](uint16_t* d, size_t, int n) { BlendColourEveryOther(d, n, c[0], c[1], c[2], wp); },
-                    want, "BlendColourEveryOther");
-            }
+    for (const auto& c : colours) {
+        for (uint32_t wp : kWeights) {
+            SCOPED_TRACE(testing::Message() << c[0] << "," << c[1] << "," << c[2] << " keep " << wp);
+            auto want = [&](size_t, uint16_t t) { return BlendColour(c[0], c[1], c[2], t, wp); };
+            CheckRows(
+                targets, 1, [&](uint16_t* d, size_t, int n) { BlendColourRow(d, n, c[0], c[1], c[2], wp); },
+                want, "BlendColourRow");
+            CheckRows(
+                targets, 2,
+                [&](uint16_t* d, size_t, int n) { BlendColourEveryOther(d, n, c[0], c[1], c[2], wp); }, want,
+                "BlendColourEveryOther");
         }
+    }
 }
 
 TEST(PixelRows, RemapRowsLookUpTheTable) {
