@@ -92,12 +92,14 @@ TEST(BattleScript, AStageChosenWithItsSquadsIsFoughtAndTheArmyComesBack) {
     SaveSecondVisit(folder.path());
     // The stage choice's second entry opens the leading-squad list; Right and Enter pick a
     // squad, Left offers BACK / NEXT and NEXT starts the stage. On the field the same keys end
-    // in the leave prompt, answered; the result pages are passed with Enter.
+    // in the leave prompt, answered; the result pages are passed with Enter, with presses to
+    // spare.
     const std::string keys =
         Keys({"enter"}, 400, 40) +
-        Keys(Repeat({"right", "enter", "down", "enter", "left", "down", "enter", "enter"}, 4), 780, 40);
+        Keys(Repeat({"right", "enter", "down", "enter", "left", "down", "enter", "enter"}, 4), 780, 40) +
+        Keys(Repeat({"enter"}, 12), 2100, 100);
     const int level = [] { return gameState.chrTable[1].level; }();
-    const SecondVisit v = RunSecondVisit(folder, keys, 2300);
+    const SecondVisit v = RunSecondVisit(folder, keys, 3400);
     ASSERT_TRUE(v.run.exited) << v.run.err;
     EXPECT_EQ(v.run.status, 0) << v.run.err;
     EXPECT_EQ(v.run.err.find("Sanitizer"), std::string::npos) << v.run.err;

@@ -10,6 +10,7 @@
 #include "army/field/area_setup.h"
 #include "army/field/enemy_squads.h"
 #include "army/field_hooks.h"
+#include "army/equipment.h"
 #include "army/items.h"
 #include "army/stage_grid.h"
 #include "army/army_totals.h"
