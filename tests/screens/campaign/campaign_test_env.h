@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -69,7 +70,8 @@ inline void ResetCampaign() {
 class TempExeFolder {
   public:
     explicit TempExeFolder(const std::string& name) {
-        path_ = fs::temp_directory_path() / ("mg_campaign_" + name);
+        // The process id keeps test programs that run at once (ctest -j, other checkouts) apart.
+        path_ = fs::temp_directory_path() / ("mg_campaign_" + name + "_" + std::to_string(::getpid()));
         fs::remove_all(path_);
         fs::create_directories(path_);
         EXPECT_EQ(SetExeFolder(path_.c_str()), 0);
