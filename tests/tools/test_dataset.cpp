@@ -94,8 +94,9 @@ TEST(Dataset, EveryManifestEntryLoadsThroughTheGameLoaders) {
             EXPECT_EQ(sheet.FrameCount(), e.frames);
             if (e.width > 0)
                 for (int f = 0; f < sheet.FrameCount(); ++f) {
-                    EXPECT_EQ(sheet.Frame(f)->width, e.width) << "frame " << f;
-                    EXPECT_EQ(sheet.Frame(f)->height, e.height) << "frame " << f;
+                    const FrameSize size = ManifestFrameSize(e, f);
+                    EXPECT_EQ(sheet.Frame(f)->width, size.w) << "frame " << f;
+                    EXPECT_EQ(sheet.Frame(f)->height, size.h) << "frame " << f;
                 }
             break;
         }

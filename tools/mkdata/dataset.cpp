@@ -94,6 +94,18 @@ V12Sheet FigureSheet(const ManifestEntry& e) {
     return sheet;
 }
 
+// Numbered boxes of the entry's size, except the frames the manifest sizes on their own.
+V12Sheet BoxSheet(const ManifestEntry& e) {
+    V12Sheet sheet = art::NumberedSheet(e.frames, e.width, e.height, e.param);
+    for (int f = 0; f < e.frames; ++f) {
+        const FrameSize size = ManifestFrameSize(e, f);
+        if (size.w != e.width || size.h != e.height)
+            sheet.frames[static_cast<size_t>(f)] =
+                art::NumberedFrame(size.w, size.h, e.param, std::to_string(f));
+    }
+    return sheet;
+}
+
 // Light halos stamped into the battle field's light map: levels falling from 6 at the centre.
 V12Sheet HaloSheet(const ManifestEntry& e) {
     V12Sheet sheet = art::NumberedSheet(e.frames, e.width, e.height, e.param);
@@ -214,7 +226,7 @@ bool BuildDatasetEntry(const ManifestEntry& e, std::vector<uint8_t>& out, std::s
     case EntryKind::Cursor:
         return EncodeSheet(CursorSheet(e.frames), out, error);
     case EntryKind::V12Boxes:
-        return EncodeSheet(art::NumberedSheet(e.frames, e.width, e.height, e.param), out, error);
+        return EncodeSheet(BoxSheet(e), out, error);
     case EntryKind::V12Figure:
         return EncodeSheet(FigureSheet(e), out, error);
     case EntryKind::HaloSheet:

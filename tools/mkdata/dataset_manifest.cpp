@@ -1,6 +1,7 @@
 #include "tools/mkdata/dataset_manifest.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "army/game_tables.h"
 #include "engine/sound/sound.h"
@@ -121,7 +122,8 @@ std::vector<ManifestEntry> MakeManifest() {
         "prologue image (0 Japanese, 1 other) and intro image (2, 3)");
     add(kData, "DATA\\main.v12", EntryKind::V12Boxes, 152, 48, 32, 1, 0,
         "main sprites: title prompt 13, cursors 16-20 and 36, tab icons 53, seal mark 56; army screens' "
-        "badges 37-51, marks 84-92, icons, stars and row pictures; job icons 62 + type up to 148; "
+        "badges 37-51, marks 84-92, icons, stars and row pictures (the grade star 73 9 x 9, the grade "
+        "bar's end 74 3 x 22 and piece 75 2 x 22); job icons 62 + type up to 148; "
         "the battle HUD highlight's corner pieces 150 (upper left) and 151 (lower right)");
     add(kData, "DATA\\sys_eff.v12", EntryKind::V12Boxes, 64, 64, 64, 3, 0, "system effects of the cursors");
 
@@ -487,4 +489,28 @@ const std::vector<SysTextRow>& SysTextRows() {
         {7, "The data file %s is of the wrong version.\\nPlease install %s again.", "ss"},
     };
     return rows;
+}
+
+namespace {
+
+struct SizedFrame {
+    const char* path;
+    int frame;
+    FrameSize size;
+};
+
+// The weapon rows' grade bar is an end piece, a 2-pixel piece repeated every 2 pixels and the end
+// piece again, with stars 9 pixels apart over it.
+constexpr SizedFrame kSizedFrames[] = {
+    {"DATA\\main.v12", 73, {9, 9}},  // grade star
+    {"DATA\\main.v12", 74, {3, 22}}, // grade bar end
+    {"DATA\\main.v12", 75, {2, 22}}, // grade bar piece
+};
+
+} // namespace
+
+FrameSize ManifestFrameSize(const ManifestEntry& e, int frame) {
+    for (const SizedFrame& f : kSizedFrames)
+        if (f.frame == frame && std::strcmp(f.path, e.path) == 0) return f.size;
+    return FrameSize{e.width, e.height};
 }

@@ -45,6 +45,13 @@ struct ManifestEntry {
     const char* usedBy;
 };
 
+// The size of one frame of a sheet: the entry's size, except the few frames whose drawing fixes
+// their own (the weapon rows' grade bar pieces and stars).
+struct FrameSize {
+    int w, h;
+};
+FrameSize ManifestFrameSize(const ManifestEntry& e, int frame);
+
 // Every entry, grouped by archive in archive order.
 const std::vector<ManifestEntry>& DatasetManifest();
 
