@@ -89,11 +89,11 @@ TEST(ArenaScript, SavedPlatoonFileLoadsBack) {
     SaveFixture(folder.path());
     // The arena button, the menu's platoon files, "save one platoon", the first squad, the
     // default name and its confirmation, the saved message; then the window closes.
-    // A click on the map first (the stage list holds the first press), then the arena button.
-    const std::string script = kToAreaMap + Click(600, 500, 900) + Click(146, 293, 960) +
-                               Click(146, 293, 1030) + Click(475, 357, 1120) + Click(475, 299, 1200) +
-                               Key("enter", 1280) + Key("enter", 1350) + Key("enter", 1400) +
-                               Key("enter", 1450) + Key("enter", 1500) + "@1700 close\n";
+    // The first click dismisses the area map's name card; the map takes input from about pump 1000.
+    const std::string script = kToAreaMap + Click(480, 300, 900) + Click(146, 293, 1200) +
+                               Click(475, 357, 1290) + Click(475, 299, 1370) + Key("enter", 1450) +
+                               Key("enter", 1520) + Key("enter", 1570) + Key("enter", 1620) +
+                               Key("enter", 1670) + "@1870 close\n";
     const RunResult run = RunHeadless(folder, script);
     ASSERT_TRUE(run.exited) << run.err;
     EXPECT_EQ(run.status, 0) << run.err;
@@ -103,5 +103,5 @@ TEST(ArenaScript, SavedPlatoonFileLoadsBack) {
     PlaRecord record;
     const std::string file = folder.path() + "/pla/Warrior_s platoon.pla1";
     EXPECT_EQ(LoadPlatoonRecord(file.c_str(), 0, record, false, nullptr), 1) << run.err;
-    EXPECT_EQ(record.soldiers[0], 2);
+    EXPECT_EQ(record.soldiers[0], 2) << run.err;
 }
