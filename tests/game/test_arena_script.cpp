@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
+#include <iterator>
 #include <set>
+#include <vector>
 #include <fstream>
 #include <string>
 
@@ -27,7 +30,8 @@ using namespace gamerun;
 namespace {
 
 // The fixture: a new game at turn 10 on the area map with four squads of two soldiers, saved to
-// slot 1; "pla" holds five valid one-platoon files and one that is not a platoon file.
+// slot 1; "pla" holds five valid one-platoon files (the fifth of the first squad again) and one
+// that is not a platoon file.
 void SaveFixture(const std::string& folder, int firstSquadLevel = 5) {
     resetFieldStateHook = ResetFieldState;
     ASSERT_EQ(StartNewGame(), 0);
@@ -58,7 +62,7 @@ void SaveFixture(const std::string& folder, int firstSquadLevel = 5) {
         CBuffer image;
         char owner[16];
         std::snprintf(owner, sizeof owner, "Owner %d", i);
-        const int size = BuildPlatoonFile(image, owner, platoon.children[i], 0);
+        const int size = BuildPlatoonFile(image, owner, platoon.children[i % 4], 0);
         ASSERT_GT(size, 0);
         std::ofstream out(folder + "/pla/file" + std::to_string(i) + ".pla1", std::ios::binary);
         out.write(reinterpret_cast<const char*>(image.data), size);
@@ -198,5 +202,64 @@ TEST(ArenaScript, LadderMatchMovesThePlaceOnlyOnAWin) {
         EXPECT_EQ(gameState.arenaPlace[1], kArenaLadderRows);
         EXPECT_EQ(gameState.turnNumber, 11u); // back at the base for the next turn
         EXPECT_EQ(gameState.currentStage, 0); // the arena's normal end
+    }
+}
+
+// A whole tournament of the player's four squads (single: two matches, then the final) and one
+// of the five valid platoon files (two matches, the reshuffle of the three left, two more): the
+// arena ends normally, the army goes back to the base for the next turn, the save holds no
+// enemy and no item but mission rewards, and the player's soldiers, their weapons and the files
+// are all still there.
+TEST(ArenaScript, TournamentsEndAtTheBaseWithACleanSave) {
+    struct Case {
+        const char* name;
+        std::string script;
+    } cases[] = {
+        {"squads",
+         ToArenaMenuEntry(241) + Click(475, 241, 1370) + EnterEvery100(1600, 4600) + "@5000 close\n"},
+        {"files",
+         ToArenaMenuEntry(357) + Click(475, 183, 1370) + EnterEvery100(1500, 5500) + "@6000 close\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunFolder folder;
+        SaveFixture(folder.path());
+        const Before before = TakeBefore();
+        // The player's soldiers and the serials of their weapons.
+        std::vector<std::pair<int, int32_t>> soldiers;
+        const CPlaNode& platoon = gameState.plaNodeTable[GetPlayerSquadParent()];
+        for (int i = 0; i < 4; ++i)
+            for (int k = 0; k < 2; ++k) {
+                const CChr& u = gameState.chrTable[gameState.plaNodeTable[platoon.children[i]].children[k]];
+                soldiers.emplace_back(u.index, gameState.itemTable[u.weapon].serial);
+            }
+        std::vector<std::string> files;
+        for (const auto& f : std::filesystem::directory_iterator(folder.path() + "/pla")) {
+            std::ifstream in(f.path(), std::ios::binary);
+            files.push_back(f.path().string() + std::string(std::istreambuf_iterator<char>(in), {}));
+        }
+        std::sort(files.begin(), files.end());
+
+        const RunResult run = RunHeadless(folder, c.script);
+        ASSERT_TRUE(run.exited) << run.err;
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err.find("missing"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("damaged"), std::string::npos) << run.err;
+        ExpectCleanArenaSave(folder, before, {});
+        EXPECT_EQ(gameState.turnNumber, 11u);
+        EXPECT_EQ(gameState.currentStage, 0);
+        EXPECT_EQ(gameState.arenaPlace[0], kArenaLadderRows);
+        for (const auto& [slot, serial] : soldiers) {
+            const CChr& u = gameState.chrTable[slot];
+            EXPECT_EQ(u.index, slot);
+            EXPECT_EQ(gameState.itemTable[u.weapon].serial, serial) << "unit " << slot;
+        }
+        std::vector<std::string> after;
+        for (const auto& f : std::filesystem::directory_iterator(folder.path() + "/pla")) {
+            std::ifstream in(f.path(), std::ios::binary);
+            after.push_back(f.path().string() + std::string(std::istreambuf_iterator<char>(in), {}));
+        }
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, files);
     }
 }
