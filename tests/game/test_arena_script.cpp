@@ -91,28 +91,6 @@ std::string Key(const char* key, int at) {
 
 } // namespace
 
-TEST(ArenaScript, SavedPlatoonFileLoadsBack) {
-    RunFolder folder;
-    SaveFixture(folder.path());
-    // The arena button, the menu's platoon files, "save one platoon", the first squad, the
-    // default name and its confirmation, the saved message; then the window closes.
-    // The first click dismisses the area map's name card; the map takes input from about pump 1000.
-    const std::string script = kToAreaMap + Click(480, 300, 900) + Click(146, 293, 1200) +
-                               Click(475, 357, 1290) + Click(475, 299, 1370) + Key("enter", 1450) +
-                               Key("enter", 1520) + Key("enter", 1570) + Key("enter", 1620) +
-                               Key("enter", 1670) + "@1870 close\n";
-    const RunResult run = RunHeadless(folder, script);
-    ASSERT_TRUE(run.exited) << run.err;
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err.find("missing"), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find("damaged"), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
-    PlaRecord record;
-    const std::string file = folder.path() + "/pla/Warrior_s platoon.pla1";
-    EXPECT_EQ(LoadPlatoonRecord(file.c_str(), 0, record, false, nullptr), 1) << run.err;
-    EXPECT_EQ(record.soldiers[0], 2) << run.err;
-}
-
 namespace {
 
 // What the game in memory holds before a run: the serials of the items in use (unique among
@@ -262,4 +240,33 @@ TEST(ArenaScript, TournamentsEndAtTheBaseWithACleanSave) {
         std::sort(after.begin(), after.end());
         EXPECT_EQ(after, files);
     }
+}
+
+TEST(ArenaScript, SavedPlatoonFileLoadsBack) {
+    RunFolder folder;
+    SaveFixture(folder.path());
+    const Before before = TakeBefore();
+    // The arena button, the menu's platoon files, "save one platoon", the first squad, the
+    // default name and its confirmation, the saved message; then back to the base (its
+    // question answered OK), whose entry saves the game.
+    // The first click dismisses the area map's name card; the map takes input from about pump 1000.
+    const std::string script = kToAreaMap + Click(480, 300, 900) + Click(146, 293, 1200) +
+                               Click(475, 357, 1290) + Click(475, 299, 1370) + Key("enter", 1450) +
+                               Key("enter", 1520) + Key("enter", 1570) + Key("enter", 1620) +
+                               Key("enter", 1670) + Click(134, 483, 1800) + Key("enter", 1900) +
+                               Key("enter", 2000) + "@3500 close\n";
+    const RunResult run = RunHeadless(folder, script);
+    ASSERT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("missing"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("damaged"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
+    PlaRecord record;
+    const std::string file = folder.path() + "/pla/Warrior_s platoon.pla1";
+    EXPECT_EQ(LoadPlatoonRecord(file.c_str(), 0, record, false, nullptr), 1) << run.err;
+    EXPECT_EQ(record.soldiers[0], 2) << run.err;
+    // The menu's way out leaves the arena's stage set; nothing of the arena is in the save.
+    ExpectCleanArenaSave(folder, before, {});
+    EXPECT_EQ(gameState.turnNumber, 11u);
+    EXPECT_EQ(gameState.currentStage, 13);
 }
