@@ -60,7 +60,8 @@ int ListPlatoonFiles(const char* pattern) {
         const int r = ReadPlatoonFileInfo(file.path, file.owner, sizeof file.owner, platoonIndex,
                                           &file.strength, &file.soldiers);
         if (r == -1) return -1;
-        if (r == 0 || !HeaderOwnerFits(file.path)) continue;
+        // A file of an empty squad reads as valid, but no match could be fought with it.
+        if (r == 0 || file.soldiers <= 0 || !HeaderOwnerFits(file.path)) continue;
         ++count;
     } while (count < kArenaFileMax && find.FindNext() == 0);
     // A refused file may have left its path in the next slot.

@@ -270,6 +270,16 @@ void CMenuTekiPla::Redraw(const SurfaceView& view, int) {
     ApplyShadeTable(view, 3);
     BlurRect(view, 2, 0, 0, view.width, view.height);
     menuRank.Draw(view);
+    // The rank row that opened this page stays lit behind it: its highlight drawn as if held.
+    if (menuRank.selected >= 0 && menuRank.selected < menuRank.rowCount) {
+        ButtonEntry& entry = menuRank.rows[menuRank.selected];
+        if (entry.draw) {
+            const uint8_t state = entry.state;
+            entry.state = 5;
+            entry.draw(view, entry, frameCounter);
+            entry.state = state;
+        }
+    }
     const int t = static_cast<int>((frameCounter & 31) / 2);
     menuRank.cursor.DrawCursor(static_cast<float>(((t >= 8 ? 16 - t : t) + 2) * 0.03), view);
     ApplyShadeTable(view, 3);

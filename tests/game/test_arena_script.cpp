@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
+#include <iterator>
+#include <set>
+#include <vector>
 #include <fstream>
 #include <string>
 
@@ -18,14 +22,17 @@
 #include "engine/data/buffer.h"
 #include "game_run.h"
 #include "screens/base/base_phase.h"
+#include "screens/campaign/treasure_missions.h"
+#include "screens/map/battle_result.h"
 
 using namespace gamerun;
 
 namespace {
 
 // The fixture: a new game at turn 10 on the area map with four squads of two soldiers, saved to
-// slot 1; "pla" holds five valid one-platoon files and one that is not a platoon file.
-void SaveFixture(const std::string& folder) {
+// slot 1; "pla" holds five valid one-platoon files (the fifth of the first squad again) and one
+// that is not a platoon file.
+void SaveFixture(const std::string& folder, int firstSquadLevel = 5) {
     resetFieldStateHook = ResetFieldState;
     ASSERT_EQ(StartNewGame(), 0);
     std::strcpy(gameState.chrTable[1].name, "Alice");
@@ -43,7 +50,7 @@ void SaveFixture(const std::string& folder) {
         const int squad = platoon.children[i];
         if (squad == 0 || CountUnitsInNode(squad) != 0) continue;
         for (int k = 0; k < 2; ++k) {
-            const int slot = CreateChr(false, 3 + k, 0, 5, false, 22, 0);
+            const int slot = CreateChr(false, 3 + k, 0, filled == 0 ? firstSquadLevel : 5, false, 22, 0);
             ASSERT_GT(slot, 0);
             ASSERT_GE(AttachUnitToNode(squad, &gameState.chrTable[slot]), 0);
         }
@@ -55,7 +62,7 @@ void SaveFixture(const std::string& folder) {
         CBuffer image;
         char owner[16];
         std::snprintf(owner, sizeof owner, "Owner %d", i);
-        const int size = BuildPlatoonFile(image, owner, platoon.children[i], 0);
+        const int size = BuildPlatoonFile(image, owner, platoon.children[i % 4], 0);
         ASSERT_GT(size, 0);
         std::ofstream out(folder + "/pla/file" + std::to_string(i) + ".pla1", std::ios::binary);
         out.write(reinterpret_cast<const char*>(image.data), size);
@@ -84,16 +91,170 @@ std::string Key(const char* key, int at) {
 
 } // namespace
 
+namespace {
+
+// What the game in memory holds before a run: the serials of the items in use (unique among
+// them, so an item made in a freed slot still counts as new) and the treasure missions done.
+struct Before {
+    std::set<int32_t> serials;
+    bool missions[kMissionCount] = {};
+};
+Before TakeBefore() {
+    Before b;
+    for (int i = 1; i <= kLastItemSlot; ++i)
+        if (gameState.itemTable[i].flags & kItemInUse) b.serials.insert(gameState.itemTable[i].serial);
+    for (int m = 0; m < kMissionCount; ++m)
+        b.missions[m] = MissionDone(m);
+    return b;
+}
+
+// The saved game the run left in slot 1, loaded by the game's code: no enemy unit left and no
+// item made but the rewards (item kinds in `rewards`, each at most once), the rewards of the
+// treasure missions done meanwhile and the weapons of the new turn's volunteers.
+void ExpectCleanArenaSave(const RunFolder& folder, const Before& before, std::multiset<int> rewards) {
+    ASSERT_EQ(SetExeFolder(folder.path().c_str()), 0);
+    ASSERT_EQ(LoadGame(1), 0);
+    for (int slot = kFirstEnemyUnit; slot <= kLastEnemyUnit; ++slot)
+        EXPECT_EQ(gameState.chrTable[slot].index, 0) << "enemy slot " << slot;
+    for (int m = 0; m < kMissionCount; ++m)
+        if (MissionDone(m) && !before.missions[m] && missionRewardKinds[m] != 0)
+            rewards.insert(missionRewardKinds[m]);
+    for (int item = 1; item <= kLastItemSlot; ++item) {
+        const CItem& it = gameState.itemTable[item];
+        if (!(it.flags & kItemInUse) || before.serials.count(it.serial)) continue;
+        const int owner = it.owner;
+        if (owner > 0 && owner < kFirstEnemyUnit && (gameState.chrTable[owner].flags & kChrVolunteer) &&
+            gameState.chrTable[owner].weapon == item)
+            continue;
+        const auto reward = rewards.find(it.kind);
+        if (reward == rewards.end()) {
+            ADD_FAILURE() << "new item " << item << " of kind " << it.kind << " owner " << owner;
+        } else {
+            rewards.erase(reward);
+        }
+    }
+    for (int kind : rewards)
+        ADD_FAILURE() << "no reward of kind " << kind;
+}
+
+// From the area map: the arena button, the menu's ladder entry.
+std::string ToArenaMenuEntry(int entryY) {
+    return kToAreaMap + Click(480, 300, 900) + Click(146, 293, 1200) + Click(475, entryY, 1290);
+}
+
+// Enter for every question, page and result from pump `from` on.
+std::string EnterEvery100(int from, int to) {
+    std::string s;
+    for (int at = from; at < to; at += 100)
+        s += Key("enter", at);
+    return s;
+}
+
+} // namespace
+
+// Ladder 0 from the last place: the first squad against place 19 (ladder page of places 11-20,
+// row 8). A squad far above the platoon wins the place; a weak one loses and keeps place 20.
+TEST(ArenaScript, LadderMatchMovesThePlaceOnlyOnAWin) {
+    struct Case {
+        int level;
+        int place;
+    } cases[] = {{60, 19}, {1, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        RunFolder folder;
+        SaveFixture(folder.path(), c.level);
+        const Before before = TakeBefore();
+        const std::string script = ToArenaMenuEntry(183) + Click(240, 183, 1370) + Click(560, 397, 1450) +
+                                   Key("enter", 1530) + Key("enter", 1570) + Click(480, 300, 1700) +
+                                   Click(480, 300, 1900) + Click(480, 300, 2100) + EnterEvery100(2300, 4400) +
+                                   "@5000 close\n";
+        const RunResult run = RunHeadless(folder, script);
+        ASSERT_TRUE(run.exited) << run.err;
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err.find("missing"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("damaged"), std::string::npos) << run.err;
+        std::multiset<int> rewards;
+        if (c.place == 19 && arenaLadderRewards[0][19] != 0) rewards.insert(arenaLadderRewards[0][19]);
+        ExpectCleanArenaSave(folder, before, rewards);
+        EXPECT_EQ(gameState.arenaPlace[0], c.place);
+        EXPECT_EQ(gameState.arenaPlace[1], kArenaLadderRows);
+        EXPECT_EQ(gameState.turnNumber, 11u); // back at the base for the next turn
+        EXPECT_EQ(gameState.currentStage, 0); // the arena's normal end
+    }
+}
+
+// A whole tournament of the player's four squads (single: two matches, then the final) and one
+// of the five valid platoon files (two matches, the reshuffle of the three left, two more): the
+// arena ends normally, the army goes back to the base for the next turn, the save holds no
+// enemy and no item but mission rewards, and the player's soldiers, their weapons and the files
+// are all still there.
+TEST(ArenaScript, TournamentsEndAtTheBaseWithACleanSave) {
+    struct Case {
+        const char* name;
+        std::string script;
+    } cases[] = {
+        {"squads",
+         ToArenaMenuEntry(241) + Click(475, 241, 1370) + EnterEvery100(1600, 4600) + "@5000 close\n"},
+        {"files",
+         ToArenaMenuEntry(357) + Click(475, 183, 1370) + EnterEvery100(1500, 5500) + "@6000 close\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunFolder folder;
+        SaveFixture(folder.path());
+        const Before before = TakeBefore();
+        // The player's soldiers and the serials of their weapons.
+        std::vector<std::pair<int, int32_t>> soldiers;
+        const CPlaNode& platoon = gameState.plaNodeTable[GetPlayerSquadParent()];
+        for (int i = 0; i < 4; ++i)
+            for (int k = 0; k < 2; ++k) {
+                const CChr& u = gameState.chrTable[gameState.plaNodeTable[platoon.children[i]].children[k]];
+                soldiers.emplace_back(u.index, gameState.itemTable[u.weapon].serial);
+            }
+        std::vector<std::string> files;
+        for (const auto& f : std::filesystem::directory_iterator(folder.path() + "/pla")) {
+            std::ifstream in(f.path(), std::ios::binary);
+            files.push_back(f.path().string() + std::string(std::istreambuf_iterator<char>(in), {}));
+        }
+        std::sort(files.begin(), files.end());
+
+        const RunResult run = RunHeadless(folder, c.script);
+        ASSERT_TRUE(run.exited) << run.err;
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err.find("missing"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("damaged"), std::string::npos) << run.err;
+        ExpectCleanArenaSave(folder, before, {});
+        EXPECT_EQ(gameState.turnNumber, 11u);
+        EXPECT_EQ(gameState.currentStage, 0);
+        EXPECT_EQ(gameState.arenaPlace[0], kArenaLadderRows);
+        for (const auto& [slot, serial] : soldiers) {
+            const CChr& u = gameState.chrTable[slot];
+            EXPECT_EQ(u.index, slot);
+            EXPECT_EQ(gameState.itemTable[u.weapon].serial, serial) << "unit " << slot;
+        }
+        std::vector<std::string> after;
+        for (const auto& f : std::filesystem::directory_iterator(folder.path() + "/pla")) {
+            std::ifstream in(f.path(), std::ios::binary);
+            after.push_back(f.path().string() + std::string(std::istreambuf_iterator<char>(in), {}));
+        }
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, files);
+    }
+}
+
 TEST(ArenaScript, SavedPlatoonFileLoadsBack) {
     RunFolder folder;
     SaveFixture(folder.path());
+    const Before before = TakeBefore();
     // The arena button, the menu's platoon files, "save one platoon", the first squad, the
-    // default name and its confirmation, the saved message; then the window closes.
-    // A click on the map first (the stage list holds the first press), then the arena button.
-    const std::string script = kToAreaMap + Click(600, 500, 900) + Click(146, 293, 960) +
-                               Click(146, 293, 1030) + Click(475, 357, 1120) + Click(475, 299, 1200) +
-                               Key("enter", 1280) + Key("enter", 1350) + Key("enter", 1400) +
-                               Key("enter", 1450) + Key("enter", 1500) + "@1700 close\n";
+    // default name and its confirmation, the saved message; then back to the base (its
+    // question answered OK), whose entry saves the game.
+    // The first click dismisses the area map's name card; the map takes input from about pump 1000.
+    const std::string script = kToAreaMap + Click(480, 300, 900) + Click(146, 293, 1200) +
+                               Click(475, 357, 1290) + Click(475, 299, 1370) + Key("enter", 1450) +
+                               Key("enter", 1520) + Key("enter", 1570) + Key("enter", 1620) +
+                               Key("enter", 1670) + Click(134, 483, 1800) + Key("enter", 1900) +
+                               Key("enter", 2000) + "@3500 close\n";
     const RunResult run = RunHeadless(folder, script);
     ASSERT_TRUE(run.exited) << run.err;
     EXPECT_EQ(run.status, 0) << run.err;
@@ -103,5 +264,9 @@ TEST(ArenaScript, SavedPlatoonFileLoadsBack) {
     PlaRecord record;
     const std::string file = folder.path() + "/pla/Warrior_s platoon.pla1";
     EXPECT_EQ(LoadPlatoonRecord(file.c_str(), 0, record, false, nullptr), 1) << run.err;
-    EXPECT_EQ(record.soldiers[0], 2);
+    EXPECT_EQ(record.soldiers[0], 2) << run.err;
+    // The menu's way out leaves the arena's stage set; nothing of the arena is in the save.
+    ExpectCleanArenaSave(folder, before, {});
+    EXPECT_EQ(gameState.turnNumber, 11u);
+    EXPECT_EQ(gameState.currentStage, 13);
 }

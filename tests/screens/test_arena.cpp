@@ -20,6 +20,7 @@
 #include "engine/app/random.h"
 #include "engine/data/buffer.h"
 #include "engine/render/surface.h"
+#include "engine/ui/boxes.h"
 #include "engine/platform/headless.h"
 #include "map/map_test_env.h"
 #include "screens/arena/arena_files.h"
@@ -139,6 +140,72 @@ TEST_F(Arena, LadderRowsOpenOnlyOnePlaceAboveThePlayer) {
             EXPECT_EQ(LadderPageDisabledRows(row), c.pages[row])
                 << c.place0 << "/" << c.place1 << " page " << row;
     }
+}
+
+namespace seenDraw {
+int calls = 0;
+int lastState = -1;
+int lastId = -1;
+void Record(const SurfaceView&, ButtonEntry& e, uint32_t) {
+    ++calls;
+    lastState = e.state;
+    lastId = e.id;
+}
+} // namespace seenDraw
+
+TEST_F(Arena, LadderPageDrawsTheChosenRankRowAsHeld) {
+    SetUpRankMenu();
+    CSurface picture;
+    ASSERT_EQ(picture.Alloc(960, 540), 0);
+    CMenuTekiPla page;
+    page.x = 360, page.y = 40, page.width = 400, page.height = 462, page.rowHeight = 42, page.rowCount = 11;
+    auto setRows = [](ButtonDrawFn fn) {
+        for (int i = 0; i < menuRank.rowCount; ++i) {
+            menuRank.rows[i] = ButtonEntry{};
+            menuRank.rows[i].state = kButtonNormal;
+            menuRank.rows[i].x = menuRank.x, menuRank.rows[i].y = menuRank.y + i * menuRank.rowHeight;
+            menuRank.rows[i].width = menuRank.width - 1, menuRank.rows[i].height = menuRank.rowHeight;
+            menuRank.rows[i].id = int16_t(i);
+            menuRank.rows[i].draw = fn;
+        }
+    };
+    // The selected row's callback is called once, seeing state 5, and the state is put back.
+    struct Case {
+        int selected;
+        bool withCallback;
+        int calls;
+    } cases[] = {{1, true, 1}, {3, true, 1}, {-1, true, 0}, {2, false, 0}, {menuRank.rowCount, true, 0}};
+    for (const Case& c : cases) {
+        setRows(c.withCallback ? seenDraw::Record : nullptr);
+        menuRank.selected = int16_t(c.selected);
+        seenDraw::calls = 0, seenDraw::lastState = -1, seenDraw::lastId = -1;
+        page.Redraw(picture.GetView(), 1);
+        EXPECT_EQ(seenDraw::calls, c.calls) << "selected " << c.selected;
+        if (c.calls) {
+            EXPECT_EQ(seenDraw::lastState, 5);
+            EXPECT_EQ(seenDraw::lastId, c.selected);
+            EXPECT_EQ(menuRank.rows[c.selected].state, kButtonNormal);
+        }
+    }
+    // With the menu's own highlight, the chosen row is lit left of the page and the others are not.
+    auto rowSum = [&](int row) {
+        long sum = 0;
+        const int top = menuRank.y + row * menuRank.rowHeight;
+        for (int y = top + 4; y < top + menuRank.rowHeight - 4; ++y)
+            for (int x = menuRank.x + 4; x < 350; ++x) {
+                const uint16_t p = picture.pixels[size_t(y) * picture.width + x];
+                sum += (p >> 10 & 31) + (p >> 5 & 31) + (p & 31);
+            }
+        return sum;
+    };
+    setRows(DrawMenuItemHighlight);
+    menuRank.selected = -1;
+    page.Redraw(picture.GetView(), 1);
+    const long plain1 = rowSum(1), plain2 = rowSum(2);
+    menuRank.selected = 1;
+    page.Redraw(picture.GetView(), 1);
+    EXPECT_GT(rowSum(1), plain1);
+    EXPECT_EQ(rowSum(2), plain2);
 }
 
 TEST_F(Arena, BuiltInPlatoonsLoadIntoTheEnemySideWithLadderNames) {

@@ -104,8 +104,15 @@ TEST_F(ArenaFiles, ListingSkipsWhatIsNotAUsablePlatoonFile) {
     Write(pla_ / ".hidden.pla1", Image("Owner"));                                 // a dot-file
     Write(pla_ / "broken.pla1", std::vector<uint8_t>(200, 7));                    // not a platoon file
     Write(pla_ / "other.txt", Image("Owner"));                                    // another extension
-    fs::create_directories(pla_ / "folder.pla1");                                 // a folder
-    ASSERT_EQ(::mkfifo((pla_ / "pipe.pla1").c_str(), 0600), 0);                   // never opened
+    {
+        // A file made of a squad without soldiers.
+        CBuffer image;
+        const int size = BuildPlatoonFile(image, "Owner", Squad(2), 0);
+        ASSERT_GT(size, 0);
+        Write(pla_ / "empty.pla1", std::vector<uint8_t>(image.data, image.data + size));
+    }
+    fs::create_directories(pla_ / "folder.pla1");               // a folder
+    ASSERT_EQ(::mkfifo((pla_ / "pipe.pla1").c_str(), 0600), 0); // never opened
     // A name that does not fit the 260-byte path beside the folder's.
     const std::string longName = std::string(250, 'n') + ".pla1";
     ASSERT_GT(pla_.string().size() + 1 + longName.size(), size_t(kArenaPathSize));

@@ -186,6 +186,42 @@ TEST_F(AreaMap, AStageIsChosenOrTheArmyReturnsToTheBase) {
         SetUpSecondVisit);
 }
 
+int arenaOpened = 0;
+
+// The scene's name card waits for a click before the map takes input, so a click then only
+// dismisses the card; after it, one click on the arena button opens the arena, also after a
+// press held elsewhere on the map.
+TEST_F(AreaMap, OneClickOnTheArenaButtonOpensTheArenaOnceTheMapIsUp) {
+    auto click = [](int x, int y, int at) {
+        return "@" + std::to_string(at) + " mouse " + std::to_string(x) + " " + std::to_string(y) + "\n@" +
+               std::to_string(at + 10) + " button left down\n@" + std::to_string(at + 40) +
+               " button left up\n";
+    };
+    auto setup = [] {
+        SetUpSecondVisit();
+        gameState.turnNumber = 10;
+        arenaOpened = 0;
+        areaMapArenaHook = [] {
+            ++arenaOpened;
+            return 1; // back to the base
+        };
+    };
+    auto opened = [] {
+        EXPECT_EQ(arenaOpened, 1);
+        EXPECT_EQ(areaMapResult, 6);
+    };
+    const std::string card = click(480, 300, 300); // dismisses the name card
+    const std::string held = "@750 mouse 100 100\n@760 button left down\n@820 button left up\n";
+    uitest::CheckModalContract(
+        RunAreaMap,
+        {{"one click", card + click(146, 293, 750) + "@1400 close\n", 0, opened},
+         {"after a press held on the map", card + held + click(146, 293, 900) + "@1400 close\n", 0, opened},
+         {"a click on the card", click(146, 293, 300) + "@1400 close\n", -1,
+          [] { EXPECT_EQ(arenaOpened, 0); }}},
+        setup);
+    areaMapArenaHook = nullptr;
+}
+
 } // namespace
 
 namespace {
