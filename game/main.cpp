@@ -141,6 +141,8 @@ void InstallFieldScreenPieces() {
     };
     areaEndHooks.startOnlineReport = StartOnlineReport;
     areaEndHooks.giveOnlineRewards = GiveOnlineRewards;
+    // The exit wakes a report waiting on the server instead of waiting out its deadlines.
+    startupHooks.stopOnlineWorker = AbortOnlineReport;
     // The arena's ranked battle (its choice gives the platoons per side) and the opponent's
     // platoon brought in as the enemy side.
     arenaRankedBattleHook = [](int squad, int platoons, int second) {

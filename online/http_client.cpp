@@ -296,13 +296,25 @@ int HttpGetText(const char* url, CBuffer* reply) {
         stored += k;
         full = k < n;
     };
-    append(reader.Leftover(), reader.LeftoverSize());
-    while (!full && reader.End() == ReadEnd::Open) {
+    // A stated length ends the body there (bytes past it are no part of it); without one the
+    // body runs to the server's close.
+    const int64_t stated = reader.Head().contentLength;
+    uint64_t received = 0;
+    auto take = [&](const uint8_t* bytes, size_t n) {
+        if (stated >= 0) n = size_t(std::min<uint64_t>(n, uint64_t(stated) - received));
+        received += n;
+        append(bytes, n);
+    };
+    auto whole = [&] { return stated >= 0 && received == uint64_t(stated); };
+    take(reader.Leftover(), reader.LeftoverSize());
+    while (!full && !whole() && reader.End() == ReadEnd::Open) {
         const int n = reader.ReadMore();
-        append(reader.Block(), size_t(n));
+        take(reader.Block(), size_t(n));
     }
-    // A reply that broke off or ran out of time is no reply; one cut to fit the buffer is kept.
-    if (!keep || (!full && reader.End() != ReadEnd::Closed)) {
+    // A reply that broke off (short of its stated length) or ran out of time is no reply; one
+    // cut to fit the buffer is kept.
+    const bool complete = full || (stated >= 0 ? whole() : reader.End() == ReadEnd::Closed);
+    if (!keep || !complete) {
         if (keep) reply->data[0] = 0;
         return 0;
     }

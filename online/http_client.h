@@ -46,8 +46,9 @@ int HttpConnect();
 // Sends "GET http://<url> HTTP/1.0" and reads the reply. With a reply buffer of some capacity,
 // stores as much of a 2xx reply's body as fits before a NUL (a longer body is cut there) and
 // returns the bytes stored; 0 when nothing was stored, the send failed, the status was not 2xx,
-// the reply broke off or the time ran out, or no buffer was given (the reply is then read and
-// dropped). The status is left in httpConnection.status.
+// the reply broke off (also: closed short of a stated Content-Length) or the time ran out, or no
+// buffer was given (the reply is then read and dropped). A stated length ends the body; without
+// one it runs to the close. The status is left in httpConnection.status.
 int HttpGetText(const char* url, CBuffer* reply);
 
 // Downloads a body: the URL is converted to UTF-8 and sent as above. The reply must have a 2xx

@@ -1,5 +1,6 @@
 #include "online/ranked_battle.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "army/field/battle.h"
@@ -23,10 +24,18 @@ constexpr int kTextRefused = 750;
 constexpr int kTextServerMessage = 751;
 constexpr int kTextNoConnection = 759;
 
+// Set by AbortOnlineReport, cleared by StartOnlineReport. Apart from the slot's stop bit, which
+// the Connecting wait sets while it lets the report run to its end.
+std::atomic<bool> reportAborted{false};
+
 // One GET of the URL into reply on a fresh connection. The bytes stored; 0 when the connect or
-// the request failed.
+// the request failed or the report was aborted. The abort is looked at again once the socket
+// exists (published under the client's socket lock, which AbortOnlineReport takes after setting
+// the abort): an abort after that look shuts the socket down under the request, one before it
+// is seen here.
 int GetTextOnce(const char* url, CBuffer* reply) {
-    if (HttpConnect() != 0) {
+    if (reportAborted.load(std::memory_order_acquire)) return 0;
+    if (HttpConnect() != 0 || reportAborted.load(std::memory_order_acquire)) {
         CloseConnection();
         return 0;
     }
@@ -194,6 +203,7 @@ int StartOnlineReport() {
     std::memset(reply.data, 0, reply.size);
     worker.SetStatus(0);
     worker.ClearFlags(CThreadSlot::kStopRequest);
+    reportAborted.store(false, std::memory_order_release);
     const bool won = (versusState.flags & kVersusSide1Won) == 0;
     if (!won) {
         if (worker.Start(RankListWorker) != 0) worker.SetStatus(-1);
@@ -211,6 +221,18 @@ int StartOnlineReport() {
     }
     if (worker.Start(WinReportWorker) != 0) worker.SetStatus(-1);
     return 0;
+}
+
+void AbortOnlineReport() {
+    CThreadSlot& worker = battleObject.onlineWorker;
+    if (worker.Running()) {
+        reportAborted.store(true, std::memory_order_release);
+        worker.SetFlags(CThreadSlot::kStopRequest);
+        AbortConnection();
+    }
+    worker.Stop();
+    // The worker closes its own connection; after an abort, none is left to close.
+    CloseConnection();
 }
 
 int GiveOnlineRewards() {

@@ -52,6 +52,12 @@ int FetchRanking(int platoonsPerSide, CBuffer& reply);
 // won) on the battle object's onlineWorker. 0, or -1 when the reply buffer cannot be made.
 int StartOnlineReport();
 
+// Ends the report worker at once (the program's exit): a request waiting on the server is woken
+// by shutting its socket down from this thread, and no further request starts; then the worker
+// is joined and the connection closed. The report's status is then -1 (or what it had reached).
+// Nothing more when no report runs.
+void AbortOnlineReport();
+
 // The field's rewards at the end of an online ranked battle: items by random kind (two after a
 // win, one after a loss), and after a win or with a rank of 10 or better the platoon size's
 // trophy once per game. 0.

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "army/game_state.h"
 #include "army/platoon_file.h"
@@ -96,6 +97,39 @@ template <typename Edit> std::string MakePlatoonFile(int mode, int soldiers, con
 }
 inline std::string MakePlatoonFile(int mode, int soldiers, const char* owner) {
     return MakePlatoonFile(mode, soldiers, owner, [](PlaRecord&) {});
+}
+
+// Server replies no exchange may take for an answer, each as the script of one connection
+// around `body`, a body the exchange would accept in a plain 200 reply. Every one must end in
+// the exchange's failure within the request limit (`lateMs` lies past it), nothing taken from it;
+// only an exchange that reads nothing but the status may take a reply whose head is whole.
+struct HostileReply {
+    const char* name;
+    TestServer::Script script;
+    bool wholeSuccessHead = false; // a complete 2xx head: only the body is wrong
+};
+inline std::vector<HostileReply> HostileReplies(const std::string& body, int64_t lateMs) {
+    const std::string ok = "HTTP/1.0 200 OK\r\n";
+    const std::string length = "Content-Length: " + std::to_string(body.size());
+    return {
+        {"silent", {{Step::ReadRequest}, {Step::Silence, "", lateMs + 4000}}},
+        {"late past the limit",
+         {{Step::ReadRequest}, {Step::Pause, "", lateMs}, {Step::Send, TestServer::Reply(200, body)}}},
+        {"closed without a word", {{Step::ReadRequest}, {Step::Close}}},
+        {"reset before the reply", {{Step::ReadRequest}, {Step::Reset}}},
+        {"reset inside the reply",
+         {{Step::ReadRequest}, {Step::Send, TestServer::Reply(200, body).substr(0, 60)}, {Step::Reset}}},
+        {"404 with the body", {{Step::ReadRequest}, {Step::Send, TestServer::Reply(404, body)}}},
+        {"500 with the body", {{Step::ReadRequest}, {Step::Send, TestServer::Reply(500, body)}}},
+        {"cut short of its length",
+         {{Step::ReadRequest},
+          {Step::Send, ok + "Content-Length: " + std::to_string(body.size() + 100) +
+                           "\r\nContent-Type: text/plain\r\n\r\n" + body}},
+         true},
+        {"no status line",
+         {{Step::ReadRequest}, {Step::Send, length + "\r\nContent-Type: x\r\n\r\n" + body}}},
+        {"a head without end", {{Step::ReadRequest}, {Step::Send, ok + std::string(12000, 'h')}}},
+    };
 }
 
 inline std::string PlatoonName(const std::string& rankId, int mode) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -558,6 +559,80 @@ TEST_F(OnlineScreens, AFileCheckIsFoundWhenItsReplyEndsInOk) {
         Script(camptest::EnterPulses());
         EXPECT_EQ(IsFileOnServer(id.c_str()), row.expected);
         EXPECT_EQ(Shown().size(), row.expected == ServerFileCheck::Failed ? 1u : 0u);
+    }
+}
+
+TEST_F(OnlineScreens, EveryExchangeFailsCleanlyOnAHostileServer) {
+    constexpr int64_t kLimitMs = 800;
+    SetNetTimeouts(NetTimeouts{500, kLimitMs});
+    // The save another machine left on the server: a game at turn 20.
+    gameState.turnNumber = 20;
+    CBuffer image;
+    ASSERT_EQ(BuildSaveImage(image), 0);
+    gameState.turnNumber = 4;
+    const std::string id = OwnLinkId();
+
+    // Each exchange with a body it takes from a plain 200 reply and what it leaves on failure.
+    struct Exchange {
+        const char* name;
+        std::string body;
+        std::function<void(bool accepted)> runAndCheck;
+        bool statusOnly = false; // the upload: a 2xx status is success, its body is dropped
+    };
+    const Exchange exchanges[] = {
+        {"upload", "OK",
+         [&](bool accepted) {
+             EXPECT_EQ(UploadSave(), accepted ? 0 : 1);
+             EXPECT_EQ(Shown(), std::vector<std::string>{accepted ? "Upload...OK!" : Text(759)});
+         },
+         true},
+        {"file check", "OK",
+         [&](bool accepted) {
+             EXPECT_EQ(IsFileOnServer(id.c_str()),
+                       accepted ? ServerFileCheck::Found : ServerFileCheck::Failed);
+             EXPECT_EQ(Shown(), accepted ? std::vector<std::string>{} : std::vector<std::string>{Text(759)});
+         }},
+        {"score ranking", "$500,Hero,3,P1",
+         [&](bool accepted) {
+             EXPECT_EQ(SendScoreRanking(1, 500, OwnRankId().c_str()), 0);
+             EXPECT_EQ(Shown(), accepted ? std::vector<std::string>{}
+                                         : std::vector<std::string>{"FAILED : Internet connect"});
+         }},
+        // Last: a download that is taken replaces the game.
+        {"download", Bytes(image),
+         [&](bool accepted) {
+             const bool hadSlot = fs::exists(SlotFile());
+             const std::string slotBefore = hadSlot ? ReadFile(SlotFile()) : "";
+             EXPECT_EQ(DownloadSave(), accepted ? 1 : 0);
+             EXPECT_EQ(Shown(), std::vector<std::string>{accepted ? "Download...OK!" : Text(760)});
+             EXPECT_EQ(gameState.turnNumber, accepted ? 20u : 4u);
+             if (accepted) {
+                 EXPECT_EQ(ReadFile(SlotFile()), Bytes(image));
+             } else {
+                 EXPECT_EQ(fs::exists(SlotFile()), hadSlot);
+                 if (hadSlot) {
+                     EXPECT_EQ(ReadFile(SlotFile()), slotBefore) << "the slot is kept";
+                 }
+             }
+         }},
+    };
+    for (const Exchange& exchange : exchanges) {
+        SCOPED_TRACE(exchange.name);
+        for (const HostileReply& hostile : HostileReplies(exchange.body, kLimitMs + 700)) {
+            SCOPED_TRACE(hostile.name);
+            server.QueueScript(hostile.script);
+            Shown().clear();
+            Script(camptest::EnterPulses());
+            const auto start = std::chrono::steady_clock::now();
+            exchange.runAndCheck(exchange.statusOnly && hostile.wholeSuccessHead);
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kLimitMs + 1500))
+                << "within the request limit";
+        }
+        // The same body in a plain reply is taken: the rows failed on the server's manner alone.
+        Answer(TestServer::Reply(200, exchange.body));
+        Shown().clear();
+        Script(camptest::EnterPulses());
+        exchange.runAndCheck(true);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <string>
 
@@ -229,6 +230,66 @@ TEST_F(OnlineReportTest, AnOpponentIdTheServerCouldNotHaveGivenIsNeverSent) {
     const size_t before = server.Requests().size();
     EXPECT_EQ(Report(true), -1);
     EXPECT_EQ(server.Requests().size(), before);
+}
+
+TEST_F(OnlineReportTest, TheRegistrationAndTheReportsFailCleanlyOnAHostileServer) {
+    constexpr int64_t kLimitMs = 800;
+    SetNetTimeouts(NetTimeouts{500, kLimitMs});
+    Match();
+    const std::string rival = server.SeededOpponentId();
+    const int32_t ownRank = versusState.selection[7];
+
+    // Each exchange with a body it takes from a plain 200 reply and what it leaves on failure.
+    struct Exchange {
+        const char* name;
+        std::string body;
+        std::function<void(bool accepted)> runAndCheck;
+    };
+    const Exchange exchanges[] = {
+        {"registration", "$5,7,480,0," + rival,
+         [&](bool accepted) {
+             server.PutFile(PlatoonName(rival, 0), MakePlatoonFile(0, 1, "R"));
+             std::memset(&record, 0x5A, sizeof record);
+             EXPECT_EQ(Register(), accepted ? 0 : -1);
+             if (accepted) {
+                 EXPECT_EQ(rankedEntryJob.ownRank, 5);
+                 EXPECT_STREQ(record.owner, "R");
+             } else {
+                 EXPECT_EQ(std::string(urlBuffer), Text(759));
+                 EXPECT_EQ(record.owner[0], 0x5A) << "no record taken";
+             }
+         }},
+        {"win report", "$R3",
+         [&](bool accepted) {
+             versusState.selection[8] = 0;
+             const int before = server.ConnectionCount();
+             EXPECT_EQ(Report(true), accepted ? 1 : -1);
+             EXPECT_EQ(versusState.selection[8], accepted ? 3 : 0);
+             if (!accepted) {
+                 EXPECT_EQ(server.ConnectionCount(), before + 1) << "no ranking request";
+             }
+         }},
+        {"ranking list", "$1$A,5,",
+         [&](bool accepted) {
+             EXPECT_EQ(Report(false), accepted ? 1 : -1);
+             EXPECT_EQ(ReplyText(), accepted ? "$1$A,5," : "");
+         }},
+    };
+    for (const Exchange& exchange : exchanges) {
+        SCOPED_TRACE(exchange.name);
+        for (const HostileReply& hostile : HostileReplies(exchange.body, kLimitMs + 700)) {
+            SCOPED_TRACE(hostile.name);
+            server.QueueScript(hostile.script);
+            const auto start = std::chrono::steady_clock::now();
+            exchange.runAndCheck(false);
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kLimitMs + 1500))
+                << "within the request limit";
+            EXPECT_EQ(versusState.selection[7], ownRank) << "the rank is kept";
+        }
+        // The same body in a plain reply is taken: the rows failed on the server's manner alone.
+        Answer(TestServer::Reply(200, exchange.body));
+        exchange.runAndCheck(true);
+    }
 }
 
 } // namespace
