@@ -112,7 +112,7 @@ inline std::vector<HostileReply> HostileReplies(const std::string& body, int64_t
     const std::string ok = "HTTP/1.0 200 OK\r\n";
     const std::string length = "Content-Length: " + std::to_string(body.size());
     return {
-        {"silent", {{Step::ReadRequest}, {Step::Silence, "", lateMs + 4000}}},
+        {"silent", {{Step::ReadRequest}, {Step::Silence, "", lateMs + 30000}}},
         {"late past the limit",
          {{Step::ReadRequest}, {Step::Pause, "", lateMs}, {Step::Send, TestServer::Reply(200, body)}}},
         {"closed without a word", {{Step::ReadRequest}, {Step::Close}}},

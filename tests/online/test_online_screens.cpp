@@ -625,8 +625,10 @@ TEST_F(OnlineScreens, EveryExchangeFailsCleanlyOnAHostileServer) {
             Script(camptest::EnterPulses());
             const auto start = std::chrono::steady_clock::now();
             exchange.runAndCheck(exchange.statusOnly && hostile.wholeSuccessHead);
-            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kLimitMs + 1500))
-                << "within the request limit";
+            // A client without its deadlines would sit out the silent server's half minute; the
+            // bound leaves a loaded machine room.
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kLimitMs + 10000))
+                << "ended by the request limit";
         }
         // The same body in a plain reply is taken: the rows failed on the server's manner alone.
         Answer(TestServer::Reply(200, exchange.body));
