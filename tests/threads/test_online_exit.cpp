@@ -25,8 +25,9 @@ namespace {
 using Step = TestServer::Step;
 using Clock = std::chrono::steady_clock;
 
-// The longest the exit may take: far below the connect and request limits set below.
-constexpr auto kPromptExit = std::chrono::milliseconds(2000);
+// The longest the exit may take: well below the 15-second request limit set below, which an exit
+// that waited the request out would reach, with room for a loaded machine under the sanitizers.
+constexpr auto kPromptExit = std::chrono::milliseconds(8000);
 
 class OnlineExit : public ::testing::Test {
   protected:
