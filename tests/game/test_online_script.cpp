@@ -109,14 +109,14 @@ int ServerRank(const std::vector<TestServer::Ranked>& all, const TestServer::Ran
     return rank;
 }
 
-// A platoon file of one squad of two level-1 soldiers, made by the game's code from a new game of
-// its own: the opponent the server hands out.
-std::string OpponentPlatoonFile() {
+// A platoon file of one squad of two soldiers of `level`, made by the game's code from a new game
+// of its own: the opponent the server hands out.
+std::string OpponentPlatoonFile(int level) {
     resetFieldStateHook = ResetFieldState;
     if (StartNewGame() != 0) return {};
     const int squad = gameState.plaNodeTable[GetPlayerSquadParent()].children[1];
     for (int k = 0; k < 2; ++k) {
-        const int slot = CreateChr(false, 3 + k, 0, 1, false, 22, 0);
+        const int slot = CreateChr(false, 3 + k, 0, level, false, 22, 0);
         if (slot <= 0 || AttachUnitToNode(squad, &gameState.chrTable[slot]) < 0) return {};
     }
     CBuffer image;
@@ -125,18 +125,18 @@ std::string OpponentPlatoonFile() {
     return std::string(reinterpret_cast<const char*>(image.data), size_t(size));
 }
 
-} // namespace
-
 // From the area map: the records (the mission list, the panel, the offer to send the high score,
 // taken, the ranking page); the arena's ranked single battle with the first squad, fought to its
 // end, every page and question after it taken with Enter; back at the base the records again.
-TEST(OnlineScript, RankedSingleBattleAndHighScoreReachTheServerAndTheRecords) {
+// The player's soldiers are of `level`, the opponent's of `rivalLevel`; `wins` the player's wins
+// the server should count afterwards.
+void RunRankedBattle(int level, int rivalLevel, int wins) {
     TestServer server;
-    const std::string rival = OpponentPlatoonFile();
+    const std::string rival = OpponentPlatoonFile(rivalLevel);
     ASSERT_FALSE(rival.empty());
     server.PutFile("P" + server.SeededOpponentId() + ".pla1", rival);
     RunFolder folder;
-    SaveFixture(folder.path(), 60);
+    SaveFixture(folder.path(), level);
     const std::string before = folder.path() + "/records_before.bmp";
     const std::string after = folder.path() + "/records_after.bmp";
     const std::string script = kToAreaMap + Click(480, 300, 900) + Key("d", 1000) + Key("enter", 1060) +
@@ -170,7 +170,7 @@ TEST(OnlineScript, RankedSingleBattleAndHighScoreReachTheServerAndTheRecords) {
     });
     ASSERT_NE(own, ranked.end()) << run.err;
     EXPECT_EQ(own->name, "Alice");
-    EXPECT_EQ(own->wins, 1) << "the win report reached the server and was accepted";
+    EXPECT_EQ(own->wins, wins) << "a win is reported and accepted, a loss is not";
     EXPECT_GT(own->force, 0);
     EXPECT_TRUE(server.HasFile("P" + std::string(ownId) + ".pla1")) << "the squad's platoon file";
     EXPECT_EQ(gameState.onlineBestRank[0], ServerRank(ranked, *own));
@@ -200,4 +200,18 @@ TEST(OnlineScript, RankedSingleBattleAndHighScoreReachTheServerAndTheRecords) {
     EXPECT_EQ(post2, pre2);
     EXPECT_NE(post1, pre1);
     EXPECT_NE(std::count(post1.begin(), post1.end(), true), 0);
+}
+
+} // namespace
+
+// A strong squad wins: the win report moves it up the server's list and the list's rank is
+// saved. A weak squad loses: nothing is reported and the rank of its registration is saved.
+TEST(OnlineScript, RankedSingleBattleAndHighScoreReachTheServerAndTheRecords) {
+    struct Case {
+        int level, rivalLevel, wins;
+    } cases[] = {{60, 1, 1}, {1, 60, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        RunRankedBattle(c.level, c.rivalLevel, c.wins);
+    }
 }
