@@ -6,6 +6,7 @@
 #include "army/field/area_setup.h"
 #include "army/field/field_hud.h"
 #include "army/field/field_state.h"
+#include "army/field/field_tick.h"
 #include "army/formation.h"
 #include "army/terrain/field_grid.h"
 #include "army/game_state.h"
@@ -168,9 +169,12 @@ int RunRecordsScreen() {
     if (gameState.highScore == 0) return 0;
     RemapRect(screenView, 0, 0, 960, 540, shadeTables[3]);
     PlayUiSound(6);
-    // The ranking itself is sent by the score ranking screen of the battle field's area end.
-    return MessageDialog(0, langText.Get(kTextRankingOffer), kDialogOkCancel, kBackdropNone, 0, 1) == -1 ? -1
-                                                                                                         : 0;
+    // OK sends the high score the way the score-attack world's end does and shows the ranking.
+    const int answer =
+        MessageDialog(0, langText.Get(kTextRankingOffer), kDialogOkCancel, kBackdropNone, 0, 1);
+    if (answer == -1) return -1;
+    if (answer == 0 && ShowScoreRanking() == -1) return -1;
+    return 0;
 }
 
 // ---- Monster info ----------------------------------------------------------------------------

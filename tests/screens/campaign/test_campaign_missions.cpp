@@ -4,8 +4,10 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "army/field/area_setup.h"
+#include "army/field/field_tick.h"
 #include "army/formation.h"
 #include "engine/data/le7_archive.h"
 #include "engine/render/sheet_archive.h"
@@ -127,6 +129,27 @@ TEST_F(Missions, GrandRewardOnceAllAreDone) {
     ASSERT_EQ(HeadlessLoadScript(camptest::EnterPulses(), &error), 0) << error;
     EXPECT_EQ(RunRecordsScreen(), 0);
     EXPECT_EQ(ItemsOfKind(kGrandRewardKind), 1) << "once per game";
+}
+
+// The records end with the offer to send the high score: taken, the score ranking's exchange
+// runs once with the high score; without a high score there is no offer and no exchange.
+TEST_F(Missions, RecordsSendTheHighScoreOnlyWhenThereIsOne) {
+    static std::vector<uint32_t> sent;
+    const auto saved = areaEndHooks.sendScoreRanking;
+    areaEndHooks.sendScoreRanking = [](uint32_t highScore) {
+        sent.push_back(highScore);
+        return 0;
+    };
+    for (const uint32_t highScore : {0u, 4321u}) {
+        SCOPED_TRACE(highScore);
+        sent.clear();
+        gameState.highScore = highScore;
+        std::string error;
+        ASSERT_EQ(HeadlessLoadScript(camptest::EnterPulses(), &error), 0) << error;
+        EXPECT_EQ(RunRecordsScreen(), 0);
+        EXPECT_EQ(sent, highScore ? std::vector<uint32_t>{highScore} : std::vector<uint32_t>{});
+    }
+    areaEndHooks.sendScoreRanking = saved;
 }
 
 TEST_F(Missions, MonsterInfoListsEachKindOnce) {
