@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include <cstring>
@@ -242,7 +243,7 @@ struct HandMadePlatoonFile {
             for (uint32_t i = 0; i + 1 < size; i++)
                 body[i] = scrambled[i] ^ scrambled[i + 1];
         }
-        Bytes file(96, 0);
+        Bytes file(96 + body.size(), 0);
         file[0] = kPlaTypeOne;
         file[1] = 1;
         file[3] = tableStart;
@@ -254,7 +255,7 @@ struct HandMadePlatoonFile {
         PutLe32(file, 24, 6760);
         PutLe32(file, 28, 0x55AA55AA);
         std::memcpy(file.data() + 32, "Ann", 3);
-        file.insert(file.end(), body.begin(), body.end());
+        std::copy(body.begin(), body.end(), file.begin() + 96);
         return file;
     }
 };

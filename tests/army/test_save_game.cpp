@@ -110,9 +110,9 @@ Bytes WriteImage(const Bytes& raw, uint8_t seed, uint32_t rawCheckOverride = 0, 
     h.bodyCheck = SumSaveBytes(body.data(), body.size(), seed);
     h.bodySize = uint32_t(body.size());
     h.seed = seed;
-    Bytes file(sizeof h);
+    Bytes file(sizeof h + body.size());
     std::memcpy(file.data(), &h, sizeof h);
-    file.insert(file.end(), body.begin(), body.end());
+    std::copy(body.begin(), body.end(), file.begin() + sizeof h);
     return file;
 }
 
