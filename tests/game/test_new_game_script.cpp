@@ -150,7 +150,7 @@ TEST(NewGameScript, TheSavedSceneDecidesWhereTheTitleGoes) {
     RunFolder folder;
     const std::string script =
         ReadText((fs::path(MG_FIXTURES).parent_path() / "game/scripts/new_game.txt").string());
-    ASSERT_EQ(RunHeadless(folder, script).status, 0);
+    ASSERT_EQ(RunHeadless(folder, ShotsInFolder(script, folder)).status, 0);
     const std::string savePath = folder.path() + "/save_mg3_1.dat";
     const std::vector<uint8_t> save = ReadBytes(savePath);
 
