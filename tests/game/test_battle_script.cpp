@@ -10,6 +10,8 @@
 
 #include "army/formation.h"
 #include "army/game_state.h"
+#include "army/new_game.h"
+#include "field_route.h"
 #include "fixture_save.h"
 #include "game_run.h"
 #include "screens/base/base_phase.h"
@@ -110,4 +112,44 @@ TEST(BattleScript, AStageChosenWithItsSquadsIsFoughtAndTheArmyComesBack) {
     // The battle result consumed the fought flag of every squad it showed.
     for (const CPlaNode& node : gameState.plaNodeTable)
         EXPECT_EQ(node.order & kNodeOrderFought, 0u) << node.index;
+}
+
+namespace {
+
+// Turn 1 saved on the area map before its first visit: the visit leads straight into the first
+// area of stage 1.
+void SaveFirstVisit(const std::string& folder) {
+    ASSERT_TRUE(SaveCampaignFixture(folder, [] {
+        gameState.sceneMode = 2;
+        RecountArmy();
+    }));
+}
+
+} // namespace
+
+TEST(BattleScript, TheFirstBattleIsWonOnTheFieldAndTheArmyComesBackForTurnTwo) {
+    RunFolder folder;
+    SaveFirstVisit(folder.path());
+    // The first visit's page, then the area set-up (about a thousand pumps with no frame) and the
+    // first turn's hint pages, passed with Enter.
+    std::string keys = Keys({"enter"}, 450, 50) + Keys(Repeat({"enter"}, 4), 1500, 50);
+    int end = 0;
+    keys += RouteScript(StageOneRoute(2626), 1700, &end);
+    // The area's end banner, the prompt to leave, the stage's message, the result pages and the
+    // base phase's entry page; then nothing more, so no base menu is touched.
+    keys += Keys(Repeat({"enter"}, 12), end + 48, 100);
+    const int level1 = gameState.chrTable[1].level, level2 = gameState.chrTable[2].level;
+    const SecondVisit v = RunSecondVisit(folder, keys, end + 1300);
+    ASSERT_TRUE(v.run.exited) << v.run.err;
+    EXPECT_EQ(v.run.status, 0) << v.run.err;
+    EXPECT_EQ(v.run.err.find("Sanitizer"), std::string::npos) << v.run.err;
+    EXPECT_EQ(v.run.err.find("missing"), std::string::npos) << v.run.err;
+    EXPECT_EQ(v.run.err.find("damaged"), std::string::npos) << v.run.err;
+    ASSERT_TRUE(v.loaded);
+    EXPECT_EQ(gameState.sceneMode, 1) << "back in the base phase";
+    EXPECT_NE(gameState.stageProgress[1].flags & kStageCleared, 0) << "stage 1 cleared";
+    EXPECT_EQ(gameState.turnNumber, 2u) << "the win ends the first turn";
+    EXPECT_GT(gameState.chrTable[1].level, level1) << "the first hero's experience";
+    EXPECT_GT(gameState.chrTable[2].level, level2) << "the second hero's experience";
+    EXPECT_EQ(CountVolunteers(), 3) << "turn 2 brings the three volunteers";
 }

@@ -1,6 +1,7 @@
 // The scripted new game: the real program from a first start through the title, the settings,
 // the naming of the heroes, the base phase, the end of the turn and the area map's first visit
-// into the stage-1 battle; then a second run that loads that save, reaches the base phase again
+// into the stage-1 battle, played on the field until the area is won, the battle result and the
+// base phase of turn 2; then a second run that loads that save, reaches the base phase again
 // and saves on "Game Quit". The saves are read back through the game's loader.
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "army/new_game.h"
 #include "army/save_game.h"
 #include "engine/data/buffer.h"
+#include "field_route.h"
 #include "game_run.h"
 
 using namespace gamerun;
@@ -64,16 +66,33 @@ bool IsOnePlainPage(const Picture& p) {
     return same * 100 >= all * 97;
 }
 
-void ExpectSavedCampaign(const std::vector<uint8_t>& save, int scene) {
+void ExpectSavedCampaign(const std::vector<uint8_t>& save) {
     ASSERT_FALSE(save.empty());
     ASSERT_EQ(LoadGameImage(save.data(), save.size()), 0);
     EXPECT_STREQ(gameState.chrTable[1].name, "Alice");
     EXPECT_STREQ(gameState.chrTable[2].name, "Bruno");
-    // The first battle is not won yet, so the turn has not changed, and the three starting
-    // volunteers arrive only with turn 2.
-    EXPECT_EQ(gameState.turnNumber, 1u);
-    EXPECT_EQ(gameState.sceneMode, scene);
-    EXPECT_EQ(CountVolunteers(), 0);
+    // The first battle was won: stage 1 is cleared, the turn has moved on, the heroes gained
+    // their experience and the three starting volunteers arrived with turn 2; the army is back
+    // in the base phase.
+    EXPECT_NE(gameState.stageProgress[1].flags & kStageCleared, 0);
+    EXPECT_EQ(gameState.turnNumber, 2u);
+    EXPECT_GT(gameState.chrTable[1].level, 1);
+    EXPECT_GT(gameState.chrTable[2].level, 1);
+    EXPECT_EQ(gameState.sceneMode, 1);
+    EXPECT_EQ(CountVolunteers(), 3);
+}
+
+// The new-game script, then the stage-1 battle played from pump 2700 on, its end, the result
+// pages and the base phase's entry page passed with Enter.
+std::string NewGameThroughTheFirstBattle(const std::string& opening) {
+    int end = 0;
+    std::string script = opening + RouteScript(StageOneRoute(2626), 2700, &end);
+    for (int i = 0; i < 12; ++i) {
+        const int at = end + 48 + 100 * i;
+        script +=
+            "@" + std::to_string(at) + " key enter down\n@" + std::to_string(at + 3) + " key enter up\n";
+    }
+    return script + "@" + std::to_string(end + 1300) + " close\n";
 }
 
 } // namespace
@@ -83,13 +102,13 @@ TEST(NewGameScript, NewGameReachesTheFirstBattleSavesAndLoadsAgain) {
     const std::string script =
         ReadText((fs::path(MG_FIXTURES).parent_path() / "game/scripts/new_game.txt").string());
     ASSERT_FALSE(script.empty());
-    const RunResult first = RunHeadless(folder, ShotsInFolder(script, folder));
+    const RunResult first = RunHeadless(folder, ShotsInFolder(NewGameThroughTheFirstBattle(script), folder));
     ASSERT_TRUE(first.exited) << first.err;
     EXPECT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(first.err.find("Sanitizer"), std::string::npos) << first.err;
     const std::string savePath = folder.path() + "/save_mg3_1.dat";
     const std::vector<uint8_t> firstSave = ReadBytes(savePath);
-    ExpectSavedCampaign(firstSave, 0);
+    ExpectSavedCampaign(firstSave);
 
     // The battle field was set up and started: its area start showed the first turn's hint page
     // over the whole screen, and the battle that followed is drawn (HUD, terrain and units).
@@ -108,7 +127,7 @@ TEST(NewGameScript, NewGameReachesTheFirstBattleSavesAndLoadsAgain) {
     EXPECT_EQ(second.err.find("Sanitizer"), std::string::npos) << second.err;
     const std::vector<uint8_t> secondSave = ReadBytes(savePath);
     EXPECT_NE(secondSave, firstSave) << "the second run saved again";
-    ExpectSavedCampaign(secondSave, 1);
+    ExpectSavedCampaign(secondSave);
 }
 
 namespace {
