@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/render/pixel.h"
+#include "engine/render/pixel_rows.h"
 #include "engine/render/render_tables.h"
 
 void FillEllipseSpans(const SurfaceView& target, const SurfaceView& clip, int cx, int cy, int rx, int ry,
@@ -65,9 +66,12 @@ void BlendSpan(SpanState& s, int x0, int y, int x1) {
 
 void RemapSpan(SpanState& s, int x0, int y, int x1) {
     if (s.table == nullptr || !CutSpan(s, x0, y, x1)) return;
-    uint16_t* row = s.pixels + static_cast<ptrdiff_t>(y) * s.stride;
-    for (int x = x0; x <= x1; ++x)
-        row[x] = s.table[row[x] & 0x7fff];
+    uint16_t* row = s.pixels + static_cast<ptrdiff_t>(y) * s.stride + x0;
+    // A table that holds a known blend is computed, many pixels a step, rather than looked up.
+    if (const BlendTableSpec* blend = FindBlendTable(s.table))
+        BlendColourRow(row, x1 - x0 + 1, blend->r8, blend->g8, blend->b8, blend->wp);
+    else
+        RemapRow(row, x1 - x0 + 1, s.table);
 }
 
 void BlendSpanPair(SpanState& s, int x0, int x1, int y0, int y1) {

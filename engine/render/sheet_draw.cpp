@@ -13,6 +13,10 @@
 #include "engine/render/sheet_bytes.h"
 #include "engine/render/sheet_rows.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The visible part of a frame: box columns [c0, c1) and stored rows [r0, r1).
@@ -114,15 +118,85 @@ struct PxMapped {
     const uint16_t* table;
     uint16_t operator()(uint8_t i, uint16_t) const { return table[pal[i]]; }
 };
-struct PxMultiply {
-    const uint16_t* pal;
+// The effect multiply of one pixel: per 8-bit channel min(s * t / d, 255), 0 for d = 0.
+inline uint16_t MultiplyPixel(uint32_t s, uint32_t t, uint32_t dr, uint32_t dg, uint32_t db) {
+    auto ch = [](uint32_t a, uint32_t b, uint32_t d) {
+        return d == 0 ? 0u : std::min<uint32_t>(a * b / d, 255);
+    };
+    return Pack8(ch(Red8(s), Red8(t), dr), ch(Green8(s), Green8(t), dg), ch(Blue8(s), Blue8(t), db));
+}
+
+// The effect multiply eight pixels a step. Per 5-bit channel the result is
+// min(s8 * t8 / d, 255) >> 3 = min(y / d, 31) with y = 8 * s5 * t5 (at most 7688). With
+// k = floor(log2 d) and m = ceil(2^(15 + k) / d) (at most 2^15), the high half of the 16-bit
+// product x * m, x = s8 * t8 = 8y, shifted right by k + 2 is floor(y * m / 2^(15 + k)), which is
+// floor(y / d) exactly: the error y * (m - 2^(15 + k) / d) stays below 1 / d because
+// y * (d - 1) < 7688 * 2^(k + 1) < 2^(15 + k). A divisor of 0 or above 7688 gives 0 (m = 0).
+struct MultiplyKernel {
+    MultiplyKernel(uint32_t r, uint32_t g, uint32_t b)
+        : dr(r), dg(g), db(b)
+#if defined(__SSE2__)
+          ,
+          divR(r), divG(g), divB(b)
+#endif
+    {
+    }
+    void Colours(uint16_t* d, const uint16_t* s, int n) const {
+        Row(d, n, [s](int i) { return static_cast<uint32_t>(s[i]); });
+    }
+    void Indexed(uint16_t* d, const uint8_t* idx, const uint16_t* pal, int n) const {
+        Row(d, n, [idx, pal](int i) { return static_cast<uint32_t>(pal[idx[i]]); });
+    }
+
+  private:
     uint32_t dr, dg, db;
-    uint16_t operator()(uint8_t i, uint16_t t) const {
-        const uint32_t s = pal[i];
-        auto ch = [](uint32_t a, uint32_t b, uint32_t d) {
-            return d == 0 ? 0u : std::min<uint32_t>(a * b / d, 255);
-        };
-        return Pack8(ch(Red8(s), Red8(t), dr), ch(Green8(s), Green8(t), dg), ch(Blue8(s), Blue8(t), db));
+#if defined(__SSE2__)
+    // One channel's divisor as its multiplier and shift.
+    struct Divide {
+        __m128i magic = _mm_setzero_si128();
+        __m128i shift = _mm_setzero_si128();
+        explicit Divide(uint32_t d) {
+            if (d == 0 || d > 7688) return;
+            const int k = 31 - __builtin_clz(d);
+            magic = _mm_set1_epi16(static_cast<short>(((uint64_t{1} << (15 + k)) + d - 1) / d));
+            shift = _mm_cvtsi32_si128(k + 2);
+        }
+        // The channel at bit `at` of eight sources and eight targets.
+        __m128i operator()(__m128i s, __m128i t, int at) const {
+            const __m128i five = _mm_set1_epi16(31);
+            const __m128i a = _mm_slli_epi16(_mm_and_si128(_mm_srli_epi16(s, at), five), 3);
+            const __m128i c = _mm_slli_epi16(_mm_and_si128(_mm_srli_epi16(t, at), five), 3);
+            return _mm_min_epi16(_mm_srl_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(a, c), magic), shift), five);
+        }
+    };
+    Divide divR, divG, divB;
+#endif
+
+    template <class Source> void Row(uint16_t* d, int n, const Source& src) const {
+#if defined(__SSE2__)
+        if (n >= 8) {
+            auto step = [&](int i) {
+                const __m128i s =
+                    _mm_setr_epi16(static_cast<short>(src(i)), static_cast<short>(src(i + 1)),
+                                   static_cast<short>(src(i + 2)), static_cast<short>(src(i + 3)),
+                                   static_cast<short>(src(i + 4)), static_cast<short>(src(i + 5)),
+                                   static_cast<short>(src(i + 6)), static_cast<short>(src(i + 7)));
+                const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+                return _mm_or_si128(
+                    _mm_or_si128(_mm_slli_epi16(divR(s, t, 10), 10), _mm_slli_epi16(divG(s, t, 5), 5)),
+                    divB(s, t, 0));
+            };
+            // The last eight pixels are worked out before any store, as the steps before may
+            // overlap them.
+            const __m128i last = step(n - 8);
+            for (int i = 0; i + 8 < n; i += 8)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), step(i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 8), last);
+            return;
+        }
+#endif
+        for (int i = 0; i < n; ++i)
+            d[i] = MultiplyPixel(src(i), d[i], dr, dg, db);
     }
 };
 
@@ -153,6 +227,51 @@ struct RunCopy {
     const uint16_t* colours;
     void operator()(int ty, int tx, const uint8_t* src, int n) const {
         CopyPixels(pixels + static_cast<ptrdiff_t>(ty) * stride + tx, colours + (src - image), n);
+    }
+};
+
+// Each pixel's colour looked up in a palette of the caller's (a mapped copy of the frame's),
+// eight pixels to a store where SSE2 is there; a piece of eight or more ends with a step over its
+// last eight, which writes some pixels twice with the same colours.
+struct RunLookup {
+    uint16_t* pixels;
+    int stride;
+    const uint16_t* pal;
+    void operator()(int ty, int tx, const uint8_t* src, int n) const {
+        uint16_t* d = pixels + static_cast<ptrdiff_t>(ty) * stride + tx;
+#if defined(__SSE2__)
+        if (n >= 8) {
+            auto eight = [this](const uint8_t* i) {
+                return _mm_setr_epi16(static_cast<short>(pal[i[0]]), static_cast<short>(pal[i[1]]),
+                                      static_cast<short>(pal[i[2]]), static_cast<short>(pal[i[3]]),
+                                      static_cast<short>(pal[i[4]]), static_cast<short>(pal[i[5]]),
+                                      static_cast<short>(pal[i[6]]), static_cast<short>(pal[i[7]]));
+            };
+            for (int i = 0; i + 8 < n; i += 8)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), eight(src + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 8), eight(src + n - 8));
+            return;
+        }
+#endif
+        for (int i = 0; i < n; ++i)
+            d[i] = pal[src[i]];
+    }
+};
+
+// The soft copy from the cached run colours: the first and last pixel of each piece blended at
+// 154/256, the pixels between one block copy.
+struct RunSoftCopy {
+    uint16_t* pixels;
+    int stride;
+    const uint8_t* image;
+    const uint16_t* colours;
+    void operator()(int ty, int tx, const uint8_t* src, int n) const {
+        uint16_t* d = pixels + static_cast<ptrdiff_t>(ty) * stride + tx;
+        const uint16_t* s = colours + (src - image);
+        d[0] = BlendPixels(s[0], d[0], 154);
+        if (n == 1) return;
+        if (n > 2) CopyPixels(d + 1, s + 1, n - 2);
+        d[n - 1] = BlendPixels(s[n - 1], d[n - 1], 154);
     }
 };
 
@@ -210,22 +329,36 @@ struct RunShadow {
     }
 };
 
-template <class Run> struct RunBytes {
+// Index maps: a run's index bytes copied as one block, or added into the map held at 6 (sixteen
+// bytes a step where SSE2 is there; the byte sums saturate at 255 before the hold, which is the
+// same as holding the plain sum).
+struct RunIndexCopy {
     uint8_t* map;
     int stride;
-    Run op;
     void operator()(int ty, int tx, const uint8_t* src, int n) const {
-        uint8_t* d = map + static_cast<ptrdiff_t>(ty) * stride + tx;
-        for (int i = 0; i < n; ++i)
-            d[i] = op(src[i], d[i]);
+        std::memcpy(map + static_cast<ptrdiff_t>(ty) * stride + tx, src, static_cast<size_t>(n));
     }
 };
 
-struct IdxWrite {
-    uint8_t operator()(uint8_t i, uint8_t) const { return i; }
-};
-struct IdxAccumulate {
-    uint8_t operator()(uint8_t i, uint8_t t) const { return static_cast<uint8_t>(std::min(t + i, 6)); }
+constexpr uint8_t kIndexHold = 6;
+
+struct RunIndexAccumulate {
+    uint8_t* map;
+    int stride;
+    void operator()(int ty, int tx, const uint8_t* src, int n) const {
+        uint8_t* d = map + static_cast<ptrdiff_t>(ty) * stride + tx;
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128i hold = _mm_set1_epi8(static_cast<char>(kIndexHold));
+        for (; i + 16 <= n; i += 16) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_min_epu8(_mm_adds_epu8(s, t), hold));
+        }
+#endif
+        for (; i < n; ++i)
+            d[i] = static_cast<uint8_t>(std::min(d[i] + src[i], int{kIndexHold}));
+    }
 };
 
 // Shared front of every 16-bit draw: the frame, its palette, the target.
@@ -259,6 +392,25 @@ void DrawRows(const CV12HF& sheet, const SurfaceView& target, const SurfaceView&
     WalkV12<false, false>(sheet, *sheet.Frame(frame), clip, x, y, run);
 }
 
+// The soft draws, upright or upside down: whole runs from the cached colours while they are
+// current, else the palette per pixel.
+template <bool Flip>
+void DrawSoftRuns(const CV12HF& sheet, const SurfaceView& target, const SurfaceView& clip, int x, int y,
+                  int frame) {
+    const uint16_t* pal = PaletteOf(sheet, frame);
+    if (pal == nullptr || target.pixels == nullptr) return;
+    if (const uint16_t* colours = CurrentRunColours(sheet)) {
+        RunSoftCopy run{target.pixels, target.width, sheet.image, colours};
+        WalkV12<false, Flip>(sheet, *sheet.Frame(frame), clip, x, y, run);
+    } else {
+        DrawV12With<false, Flip, 1, true>(sheet, target, clip, x, y, frame, PxCopy{pal});
+    }
+}
+
+// Frames of at least this many box pixels have their palette mapped through the table once
+// before drawing; smaller ones look each pixel up twice.
+constexpr int kMapPaletteFrom = 512;
+
 } // namespace
 
 void CV12HF::Draw(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame) const {
@@ -281,15 +433,24 @@ void CV12HF::DrawWithPalette(const SurfaceView& target, const SurfaceView& clip,
 }
 
 void CV12HF::DrawSoft(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame) const {
-    if (const uint16_t* pal = PaletteOf(*this, frame))
-        DrawV12With<false, false, 1, true>(*this, target, clip, x, y, frame, PxCopy{pal});
+    DrawSoftRuns<false>(*this, target, clip, x, y, frame);
 }
 
 void CV12HF::DrawMapped(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame,
                         const uint16_t* table) const {
     const uint16_t* pal = PaletteOf(*this, frame);
-    if (pal != nullptr && table != nullptr)
+    if (pal == nullptr || table == nullptr) return;
+    const SheetFrame& f = frames[static_cast<size_t>(frame)];
+    if (static_cast<int64_t>(f.width) * f.rowCount >= kMapPaletteFrom) {
+        if (target.pixels == nullptr) return;
+        uint16_t mapped[256];
+        for (int i = 0; i < 256; ++i)
+            mapped[i] = table[pal[i]];
+        RunLookup run{target.pixels, target.width, mapped};
+        WalkV12<false, false>(*this, f, clip, x, y, run);
+    } else {
         DrawV12With<false, false, 1, false>(*this, target, clip, x, y, frame, PxMapped{pal, table});
+    }
 }
 
 void CV12HF::DrawShadow(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame,
@@ -306,8 +467,7 @@ void CV12HF::DrawMirror(const SurfaceView& target, const SurfaceView& clip, int 
 }
 
 void CV12HF::DrawFlip(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame) const {
-    if (const uint16_t* pal = PaletteOf(*this, frame))
-        DrawV12With<false, true, 1, true>(*this, target, clip, x, y, frame, PxCopy{pal});
+    DrawSoftRuns<true>(*this, target, clip, x, y, frame);
 }
 
 void CV12HF::DrawAlpha(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame,
@@ -327,15 +487,13 @@ void CV12HF::DrawAdd(const SurfaceView& target, const SurfaceView& clip, int x, 
 void DrawEffectMultiply(const CV12HF& sheet, const SurfaceView& target, const SurfaceView& clip, int x, int y,
                         int frame, int dr, int dg, int db) {
     auto div = [](int d) { return static_cast<uint32_t>(std::max(d, 0)); };
-    if (const uint16_t* pal = PaletteOf(sheet, frame))
-        DrawV12With<false, false, 1, false>(sheet, target, clip, x, y, frame,
-                                            PxMultiply{pal, div(dr), div(dg), div(db)});
+    DrawRows(sheet, target, clip, x, y, frame, MultiplyKernel(div(dr), div(dg), div(db)));
 }
 
 void CV12::DrawIndices(uint8_t* map, int stride, const SurfaceView& clip, int x, int y, int frame) const {
     const SheetFrame* f = Frame(frame);
     if (f == nullptr || map == nullptr) return;
-    RunBytes<IdxWrite> run{map, stride, {}};
+    RunIndexCopy run{map, stride};
     WalkV12<false, false>(*this, *f, clip, x, y, run);
 }
 
@@ -347,7 +505,7 @@ void AccumulateDgIndices(const CV12& sheet, uint8_t* map, int stride, const Surf
                          int frame) {
     const SheetFrame* f = sheet.Frame(frame);
     if (f == nullptr || map == nullptr) return;
-    RunBytes<IdxAccumulate> run{map, stride, {}};
+    RunIndexAccumulate run{map, stride};
     WalkV12<false, false>(sheet, *f, clip, x, y, run);
 }
 

@@ -186,6 +186,31 @@ TEST(Ellipse, BlendSpanUsesTheStateColourAndWeight) {
     EXPECT_EQ(px[1], (31 << 10) | (15 << 5) | 15);
 }
 
+// The shade and HUD tables are computed rather than looked up: a remap through one of them gives
+// what a remap through an unregistered copy of it gives, at every radius and clip.
+TEST(Ellipse, RemapThroughAKnownBlendMatchesTheLookUp) {
+    BuildTrigTables();
+    BuildShadeTables();
+    BuildHudTables();
+    const SurfaceView clips[] = {{nullptr, 0, 0, kW, kH, 0}, {nullptr, 190, 150, 37, 44, 0}};
+    for (const uint16_t* table : {shadeTables[4], shadeTables[5], shadeTables[6], hudBlueTable}) {
+        ASSERT_NE(FindBlendTable(table), nullptr);
+        const std::vector<uint16_t> copy(table, table + 32768);
+        for (const Radii& r : kRadii)
+            for (const SurfaceView& k : clips) {
+                Field computed, looked;
+                for (size_t i = 0; i < computed.px.size(); ++i)
+                    computed.px[i] = looked.px[i] = static_cast<uint16_t>((i * 2654435761u) >> 16);
+                SpanState a, b;
+                a.table = table;
+                b.table = copy.data();
+                FillEllipseSpans(computed.View(), k, 200, 170, r.rx, r.ry, &RemapSpanPair, a);
+                FillEllipseSpans(looked.View(), k, 200, 170, r.rx, r.ry, &RemapSpanPair, b);
+                ASSERT_EQ(computed.px, looked.px) << "radii " << r.rx << "x" << r.ry << " clip " << k.width;
+            }
+    }
+}
+
 TEST(Ellipse, WalksOnSeveralThreadsAtOnce) {
     BuildTrigTables();
     auto draw = [](Field& f) {

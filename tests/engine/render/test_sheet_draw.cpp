@@ -361,6 +361,66 @@ TEST(SheetDraw, EffectMultiplyKeepsToTheGivenClip) {
         EXPECT_EQ(px[static_cast<size_t>(i)], i >= 4 && i < 10 ? 0x7c00 : 0x7fff) << i;
 }
 
+// The multiply divides by a multiplier and a shift: every pair of 5-bit channel values over a
+// table of divisors (small, powers of two and their neighbours, the largest that can still give
+// 1, beyond it, negative), each channel with its own divisor, in runs long enough for the
+// eight-pixel steps and in short ones.
+TEST(SheetDraw, EffectMultiplyIsExactForEveryDivisor) {
+    V12Sheet s;
+    V12Palette pal{};
+    for (int i = 0; i < 32; ++i)
+        pal[3 * i] = pal[3 * i + 1] = pal[3 * i + 2] = static_cast<uint8_t>(i * 8);
+    s.palettes.push_back(pal);
+    V12Frame f;
+    f.width = 40;
+    f.height = 32;
+    f.pixels.assign(static_cast<size_t>(f.width) * f.height, -1);
+    // Row y: the 32 levels in one run, then five single pixels apart.
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x)
+            f.pixels[static_cast<size_t>(y) * 40 + x] = static_cast<int16_t>((x + y) % 32);
+        for (int x = 33; x < 40; x += 2)
+            f.pixels[static_cast<size_t>(y) * 40 + x] = static_cast<int16_t>((x * 7 + y) % 32);
+    }
+    s.frames.push_back(f);
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(EncodeV12(s, file));
+    CV12HF sheet;
+    ASSERT_EQ(sheet.LoadFromMemory(file.data(), file.size()), 0);
+    const int divisors[] = {0,    1,    2,    3,    5,    7,    8,     9,          63,
+                            64,   97,   110,  127,  128,  248,  255,   256,        1000,
+                            4095, 4096, 4097, 7687, 7688, 7689, 65535, 2147483647, -1};
+    const int n = static_cast<int>(std::size(divisors));
+    for (int k = 0; k < n; ++k) {
+        const int d[3] = {divisors[k], divisors[(k + 5) % n], divisors[(k + 11) % n]};
+        std::vector<uint16_t> px(40 * 32);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 40; ++x)
+                px[static_cast<size_t>(y) * 40 + x] = Rgb5(y, (y + x) % 32, 31 - y);
+        const std::vector<uint16_t> before = px;
+        DrawEffectMultiply(sheet, SurfaceView{px.data(), 0, 0, 40, 32, 0},
+                           SurfaceView{nullptr, 0, 0, 40, 32, 0}, 0, 0, 0, d[0], d[1], d[2]);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const size_t at = static_cast<size_t>(y) * 40 + x;
+                const int v = f.pixels[at];
+                const uint16_t t = before[at];
+                if (v < 0) {
+                    ASSERT_EQ(px[at], t);
+                    continue;
+                }
+                auto ch = [&](int s5, int t5, int div) {
+                    return div <= 0 ? 0
+                                    : static_cast<int>(
+                                          std::min<int64_t>(int64_t{s5} * 8 * t5 * 8 / div, 255) >> 3);
+                };
+                const uint16_t want = Rgb5(ch(v, R5(t), d[0]), ch(v, G5(t), d[1]), ch(v, B5(t), d[2]));
+                ASSERT_EQ(px[at], want)
+                    << "divisors " << d[0] << "," << d[1] << "," << d[2] << " at " << x << "," << y;
+            }
+    }
+}
+
 TEST(SheetDraw, AccumulateStopsAtSix) {
     V12Sheet s;
     s.palettes.push_back(V12Palette{});
@@ -577,6 +637,41 @@ TEST(SheetDraw, BlendsFollowASwappedPalette) {
         }
     }
     pic.loaded.palettes15 = own;
+}
+
+// Pointing palettes15 at a copy of the sheet's own palettes turns the cached run colours off but
+// keeps every colour: each draw must then give the same picture by the per-pixel path as by the
+// cached runs.
+TEST(SheetDraw, CachedRunsGiveThePictureOfThePalettePath) {
+    BuildShadeTables();
+    Picture pic;
+    MakeSheet(pic, 4242);
+    ASSERT_NE(pic.loaded.runColours, nullptr);
+    std::mt19937 rng(11);
+    std::vector<uint16_t> background(kTargetW * kTargetH);
+    for (auto& p : background)
+        p = static_cast<uint16_t>(rng() & 0x7fff);
+    uint16_t* own = pic.loaded.palettes15;
+    std::vector<uint16_t> copy(own, own + static_cast<size_t>(pic.loaded.PaletteCount()) * 256);
+    for (const Variant& v : Variants()) {
+        for (int f = 0; f < pic.loaded.FrameCount(); ++f) {
+            for (const Clip& k : kClips) {
+                for (const auto& pos : kPositions) {
+                    std::vector<uint16_t> cached = background, plain = background;
+                    const SurfaceView clip{nullptr, k.x, k.y, k.w, k.h, 0};
+                    pic.loaded.palettes15 = own;
+                    v.draw(pic.loaded, SurfaceView{cached.data(), 0, 0, kTargetW, kTargetH, 0}, clip, pos[0],
+                           pos[1], f);
+                    pic.loaded.palettes15 = copy.data();
+                    v.draw(pic.loaded, SurfaceView{plain.data(), 0, 0, kTargetW, kTargetH, 0}, clip, pos[0],
+                           pos[1], f);
+                    pic.loaded.palettes15 = own;
+                    ASSERT_EQ(cached, plain) << v.name << " frame " << f << " at " << pos[0] << "," << pos[1]
+                                             << " clip " << k.x << "," << k.y << " " << k.w << "x" << k.h;
+                }
+            }
+        }
+    }
 }
 
 void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
