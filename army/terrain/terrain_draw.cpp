@@ -218,16 +218,33 @@ class BandRows {
 };
 
 #if defined(__SSE2__)
-// The lifts of eight heights, each divided by the divisor toward zero. Single precision is exact
-// here for divisors below 1024: a quotient short of an integer by 1/divisor or more cannot round
-// up to it.
-inline __m128i Lifts8(__m128i h, __m128 divisor) {
-    const __m128i lo = _mm_srai_epi32(_mm_unpacklo_epi16(h, h), 16);
-    const __m128i hi = _mm_srai_epi32(_mm_unpackhi_epi16(h, h), 16);
-    return _mm_packs_epi32(_mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(lo), divisor)),
-                           _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(hi), divisor)));
-}
-constexpr int kLiftsExactBelow = 1024;
+// Division of eight heights by one divisor (1 .. 1023) toward zero with a multiply: for the
+// magnitude a <= 2^15 and l = ceil(log2 divisor), a / divisor = a * M >> (15 + l) exactly, with
+// M = ceil(2^(15 + l) / divisor), which fits 16 bits.
+class Lifts8 {
+  public:
+    static constexpr int kLimit = 1024;
+    explicit Lifts8(int divisor) : one_(divisor == 1) {
+        int l = 0;
+        while ((1 << l) < divisor)
+            ++l;
+        const uint32_t m = static_cast<uint32_t>(((uint64_t{1} << (15 + l)) + divisor - 1) / divisor);
+        magic_ = _mm_set1_epi16(static_cast<int16_t>(m));
+        shift_ = _mm_cvtsi32_si128(l > 0 ? l - 1 : 0);
+    }
+    __m128i operator()(__m128i h) const {
+        if (one_) return h;
+        const __m128i sign = _mm_srai_epi16(h, 15);
+        const __m128i a = _mm_sub_epi16(_mm_xor_si128(h, sign), sign);
+        const __m128i q = _mm_srl_epi16(_mm_mulhi_epu16(a, magic_), shift_);
+        return _mm_sub_epi16(_mm_xor_si128(q, sign), sign);
+    }
+
+  private:
+    bool one_;
+    __m128i magic_;
+    __m128i shift_;
+};
 #endif
 
 // The ground runs of band row r for columns j0 .. j1 - 1 (heights hs, below them the heights of
@@ -239,38 +256,34 @@ void DrawGroundRow(const BandContext& b, const BandRows& rows, int r, int cap, c
                    const int16_t* below, const uint16_t* colours, int j0, int j1, int divisor) {
     int j = j0;
 #if defined(__SSE2__)
-    if (divisor < kLiftsExactBelow) {
-        const __m128 vd = _mm_set1_ps(static_cast<float>(divisor));
+    if (divisor < Lifts8::kLimit) {
+        const Lifts8 liftOf(divisor);
         const __m128i vr = _mm_set1_epi16(static_cast<int16_t>(r));
         const __m128i vcap = _mm_set1_epi16(static_cast<int16_t>(cap));
         const __m128i last = _mm_set1_epi16(static_cast<int16_t>(b.rows - 1));
         const __m128i scratch = _mm_set1_epi16(static_cast<int16_t>(rows.ScratchRow()));
         const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), hole = _mm_set1_epi16(-1);
-        alignas(16) int16_t first[8], second[8], from[8], count[8];
+        alignas(16) int16_t first[8], from[8], count[8];
         for (; j + 8 <= j1; j += 8) {
             const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hs + j));
-            const __m128i lift = _mm_min_epi16(Lifts8(t, vd), vcap);
-            const __m128i liftBelow = Lifts8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(below + j)), vd);
+            const __m128i lift = _mm_min_epi16(liftOf(t), vcap);
+            const __m128i liftBelow = liftOf(_mm_loadu_si128(reinterpret_cast<const __m128i*>(below + j)));
             const __m128i top = _mm_max_epi16(_mm_subs_epi16(vr, lift), zero);
             const __m128i bottom = _mm_min_epi16(_mm_subs_epi16(vr, liftBelow), last);
             const __m128i n = _mm_and_si128(_mm_adds_epi16(_mm_subs_epi16(bottom, top), one), _mm_cmpgt_epi16(t, hole));
             const __m128i start = _mm_min_epi16(top, last);
-            const __m128i shows = _mm_cmpgt_epi16(n, zero), two = _mm_cmpgt_epi16(n, one);
+            const __m128i shows = _mm_cmpgt_epi16(n, zero);
             _mm_store_si128(reinterpret_cast<__m128i*>(first),
                             _mm_or_si128(_mm_and_si128(shows, start), _mm_andnot_si128(shows, scratch)));
-            _mm_store_si128(reinterpret_cast<__m128i*>(second),
-                            _mm_or_si128(_mm_and_si128(two, _mm_add_epi16(start, one)), _mm_andnot_si128(two, scratch)));
-            for (int k = 0; k < 8; ++k) {
+            for (int k = 0; k < 8; ++k)
                 rows.Row(first[k])[j + k] = colours[j + k];
-                rows.Row(second[k])[j + k] = colours[j + k];
-            }
-            int longer = _mm_movemask_epi8(_mm_cmpgt_epi16(n, _mm_set1_epi16(2))) & 0x5555;
-            if (longer) [[unlikely]] {
+            int longer = _mm_movemask_epi8(_mm_cmpgt_epi16(n, one)) & 0x5555;
+            if (longer) {
                 _mm_store_si128(reinterpret_cast<__m128i*>(from), start);
                 _mm_store_si128(reinterpret_cast<__m128i*>(count), n);
                 for (; longer; longer &= longer - 1) {
                     const int k = __builtin_ctz(static_cast<unsigned>(longer)) / 2;
-                    for (int i = 2; i < count[k]; ++i)
+                    for (int i = 1; i < count[k]; ++i)
                         rows.Row(from[k] + i)[j + k] = colours[j + k];
                 }
             }

@@ -164,6 +164,11 @@ TEST(TerrainBandPaths, BandDrawingMatchesThePlainDrawing) {
         {"past the right edge", Ground::Hills, 6, -1, true, true, SurfaceView{nullptr, 480, 99, 143, 392, 0}, 640, 40},
         {"extreme heights, divisor 1", Ground::Extremes, 1, -1, true, true, kWindow, 30, 30},
         {"extreme heights, divisor 6", Ground::Extremes, 6, -1, true, true, kWindow, 30, 30},
+        {"extreme heights, divisor 2", Ground::Extremes, 2, -1, true, true, kWindow, 30, 30},
+        {"extreme heights, divisor 7", Ground::Extremes, 7, -1, true, true, kWindow, 30, 30},
+        {"extreme heights, divisor 100", Ground::Extremes, 100, -1, true, true, kWindow, 30, 30},
+        {"extreme heights, divisor 1023", Ground::Extremes, 1023, -1, true, true, kWindow, 30, 30},
+        {"extreme heights, divisor 1024", Ground::Extremes, 1024, -1, true, true, kWindow, 30, 30},
         {"huge divisor", Ground::Extremes, 5000, -1, true, true, kWindow, 30, 30},
     };
     terrain_test::TestPalette pal;
