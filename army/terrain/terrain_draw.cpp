@@ -249,9 +249,9 @@ class Lifts8 {
 
 // The ground runs of band row r for columns j0 .. j1 - 1 (heights hs, below them the heights of
 // the next terrain row), lifts capped at `cap`. Nearly every run is one or two pixels long (flat
-// ground, or a small step up to the pixel below): eight columns at a time get the rows of their
-// first two pixels, the scratch row for a pixel that does not show, and only longer runs are
-// finished one by one.
+// ground, or a small step up to the pixel below): eight columns at a time get the row of their
+// first pixel (the scratch row for a pixel that does not show), eight flat ones at one lift are
+// written side by side, and only longer runs are finished one by one.
 void DrawGroundRow(const BandContext& b, const BandRows& rows, int r, int cap, const int16_t* hs,
                    const int16_t* below, const uint16_t* colours, int j0, int j1, int divisor) {
     int j = j0;
@@ -272,6 +272,13 @@ void DrawGroundRow(const BandContext& b, const BandRows& rows, int r, int cap, c
             const __m128i bottom = _mm_min_epi16(_mm_subs_epi16(vr, liftBelow), last);
             const __m128i n = _mm_and_si128(_mm_adds_epi16(_mm_subs_epi16(bottom, top), one), _mm_cmpgt_epi16(t, hole));
             const __m128i start = _mm_min_epi16(top, last);
+            const __m128i row0 = _mm_shuffle_epi32(_mm_shufflelo_epi16(start, 0), 0);
+            if (_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(n, one), _mm_cmpeq_epi16(start, row0))) == 0xffff) {
+                // Flat ground at one lift: the eight pixels side by side on one row.
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(rows.Row(_mm_cvtsi128_si32(start) & 0xffff) + j),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(colours + j)));
+                continue;
+            }
             const __m128i shows = _mm_cmpgt_epi16(n, zero);
             _mm_store_si128(reinterpret_cast<__m128i*>(first),
                             _mm_or_si128(_mm_and_si128(shows, start), _mm_andnot_si128(shows, scratch)));
