@@ -155,18 +155,150 @@ inline void DrawRun(const BandContext& b, int j, int r, int lift, int below, uin
         *p = colour;
 }
 
+// The end of the stretch of light levels equal to levels[j], from j on (before end).
+int SameLevelEnd(const uint8_t* levels, int j, int end) {
+    const uint8_t m = levels[j];
+    ++j;
+#if defined(__SSE2__)
+    const __m128i level = _mm_set1_epi8(static_cast<char>(m));
+    for (; j + 16 <= end; j += 16) {
+        const int differ = ~_mm_movemask_epi8(
+                               _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + j)), level)) &
+                           0xffff;
+        if (differ) return j + __builtin_ctz(static_cast<unsigned>(differ));
+    }
+#endif
+    while (j < end && levels[j] == m)
+        ++j;
+    return j;
+}
+
 // The lit colours of one terrain row's columns j0 .. j1 - 1, looked up in one tight pass before
 // the runs are drawn, so the table reads (the frame's costliest memory traffic) overlap.
 void LightRowColours(const BandContext& b, const BandLight& light, const uint8_t* lrow, const uint16_t* cs,
                      int j0, int j1, uint16_t* out) {
-    if (light.FirstColumn() >= 0) {
-        const uint8_t* levels = lrow + light.FirstColumn();
+    if (light.FirstColumn() < 0) {
         for (int j = j0; j < j1; ++j)
-            out[j] = b.light.table[std::min<int>(levels[j], kLightLevels - 1)][cs[j] & 0x7fff];
+            out[j] = b.light.table[light.Level(lrow, j)][cs[j] & 0x7fff];
         return;
     }
-    for (int j = j0; j < j1; ++j)
-        out[j] = b.light.table[light.Level(lrow, j)][cs[j] & 0x7fff];
+    // The light map changes level only at the edges of the halos: each stretch of one level
+    // reads one table.
+    const uint8_t* levels = lrow + light.FirstColumn();
+    for (int j = j0; j < j1;) {
+        const uint8_t m = levels[j];
+        const int end = SameLevelEnd(levels, j, j1);
+        const uint16_t* table = b.light.table[std::min<int>(m, kLightLevels - 1)];
+        for (; j < end; ++j)
+            out[j] = table[cs[j] & 0x7fff];
+    }
+}
+
+// The band's rows on the target, and one scratch row after them where pixels that do not show
+// are written, so that the ground runs need no branch on whether they show.
+class BandRows {
+  public:
+    BandRows(uint16_t* pixels, int stride, int rows, int columns) {
+        thread_local std::vector<uint16_t*> starts;
+        thread_local std::vector<uint16_t> scratch;
+        starts.resize(static_cast<size_t>(rows) + 1);
+        if (scratch.size() < static_cast<size_t>(columns) + 8) scratch.resize(static_cast<size_t>(columns) + 8);
+        for (int i = 0; i < rows; ++i)
+            starts[static_cast<size_t>(i)] = pixels + static_cast<ptrdiff_t>(i) * stride;
+        starts[static_cast<size_t>(rows)] = scratch.data();
+        rows_ = starts.data();
+        scratchRow_ = rows;
+    }
+    uint16_t* Row(int i) const { return rows_[i]; }
+    int ScratchRow() const { return scratchRow_; }
+
+  private:
+    uint16_t* const* rows_;
+    int scratchRow_;
+};
+
+#if defined(__SSE2__)
+// Division of eight heights by one divisor (1 .. 1023) toward zero with a multiply: for the
+// magnitude a <= 2^15 and l = ceil(log2 divisor), a / divisor = a * M >> (15 + l) exactly, with
+// M = ceil(2^(15 + l) / divisor), which fits 16 bits.
+class Lifts8 {
+  public:
+    static constexpr int kLimit = 1024;
+    explicit Lifts8(int divisor) : one_(divisor == 1) {
+        int l = 0;
+        while ((1 << l) < divisor)
+            ++l;
+        const uint32_t m = static_cast<uint32_t>(((uint64_t{1} << (15 + l)) + divisor - 1) / divisor);
+        magic_ = _mm_set1_epi16(static_cast<int16_t>(m));
+        shift_ = _mm_cvtsi32_si128(l > 0 ? l - 1 : 0);
+    }
+    __m128i operator()(__m128i h) const {
+        if (one_) return h;
+        const __m128i sign = _mm_srai_epi16(h, 15);
+        const __m128i a = _mm_sub_epi16(_mm_xor_si128(h, sign), sign);
+        const __m128i q = _mm_srl_epi16(_mm_mulhi_epu16(a, magic_), shift_);
+        return _mm_sub_epi16(_mm_xor_si128(q, sign), sign);
+    }
+
+  private:
+    bool one_;
+    __m128i magic_;
+    __m128i shift_;
+};
+#endif
+
+// The ground runs of band row r for columns j0 .. j1 - 1 (heights hs, below them the heights of
+// the next terrain row), lifts capped at `cap`. Nearly every run is one or two pixels long (flat
+// ground, or a small step up to the pixel below): eight columns at a time get the row of their
+// first pixel (the scratch row for a pixel that does not show), eight flat ones at one lift are
+// written side by side, and only longer runs are finished one by one.
+void DrawGroundRow(const BandContext& b, const BandRows& rows, int r, int cap, const int16_t* hs,
+                   const int16_t* below, const uint16_t* colours, int j0, int j1, int divisor) {
+    int j = j0;
+#if defined(__SSE2__)
+    if (divisor < Lifts8::kLimit) {
+        const Lifts8 liftOf(divisor);
+        const __m128i vr = _mm_set1_epi16(static_cast<int16_t>(r));
+        const __m128i vcap = _mm_set1_epi16(static_cast<int16_t>(cap));
+        const __m128i last = _mm_set1_epi16(static_cast<int16_t>(b.rows - 1));
+        const __m128i scratch = _mm_set1_epi16(static_cast<int16_t>(rows.ScratchRow()));
+        const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), hole = _mm_set1_epi16(-1);
+        alignas(16) int16_t first[8], from[8], count[8];
+        for (; j + 8 <= j1; j += 8) {
+            const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hs + j));
+            const __m128i lift = _mm_min_epi16(liftOf(t), vcap);
+            const __m128i liftBelow = liftOf(_mm_loadu_si128(reinterpret_cast<const __m128i*>(below + j)));
+            const __m128i top = _mm_max_epi16(_mm_subs_epi16(vr, lift), zero);
+            const __m128i bottom = _mm_min_epi16(_mm_subs_epi16(vr, liftBelow), last);
+            const __m128i n = _mm_and_si128(_mm_adds_epi16(_mm_subs_epi16(bottom, top), one), _mm_cmpgt_epi16(t, hole));
+            const __m128i start = _mm_min_epi16(top, last);
+            const __m128i row0 = _mm_shuffle_epi32(_mm_shufflelo_epi16(start, 0), 0);
+            if (_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(n, one), _mm_cmpeq_epi16(start, row0))) == 0xffff) {
+                // Flat ground at one lift: the eight pixels side by side on one row.
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(rows.Row(_mm_cvtsi128_si32(start) & 0xffff) + j),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(colours + j)));
+                continue;
+            }
+            const __m128i shows = _mm_cmpgt_epi16(n, zero);
+            _mm_store_si128(reinterpret_cast<__m128i*>(first),
+                            _mm_or_si128(_mm_and_si128(shows, start), _mm_andnot_si128(shows, scratch)));
+            for (int k = 0; k < 8; ++k)
+                rows.Row(first[k])[j + k] = colours[j + k];
+            int longer = _mm_movemask_epi8(_mm_cmpgt_epi16(n, one)) & 0x5555;
+            if (longer) {
+                _mm_store_si128(reinterpret_cast<__m128i*>(from), start);
+                _mm_store_si128(reinterpret_cast<__m128i*>(count), n);
+                for (; longer; longer &= longer - 1) {
+                    const int k = __builtin_ctz(static_cast<unsigned>(longer)) / 2;
+                    for (int i = 1; i < count[k]; ++i)
+                        rows.Row(from[k] + i)[j + k] = colours[j + k];
+                }
+            }
+        }
+    }
+#endif
+    for (; j < j1; ++j)
+        if (hs[j] >= 0) DrawRun(b, j, r, std::min(cap, b.lift(hs[j])), b.lift(below[j]), colours[j]);
 }
 
 // The first column from j on (before end) whose height is -1, the top of a cliff face; end when
@@ -234,23 +366,19 @@ void CTerrain::DrawBand(int lightColumnOffset, const SurfaceView& target, const 
             DrawCliffFace(b, j, terrainX + j, ty, ty - terrainY, light.Level(lrow, j));
     }
 
-    // 2. The band's rows: faces, and ground runs lifted at most to the band's top.
+    // 2. The band's rows: ground runs lifted at most to the band's top, and faces.
+    const BandRows rows(b.pixels, b.stride, H, j1);
     for (int r = 0; r < H - 3; ++r) {
         const int ty = terrainY + r;
         if (ty < 0) continue;
         if (ty >= height) break;
         const int16_t* hs = heights + static_cast<ptrdiff_t>(ty) * width + terrainX;
-        const int16_t* below = ty + 1 < height ? hs + width : hs;
         const uint16_t* cs = colourMap + static_cast<ptrdiff_t>(ty) * width + terrainX;
         const uint8_t* lrow = light.Row(r);
         LightRowColours(b, light, lrow, cs, j0, j1, colours);
-        for (int j = j0; j < j1; ++j) {
-            const int t = hs[j];
-            if (t >= 0)
-                DrawRun(b, j, r, std::min(r, b.lift(t)), b.lift(below[j]), colours[j]);
-            else if (t == -1)
-                DrawCliffFace(b, j, terrainX + j, ty, r, light.Level(lrow, j));
-        }
+        DrawGroundRow(b, rows, r, r, hs, ty + 1 < height ? hs + width : hs, colours, j0, j1, divisor);
+        for (int j = NextFaceTop(hs, j0, j1); j < j1; j = NextFaceTop(hs, j + 1, j1))
+            DrawCliffFace(b, j, terrainX + j, ty, r, light.Level(lrow, j));
     }
 
     // 3. The last three rows and the rows below whose ground can still be lifted into the band.
@@ -262,10 +390,20 @@ void CTerrain::DrawBand(int lightColumnOffset, const SurfaceView& target, const 
         const int16_t* hs = heights + static_cast<ptrdiff_t>(ty) * width + terrainX;
         const int16_t* below = ty + 1 < height ? hs + width : hs;
         const uint16_t* cs = colourMap + static_cast<ptrdiff_t>(ty) * width + terrainX;
-        LightRowColours(b, light, light.Row(r), cs, j0, j1, colours);
+        if (r < H) {
+            LightRowColours(b, light, light.Row(r), cs, j0, j1, colours);
+            DrawGroundRow(b, rows, r, INT16_MAX, hs, below, colours, j0, j1, divisor);
+            continue;
+        }
+        // Below the band only ground lifted past its bottom shows: lift r - H + 1 or more.
+        const int need = (r - H + 1) * divisor;
+        if (need > INT16_MAX) break;
+        if (!AnyHeightAtLeast(hs + j0, j1 - j0, need)) continue;
+        const uint8_t* lrow = light.Row(r);
         for (int j = j0; j < j1; ++j) {
             const int t = hs[j];
-            if (t >= 0) DrawRun(b, j, r, b.lift(t), b.lift(below[j]), colours[j]);
+            if (t >= need)
+                DrawRun(b, j, r, b.lift(t), b.lift(below[j]), b.light.table[light.Level(lrow, j)][cs[j] & 0x7fff]);
         }
     }
 }
