@@ -132,6 +132,7 @@ struct Battle {
             UpdateFieldAmbient();
         }
         BuildFieldHud();
+        InstallFieldDrawing(); // the ambient layer over every terrain band, as in the game
     }
 };
 

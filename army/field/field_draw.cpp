@@ -351,11 +351,40 @@ void DrawFieldObject(const SurfaceView& view, const SurfaceView& clip, int index
 
 } // namespace
 
+namespace {
+
+// Where a unit's sprite goes: its sheet, frame and the frame box's top-left corner.
+struct SpritePlace {
+    const CV12HF* sheet;
+    int frame, x, y;
+};
+
+SpritePlace PlaceSprite(const CChr& c, const ScreenPoint& p) {
+    const CV12HF& sheet = UnitSheet(c);
+    const int frame = c.spriteFrame;
+    const SheetFrame* f = sheet.Frame(frame);
+    const int W = f ? f->width : 0;
+    const bool lowered = c.status == kStatusFreeze && (c.flags & kChrFlying);
+    return SpritePlace{&sheet, frame, p.x - W / 2, p.y - p.lift - W / 2 + (lowered ? 5 : 0)};
+}
+
+// The next unit's sprite is fetched into the cache while the one before it is drawn.
+void PrefetchUnitSprite(const SurfaceView& view, intptr_t item) {
+    if (item >= kFirstObjectItem) return;
+    const CChr* c = GetChr(static_cast<int>(item));
+    if (!c || c->index == 0 || c->hp == 0) return;
+    const SpritePlace s = PlaceSprite(*c, UnitScreenPoint(*c));
+    s.sheet->Prefetch(view, s.x, s.y, s.frame);
+}
+
+} // namespace
+
 void DrawFieldDrawList(const SurfaceView& view, const SurfaceView& clip) {
     const CSortList& list = battleObject.drawList;
     const int used = std::min(list.owner[1], list.capacity);
     for (int i = 0; i < used; ++i) {
         const intptr_t item = list[i].item;
+        if (i + 1 < used) PrefetchUnitSprite(view, list[i + 1].item);
         if (item >= kFirstObjectItem) {
             const intptr_t index = item - kFirstObjectItem;
             if (index >= 1 && index < kFieldObjectSlots)
@@ -375,13 +404,10 @@ void DrawUnitSprite(const SurfaceView& view, const SurfaceView& clip, CChr& c) {
     if (light > 0 && !(type.flags & kTypeGlows))
         DrawShadowEllipse(view, clip, X, Y - h, type.sizeClass + 10, type.sizeClass + 8, light);
     if (c.hp == 0) return;
-    const CV12HF& sheet = UnitSheet(c);
-    const int frame = c.spriteFrame;
-    const SheetFrame* f = sheet.Frame(frame);
-    const int W = f ? f->width : 0;
+    const SpritePlace place = PlaceSprite(c, p);
+    const CV12HF& sheet = *place.sheet;
+    const int frame = place.frame, sx = place.x, sy = place.y;
     const bool frozen = c.status == kStatusFreeze;
-    const int sx = X - W / 2;
-    const int sy = Y - h - W / 2 + ((frozen && (c.flags & kChrFlying)) ? 5 : 0);
     if (light == 6)
         sheet.DrawSoft(view, clip, sx, sy, frame);
     else

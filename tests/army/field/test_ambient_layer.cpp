@@ -283,6 +283,66 @@ TEST_F(FieldLayer, DrawBrightensOnlyLitPixelsInsideTheClip) {
     EXPECT_EQ(pixels[0], 0x0421);
 }
 
+// The whole band against the plain per-pixel rule: scattered levels (0 in long stretches, all of
+// 1..255 somewhere), for a table of clips and layer positions cutting the rows at every phase.
+TEST_F(FieldLayer, DrawMatchesThePerPixelRule) {
+    BuildBrightTables();
+    constexpr int kW = 120, kH = 30;
+    uint8_t* map = layer.lightMap.buffer.data;
+    const int mw = layer.lightMap.width, mh = layer.lightMap.height;
+    std::fill(map, map + static_cast<size_t>(mw) * mh, uint8_t{0});
+    uint32_t seed = 99;
+    for (int i = 0; i < 900; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const int x = static_cast<int>((seed >> 8) % 140), y = static_cast<int>((seed >> 20) % 40);
+        map[y * mw + x] = static_cast<uint8_t>(1 + i % 255);
+    }
+    struct Case {
+        int cx, cy, cw, ch, x, y;
+    };
+    const Case cases[] = {{0, 0, kW, kH, 0, 0},   {3, 2, 77, 20, -5, -1}, {17, 0, 1, 30, 0, -9},
+                          {0, 5, 119, 3, -13, 0}, {40, 0, 80, 30, 45, 4}, {0, 0, kW, kH, -130, 0}};
+    for (const Case& c : cases) {
+        std::vector<uint16_t> got(kW * kH), want;
+        for (size_t i = 0; i < got.size(); ++i)
+            got[i] = static_cast<uint16_t>((i * 40503u) & 0x7fff);
+        want = got;
+        layer.Draw(SurfaceView{got.data(), 0, 0, kW, kH, 0}, SurfaceView{nullptr, c.cx, c.cy, c.cw, c.ch, 0},
+                   c.x, c.y);
+        for (int y = c.cy; y < c.cy + c.ch; ++y)
+            for (int x = c.cx; x < c.cx + c.cw; ++x) {
+                const int lx = x - c.x, ly = y - c.y;
+                if (lx < 0 || ly < 0 || lx >= mw || ly >= mh) continue;
+                const int level = map[ly * mw + lx];
+                uint16_t& p = want[static_cast<size_t>(y) * kW + x];
+                if (level) p = brightTables[std::min(level, CAmbientLayer::kMaxLight)][p];
+            }
+        ASSERT_EQ(got, want) << "clip " << c.cx << "," << c.cy << " " << c.cw << "x" << c.ch << " at " << c.x
+                             << "," << c.y;
+    }
+}
+
+// Sixteen lit levels at a time are worked out rather than looked up: every colour at every level
+// (those above the top one held to it) is its table's entry.
+TEST_F(FieldLayer, DrawGivesTheBrightTableOfEveryColourAndLevel) {
+    BuildBrightTables();
+    constexpr int kW = 256, kH = 128; // one pixel of every colour
+    uint8_t* map = layer.lightMap.buffer.data;
+    const int mw = layer.lightMap.width;
+    std::vector<uint16_t> pixels(kW * kH);
+    for (int level = 1; level <= 256; level = level < 64 ? level + 1 : level * 2) {
+        const int stored = std::min(level, 255);
+        for (int y = 0; y < kH; ++y)
+            std::fill(map + y * mw, map + y * mw + kW, static_cast<uint8_t>(stored));
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<uint16_t>(i | (i & 1) << 15); // bit 15 is ignored
+        layer.Draw(SurfaceView{pixels.data(), 0, 0, kW, kH, 0}, SurfaceView{nullptr, 0, 0, kW, kH, 0}, 0, 0);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            ASSERT_EQ(pixels[i], brightTables[std::min(stored, CAmbientLayer::kMaxLight)][i])
+                << "level " << stored << " colour " << i;
+    }
+}
+
 // The field's update on its thread: the job bit is the only hand-over, and the drawing waits.
 TEST(FieldAmbient, ThreadTakesOneUpdatePerJob) {
     ASSERT_EQ(ambientLayer.Resize(636, 456), 0);
