@@ -11,21 +11,9 @@
 #include "army/save_game.h"
 #include "fixture_save.h"
 #include "game_run.h"
+#include "items_of_kind.h"
 
 using namespace gamerun;
-
-namespace {
-
-int ItemsOfKind(int kind) {
-    int n = 0;
-    for (int i = 1; i <= kLastItemSlot; ++i) {
-        const CItem& it = gameState.itemTable[i];
-        n += ((it.flags & kItemInUse) && it.kind == kind) ? 1 : 0;
-    }
-    return n;
-}
-
-} // namespace
 
 TEST(CampaignScript, NamesHintsExportRecordsAndSystemSave) {
     RunFolder folder;

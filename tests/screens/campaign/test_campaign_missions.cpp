@@ -15,19 +15,11 @@
 #include "engine/app/steam.h"
 #include "engine/platform/headless.h"
 #include "engine/platform/steam_api.h"
+#include "items_of_kind.h"
 #include "screens/campaign/records.h"
 #include "screens/campaign/treasure_missions.h"
 
 namespace {
-
-int ItemsOfKind(int kind) {
-    int n = 0;
-    for (int i = 1; i <= kLastItemSlot; ++i) {
-        const CItem& it = gameState.itemTable[i];
-        n += ((it.flags & kItemInUse) && it.kind == kind) ? 1 : 0;
-    }
-    return n;
-}
 
 class Missions : public testing::Test {
   protected:
