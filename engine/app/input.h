@@ -51,6 +51,11 @@ struct InputState {
 
 extern InputState inputState;
 
+// True while the pointer, not the keys, moves the cursor.
+inline bool InPointerMode() {
+    return (inputState.inputFlags & kPointerMode) != 0;
+}
+
 // A spark drawn where the pointer clicked.
 struct ClickSparkle {
     int16_t x = 0, y = 0;
