@@ -79,13 +79,7 @@ void DrawFaceEntries(const SurfaceView& page, ButtonEntry* entries) {
     for (int i = 0; i < kFaceEntries; ++i) {
         const ClipRect r = FaceEntryRect(i);
         ButtonEntry& e = entries[i];
-        e = ButtonEntry{};
-        e.state = kButtonNormal;
-        e.x = r.x;
-        e.y = r.y;
-        e.width = r.w;
-        e.height = r.h;
-        e.id = static_cast<int16_t>(i);
+        e = UsableEntry(r.x, r.y, r.w, r.h, i);
         e.draw = DrawMenuItemHighlight;
         FaceEntryNeighbours(i, &e.up, &e.down, &e.left, &e.right);
         DrawFrameBox(page, r.x, r.y, r.w, r.h, 0x5ad6, 0x0842, false);

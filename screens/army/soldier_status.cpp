@@ -340,13 +340,7 @@ void SetUpStatusPageButtons() {
     for (int i = 0; i < kStatusButtonCount; ++i) {
         const StatusButtonRow& r = kButtonRows[i];
         ButtonEntry& e = statusPageButtons[i];
-        e = ButtonEntry{};
-        e.state = kButtonNormal;
-        e.x = r.x;
-        e.y = r.y;
-        e.width = r.w;
-        e.height = r.h;
-        e.id = static_cast<int16_t>(i);
+        e = UsableEntry(r.x, r.y, r.w, r.h, i);
         e.up = r.up;
         e.down = r.down;
         e.left = r.left;

@@ -380,12 +380,7 @@ int OpenAreaMap() {
 } // namespace
 
 ButtonEntry MapButton(int x, int y, int w, int h, uint8_t up, uint8_t down) {
-    ButtonEntry e;
-    e.state = kButtonNormal;
-    e.x = x;
-    e.y = y;
-    e.width = w;
-    e.height = h;
+    ButtonEntry e = UsableEntry(x, y, w, h);
     e.up = up;
     e.down = down;
     return e;
