@@ -497,22 +497,19 @@ int ShowKillRecord(const CChr& unit) {
     DrawSceneBackground(view, 0);
     ApplyShadeTable(view, 3);
     DrawWindowFrame(view, 260, 188, 440, 218);
-    DrawAlphaText(view, clip, 292, 214, "Monster Kill", 5);
-    DrawDigitsRight(view, clip, 668, 207, unit.monsterKills, kCountDigits, 12);
-    if (unit.monsterKills != 0) {
-        const int place = RankUnitByKills(unit, 0);
-        if (place > 0) DrawKillPlace(view, 236, place);
+    // The monster kills (kind 0) and the arena kills (kind 1), each with its place and a rule below.
+    for (int kind = 0; kind < 2; ++kind) {
+        const int y = 214 + 78 * kind;
+        const int kills = kind == 0 ? unit.monsterKills : unit.arenaKills;
+        DrawAlphaText(view, clip, 292, y, kind == 0 ? "Monster Kill" : "Arena Kill", 5);
+        DrawDigitsRight(view, clip, 668, y - 7, kills, kCountDigits, 12);
+        if (kills != 0) {
+            const int place = RankUnitByKills(unit, kind);
+            if (place > 0) DrawKillPlace(view, y + 22, place);
+        }
+        BlendRectClipped(view, clip, 268, y + 54, 424, 2, 200, 144, 16, 0.7f);
+        DrawDropShadow(view, 268, y + 54, 424, 2, 2);
     }
-    BlendRectClipped(view, clip, 268, 268, 424, 2, 200, 144, 16, 0.7f);
-    DrawDropShadow(view, 268, 268, 424, 2, 2);
-    DrawAlphaText(view, clip, 292, 292, "Arena Kill", 5);
-    DrawDigitsRight(view, clip, 668, 285, unit.arenaKills, kCountDigits, 12);
-    if (unit.arenaKills != 0) {
-        const int place = RankUnitByKills(unit, 1);
-        if (place > 0) DrawKillPlace(view, 314, place);
-    }
-    BlendRectClipped(view, clip, 268, 346, 424, 2, 200, 144, 16, 0.7f);
-    DrawDropShadow(view, 268, 346, 424, 2, 2);
     if (IsJapanese())
         DrawShadowText(view, clip, 292, 370, langText.Get(kTextGrowthJapanese), -1, 0, 0, 1);
     else
