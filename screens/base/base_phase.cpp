@@ -723,11 +723,7 @@ namespace {
 // panelTab as the command, or -1.
 int StepLeftColumn() {
     ArmyScreenState& s = armyScreenState;
-    uint32_t repeated = inputState.repeatedInput;
-    if (inputState.pointerX <= 260 && inputState.wheel != 0) {
-        repeated |= inputState.wheel > 0 ? kInUp : kInDown;
-        inputState.wheel = 0;
-    }
+    const uint32_t repeated = RepeatedWithWheelLeftOf(260);
     const bool up = (repeated & kInUp) != 0, down = (repeated & kInDown) != 0;
     if (up == down) return -1;
     s.panelTab = static_cast<int8_t>(StepPanelCursor(s.panelTab, up, down));

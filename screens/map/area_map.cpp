@@ -267,11 +267,7 @@ int RunCommand(int cmd) {
 // is the keyboard button reached, so moving the cursor runs that button; -1 none.
 int StepLeftColumn() {
     AreaMapState& s = areaMapState;
-    uint32_t rep = inputState.repeatedInput;
-    if (inputState.pointerX <= 260 && inputState.wheel != 0) {
-        rep |= inputState.wheel > 0 ? kInUp : kInDown;
-        inputState.wheel = 0;
-    }
+    const uint32_t rep = RepeatedWithWheelLeftOf(260);
     const bool up = (rep & kInUp) != 0, down = (rep & kInDown) != 0;
     if (up == down) return -1;
     if (s.keyButton < 0) {
