@@ -1209,15 +1209,9 @@ struct ItemMissions : Enhancing {
         Enhancing::SetUp();
         folder = std::make_unique<camptest::TempExeFolder>(
             std::string("items_") + testing::UnitTest::GetInstance()->current_test_info()->name());
-        SetSteamLocalFolder(folder->path().c_str());
-        SetSteamLocalSwitches({});
-        ASSERT_EQ(SetUpSteam(""), 1);
-        RunSteamCallbacks();
+        ASSERT_NO_FATAL_FAILURE(camptest::StartLocalSteam(folder->path()));
     }
-    void TearDown() override {
-        ShutDownSteam();
-        SetSteamLocalFolder(nullptr);
-    }
+    void TearDown() override { camptest::StopLocalSteam(); }
 };
 
 TEST_F(ItemMissions, EquipAndEnhanceCompleteTheirMissions) {

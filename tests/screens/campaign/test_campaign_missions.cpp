@@ -27,18 +27,11 @@ class Missions : public testing::Test {
         camptest::ResetCampaign();
         folder_ = std::make_unique<camptest::TempExeFolder>(
             testing::UnitTest::GetInstance()->current_test_info()->name());
-        SetSteamLocalFolder(folder_->path().c_str());
-        SetSteamLocalSwitches({});
-        ASSERT_EQ(SetUpSteam(""), 1);
-        RunSteamCallbacks(); // the statistics arrive
+        ASSERT_NO_FATAL_FAILURE(camptest::StartLocalSteam(folder_->path()));
         std::string error;
         ASSERT_EQ(HeadlessLoadScript(camptest::EnterPulses(), &error), 0) << error;
     }
-    void TearDown() override {
-        ShutDownSteam();
-        SetSteamLocalSwitches({});
-        SetSteamLocalFolder(nullptr);
-    }
+    void TearDown() override { camptest::StopLocalSteam(); }
     std::string AchievementFile() {
         std::ifstream in(folder_->path() / "steam_achievements.txt");
         std::stringstream ss;
