@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "army/army_totals.h"
 #include "army/field/field_reset.h"
 #include "army/formation.h"
 #include "army/game_state.h"
@@ -23,6 +24,13 @@ bool SaveCampaignFixture(const std::string& folder, const std::function<void()>&
     if (adjust) adjust();
     if (SetExeFolder(folder.c_str()) != 0) return false;
     return SaveGame(1) == 0;
+}
+
+void AtTheBaseOnTurnThree() {
+    gameState.turnNumber = 3;
+    gameState.flags |= 0x2000 | 0x20000 | 0x400000;
+    gameState.sceneMode = 1;
+    RecountArmy();
 }
 
 void FillEmptySquads(int squads, const std::function<int(int)>& levelOf) {

@@ -15,6 +15,10 @@ namespace gamerun {
 // True when the save was written.
 bool SaveCampaignFixture(const std::string& folder, const std::function<void()>& adjust);
 
+// Turn 3 in the base phase, the list screen's, squads' and weapons' hints already seen; the army
+// recounted.
+void AtTheBaseOnTurnThree();
+
 // Two new soldiers (types 3 and 4, weapon kind 22) in each of the first `squads` empty squads of
 // the player's platoon, those of the n-th squad filled at level levelOf(n). Fatal when there are
 // fewer empty squads.

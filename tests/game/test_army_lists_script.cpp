@@ -78,10 +78,7 @@ Fixture SaveFixture(const std::string& folder) {
         EXPECT_EQ(found, 4);
         gameState.itemTable[f.items[1]].exp = 9990;
         f.enhancedAtk = gameState.itemTable[f.items[1]].atk;
-        gameState.turnNumber = 3;
-        gameState.flags |= 0x2000 | 0x20000 | 0x400000;
-        gameState.sceneMode = 1;
-        RecountArmy();
+        AtTheBaseOnTurnThree();
     }));
     return f;
 }

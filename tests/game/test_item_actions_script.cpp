@@ -48,11 +48,7 @@ Fixture SaveFixture(const std::string& folder) {
         f.material = Lance(300, 0);
         f.given = Lance(200, 0);
         f.discarded = Lance(150, 0);
-        gameState.turnNumber = 3;
-        // The list screen, squads and weapons hints already seen.
-        gameState.flags |= 0x2000 | 0x20000 | 0x400000;
-        gameState.sceneMode = 1;
-        RecountArmy();
+        AtTheBaseOnTurnThree();
     }));
     return f;
 }

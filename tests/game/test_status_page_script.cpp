@@ -67,10 +67,7 @@ int SaveFixture(const std::string& folder) {
             AttachUnitToNode(parent->children[0], &gameState.chrTable[slot]);
             if (i == 0) first = slot;
         }
-        gameState.turnNumber = 3;
-        gameState.flags |= 0x2000 | 0x20000 | 0x400000;
-        gameState.sceneMode = 1;
-        RecountArmy();
+        AtTheBaseOnTurnThree();
     }));
     std::filesystem::create_directories(folder + "/face");
     std::ofstream(folder + "/face/02.bmp", std::ios::binary) << FacePicture(200, 120, 40);
