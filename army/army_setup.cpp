@@ -77,7 +77,7 @@ void ClearSceneCommand() {
 
 int SaveAfterTextEntry() {
     const int r = SaveGame(CurrentSlot() + 1);
-    if (r != 0) campaignFlags |= kCampaignUnsaved;
+    if (r != 0) MarkUnsaved();
     return r;
 }
 

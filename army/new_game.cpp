@@ -160,7 +160,7 @@ void RefreshVolunteers() {
     int volunteers = CountVolunteers();
     if (turn <= 2 && volunteers == 0) {
         MakeStartingVolunteers();
-        campaignFlags |= kCampaignUnsaved;
+        MarkUnsaved();
         return;
     }
 
@@ -191,5 +191,5 @@ void RefreshVolunteers() {
         ++volunteers;
         if (Percent() < 90) job = job == 5 ? 3 : job + 1;
     }
-    campaignFlags |= kCampaignUnsaved;
+    MarkUnsaved();
 }

@@ -30,6 +30,12 @@ extern uint32_t sideForce[2];
 extern uint32_t campaignFlags;
 constexpr uint32_t kCampaignResume = 1u << 0;
 constexpr uint32_t kCampaignUnsaved = 1u << 1;
+
+// The campaign has changed since it was last saved.
+inline void MarkUnsaved() {
+    campaignFlags |= kCampaignUnsaved;
+}
+
 // The area map's result: 1 a stage was chosen, 6 back to the base.
 extern int32_t areaMapResult;
 // The button chosen in the current scene by the pointer or the keys; -1 none.

@@ -18,17 +18,6 @@ namespace {
 
 constexpr int kMenuSound = 22;
 
-ButtonEntry Button(int x, int y, int w, int h) {
-    ButtonEntry e;
-    e.state = kButtonNormal;
-    e.x = x;
-    e.y = y;
-    e.width = w;
-    e.height = h;
-    e.id = 0;
-    return e;
-}
-
 void SetState(int index, uint8_t state) {
     baseButtons[index].state = state;
 }
@@ -51,18 +40,18 @@ void CopyBackdrop(const SurfaceView& target) {
 } // namespace
 
 ButtonEntry baseButtons[kBaseButtonCount + 1] = {
-    Button(796, 27, 116, 35),
-    Button(676, 27, 116, 35),
-    Button(713, 62, 163, 35),
-    Button(49, 29, 176, 51),
-    Button(27, 96, 229, 81),
-    Button(5, 177, 229, 83),
-    Button(0, 261, 226, 80),
-    Button(6, 341, 229, 80),
-    Button(48, 266, 172, 42),
-    Button(48, 462, 172, 42),
-    Button(58, 360, 174, 46),
-    Button(54, 360, 178, 46),
+    UsableEntry(796, 27, 116, 35),
+    UsableEntry(676, 27, 116, 35),
+    UsableEntry(713, 62, 163, 35),
+    UsableEntry(49, 29, 176, 51),
+    UsableEntry(27, 96, 229, 81),
+    UsableEntry(5, 177, 229, 83),
+    UsableEntry(0, 261, 226, 80),
+    UsableEntry(6, 341, 229, 80),
+    UsableEntry(48, 266, 172, 42),
+    UsableEntry(48, 462, 172, 42),
+    UsableEntry(58, 360, 174, 46),
+    UsableEntry(54, 360, 178, 46),
     ButtonEntry{},
 };
 

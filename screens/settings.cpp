@@ -76,7 +76,7 @@ int LanguageQuestion() {
     args.count = 2;
     args.chooseSound = -1;
     args.cancelSound = -2;
-    args.extraKind = IsJapanese() ? 1 : 0;
+    args.extraKind = CurrentLanguageFont();
     args.initial = 0;
     const int r = ChoiceDialog(args);
     if (r == -1) return -1;

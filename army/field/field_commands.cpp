@@ -23,17 +23,6 @@
 
 namespace {
 
-constexpr ButtonEntry Entry(int x, int y, int w, int h, int id) {
-    ButtonEntry e;
-    e.state = kButtonNormal;
-    e.x = x;
-    e.y = y;
-    e.width = w;
-    e.height = h;
-    e.id = static_cast<int16_t>(id);
-    return e;
-}
-
 constexpr int kLeaveText = 619;
 constexpr int kHelpText = 620;
 constexpr int kFirstHelpPage = 709;
@@ -65,17 +54,17 @@ int GoOn() {
 
 // The 21 entries by command number, and the end entry.
 ButtonEntry fieldHudButtons[kFieldHudButtonCount + 1] = {
-    Entry(796, 27, 116, 35, 0),  Entry(676, 27, 116, 35, 1),
-    Entry(713, 62, 163, 35, 2),  Entry(49, 29, 176, 51, 3),
-    Entry(246, 32, 421, 53, 4),  Entry(679, 66, 232, 24, 5),
-    Entry(412, 472, 136, 34, 6), Entry(640, 472, 116, 35, 7),
-    Entry(203, 472, 116, 35, 8), Entry(0, 0, 10, 10, 9),
-    Entry(0, 0, 10, 10, 10),     Entry(0, 0, 10, 10, 11),
-    Entry(0, 0, 10, 10, 12),     Entry(0, 0, 10, 10, 13),
-    Entry(0, 0, 10, 10, 14),     Entry(0, 0, 10, 10, 15),
-    Entry(0, 0, 10, 10, 16),     Entry(0, 0, 10, 10, 17),
-    Entry(0, 0, 10, 10, 18),     Entry(385, 91, 190, 32, 19),
-    Entry(32, 473, 150, 39, 20), ButtonEntry{},
+    UsableEntry(796, 27, 116, 35, 0),  UsableEntry(676, 27, 116, 35, 1),
+    UsableEntry(713, 62, 163, 35, 2),  UsableEntry(49, 29, 176, 51, 3),
+    UsableEntry(246, 32, 421, 53, 4),  UsableEntry(679, 66, 232, 24, 5),
+    UsableEntry(412, 472, 136, 34, 6), UsableEntry(640, 472, 116, 35, 7),
+    UsableEntry(203, 472, 116, 35, 8), UsableEntry(0, 0, 10, 10, 9),
+    UsableEntry(0, 0, 10, 10, 10),     UsableEntry(0, 0, 10, 10, 11),
+    UsableEntry(0, 0, 10, 10, 12),     UsableEntry(0, 0, 10, 10, 13),
+    UsableEntry(0, 0, 10, 10, 14),     UsableEntry(0, 0, 10, 10, 15),
+    UsableEntry(0, 0, 10, 10, 16),     UsableEntry(0, 0, 10, 10, 17),
+    UsableEntry(0, 0, 10, 10, 18),     UsableEntry(385, 91, 190, 32, 19),
+    UsableEntry(32, 473, 150, 39, 20), ButtonEntry{},
 };
 
 FieldCommandHooks fieldCommandHooks;

@@ -142,12 +142,5 @@ int RunPlaceholderScene(const char* name) {
     char caption[160];
     std::snprintf(caption, sizeof caption, "The %s scene is not built yet", name);
     DrawShadowText(screenView, screenView, 480, 262, caption, -1, 1);
-    return RunFrameLoop(
-               [](int frame) {
-                   if (frame > 0 && (inputState.pressedInput & (kInEnter | kInEsc | kInClick))) return 1;
-                   return 0;
-               },
-               30) == -1
-               ? -1
-               : 0;
+    return WaitForEnterEscOrClick();
 }

@@ -102,6 +102,15 @@ void ClearClickSparkles() {
         s = ClickSparkle{};
 }
 
+uint32_t RepeatedWithWheelLeftOf(int maxX) {
+    uint32_t repeated = inputState.repeatedInput;
+    if (inputState.pointerX <= maxX && inputState.wheel != 0) {
+        repeated |= inputState.wheel > 0 ? kInUp : kInDown;
+        inputState.wheel = 0;
+    }
+    return repeated;
+}
+
 void ResetInputState(InputState& in) {
     in.inputFlags &= uint8_t(~0x0f);
     in.heldInput = in.pressedInput = in.repeatedInput = 0;

@@ -51,6 +51,11 @@ struct InputState {
 
 extern InputState inputState;
 
+// True while the pointer, not the keys, moves the cursor.
+inline bool InPointerMode() {
+    return (inputState.inputFlags & kPointerMode) != 0;
+}
+
 // A spark drawn where the pointer clicked.
 struct ClickSparkle {
     int16_t x = 0, y = 0;
@@ -73,6 +78,9 @@ void PollPointer(InputState& in);
 void PollKeysAndPad(InputState& in);
 void ResetInputState(InputState& in);
 void ClearClickSparkles();
+// This frame's repeated keys, with a wheel turn while the pointer is at or left of `maxX`
+// counted as one Up or Down (the turn is used up).
+uint32_t RepeatedWithWheelLeftOf(int maxX);
 
 // Pumps, ticks and polls every 10 ms, drawing nothing, until no input but Shift is held. Starts
 // with ResetInputState; keepPointerMode keeps the pointer-mode bit across that reset.

@@ -23,6 +23,10 @@ OptionsRecord DefaultOptions();
 enum class Language : uint32_t { English = 0, Japanese = 1 };
 uint32_t OptionsLanguage(); // bits 14-16 as stored (0 English, 1 Japanese, others as found)
 bool IsJapanese();
+// The font of the language in use: 0 Latin, 1 Japanese.
+inline int CurrentLanguageFont() {
+    return IsJapanese() ? 1 : 0;
+}
 void SetOptionsLanguage(uint32_t language);
 bool MusicEnabled();
 bool SoundEffectsEnabled();

@@ -72,14 +72,7 @@ void PointAtExecutableFolder() {
 int HoldStartupLogo() {
     ClearScreen();
     DrawStartupLogo();
-    return RunFrameLoop(
-               [](int frame) {
-                   if (frame > 0 && (inputState.pressedInput & (kInEnter | kInEsc | kInClick))) return 1;
-                   return 0;
-               },
-               30) == -1
-               ? -1
-               : 0;
+    return WaitForEnterEscOrClick();
 }
 
 void ShowVersionBox(const char* archive) {

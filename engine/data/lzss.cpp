@@ -111,6 +111,49 @@ struct LzssTrees {
     }
 };
 
+// One step of a compressed stream: a literal byte, or `count` bytes copied from ring position
+// `at`.
+struct LzssToken {
+    bool literal = false;
+    uint8_t byte = 0;
+    size_t at = 0;
+    size_t count = 0;
+};
+
+// Reads the tokens of a compressed stream, eight to a flag byte (a set bit a literal). A token
+// cut short by the end of the input ends the stream.
+class LzssTokenReader {
+  public:
+    LzssTokenReader(const void* src, size_t length)
+        : in_(static_cast<const uint8_t*>(src)), end_(in_ + length) {}
+
+    // False at the end of the stream.
+    bool Next(LzssToken& t) {
+        flags_ >>= 1;
+        if ((flags_ & 0x100) == 0) {
+            if (in_ == end_) return false;
+            flags_ = *in_++ | 0xFF00u;
+        }
+        if (in_ == end_) return false;
+        const uint8_t b = *in_++;
+        t.literal = (flags_ & 1) != 0;
+        if (t.literal) {
+            t.byte = b;
+            return true;
+        }
+        if (in_ == end_) return false;
+        const uint8_t c = *in_++;
+        t.at = b | ((c & 0xF0u) << 4);
+        t.count = (c & 0x0Fu) + 3;
+        return true;
+    }
+
+  private:
+    const uint8_t* in_;
+    const uint8_t* end_;
+    unsigned flags_ = 0;
+};
+
 } // namespace
 
 // The ring holds exactly the last 4096 bytes written, so the expander reads them back from the
@@ -118,29 +161,17 @@ struct LzssTrees {
 // bytes back (4096 when p = r). Bytes further back than the start of the output are the ring's
 // initial zeros. No ring is kept, and nothing is shared between calls.
 int64_t ExpandLzss(const void* src, size_t srcLength, void* dst, size_t dstCapacity) {
-    const uint8_t* in = static_cast<const uint8_t*>(src);
-    const uint8_t* end = in + srcLength;
+    LzssTokenReader tokens(src, srcLength);
     uint8_t* out = static_cast<uint8_t*>(dst);
     size_t written = 0;
-    unsigned flags = 0;
-    for (;;) {
-        flags >>= 1;
-        if ((flags & 0x100) == 0) {
-            if (in == end) break;
-            flags = *in++ | 0xFF00u;
-        }
-        if (in == end) break;
-        const uint8_t b = *in++;
-        if (flags & 1) {
+    for (LzssToken t; tokens.Next(t);) {
+        if (t.literal) {
             if (written == dstCapacity) return kLzssOverrun;
-            out[written++] = b;
+            out[written++] = t.byte;
             continue;
         }
-        if (in == end) break;
-        const uint8_t c = *in++;
-        const size_t p = b | ((c & 0xF0u) << 4);
-        const size_t n = (c & 0x0Fu) + 3;
-        size_t d = (kLzssStart + written - p) & (kN - 1);
+        const size_t n = t.count;
+        size_t d = (kLzssStart + written - t.at) & (kN - 1);
         if (d == 0) d = kN;
         if (n <= dstCapacity - written && d <= written) {
             const uint8_t* from = out + (written - d);
@@ -241,8 +272,6 @@ int64_t CompressLzss(const void* src, size_t length, void* dst, size_t dstCapaci
 int64_t ExpandLzssStream(const void* src, size_t srcLength, uint64_t limit,
                          const std::function<bool(const uint8_t* bytes, size_t count)>& sink) {
     constexpr size_t kChunk = 64 * 1024;
-    const uint8_t* in = static_cast<const uint8_t*>(src);
-    const uint8_t* end = in + srcLength;
     std::unique_ptr<uint8_t[]> chunk(new (std::nothrow) uint8_t[kChunk]);
     if (!chunk) return kLzssStopped;
     uint8_t ring[kN] = {};
@@ -267,25 +296,14 @@ int64_t ExpandLzssStream(const void* src, size_t srcLength, uint64_t limit,
         }
         return 0;
     };
-    unsigned flags = 0;
-    for (;;) {
-        flags >>= 1;
-        if ((flags & 0x100) == 0) {
-            if (in == end) break;
-            flags = *in++ | 0xFF00u;
-        }
-        if (in == end) break;
-        const uint8_t b = *in++;
-        if (flags & 1) {
-            if (const int64_t stop = put(b)) return stop;
+    LzssTokenReader tokens(src, srcLength);
+    for (LzssToken t; tokens.Next(t);) {
+        if (t.literal) {
+            if (const int64_t stop = put(t.byte)) return stop;
             continue;
         }
-        if (in == end) break;
-        const uint8_t c = *in++;
-        const size_t p = b | ((c & 0xF0u) << 4);
-        const size_t n = (c & 0x0Fu) + 3;
-        for (size_t k = 0; k < n; k++)
-            if (const int64_t stop = put(ring[(p + k) & (kN - 1)])) return stop;
+        for (size_t k = 0; k < t.count; k++)
+            if (const int64_t stop = put(ring[(t.at + k) & (kN - 1)])) return stop;
     }
     if (filled > 0 && !sink(chunk.get(), filled)) return kLzssStopped;
     return static_cast<int64_t>(written);

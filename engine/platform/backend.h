@@ -36,6 +36,28 @@ class PlatformBackend {
                                  BoxButtons buttons, BoxIcon icon) = 0;
 };
 
+// The keyboard and mouse state both backends keep: each fills it from its own events.
+class KeyMouseBackend : public PlatformBackend {
+  public:
+    bool Key(int code) override { return code >= 0 && code < 256 && keys_[code]; }
+    uint32_t MouseButtons() override { return buttons_; }
+    void MousePosition(int32_t* x, int32_t* y) override {
+        if (x) *x = mouseX_;
+        if (y) *y = mouseY_;
+    }
+    int32_t TakeWheel() override {
+        int32_t w = wheel_;
+        wheel_ = 0;
+        return w;
+    }
+
+  protected:
+    bool keys_[256]{};
+    int32_t mouseX_ = 0, mouseY_ = 0;
+    uint32_t buttons_ = 0;
+    int32_t wheel_ = 0;
+};
+
 PlatformBackend* MakeHeadlessBackend();
 PlatformBackend* MakeSdlBackend();
 

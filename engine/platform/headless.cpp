@@ -21,7 +21,7 @@ void PlatformForceHeadless();
 
 namespace {
 
-class HeadlessBackend final : public PlatformBackend {
+class HeadlessBackend final : public KeyMouseBackend {
   public:
     HeadlessBackend() { Reset(); }
 
@@ -138,17 +138,6 @@ class HeadlessBackend final : public PlatformBackend {
         clockUs_.fetch_add(int64_t(ms) * 1000);
         AdvanceSilentAudio(ms); // sounds play out on the virtual clock too
         std::this_thread::yield();
-    }
-    bool Key(int code) override { return code >= 0 && code < 256 && keys_[code]; }
-    uint32_t MouseButtons() override { return buttons_; }
-    void MousePosition(int32_t* x, int32_t* y) override {
-        if (x) *x = mouseX_;
-        if (y) *y = mouseY_;
-    }
-    int32_t TakeWheel() override {
-        int32_t w = wheel_;
-        wheel_ = 0;
-        return w;
     }
     void ShowCursor(int show) override { cursorShown_ = show != 0; }
     bool WindowActive() override { return windowActive_; }
@@ -286,10 +275,6 @@ class HeadlessBackend final : public PlatformBackend {
         }
     }
 
-    bool keys_[256];
-    int32_t mouseX_ = 0, mouseY_ = 0;
-    uint32_t buttons_ = 0;
-    int32_t wheel_ = 0;
     bool padPresent_ = false;
     uint8_t padButtons_[12];
     int dpad_ = 0;

@@ -106,7 +106,7 @@ constexpr KeyMap kKeyMap[] = {
     {SDL_SCANCODE_DELETE, scan::Delete},
 };
 
-class SdlBackend final : public PlatformBackend {
+class SdlBackend final : public KeyMouseBackend {
   public:
     SdlBackend() {
         for (const auto& k : kKeyMap)
@@ -193,17 +193,6 @@ class SdlBackend final : public PlatformBackend {
             std::this_thread::yield();
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    }
-    bool Key(int code) override { return code >= 0 && code < 256 && keys_[code]; }
-    uint32_t MouseButtons() override { return mouseButtons_; }
-    void MousePosition(int32_t* x, int32_t* y) override {
-        if (x) *x = mouseX_;
-        if (y) *y = mouseY_;
-    }
-    int32_t TakeWheel() override {
-        int32_t w = wheel_;
-        wheel_ = 0;
-        return w;
     }
     void ShowCursor(int show) override {
         // Asked every frame; only a change reaches SDL.
@@ -415,9 +404,9 @@ class SdlBackend final : public PlatformBackend {
                            : e.button.button == SDL_BUTTON_RIGHT ? kMouseRight
                                                                  : 0;
             if (e.type == SDL_MOUSEBUTTONDOWN)
-                mouseButtons_ |= bit;
+                buttons_ |= bit;
             else
-                mouseButtons_ &= ~bit;
+                buttons_ &= ~bit;
             mouseX_ = e.button.x;
             mouseY_ = e.button.y;
             break;
@@ -467,7 +456,7 @@ class SdlBackend final : public PlatformBackend {
                 windowActive_ = false;
                 // Keys released while away must not stay down.
                 std::memset(keys_, 0, sizeof keys_);
-                mouseButtons_ = 0;
+                buttons_ = 0;
             }
             break;
         default:
@@ -476,7 +465,6 @@ class SdlBackend final : public PlatformBackend {
     }
 
     int gameCode_[SDL_NUM_SCANCODES]{};
-    bool keys_[256]{};
     std::chrono::steady_clock::time_point start_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -484,9 +472,6 @@ class SdlBackend final : public PlatformBackend {
     SDL_GameController* pad_ = nullptr;
     bool closing_ = false;
     bool cursorShown_ = false;
-    int32_t mouseX_ = 0, mouseY_ = 0;
-    uint32_t mouseButtons_ = 0;
-    int32_t wheel_ = 0;
     struct Touch {
         SDL_FingerID id;
         int32_t x, y;

@@ -29,6 +29,18 @@ struct ButtonEntry {
     bool Holds(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + height; }
 };
 
+// A usable entry of the rectangle and id given, with no draw function and no neighbours.
+constexpr ButtonEntry UsableEntry(int x, int y, int width, int height, int id = 0) {
+    ButtonEntry e;
+    e.state = kButtonNormal;
+    e.x = x;
+    e.y = y;
+    e.width = width;
+    e.height = height;
+    e.id = static_cast<int16_t>(id);
+    return e;
+}
+
 // Set states.
 constexpr int32_t kSetIdle = 1;
 constexpr int32_t kSetPressed = 4;

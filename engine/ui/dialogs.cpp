@@ -31,10 +31,6 @@ constexpr int kLineStep = 22;
 constexpr int kTextMargin = 22;
 constexpr const char* kLabels[3][2] = {{"OK", "--"}, {"OK", "CANCEL"}, {"YES", "NO"}};
 
-int DialogFont() {
-    return IsJapanese() ? 1 : 0;
-}
-
 bool PointerHeld() {
     return (inputState.heldInput & kInClick) != 0;
 }
@@ -70,7 +66,7 @@ MessageDialogLayout LayoutMessageDialog(int dy, int widest, int lines) {
 
 MessageDialogLayout LayoutMessageDialogText(int dy, const char* text) {
     if (!text || !*text) return LayoutMessageDialog(dy, 0, 0);
-    CPfFont& pf = pfFonts[DialogFont()];
+    CPfFont& pf = pfFonts[CurrentLanguageFont()];
     int lines = 0;
     const int widest = pf.glyphSheet.image ? pf.MeasureBlock(text, &lines) : 0;
     MessageDialogLayout L = LayoutMessageDialog(dy, widest, std::max(lines, 1));
@@ -124,7 +120,7 @@ void DrawMessageDialog(const SurfaceView& sv, const MessageDialogLayout& L, cons
         if (b[i].state != kButtonDisabled)
             DrawDialogButton(sv, b[i].x, b[i].y, kButtonW, kButtonH, kLabels[kind][i], i == 0 ? 1 : 3,
                              i == 0);
-    if (text && *text && pfFonts[DialogFont()].glyphSheet.image) {
+    if (text && *text && pfFonts[CurrentLanguageFont()].glyphSheet.image) {
         // The text keeps to the box above the buttons.
         SurfaceView clip = sv;
         int tx = x, ty = y, tw = w, th = h - 60;
@@ -133,8 +129,8 @@ void DrawMessageDialog(const SurfaceView& sv, const MessageDialogLayout& L, cons
             clip.y = ty;
             clip.width = tw;
             clip.height = th;
-            pfFonts[DialogFont()].DrawWrapped(sv, clip, x + kTextMargin, y + 16, L.wrapWidth + 1, text,
-                                              kLineStep);
+            pfFonts[CurrentLanguageFont()].DrawWrapped(sv, clip, x + kTextMargin, y + 16, L.wrapWidth + 1,
+                                                       text, kLineStep);
         }
     }
 }
@@ -314,7 +310,7 @@ int ChoiceDialogDecide(int key) {
     int out = -1;
     const int r = UpdateButtonSet(st.set, &out, screenView, inputState.pointerX, inputState.pointerY,
                                   PointerHeld(), frameCounter);
-    if (out >= 0 && (inputState.inputFlags & kPointerMode)) st.grid.current = out;
+    if (out >= 0 && InPointerMode()) st.grid.current = out;
     int chosen;
     if (r == kSetClicked && out >= 0)
         chosen = out;

@@ -210,7 +210,7 @@ void CListView::ScrollToRow(int row) {
     scroll = ClampOffset(int64_t(row) * rowHeight);
     bar.position = scroll;
     // The cursor stays on a real row (the clamp above allows one past the last).
-    const bool pointer = (inputState.inputFlags & kPointerMode) != 0;
+    const bool pointer = InPointerMode();
     cursorRow = static_cast<int16_t>(pointer || lastRow < 0 ? -1 : std::min<int>(row, lastRow));
 }
 

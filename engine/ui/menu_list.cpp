@@ -97,7 +97,7 @@ int CMenuList::Update(const SurfaceView& view) {
     int hit = -1;
     const int state = UpdateButtonSet(buttons, &hit, view, inputState.pointerX, inputState.pointerY,
                                       (inputState.heldInput & kInClick) != 0, gameTick);
-    if (hit >= 0 && (inputState.inputFlags & kPointerMode)) {
+    if (hit >= 0 && InPointerMode()) {
         cursor.current = hit;
         selected = int16_t(hit);
     }
@@ -149,7 +149,7 @@ int CMenuList::Run(CSurface* b, int fadeIn) {
         cursor.Cell(i) = &rows[i];
 
     int start = initialCursor;
-    if (start == -2) start = (inputState.inputFlags & kPointerMode) ? -1 : 0;
+    if (start == -2) start = InPointerMode() ? -1 : 0;
     start = std::min(start, rowCount - 1);
     if (start >= 0) cursor.SetIndex(start);
 

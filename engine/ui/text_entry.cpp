@@ -40,7 +40,7 @@ constexpr int kSoundCancel = 5;
 constexpr int kEntryFps = 30;
 
 CPfFont& LanguageFont() {
-    return pfFonts[IsJapanese() ? 1 : 0];
+    return pfFonts[CurrentLanguageFont()];
 }
 
 std::string InputString(int handle) {

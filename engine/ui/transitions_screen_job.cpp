@@ -170,7 +170,7 @@ int CScreenJob::WaitClick(int mode, const FrameCallback& frameCallback) {
         PlayUiSound(kSoundPageUp);
     }
 
-    if (inputState.inputFlags & kPointerMode) {
+    if (InPointerMode()) {
         clickX = inputState.previousX;
         clickY = inputState.previousY;
     }

@@ -194,7 +194,7 @@ void CMenuRank::DrawItem(const SurfaceView& view, int ix, int iy, int row) {
         DrawBackItem(view, ix, iy);
         return;
     }
-    DrawRowText(view, ix, iy, langText.Get(kTextLadderPage + row), IsJapanese() ? 1 : 0);
+    DrawRowText(view, ix, iy, langText.Get(kTextLadderPage + row), CurrentLanguageFont());
 }
 
 void CMenuRank::Draw(const SurfaceView& view) {

@@ -217,7 +217,7 @@ int ChoiceOf(const char* const* texts, int count, uint32_t disabled, ChoiceEntry
     args.extraKind = 1;
     args.drawEntry = draw;
     args.japaneseFont = IsJapanese();
-    args.initial = (inputState.inputFlags & kPointerMode) ? -1 : 0;
+    args.initial = InPointerMode() ? -1 : 0;
     args.frameCallback = frame;
     return ChoiceDialog(args);
 }
@@ -395,7 +395,7 @@ int RunArenaMenu() {
                 back = true;
                 break;
             }
-            const bool pointerMode = (inputState.inputFlags & kPointerMode) != 0;
+            const bool pointerMode = InPointerMode();
             versusState.kind = kArenaFiles;
             const int r = c <= 2 ? LoadPlatoons(c, pointerMode) : SavePlatoons(c - 2, pointerMode);
             if (r == -1) return -1;

@@ -97,7 +97,7 @@ ListRowStates ComputeListRowStates() {
     s.highlighted = s.hovered >= 0 && !(drag.flags & kDragLeftTapArea);
     s.pressed = (listView.bar.dragging || dragging || drag.inertia != 0) ? -1 : s.hovered;
     s.cursor = listView.cursorRow;
-    s.popup = (inputState.inputFlags & kPointerMode) ? s.hovered : s.cursor;
+    s.popup = InPointerMode() ? s.hovered : s.cursor;
     return s;
 }
 

@@ -1,11 +1,20 @@
 #include "screens/army/army_screen_state.h"
 
+#include "army/field/battle.h"
 #include "army/session_state.h"
 
 ArmyScreenState armyScreenState;
 
 void ClearArmyScreenState() {
     armyScreenState = ArmyScreenState{};
+}
+
+CSortList& ArmyList() {
+    return battleObject.armyList;
+}
+
+bool ArmyListReady() {
+    return ArmyList().entries && ArmyList().capacity >= CBattle::kArmyListCapacity;
 }
 
 namespace {

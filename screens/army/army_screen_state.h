@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "army/game_state.h"
+#include "engine/data/sort_list.h"
 
 // Flags of ArmyScreenState::flags.
 constexpr uint32_t kArmyFromSquadEditor = 1u << 0; // list screen opened from the squad editor
@@ -45,6 +46,11 @@ struct ArmyScreenState {
 };
 
 extern ArmyScreenState armyScreenState;
+
+// The army list the screens share (the battle object keeps it), and whether its buffers are in
+// place.
+CSortList& ArmyList();
+bool ArmyListReady();
 
 // Clears the record (the base phase's entry, a new game or a load).
 void ClearArmyScreenState();

@@ -85,7 +85,7 @@ int RunLevelUp(int item) {
     const SurfaceView pageView = page.GetView();
     ApplyShadeTable(pageView, 3);
     FormatText(text, langText.Get(magic ? kTextLevelMagic : kTextLevelWeapon), {name});
-    DrawCaptionBand(pageView, 0, 100, text, Font());
+    DrawCaptionBand(pageView, 0, 100, text, CurrentLanguageFont());
     CScreenJob job(&page);
     if (sceneSurfaces[0].pixels) job.SetSurfaces(&sceneSurfaces[0]);
     if (job.Show(kTransitionDissolve, 30) == -1) return -1;
@@ -96,7 +96,7 @@ int RunLevelUp(int item) {
         PlayUiSound(71);
         ApplyShadeTable(pageView, 2);
         BlendRect(pageView, 0, 0, pageView.width, pageView.height, 10, 60, 120, 0.5f);
-        DrawAutoTextBox(pageView, 0, 0, text, Font(), 0x7fc2);
+        DrawAutoTextBox(pageView, 0, 0, text, CurrentLanguageFont(), 0x7fc2);
         DrawAbilityTooltip(pageView, 236, 320, item);
         if (job.Show(kTransitionDissolve, 30) == -1) return -1;
         if (job.WaitClick(2) == -1) return -1;
@@ -163,7 +163,7 @@ int EnhanceItem(int target, int material) {
         PlayUiSound(1);
         return 0;
     }
-    const int font = Font();
+    const int font = CurrentLanguageFont();
     BlurDarkenScreen();
     const SurfaceView& v = screenView;
     const CItem& mat = ItemAt(material);

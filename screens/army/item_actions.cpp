@@ -51,18 +51,6 @@ using namespace itemact;
 
 namespace itemact {
 
-int Font() {
-    return IsJapanese() ? 1 : 0;
-}
-
-bool InPointerMode() {
-    return (inputState.inputFlags & kPointerMode) != 0;
-}
-
-void MarkUnsaved() {
-    campaignFlags |= kCampaignUnsaved;
-}
-
 bool ValidItem(int item) {
     return item >= 1 && item <= kLastItemSlot && ItemInUse(item);
 }
@@ -81,7 +69,7 @@ CChr* OwnerOf(const CItem& it) {
 // A name cut to the given width in the font of the language, never splitting a character.
 void FitName(char (&dst)[64], const char* src, int width) {
     CopyTextSjis(dst, sizeof dst, src ? src : "");
-    pfFonts[Font()].TruncateToWidth(dst, width);
+    pfFonts[CurrentLanguageFont()].TruncateToWidth(dst, width);
 }
 
 void ItemName(char (&dst)[64], int item) {
@@ -121,7 +109,7 @@ namespace {
 
 int ShowRefusal(const char* text) {
     ApplyShadeTable(screenView, 3);
-    return ShowMessageBox(screenView, text, 0, 0, Font(), 0) < 0 ? -1 : 0;
+    return ShowMessageBox(screenView, text, 0, 0, CurrentLanguageFont(), 0) < 0 ? -1 : 0;
 }
 
 bool ListHasRoom(const CSortList& list, int32_t n) {
@@ -371,7 +359,7 @@ int RenameItem(int itemSlot, bool skipChoice) {
     if (std::strcmp(current, kindName) != 0) {
         char note[256];
         FormatText(note, langText.Get(kTextKindNameNote), {kindName});
-        DrawShadowText(screenView, screenView, 480, 282, note, -1, 1, 16, Font());
+        DrawShadowText(screenView, screenView, 480, 282, note, -1, 1, 16, CurrentLanguageFont());
     }
     // A name filling the whole field (a damaged save) is cut on a character first, so the entry
     // reads a terminated text; the entry itself then writes the field (and the save it makes

@@ -48,9 +48,6 @@ constexpr int kLevelExp = 10000;
 constexpr int kMaxGain = 60000;
 constexpr int kItemNameBytes = static_cast<int>(sizeof(CItem::name));
 
-int Font();
-bool InPointerMode();
-void MarkUnsaved();
 bool ValidItem(int item);
 int MaxUpgrade(const CItem& it);
 // The unit owning an item, or null (an owner number outside the unit table counts as none).

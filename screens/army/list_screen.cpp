@@ -82,18 +82,6 @@ ArmyScreenState& State() {
     return armyScreenState;
 }
 
-bool InPointerMode() {
-    return (inputState.inputFlags & kPointerMode) != 0;
-}
-
-int Font() {
-    return IsJapanese() ? 1 : 0;
-}
-
-CSortList& List() {
-    return battleObject.armyList;
-}
-
 void ResetListDrag() {
     listView.drag.Reset();
     listView.dragRow = -1;
@@ -136,14 +124,15 @@ int EmptyListText() {
 // The header window of the item lists and of the list of soldiers able to carry an item.
 void DrawHeaderText(const SurfaceView& view, int x, int y, int w, const char* text) {
     DrawWindowFrame(view, x, y, w, 51);
-    DrawShadowText(view, view, x + 14, y + 6, text, -1, 0, 22, Font());
+    DrawShadowText(view, view, x + 14, y + 6, text, -1, 0, 22, CurrentLanguageFont());
 }
 
 // A check-box button on a HUD button's rectangle with its caption.
 void DrawCheckButton(const SurfaceView& view, int button, int text, bool ticked) {
     const ButtonEntry& e = baseButtons[button];
     DrawButtonPanel(view, view, e.x, e.y, e.width, e.height, "");
-    DrawShadowText(view, view, e.x + 46, e.y + e.height - 30, langText.Get(text), -1, 0, 0, Font());
+    DrawShadowText(view, view, e.x + 46, e.y + e.height - 30, langText.Get(text), -1, 0, 0,
+                   CurrentLanguageFont());
     DrawCheckBox(view, view, e.x + 6, e.y + 6, ticked);
 }
 
@@ -164,7 +153,7 @@ void DrawBackgroundInto(const SurfaceView& view) {
         FormatItemName(name, sizeof name, item, 260);
         FormatText(text, langText.Get(kTextGiveHeader), {name, int(GetItemKind(ItemAt(item).kind).weight)});
         DrawWindowFrame(view, 290, 32, 380, 51);
-        DrawShadowText(view, view, 304, 38, text, -1, 0, 22, Font());
+        DrawShadowText(view, view, 304, 38, text, -1, 0, 22, CurrentLanguageFont());
         mainImage.Draw(view, view, 716, 65, 35);
         break;
     }
@@ -182,7 +171,7 @@ void DrawBackgroundInto(const SurfaceView& view) {
         }
         CChr& unit = currentUnit ? *currentUnit : gameState.chrTable[0];
         char unitName[64];
-        ChrFitName(unit, unitName, sizeof unitName, 260, Font());
+        ChrFitName(unit, unitName, sizeof unitName, 260, CurrentLanguageFont());
         if (item != 0 && ItemInUse(item)) {
             FormatItemName(name, sizeof name, item, 260);
             FormatText(text, langText.Get(kTextEquipHeader),
@@ -252,7 +241,7 @@ int HireVolunteer(int row, CScreenJob& job) {
     unit->flags &= ~kChrVolunteer;
     PlaceRecruit(*unit);
     FillArmyListByKind(kListVolunteers);
-    campaignFlags |= kCampaignUnsaved;
+    MarkUnsaved();
     if (workSurface.pixels) workSurface.CopyToView(screenView);
     DrawRows(screenView);
     DrawBasePhaseCursors(screenView, sceneCommand);
@@ -279,7 +268,7 @@ int HireVolunteer(int row, CScreenJob& job) {
 // Kinds 3 to 5 after an equip: -1, 0 stay, else the list closes with the change kept.
 int EquipResult(int r) {
     if (r <= 0) return r;
-    campaignFlags |= kCampaignUnsaved;
+    MarkUnsaved();
     return 1;
 }
 
@@ -289,13 +278,14 @@ int EnhanceWithRow(int material) {
     const int target = int(s.itemInFocus - gameState.itemTable);
     const int r = EnhanceItem(target, material);
     if (r <= 0) return r;
-    campaignFlags |= kCampaignUnsaved;
+    MarkUnsaved();
     const CItem& it = ItemAt(target);
     if (it.upgrade < GetItemKind(it.kind).maxAbilityLevel) return 0;
     PlayUiSound(100);
     ApplyShadeTable(screenView, 3);
-    DrawCaptionBand(screenView, 0, 100, nullptr, Font());
-    if (ShowMessageBox(screenView, langText.Get(kTextMaxLevel), 0, 0, Font(), 0) == -1) return -1;
+    DrawCaptionBand(screenView, 0, 100, nullptr, CurrentLanguageFont());
+    if (ShowMessageBox(screenView, langText.Get(kTextMaxLevel), 0, 0, CurrentLanguageFont(), 0) == -1)
+        return -1;
     PlayUiSound(5);
     return 1;
 }
@@ -325,7 +315,7 @@ int ShowSquadsHint() {
     DimOutsideRect(screenView, 47, 175, 200, 85);
     mainImage.Draw(screenView, screenView, 155, 240, 2);
     if (ShowMessage(kTextSquadsHint, 3, 0, 0) == -1) return -1;
-    campaignFlags |= kCampaignUnsaved;
+    MarkUnsaved();
     return 0;
 }
 
@@ -389,7 +379,7 @@ void FillArmyListByKind(int kind) {
     switch (kind) {
     case kListVolunteers: {
         ClearArmyList();
-        CSortList& list = List();
+        CSortList& list = ArmyList();
         int32_t n = 0;
         for (int i = kFirstPlayerUnit; i <= kLastPlayerUnit && list.entries && n < list.capacity; ++i) {
             if (!(gameState.chrTable[i].flags & kChrVolunteer) || gameState.chrTable[i].index == 0) continue;
@@ -430,7 +420,7 @@ void FillArmyListByKind(int kind) {
 }
 
 void SwapListedUnits(int rowA, int rowB) {
-    CSortList& list = List();
+    CSortList& list = ArmyList();
     if (rowA < 0 || rowB < 0 || rowA >= ArmyListRows() || rowB >= ArmyListRows()) return;
     CChr* a = ListedUnit(rowA);
     CChr* b = ListedUnit(rowB);
@@ -444,7 +434,7 @@ void SwapListedUnits(int rowA, int rowB) {
     char text[256];
     FormatText(text, langText.Get(kTextSwapLog), {a->name, b->name});
     battleLog.Add(text);
-    campaignFlags |= kCampaignUnsaved;
+    MarkUnsaved();
     PlaySpecialVoice(a);
 }
 
@@ -495,7 +485,7 @@ int ListScreenRowAction(int row, CScreenJob& job) {
         if (!unit) return 0;
         PlayUiSound(20);
         AssignUnitToSquad(*unit, editSquad);
-        campaignFlags |= kCampaignUnsaved;
+        MarkUnsaved();
         return 1;
     }
     case kListItemHolders: {

@@ -54,10 +54,6 @@ constexpr int kTextDismissed = 205;
 constexpr uint32_t kFlagSquadsHint = 0x20000;
 constexpr int kMarkRows = 10;
 
-int Font() {
-    return IsJapanese() ? 1 : 0;
-}
-
 // The scene behind a choice: redrawn, blurred twice and darkened through table 3.
 void DimScene() {
     DrawSceneBackground(screenView, 0);
@@ -68,10 +64,6 @@ void DimScene() {
 // Every other pixel darkened once more (the checkerboard through table 5).
 void CheckerScene() {
     RemapCheckerInView(screenView, 0, 0, screenView.width, screenView.height, shadeTables[5]);
-}
-
-void MarkUnsaved() {
-    campaignFlags |= kCampaignUnsaved;
 }
 
 // The face picker's entry rectangle.
@@ -87,13 +79,7 @@ void DrawFaceEntries(const SurfaceView& page, ButtonEntry* entries) {
     for (int i = 0; i < kFaceEntries; ++i) {
         const ClipRect r = FaceEntryRect(i);
         ButtonEntry& e = entries[i];
-        e = ButtonEntry{};
-        e.state = kButtonNormal;
-        e.x = r.x;
-        e.y = r.y;
-        e.width = r.w;
-        e.height = r.h;
-        e.id = static_cast<int16_t>(i);
+        e = UsableEntry(r.x, r.y, r.w, r.h, i);
         e.draw = DrawMenuItemHighlight;
         FaceEntryNeighbours(i, &e.up, &e.down, &e.left, &e.right);
         DrawFrameBox(page, r.x, r.y, r.w, r.h, 0x5ad6, 0x0842, false);
@@ -144,7 +130,7 @@ const char* GetSpiritName(const CChr& unit) {
 int ShowMessageOverScene(const char* text) {
     PlayUiSound(3);
     DimScene();
-    return ShowMessageBox(screenView, text, 0, 0, Font(), 0) < 0 ? -1 : 0;
+    return ShowMessageBox(screenView, text, 0, 0, CurrentLanguageFont(), 0) < 0 ? -1 : 0;
 }
 
 int DismissSoldier(CChr& unit) {
@@ -265,7 +251,10 @@ int ChooseSoldierFormation(CChr& unit) {
     DimScene();
     if (ChrIsHero(unit)) {
         PlayUiSound(1);
-        return ShowMessageBox(screenView, langText.Get(kTextHeroFormation), -60, 0, Font(), 0) < 0 ? -1 : 0;
+        return ShowMessageBox(screenView, langText.Get(kTextHeroFormation), -60, 0, CurrentLanguageFont(),
+                              0) < 0
+                   ? -1
+                   : 0;
     }
     CheckerScene();
     PlayUiSound(21);
@@ -340,7 +329,7 @@ int ChooseFacePicture(int current) {
         int hit = -1;
         const int state = UpdateButtonSet(set, &hit, screenView, inputState.pointerX, inputState.pointerY,
                                           (inputState.heldInput & kInClick) != 0, frameCounter);
-        if ((inputState.inputFlags & kPointerMode) && set.hovered >= 0) {
+        if (InPointerMode() && set.hovered >= 0) {
             grid.current = set.hovered;
             preview = set.hovered;
         }

@@ -87,10 +87,6 @@ constexpr int kStartEntry = 5;   // the keyboard's first entry: back
 constexpr int kRepeatDelay = 14; // frames before a held step button repeats
 constexpr int kRepeatEvery = 2;
 
-int Font() {
-    return IsJapanese() ? 1 : 0;
-}
-
 bool IsHeroUnit(const CChr& unit) {
     return ChrIsHero(unit);
 }
@@ -103,7 +99,7 @@ CButtonSet StatusButtonSet() {
 
 // Text centred on x with its shadow.
 void DrawCentredLine(const SurfaceView& view, int x, int y, const char* text) {
-    DrawShadowText(view, WholeClip(view), x, y, text, -1, 1, 16, Font());
+    DrawShadowText(view, WholeClip(view), x, y, text, -1, 1, 16, CurrentLanguageFont());
 }
 
 // Repeats of a wheel value: its size, at most 3 for a positive value.
@@ -138,7 +134,7 @@ int ActOnPortrait(CChr& unit) {
     args.count = 2;
     args.chooseSound = 0;
     args.width = 520;
-    args.initial = (inputState.inputFlags & kPointerMode) ? -1 : 0;
+    args.initial = InPointerMode() ? -1 : 0;
     const int choice = ChoiceDialog(args);
     if (choice < 0) return -1;
     if (choice == 1) return ChooseSoldierMark(unit) < 0 ? -1 : 0;
@@ -147,7 +143,8 @@ int ActOnPortrait(CChr& unit) {
     if (found < 0) return -1;
     if (found == 0) {
         ApplyShadeTable(screenView, 3);
-        return ShowMessageBox(screenView, langText.Get(kTextNoFaces), 0, 0, Font(), 0) < 0 ? -1 : 0;
+        return ShowMessageBox(screenView, langText.Get(kTextNoFaces), 0, 0, CurrentLanguageFont(), 0) < 0 ? -1
+                                                                                                          : 0;
     }
     const int face = ChooseFacePicture(unit.face);
     if (face == -1) return -1;
@@ -155,7 +152,7 @@ int ActOnPortrait(CChr& unit) {
         unit.face = static_cast<uint8_t>(face);
         PlayUiSound(20);
         DrawSoldierStatusPage();
-        campaignFlags |= kCampaignUnsaved;
+        MarkUnsaved();
     }
     return 0;
 }
@@ -262,7 +259,7 @@ void DrawSoldierStatusPage() {
     // Name and mark.
     SurfaceView nameClip = clip;
     nameClip.width = 576;
-    DrawShadowTextFaded(view, nameClip, 313, 32, u.name, 28, 25, Font());
+    DrawShadowTextFaded(view, nameClip, 313, 32, u.name, 28, 25, CurrentLanguageFont());
     if (ChrMark(u) != 0) mainImage.Draw(view, clip, 284, 29, 83 + ChrMark(u));
     // Ranking place, force.
     DrawNumber(view, clip, 823, 66, u.forceRank, u.forceRank >= 1 && u.forceRank <= 12 ? 14 : 15);
@@ -327,7 +324,7 @@ void DrawStatusPageHover(const SurfaceView& view, bool restore, bool withHover) 
         DrawStatusButtonHighlight(view, sceneCommand);
         if (key != sceneCommand) DrawStatusButtonHighlight(view, key);
     }
-    const int b = (inputState.inputFlags & kPointerMode) ? sceneCommand : key;
+    const int b = InPointerMode() ? sceneCommand : key;
     if (b < 0 || b >= kStatusButtonCount || !currentUnit) return;
     const ButtonEntry& e = statusPageButtons[b];
     if (b >= kStatusSkill0 && b < kStatusSkill0 + 3)
@@ -343,13 +340,7 @@ void SetUpStatusPageButtons() {
     for (int i = 0; i < kStatusButtonCount; ++i) {
         const StatusButtonRow& r = kButtonRows[i];
         ButtonEntry& e = statusPageButtons[i];
-        e = ButtonEntry{};
-        e.state = kButtonNormal;
-        e.x = r.x;
-        e.y = r.y;
-        e.width = r.w;
-        e.height = r.h;
-        e.id = static_cast<int16_t>(i);
+        e = UsableEntry(r.x, r.y, r.w, r.h, i);
         e.up = r.up;
         e.down = r.down;
         e.left = r.left;
@@ -359,7 +350,7 @@ void SetUpStatusPageButtons() {
     if (!canStep)
         statusPageButtons[kStatusPrevious].state = statusPageButtons[kStatusNext].state = kButtonDisabled;
     activeButtons = StatusButtonSet();
-    activeButtons.keyIndex = (inputState.inputFlags & kPointerMode) ? -1 : kStartEntry;
+    activeButtons.keyIndex = InPointerMode() ? -1 : kStartEntry;
 }
 
 int ShowSoldierStatusPage() {
@@ -506,22 +497,19 @@ int ShowKillRecord(const CChr& unit) {
     DrawSceneBackground(view, 0);
     ApplyShadeTable(view, 3);
     DrawWindowFrame(view, 260, 188, 440, 218);
-    DrawAlphaText(view, clip, 292, 214, "Monster Kill", 5);
-    DrawDigitsRight(view, clip, 668, 207, unit.monsterKills, kCountDigits, 12);
-    if (unit.monsterKills != 0) {
-        const int place = RankUnitByKills(unit, 0);
-        if (place > 0) DrawKillPlace(view, 236, place);
+    // The monster kills (kind 0) and the arena kills (kind 1), each with its place and a rule below.
+    for (int kind = 0; kind < 2; ++kind) {
+        const int y = 214 + 78 * kind;
+        const int kills = kind == 0 ? unit.monsterKills : unit.arenaKills;
+        DrawAlphaText(view, clip, 292, y, kind == 0 ? "Monster Kill" : "Arena Kill", 5);
+        DrawDigitsRight(view, clip, 668, y - 7, kills, kCountDigits, 12);
+        if (kills != 0) {
+            const int place = RankUnitByKills(unit, kind);
+            if (place > 0) DrawKillPlace(view, y + 22, place);
+        }
+        BlendRectClipped(view, clip, 268, y + 54, 424, 2, 200, 144, 16, 0.7f);
+        DrawDropShadow(view, 268, y + 54, 424, 2, 2);
     }
-    BlendRectClipped(view, clip, 268, 268, 424, 2, 200, 144, 16, 0.7f);
-    DrawDropShadow(view, 268, 268, 424, 2, 2);
-    DrawAlphaText(view, clip, 292, 292, "Arena Kill", 5);
-    DrawDigitsRight(view, clip, 668, 285, unit.arenaKills, kCountDigits, 12);
-    if (unit.arenaKills != 0) {
-        const int place = RankUnitByKills(unit, 1);
-        if (place > 0) DrawKillPlace(view, 314, place);
-    }
-    BlendRectClipped(view, clip, 268, 346, 424, 2, 200, 144, 16, 0.7f);
-    DrawDropShadow(view, 268, 346, 424, 2, 2);
     if (IsJapanese())
         DrawShadowText(view, clip, 292, 370, langText.Get(kTextGrowthJapanese), -1, 0, 0, 1);
     else

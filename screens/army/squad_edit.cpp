@@ -50,28 +50,12 @@ constexpr int kTextSquadsLocked = 640;
 constexpr uint16_t kDropOutline = 0x7f2a;
 constexpr uint16_t kPlateOutline = 0x676a;
 
-bool InPointerMode() {
-    return (inputState.inputFlags & kPointerMode) != 0;
-}
-
-int Font() {
-    return IsJapanese() ? 1 : 0;
-}
-
-CSortList& List() {
-    return battleObject.armyList;
-}
-
-bool ListReady() {
-    return List().entries && List().capacity >= CBattle::kArmyListCapacity;
-}
-
 // The unit to move is placed: forgotten, the army recounted and the HUD rebuilt.
 void FinishMove(bool changed) {
     armyScreenState.unitToMove = nullptr;
     RecountArmy();
     RefreshSceneHud();
-    if (changed) campaignFlags |= kCampaignUnsaved;
+    if (changed) MarkUnsaved();
 }
 
 // The last line of the squad names for the log: from, to.
@@ -128,7 +112,7 @@ void DrawDragMarks(const SurfaceView& view) {
     DrawFrameRectClipped(view, WholeClip(view), lx, plateY, lw, rh, kPlateOutline);
     if (const CChr* unit = ListedUnit(source)) {
         // The shadow falls one pixel below the name.
-        DrawShadowText(view, WholeClip(view), lx + 18, py - 10, unit->name, -1, 0, 0, Font());
+        DrawShadowText(view, WholeClip(view), lx + 18, py - 10, unit->name, -1, 0, 0, CurrentLanguageFont());
     }
 }
 
@@ -142,8 +126,8 @@ CChr* SquadMemberAt(const CPlaNode* squad, int pointerX) {
 }
 
 int CollectReserveUnits() {
-    if (!ListReady()) return 0;
-    CSortList& list = List();
+    if (!ArmyListReady()) return 0;
+    CSortList& list = ArmyList();
     int32_t n = 0;
     // Player units reach slot 109, so the reserve covers it too.
     for (int i = kFirstPlayerUnit; i <= kLastPlayerUnit && n < list.capacity; ++i) {
@@ -159,8 +143,8 @@ int CollectReserveUnits() {
 
 void FillSquadEditList(const CPlaNode* squad, bool withEmptyRow) {
     ClearArmyList();
-    if (!ListReady()) return;
-    CSortList& list = List();
+    if (!ArmyListReady()) return;
+    CSortList& list = ArmyList();
     int32_t n = 0;
     if (squad) {
         for (int i = 0; i < kNodeMaxChildren && n < list.capacity; ++i) {
@@ -244,7 +228,7 @@ int SquadEditRowAction(int row, CScreenJob&) {
         CancelArmySelection(1);
         RecountArmy();
         if (OpenSquadEdit(editSquad, false) == -1) return -1;
-        campaignFlags |= kCampaignUnsaved;
+        MarkUnsaved();
         return 0;
     }
     if (unit) return ShowSoldierActionMenu(*unit, row, false);
@@ -321,7 +305,7 @@ int ShowSoldierActionMenu(CChr& unit, int row, bool quiet) {
         ChrLeaveNode(unit);
         RecountArmy();
         if (!quiet && OpenSquadEdit(editSquad, false) == -1) return -1;
-        campaignFlags |= kCampaignUnsaved;
+        MarkUnsaved();
         return 0;
     case 4: {
         const int d = DismissSoldier(unit);

@@ -25,6 +25,7 @@
 #include "engine/ui/transitions.h"
 #include "engine/ui/ui_draw.h"
 #include "screens/base/base_phase.h"
+#include "screens/army/army_screen_state.h"
 #include "screens/army/item_actions.h"
 #include "screens/army/list_screen.h"
 #include "screens/army/soldier_status.h"
@@ -47,20 +48,8 @@ constexpr int kLastItemKind = 187;
 constexpr intptr_t kEmptyRowFirstUp = 0;
 constexpr intptr_t kEmptyRowFirstDown = 0x7FFFFFFF;
 
-CSortList& List() {
-    return battleObject.armyList;
-}
-
-bool ListReady() {
-    return List().entries && List().capacity >= CBattle::kArmyListCapacity;
-}
-
 int32_t& LastIndex() {
-    return List().owner[0];
-}
-
-bool InPointerMode() {
-    return (inputState.inputFlags & kPointerMode) != 0;
+    return ArmyList().owner[0];
 }
 
 bool IsArmyUnit(const CChr& c) {
@@ -153,7 +142,7 @@ int ArmyListRows() {
 void ClearArmyList() {
     listView.scroll = 0;
     ResetListViewInput();
-    if (ListReady()) std::memset(List().entries, 0, sizeof(SortEntry) * size_t(List().capacity));
+    if (ArmyListReady()) std::memset(ArmyList().entries, 0, sizeof(SortEntry) * size_t(ArmyList().capacity));
     LastIndex() = -1;
     armyScreenState.extraRow = -1;
     armyScreenState.reserveRow = -1;
@@ -179,8 +168,8 @@ void SortArmyList(int tab, int key) {
     if (tab < kPanelTabSoldiers || tab > kPanelTabMagic) return;
     key = std::clamp(key, 0, int(kLastListSortKey[tab - kPanelTabSoldiers]));
     gameState.listSort[tab - kPanelTabSoldiers] = static_cast<uint16_t>(key);
-    if (ListReady() && LastIndex() >= 0) {
-        CSortList& list = List();
+    if (ArmyListReady() && LastIndex() >= 0) {
+        CSortList& list = ArmyList();
         const int32_t last = LastIndex();
         bool descending = true, byName = false;
         for (int32_t i = 0; i <= last; ++i) {
@@ -257,10 +246,10 @@ void FillArmyList() {
     ArmyScreenState& s = armyScreenState;
     s.listFocus = 0;
     ClearArmyList();
-    if (!ListReady()) return;
+    if (!ArmyListReady()) return;
     const int tab = s.panelTab;
     if (tab < kPanelTabSoldiers || tab > kPanelTabMagic) return;
-    CSortList& list = List();
+    CSortList& list = ArmyList();
     int32_t n = 0;
     auto push = [&](intptr_t item, intptr_t key) {
         if (n >= list.capacity) return;

@@ -79,10 +79,6 @@ int B(int i) {
     return static_cast<int>(blinkPhases.phase[i]);
 }
 
-int TextFont() {
-    return IsJapanese() ? 1 : 0;
-}
-
 void Sound(int slot) {
     PlayUiSound(slot);
 }
@@ -212,7 +208,7 @@ int RunEndOfTurnChecks() {
         ApplyShadeTable(screenView, 3);
         char text[512];
         FormatText(text, langText.Get(155), {kItemLimit});
-        if (ShowMessageBox(screenView, text, 0, 0, TextFont(), 0) == -1) return -1;
+        if (ShowMessageBox(screenView, text, 0, 0, CurrentLanguageFont(), 0) == -1) return -1;
         Sound(22);
         const int tab = armySummary.magicWeapons >= armySummary.weapons ? kPanelTabMagic : kPanelTabWeapons;
         if (SwitchArmyTab(tab, 1) == -1) return -1;
@@ -292,7 +288,8 @@ int RunBaseListTab() {
         const int r = armySummary.reserveUnits;
         if (n + r == 0) {
             Sound(1);
-            return ShowMessageBox(screenView, langText.Get(196), 0, 0, TextFont(), 0) == -1 ? -1 : 0;
+            return ShowMessageBox(screenView, langText.Get(196), 0, 0, CurrentLanguageFont(), 0) == -1 ? -1
+                                                                                                       : 0;
         }
         if (n >= 20 || r < 1) disable(5);
         if (n == 0) mask |= 0xF;
@@ -369,7 +366,7 @@ int RunBaseListTab() {
         SortArmyList(tab, k - 1);
     }
     DrawSceneBackground(screenView, 0);
-    campaignFlags |= kCampaignUnsaved;
+    MarkUnsaved();
     return 0;
 }
 
@@ -436,8 +433,8 @@ void DrawSealMarks(const SurfaceView& view) {
 
 void DrawHudHeroNames(const SurfaceView& view) {
     if (!UnitPromptPending()) {
-        DrawShadowText(view, view, 397, 37, gameState.chrTable[1].name, -1, 0, 0, TextFont());
-        DrawShadowText(view, view, 397, 63, gameState.chrTable[2].name, -1, 0, 0, TextFont());
+        DrawShadowText(view, view, 397, 37, gameState.chrTable[1].name, -1, 0, 0, CurrentLanguageFont());
+        DrawShadowText(view, view, 397, 63, gameState.chrTable[2].name, -1, 0, 0, CurrentLanguageFont());
     }
     DrawSealMarks(view);
 }
@@ -576,7 +573,7 @@ void RefreshBasePhaseHud(CSurface& surface, int animate) {
             } else {
                 mainImage.Draw(view, view, 672, 48, 39);
                 DrawShadowText(view, view, 738, IsJapanese() ? 72 : 73, langText.Get(184), -1, 0, 0,
-                               TextFont());
+                               CurrentLanguageFont());
             }
         } else {
             mainImage.Draw(view, view, 716, 65, 35);
@@ -602,7 +599,7 @@ void RefreshBasePhaseHud(CSurface& surface, int animate) {
                        {itemName, int(GetItemKind(ItemAt(item).kind).weight), c.name, GetSoldierFreeWeight(c),
                         int(c.wp)});
         }
-        DrawShadowText(view, view, 260, 39, text, -1, 0, 0, TextFont());
+        DrawShadowText(view, view, 260, 39, text, -1, 0, 0, CurrentLanguageFont());
     }
     if (HasPendingArmySelection() || s.subView == kSubViewSquadEditor)
         kyotenImage.Draw(view, view, 0, 468, 34);
@@ -677,7 +674,7 @@ int OpenBasePhase(int resume) {
     armyScreenState.panelTab = -1;
     if (EnterMapScene(kSceneBase) == -1) return -1;
     SetBaseMenuStates();
-    if (RevertDuplicateUniqueItems()) campaignFlags |= kCampaignUnsaved;
+    if (RevertDuplicateUniqueItems()) MarkUnsaved();
     if (gameState.turnNumber > 1) {
         armyScreenState.panelTab = kPanelTabSoldiers;
         if (SwitchArmyTab(kPanelTabSoldiers, 1) == -1) return -1;
@@ -726,11 +723,7 @@ namespace {
 // panelTab as the command, or -1.
 int StepLeftColumn() {
     ArmyScreenState& s = armyScreenState;
-    uint32_t repeated = inputState.repeatedInput;
-    if (inputState.pointerX <= 260 && inputState.wheel != 0) {
-        repeated |= inputState.wheel > 0 ? kInUp : kInDown;
-        inputState.wheel = 0;
-    }
+    const uint32_t repeated = RepeatedWithWheelLeftOf(260);
     const bool up = (repeated & kInUp) != 0, down = (repeated & kInDown) != 0;
     if (up == down) return -1;
     s.panelTab = static_cast<int8_t>(StepPanelCursor(s.panelTab, up, down));

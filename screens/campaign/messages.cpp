@@ -151,10 +151,6 @@ const uint16_t* ShadeTable(int shade) {
     return shade > 0 && shade < kShadeTableCount ? shadeTables[shade] : nullptr;
 }
 
-int LanguageFont() {
-    return IsJapanese() ? 1 : 0;
-}
-
 // Stops the music where it is (the slot keeps its position) and marks it stopped.
 void PauseMusicForPage() {
     const int h = soundHandles[kMusicSlot].load();
@@ -187,7 +183,7 @@ int ShowMessage(int id, int shade, int dx, int dy) {
     PlayUiSound(kSoundMessage);
     if (const uint16_t* table = ShadeTable(shade)) RemapRect(screenView, 0, 0, kScreenW, kScreenH, table);
     if (DrainInput(true) == -1) return -1;
-    return ShowMessageBox(screenView, langText.Get(id), dx, dy, LanguageFont(), 200) == -1 ? -1 : 0;
+    return ShowMessageBox(screenView, langText.Get(id), dx, dy, CurrentLanguageFont(), 200) == -1 ? -1 : 0;
 }
 
 int ShowMessagePage(int id, const char* title, int voice, bool stopMusic, bool keepScreen, int halfSeconds) {
@@ -273,7 +269,7 @@ int AskTwoChoices() {
     args.count = 2;
     args.extraKind = 1;
     args.japaneseFont = IsJapanese();
-    args.initial = (inputState.inputFlags & kPointerMode) ? -1 : 0;
+    args.initial = InPointerMode() ? -1 : 0;
     const int r = ChoiceDialog(args);
     if (r == -1) return -1;
     return r == 1 || r == 2 ? r : 0;

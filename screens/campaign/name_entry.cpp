@@ -52,10 +52,6 @@ constexpr SpecialNameList kSpecialNames[] = {
     {5, 692, 697, 4},
 };
 
-int LanguageFont() {
-    return IsJapanese() ? 1 : 0;
-}
-
 void CopyName(char* dst, const char* src) {
     CopyTextSjis(dst, kNameBytes, src);
 }
@@ -81,7 +77,8 @@ int WaitOnNamePage() {
 int ShowNameRefused() {
     PlayUiSound(18);
     BlurRect(screenView, 2, 0, 0, 960, 540);
-    return ShowMessageBox(screenView, langText.Get(kTextRefused), 0, 0, LanguageFont(), 0) == -1 ? -1 : 0;
+    return ShowMessageBox(screenView, langText.Get(kTextRefused), 0, 0, CurrentLanguageFont(), 0) == -1 ? -1
+                                                                                                        : 0;
 }
 
 // Copies the clean name-entry picture into the job's background and draws a unit's portrait and
@@ -91,7 +88,7 @@ void ComposeUnitPage(CScreenJob& job, const CChr& unit, int jobText) {
     if (sceneSurfaces[0].pixels) sceneSurfaces[0].CopyToView(bg);
     chrGrpVha.DrawFast(bg, 202, 108, kPortraitFrame);
     chrGrpVha.DrawFast(bg, 202, 108, PortraitFrame(unit));
-    pfFonts[LanguageFont()].DrawText(bg, bg, 372, 152, langText.Get(jobText), 0, 22);
+    pfFonts[CurrentLanguageFont()].DrawText(bg, bg, 372, 152, langText.Get(jobText), 0, 22);
 }
 
 // Loads "NAMEENTRY.VH" into the job and keeps a clean copy in sceneSurfaces[0]. 0 / -1.
@@ -155,7 +152,7 @@ int AskHeroNames(CScreenJob& job) {
 void DrawPairName(const SurfaceView& bg, int x, const char* name) {
     char cut[kNameBytes + 4];
     CopyName(cut, name);
-    CPfFont& font = pfFonts[LanguageFont()];
+    CPfFont& font = pfFonts[CurrentLanguageFont()];
     font.TruncateToWidth(cut, 260);
     font.DrawText(bg, bg, x, 293, cut, 1, 22);
 }
@@ -220,8 +217,8 @@ int RenameSoldier(int unitIndex, int fromList) {
         backdropView = workSurface.GetView();
         if (LoadNamePicture(job) != 0) return -1;
         ComposeUnitPage(job, *unit, unit->type + 5);
-        pfFonts[LanguageFont()].DrawText(job.BackgroundView(), job.BackgroundView(), 368, 116, unit->name, 0,
-                                         22);
+        pfFonts[CurrentLanguageFont()].DrawText(job.BackgroundView(), job.BackgroundView(), 368, 116,
+                                                unit->name, 0, 22);
         if (fromList) PlayMusic(kListRenameMusic, 1);
         PlayUiSound(9);
         if (job.Show(kTransitionMelt, 60) == -1) return -1;
@@ -252,7 +249,7 @@ int RenameSoldier(int unitIndex, int fromList) {
                     PlayUiSound(10);
                     PlayUiSound(68);
                     if (job.Show(kTransitionFadeToBlack, 50) == -1) return -1;
-                    campaignFlags |= kCampaignUnsaved;
+                    MarkUnsaved();
                     break;
                 }
                 CopyName(unit->name, kept);

@@ -52,10 +52,6 @@ constexpr int kTextCompareRow = 615;
 constexpr int kMissionBigArmy = 8;
 constexpr int kBigArmyForce = 9999;
 
-int LanguageFont() {
-    return IsJapanese() ? 1 : 0;
-}
-
 // The separator of the records panel: a gold line with a two-pixel drop shadow.
 void DrawSeparator(const SurfaceView& view, int y) {
     BlendRectClipped(view, view, 228, y, 504, 2, 200, 144, 16, 0.7f);
@@ -110,7 +106,7 @@ void DrawRecordsPanel(const SurfaceView& view) {
     DrawRankRow(view, "Net.Rank Pla2", 241, gameState.onlineBestRank[1], 234);
     DrawSeparator(view, 261);
 
-    DrawShadowText(view, view, 252, 273, langText.Get(kTextSealHeading), -1, 0, 0, LanguageFont());
+    DrawShadowText(view, view, 252, 273, langText.Get(kTextSealHeading), -1, 0, 0, CurrentLanguageFont());
     const int placed = gameState.sealCount & 0xF;
     int y = 289;
     for (int i = 0; i < kSealGoalCount; ++i, y += 20) {
@@ -215,7 +211,8 @@ void DrawMonsterInfo(const SurfaceView& view, int x, int y, int type) {
     const int stage = gameState.currentStage;
     const int best = stage >= 0 && stage < kStageSlots ? gameState.stageProgress[stage].bestArea : 0;
     if (best < gameState.areaNumber) {
-        DrawShadowText(view, view, x + 16, y + 10, langText.Get(kTextNotReached), -1, 0, 0, LanguageFont());
+        DrawShadowText(view, view, x + 16, y + 10, langText.Get(kTextNotReached), -1, 0, 0,
+                       CurrentLanguageFont());
         return;
     }
     const ChrTypeRow& row = GetChrType(type);
@@ -314,7 +311,8 @@ int CMenuInfo::OnDecide(const SurfaceView&, int row) {
 
 void CMenuInfo::DrawItem(const SurfaceView& view, int ix, int iy, int row) {
     if (row == 0) {
-        DrawShadowText(view, view, ix + 12, iy + 12, langText.Get(kTextCompareRow), -1, 0, 0, LanguageFont());
+        DrawShadowText(view, view, ix + 12, iy + 12, langText.Get(kTextCompareRow), -1, 0, 0,
+                       CurrentLanguageFont());
     } else if (row == rowCount - 1) {
         DrawBackItem(view, ix, iy);
     } else if (row <= monsterInfoKinds[6]) {

@@ -36,5 +36,6 @@ int ShowSavingAndSave(int group) {
     const int r = SaveAndMark(group * 10 + CurrentSlot() + 1);
     PlayUiSound(kSoundSaved);
     if (group == 0 || r != 0) return 0;
-    return ShowMessageBox(screenView, langText.Get(kTextSaved), 0, 0, IsJapanese() ? 1 : 0, 0) == -1 ? -1 : 0;
+    return ShowMessageBox(screenView, langText.Get(kTextSaved), 0, 0, CurrentLanguageFont(), 0) == -1 ? -1
+                                                                                                      : 0;
 }

@@ -52,10 +52,6 @@ constexpr int kGodSlayerSkill = 5;
 constexpr int kGodSlayerSlot = 2;
 constexpr int kScoreAttackArea = 63;
 
-int LanguageFont() {
-    return IsJapanese() ? 1 : 0;
-}
-
 int Placed() {
     return gameState.sealCount & 0xF;
 }
@@ -300,7 +296,7 @@ int RunSealEvent() {
     const int kind = GetStage(gameState.currentStage).goalItemKind;
     FormatText(text, langText.Get(219), {GetItemKindName(kind, IsJapanese())});
     PlayOneShot("DATA\\ca_hv.ogg");
-    if (ShowMessageBox(screenView, text, 0, 0, LanguageFont(), 200) == -1) return -1;
+    if (ShowMessageBox(screenView, text, 0, 0, CurrentLanguageFont(), 200) == -1) return -1;
     if (RunEndingMessage(placed <= 4 ? 219 + placed : 220 + placed) == -1) return -1;
     SelectFieldBgm();
     return 0;

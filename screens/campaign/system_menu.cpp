@@ -45,7 +45,7 @@ constexpr const char* kCsvName = "soldier_data.csv";
 constexpr uint32_t kFlagSystemSave = 1u << 3;
 
 int InitialEntry() {
-    return (inputState.inputFlags & kPointerMode) ? -1 : 0;
+    return InPointerMode() ? -1 : 0;
 }
 
 // The current scene redrawn into view, blurred and darkened under a menu.

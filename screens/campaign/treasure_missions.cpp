@@ -39,10 +39,6 @@ uint8_t* MissionSetBytes(int set) {
     return reinterpret_cast<uint8_t*>(&gameState.missionBits[set == kMissionSetDone ? 1 : 0]);
 }
 
-int LanguageFont() {
-    return IsJapanese() ? 1 : 0;
-}
-
 } // namespace
 
 bool MissionBit(int set, int mission) {
@@ -81,7 +77,7 @@ int UnlockTreasureMission(int mission, int onlyIfNew) {
     DrawWindowFrame(screenView, 158, 228, 644, 84);
     sysImage.Draw(screenView, screenView, 174, 234, 1);
     sysImage.Draw(screenView, screenView, 166, 260, 21);
-    pfFonts[LanguageFont()].DrawText(screenView, screenView, 218, 244, text, 0, 16);
+    pfFonts[CurrentLanguageFont()].DrawText(screenView, screenView, 218, 244, text, 0, 16);
 
     CopyScreenToSurface(savedScreen);
     if (WaitWithOverlay(&savedScreen, WaitInputFrameLog) == -1) return -1;
@@ -101,7 +97,7 @@ int RunTreasureMissionScreen() {
     const TextBlockSize size = MeasureTextBlock(heading, 0);
     DrawFramedTextBox(view, 0, -190, size.width + 28, size.lines * 21 + 10, heading, 0, 0x7fc2, 0x1041);
 
-    CPfFont& font = pfFonts[LanguageFont()];
+    CPfFont& font = pfFonts[CurrentLanguageFont()];
     const int textDy = IsJapanese() ? 11 : 12;
     for (int i = 0; i < kMissionCount; ++i) {
         const int x = (i % 2 == 0) ? 80 : 520;

@@ -76,14 +76,6 @@ int B(int i) {
     return static_cast<int>(blinkPhases.phase[i]);
 }
 
-bool InPointerMode() {
-    return (inputState.inputFlags & kPointerMode) != 0;
-}
-
-int TextFont() {
-    return IsJapanese() ? 1 : 0;
-}
-
 const StageRow* StageRowOf(int stage) {
     return stage >= 0 && stage < kStageCount ? &stageTable[stage] : nullptr;
 }
@@ -275,11 +267,7 @@ int RunCommand(int cmd) {
 // is the keyboard button reached, so moving the cursor runs that button; -1 none.
 int StepLeftColumn() {
     AreaMapState& s = areaMapState;
-    uint32_t rep = inputState.repeatedInput;
-    if (inputState.pointerX <= 260 && inputState.wheel != 0) {
-        rep |= inputState.wheel > 0 ? kInUp : kInDown;
-        inputState.wheel = 0;
-    }
+    const uint32_t rep = RepeatedWithWheelLeftOf(260);
     const bool up = (rep & kInUp) != 0, down = (rep & kInDown) != 0;
     if (up == down) return -1;
     if (s.keyButton < 0) {
@@ -363,7 +351,7 @@ int OpenAreaMap() {
         if (visit.reveal.deepestNewRow > 3) listView.ScrollToRow(visit.reveal.deepestNewRow);
         if (CrossFadeMap(15) == -1) return -1;
         PlayUiSound(25);
-        if (ShowMessageBox(screenView, langText.Get(42), 0, 0, TextFont(), 0) == -1) return -1;
+        if (ShowMessageBox(screenView, langText.Get(42), 0, 0, CurrentLanguageFont(), 0) == -1) return -1;
         SaveToCurrentSlot();
     } else if (StageListRow() > 3) {
         listView.ScrollToRow(StageListRow());
@@ -388,12 +376,7 @@ int OpenAreaMap() {
 } // namespace
 
 ButtonEntry MapButton(int x, int y, int w, int h, uint8_t up, uint8_t down) {
-    ButtonEntry e;
-    e.state = kButtonNormal;
-    e.x = x;
-    e.y = y;
-    e.width = w;
-    e.height = h;
+    ButtonEntry e = UsableEntry(x, y, w, h);
     e.up = up;
     e.down = down;
     return e;
@@ -713,7 +696,7 @@ void RefreshAreaMapHud() {
         mainImage.Draw(page, page, 716, 65, 35);
         if (armyScreenState.prompt && armyScreenState.prompt[0]) {
             DrawWindowFrame(page, 244, 31, 424, 56);
-            CPfFont& font = pfFonts[TextFont()];
+            CPfFont& font = pfFonts[CurrentLanguageFont()];
             int lines = 1;
             font.MeasureBlock(armyScreenState.prompt, &lines);
             font.DrawText(page, page, 260, lines <= 1 ? 51 : 39, armyScreenState.prompt);
@@ -777,9 +760,9 @@ void DrawAreaMap(const SurfaceView& target, int withButtons) {
         break;
     case kAreaMapNotice:
         if (gameState.turnNumber <= 5)
-            DrawAutoTextBox(target, 0, 0, langText.Get(48), TextFont(), 0x7FC2);
+            DrawAutoTextBox(target, 0, 0, langText.Get(48), CurrentLanguageFont(), 0x7FC2);
         else if (NodeAt(GetPlayerSquadParent()) == nullptr)
-            DrawAutoTextBox(target, 0, 0, langText.Get(49), TextFont(), 0x7FC2);
+            DrawAutoTextBox(target, 0, 0, langText.Get(49), CurrentLanguageFont(), 0x7FC2);
         break;
     case kAreaMapPlatoons:
     case kAreaMapSquadPick:

@@ -71,10 +71,6 @@ constexpr int kVersusOnline = 3;
 // The slot the found-item pages go on from; reset each time the result opens.
 int foundItemCursor = 1;
 
-int TextFont() {
-    return IsJapanese() ? 1 : 0;
-}
-
 // The result picture into workSurface, which becomes the pages' backdrop.
 SurfaceView ResultPage() {
     if (!workSurface.pixels) return SurfaceView{};
@@ -290,8 +286,8 @@ void DrawExperienceRow(const SurfaceView& view, int phase, int row, const CChr* 
     if (unit) {
         mainImage.Draw(view, clip, 144, y + 19, unit->type + 62);
         char name[64];
-        ChrFitName(*unit, name, sizeof name, 212, TextFont());
-        CPfFont& font = pfFonts[TextFont()];
+        ChrFitName(*unit, name, sizeof name, 212, CurrentLanguageFont());
+        CPfFont& font = pfFonts[CurrentLanguageFont()];
         font.SelectPalette(7);
         font.DrawText(view, clip, 172, y + 21, name);
         font.SelectPalette(-1);
@@ -374,9 +370,9 @@ int ShowStatsHint(const SurfaceView& page, CChr* const* units, int count, const 
     std::memcpy(hint.pixels, page.pixels, size_t(page.width) * page.height * sizeof(uint16_t));
     ApplyShadeTable(hint, 4);
     const char* text = langText.Get(674);
-    const TextBlockSize size = MeasureTextBlock(text, TextFont());
-    DrawFramedTextBox(hint, 0, 14, size.width + 28, 21 * std::max(size.lines, 1) + 10, text, TextFont(),
-                      0x7FC2, 0x1041);
+    const TextBlockSize size = MeasureTextBlock(text, CurrentLanguageFont());
+    DrawFramedTextBox(hint, 0, 14, size.width + 28, 21 * std::max(size.lines, 1) + 10, text,
+                      CurrentLanguageFont(), 0x7FC2, 0x1041);
     if (DissolveIn(screenView, hint, 30) == -1) return -1;
     Sleep(800);
     if (DrainInput(true) == -1) return -1;
@@ -474,11 +470,11 @@ int ShowNewSkillSlots() {
         char squadName[128];
         FormatSquadName(squadName, LiveNodeAt(unit.node));
         char name[64];
-        ChrFitName(unit, name, sizeof name, 260, TextFont());
+        ChrFitName(unit, name, sizeof name, 260, CurrentLanguageFont());
         const char* skillName = skillTable[unit.skillId[slot]].name;
         char text[512];
         FormatText(text, langText.Get(217), {squadName, name, skillName});
-        if (ShowMessageBox(screenView, text, 0, 15, TextFont(), 0) == -1) return -1;
+        if (ShowMessageBox(screenView, text, 0, 15, CurrentLanguageFont(), 0) == -1) return -1;
     }
     return 0;
 }
@@ -495,7 +491,8 @@ int ShowFoundItems() {
             PlayUiSound(1);
             const SurfaceView page = ResultPage();
             if (page.pixels) sceneVha.Draw(page, page, 0, 0, 3);
-            return ShowMessageBox(screenView, langText.Get(32), 0, -40, TextFont(), 0) == -1 ? -1 : 0;
+            return ShowMessageBox(screenView, langText.Get(32), 0, -40, CurrentLanguageFont(), 0) == -1 ? -1
+                                                                                                        : 0;
         }
         const SurfaceView page = ResultPage();
         if (!page.pixels) return -1;
@@ -518,7 +515,7 @@ int ShowFoundItems() {
             DrawItemClassIcon(plate, plate, 8, 7, slots[i]);
             char name[64];
             FormatItemNameBySlot(name, sizeof name, slots[i], 230);
-            CPfFont& font = pfFonts[TextFont()];
+            CPfFont& font = pfFonts[CurrentLanguageFont()];
             font.SelectPalette(7);
             font.DrawText(plate, plate, 35, 9, name);
             font.SelectPalette(-1);
@@ -597,7 +594,7 @@ int ShowRankChange(const char* text, int rank) {
     } else {
         PlayUiSound(71);
     }
-    DrawCaptionBand(page, 0, 100, text, TextFont());
+    DrawCaptionBand(page, 0, 100, text, CurrentLanguageFont());
     if (CrossFadeBands(screenView, page, 0.25f, 15) == -1) return -1;
     return WaitClick();
 }
@@ -618,7 +615,7 @@ int ShowRankingList() {
     if (!page.pixels) return -1;
     BlurRect(page, 2, 0, 0, page.width, page.height);
     ApplyShadeTable(page, 3);
-    DrawCaptionBand(page, 0, 340, text, TextFont());
+    DrawCaptionBand(page, 0, 340, text, CurrentLanguageFont());
     if (CrossFadeBands(screenView, page, 0.25f, 15) == -1) return -1;
     return WaitClick();
 }
@@ -653,7 +650,8 @@ int RunBattleResult() {
             if (DissolveIn(screenView, saved, 15) == -1) return -1;
             HalveUnitFieldInSquad(GetPlayerSquadParent());
             PlayUiSound(109);
-            if (ShowMessageBox(screenView, langText.Get(31), 0, -20, TextFont(), 200) == -1) return -1;
+            if (ShowMessageBox(screenView, langText.Get(31), 0, -20, CurrentLanguageFont(), 200) == -1)
+                return -1;
             PlayUiSound(3);
         }
     }

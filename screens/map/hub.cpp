@@ -65,14 +65,6 @@ int32_t keptScroll = 0;
 int16_t keptRow = 0;
 uint32_t hubWindToggle = 0;
 
-bool InPointerMode() {
-    return (inputState.inputFlags & kPointerMode) != 0;
-}
-
-int TextFont() {
-    return IsJapanese() ? 1 : 0;
-}
-
 const CPlaNode* FieldPlatoon() {
     return NodeAt(GetPlayerSquadParent());
 }
@@ -212,9 +204,9 @@ int PickHubPlatoon(CButtonSet& set, int row) {
     ApplyShadeTable(screenView, 2);
     char name[128];
     FormatSquadName(name, node);
-    const TextBlockSize size = MeasureTextBlock(name, TextFont());
+    const TextBlockSize size = MeasureTextBlock(name, CurrentLanguageFont());
     DrawFramedTextBox(screenView, 0, -120, size.width + 28, 21 * std::max(size.lines, 1) + 10, name,
-                      TextFont(), 0x7FC2, 0x1041);
+                      CurrentLanguageFont(), 0x7FC2, 0x1041);
     const char* texts[3] = {langText.Get(83), langText.Get(84), langText.Get(85)};
     uint32_t mask = 0;
     if (squad != 0 && gameState.heroSquads[0] == squad) mask |= 1u;
@@ -232,7 +224,7 @@ int PickHubPlatoon(CButtonSet& set, int row) {
     if (c == 1 || c == 2) {
         PlayUiSound(10);
         AssignHeroSquad(c - 1, squad);
-        campaignFlags |= kCampaignUnsaved;
+        MarkUnsaved();
     } else if (c == 3 && node) {
         DrawHub(screenView);
         if (ShowSquadMembers(*node, true, 0, -1) == -1) return -1;
@@ -294,7 +286,7 @@ int ChooseListSortOrder() {
     const CPlaNode* platoon = FieldPlatoon();
     if (!platoon || CountUnitsInNode(platoon->index) <= 2) {
         PlayUiSound(1);
-        return ShowMessageBox(screenView, langText.Get(199), 0, 0, TextFont(), 0) == -1 ? -1 : 0;
+        return ShowMessageBox(screenView, langText.Get(199), 0, 0, CurrentLanguageFont(), 0) == -1 ? -1 : 0;
     }
     const char* texts[3] = {langText.Get(191), langText.Get(192), langText.Get(193)};
     const int current = gameState.listSort[kSquadTab - kPanelTabSoldiers];
@@ -316,7 +308,7 @@ int ChooseListSortOrder() {
         else
             gameState.listSort[kSquadTab - kPanelTabSoldiers] = static_cast<uint16_t>(c - 1);
         DrawSceneBackground(screenView, 0);
-        campaignFlags |= kCampaignUnsaved;
+        MarkUnsaved();
     }
     return 0;
 }
@@ -559,7 +551,7 @@ int RunHub() {
                 if (cmd == 4 && CanChangePlatoons()) {
                     PlayUiSound(10);
                     RotateHeroSquads();
-                    campaignFlags |= kCampaignUnsaved;
+                    MarkUnsaved();
                 } else if (cmd == 5) {
                     PlayUiSound(6);
                     const int r = MessageDialog(0, langText.Get(38), kDialogOkCancel, kBackdropDim, -1, -1);

@@ -41,10 +41,6 @@ int B(int i) {
     return static_cast<int>(blinkPhases.phase[i]);
 }
 
-bool InPointerMode() {
-    return (inputState.inputFlags & kPointerMode) != 0;
-}
-
 uint16_t ProgressFlags(int stage) {
     return stage > 0 && stage < kStageSlots ? gameState.stageProgress[stage].flags : 0;
 }
@@ -55,10 +51,6 @@ const StageRow* RowOf(int stage) {
 
 bool Revealed(const StageCell& cell) {
     return cell.stage != 0 && cell.stage != kStageGridEnd && (ProgressFlags(cell.stage) & kStageRevealed);
-}
-
-int TextFont() {
-    return IsJapanese() ? 1 : 0;
 }
 
 // The list rectangle cut to the view.
@@ -160,7 +152,7 @@ int SelectStageCell(const StageCell& cell) {
     if (!(flags & kStageOpen)) {
         PlayUiSound(1);
         ApplyShadeTable(screenView, 3);
-        return ShowMessageBox(screenView, langText.Get(43), 0, 0, TextFont(), 0) == -1 ? -1 : 0;
+        return ShowMessageBox(screenView, langText.Get(43), 0, 0, CurrentLanguageFont(), 0) == -1 ? -1 : 0;
     }
     if (gameState.turnNumber == 2 && cell.stage == 1) return ShowMessage(59, 3, 0, 0) == -1 ? -1 : 0;
     const uint32_t bannerFlag = cell.kind == 1   ? kGridFlagKind1Banner
@@ -212,7 +204,7 @@ int ShowStageBanner(const StageCell& cell) {
     const int kind = std::clamp<int>(cell.kind, 0, 2);
     DrawWindowFrame(saved, jp ? 220 : 180, 230, jp ? 520 : 600, 80);
     kyotenImage.Draw(saved, saved, jp ? 228 : 188, 234, 20 + kind);
-    CPfFont& font = pfFonts[TextFont()];
+    CPfFont& font = pfFonts[CurrentLanguageFont()];
     const char* text = langText.Get(43 + kind);
     font.SelectPalette(7);
     font.DrawText(saved, saved, jp ? 296 : 256, 251, text);

@@ -28,6 +28,17 @@ struct HookLog {
 
 inline HookLog hookLog;
 
+// The stats that growth sets are the same in both units.
+inline void ExpectSameGrowth(const CChr& a, const CChr& b) {
+    EXPECT_EQ(a.maxHp, b.maxHp);
+    EXPECT_EQ(a.maxSp, b.maxSp);
+    EXPECT_EQ(a.atk, b.atk);
+    EXPECT_EQ(a.def, b.def);
+    EXPECT_EQ(a.tec, b.tec);
+    EXPECT_EQ(a.wp, b.wp);
+    EXPECT_EQ(a.cachedForce, b.cachedForce);
+}
+
 class RulesTest : public ::testing::Test {
   protected:
     void SetUp() override {

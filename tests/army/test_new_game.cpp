@@ -266,13 +266,7 @@ TEST_F(NewGame, StartingVolunteersComeBackTheSameOnTurnTwo) {
         const CChr& again = gameState.chrTable[kFirstPlayerUnit + i];
         const CChr& was = first[i];
         EXPECT_EQ(again.id, was.id);
-        EXPECT_EQ(again.maxHp, was.maxHp);
-        EXPECT_EQ(again.maxSp, was.maxSp);
-        EXPECT_EQ(again.atk, was.atk);
-        EXPECT_EQ(again.def, was.def);
-        EXPECT_EQ(again.tec, was.tec);
-        EXPECT_EQ(again.wp, was.wp);
-        EXPECT_EQ(again.cachedForce, was.cachedForce);
+        ExpectSameGrowth(again, was);
     }
     // From turn 3 on the starters never return.
     for (int i = 0; i < 3; ++i)

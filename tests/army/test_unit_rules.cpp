@@ -141,13 +141,7 @@ TEST_F(UnitRules, GrowthDependsOnlyOnIdAndLevel) {
     }
     EXPECT_EQ(steps.id, id);
     EXPECT_EQ(steps.level, once.level);
-    EXPECT_EQ(steps.maxHp, once.maxHp);
-    EXPECT_EQ(steps.maxSp, once.maxSp);
-    EXPECT_EQ(steps.atk, once.atk);
-    EXPECT_EQ(steps.def, once.def);
-    EXPECT_EQ(steps.tec, once.tec);
-    EXPECT_EQ(steps.wp, once.wp);
-    EXPECT_EQ(steps.cachedForce, once.cachedForce);
+    ExpectSameGrowth(steps, once);
     // The generator is left in the state of the last step.
     const GrowthStep last = ComputeGrowthStep(id, 20, 4, false);
     EXPECT_EQ(randState.w, last.after.w);

@@ -11,15 +11,13 @@
 #include <fstream>
 #include <string>
 
-#include "army/field/field_reset.h"
 #include "army/formation.h"
 #include "army/game_state.h"
-#include "army/new_game.h"
 #include "army/platoon_file.h"
 #include "army/save_game.h"
-#include "army/unit_rules.h"
 #include "engine/app/user_paths.h"
 #include "engine/data/buffer.h"
+#include "fixture_save.h"
 #include "game_run.h"
 #include "screens/base/base_phase.h"
 #include "screens/campaign/treasure_missions.h"
@@ -33,60 +31,37 @@ namespace {
 // slot 1; "pla" holds five valid one-platoon files (the fifth of the first squad again) and one
 // that is not a platoon file.
 void SaveFixture(const std::string& folder, int firstSquadLevel = 5) {
-    resetFieldStateHook = ResetFieldState;
-    ASSERT_EQ(StartNewGame(), 0);
-    std::strcpy(gameState.chrTable[1].name, "Alice");
-    std::strcpy(gameState.chrTable[2].name, "Bruno");
-    gameState.turnNumber = 10;
-    gameState.sceneMode = 2;
-    gameState.flags |= 0x400; // the platoon files' explanation was seen
-    // Past the first battle, with stage 2 seen before: no page or message opens the map.
-    gameState.flags |= kGameFlagFirstSquadFormed;
-    gameState.stageProgress[1].flags = kStageOpen | kStageRevealed | kStageCleared;
-    gameState.stageProgress[2].flags = kStageOpen | kStageRevealed;
-    const CPlaNode& platoon = gameState.plaNodeTable[GetPlayerSquadParent()];
-    int filled = 0;
-    for (int i = 0; i < kNodeMaxChildren && filled < 4; ++i) {
-        const int squad = platoon.children[i];
-        if (squad == 0 || CountUnitsInNode(squad) != 0) continue;
-        for (int k = 0; k < 2; ++k) {
-            const int slot = CreateChr(false, 3 + k, 0, filled == 0 ? firstSquadLevel : 5, false, 22, 0);
-            ASSERT_GT(slot, 0);
-            ASSERT_GE(AttachUnitToNode(squad, &gameState.chrTable[slot]), 0);
+    ASSERT_TRUE(SaveCampaignFixture(folder, [&] {
+        gameState.turnNumber = 10;
+        gameState.sceneMode = 2;
+        gameState.flags |= 0x400; // the platoon files' explanation was seen
+        // Past the first battle, with stage 2 seen before: no page or message opens the map.
+        gameState.flags |= kGameFlagFirstSquadFormed;
+        gameState.stageProgress[1].flags = kStageOpen | kStageRevealed | kStageCleared;
+        gameState.stageProgress[2].flags = kStageOpen | kStageRevealed;
+        ASSERT_NO_FATAL_FAILURE(FillEmptySquads(4, [&](int n) { return n == 0 ? firstSquadLevel : 5; }));
+        const CPlaNode& platoon = gameState.plaNodeTable[GetPlayerSquadParent()];
+        std::filesystem::create_directories(folder + "/pla");
+        for (int i = 0; i < 5; ++i) {
+            CBuffer image;
+            char owner[16];
+            std::snprintf(owner, sizeof owner, "Owner %d", i);
+            const int size = BuildPlatoonFile(image, owner, platoon.children[i % 4], 0);
+            ASSERT_GT(size, 0);
+            std::ofstream out(folder + "/pla/file" + std::to_string(i) + ".pla1", std::ios::binary);
+            out.write(reinterpret_cast<const char*>(image.data), size);
         }
-        ++filled;
-    }
-    ASSERT_EQ(filled, 4);
-    std::filesystem::create_directories(folder + "/pla");
-    for (int i = 0; i < 5; ++i) {
-        CBuffer image;
-        char owner[16];
-        std::snprintf(owner, sizeof owner, "Owner %d", i);
-        const int size = BuildPlatoonFile(image, owner, platoon.children[i % 4], 0);
-        ASSERT_GT(size, 0);
-        std::ofstream out(folder + "/pla/file" + std::to_string(i) + ".pla1", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(image.data), size);
-    }
-    std::ofstream(folder + "/pla/broken.pla1") << "not a platoon file";
-    ASSERT_EQ(SetExeFolder(folder.c_str()), 0);
-    ASSERT_EQ(SaveGame(1), 0);
+        std::ofstream(folder + "/pla/broken.pla1") << "not a platoon file";
+    }));
 }
 
-// Settings and prologue passed, the title page, then the saved scene: the area map.
-const std::string kToAreaMap = "@0 answer no\n"
-                               "@10 key enter down\n@11 key enter up\n"
-                               "@40 key esc down\n@41 key esc up\n"
-                               "@80 key esc down\n@90 key esc up\n"
-                               "@200 key space down\n@201 key space up\n";
-
-std::string Click(int x, int y, int at) {
-    return "@" + std::to_string(at) + " mouse " + std::to_string(x) + " " + std::to_string(y) + "\n@" +
-           std::to_string(at + 10) + " button left down\n@" + std::to_string(at + 40) + " button left up\n";
-}
-
-std::string Key(const char* key, int at) {
-    return "@" + std::to_string(at) + " key " + key + " down\n@" + std::to_string(at + 3) + " key " + key +
-           " up\n";
+// The platoon files, each as its path followed by its bytes, in order.
+std::vector<std::string> PlatoonFiles(const RunFolder& folder) {
+    std::vector<std::string> files;
+    for (const auto& f : std::filesystem::directory_iterator(folder.path() + "/pla"))
+        files.push_back(f.path().string() + ReadFileText(f.path().string()));
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
 } // namespace
@@ -139,15 +114,7 @@ void ExpectCleanArenaSave(const RunFolder& folder, const Before& before, std::mu
 
 // From the area map: the arena button, the menu's ladder entry.
 std::string ToArenaMenuEntry(int entryY) {
-    return kToAreaMap + Click(480, 300, 900) + Click(146, 293, 1200) + Click(475, entryY, 1290);
-}
-
-// Enter for every question, page and result from pump `from` on.
-std::string EnterEvery100(int from, int to) {
-    std::string s;
-    for (int at = from; at < to; at += 100)
-        s += Key("enter", at);
-    return s;
+    return kFirstStart + Click(480, 300, 900) + Click(146, 293, 1200) + Click(475, entryY, 1290);
 }
 
 } // namespace
@@ -168,11 +135,7 @@ TEST(ArenaScript, LadderMatchMovesThePlaceOnlyOnAWin) {
                                    Key("enter", 1530) + Key("enter", 1570) + Click(480, 300, 1700) +
                                    Click(480, 300, 1900) + Click(480, 300, 2100) + EnterEvery100(2300, 4400) +
                                    "@5000 close\n";
-        const RunResult run = RunHeadless(folder, script);
-        ASSERT_TRUE(run.exited) << run.err;
-        EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.err.find("missing"), std::string::npos) << run.err;
-        EXPECT_EQ(run.err.find("damaged"), std::string::npos) << run.err;
+        ASSERT_NO_FATAL_FAILURE(ExpectCleanExitWithData(RunHeadless(folder, script)));
         std::multiset<int> rewards;
         if (c.place == 19 && arenaLadderRewards[0][19] != 0) rewards.insert(arenaLadderRewards[0][19]);
         ExpectCleanArenaSave(folder, before, rewards);
@@ -211,18 +174,9 @@ TEST(ArenaScript, TournamentsEndAtTheBaseWithACleanSave) {
                 const CChr& u = gameState.chrTable[gameState.plaNodeTable[platoon.children[i]].children[k]];
                 soldiers.emplace_back(u.index, gameState.itemTable[u.weapon].serial);
             }
-        std::vector<std::string> files;
-        for (const auto& f : std::filesystem::directory_iterator(folder.path() + "/pla")) {
-            std::ifstream in(f.path(), std::ios::binary);
-            files.push_back(f.path().string() + std::string(std::istreambuf_iterator<char>(in), {}));
-        }
-        std::sort(files.begin(), files.end());
+        const std::vector<std::string> files = PlatoonFiles(folder);
 
-        const RunResult run = RunHeadless(folder, c.script);
-        ASSERT_TRUE(run.exited) << run.err;
-        EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.err.find("missing"), std::string::npos) << run.err;
-        EXPECT_EQ(run.err.find("damaged"), std::string::npos) << run.err;
+        ASSERT_NO_FATAL_FAILURE(ExpectCleanExitWithData(RunHeadless(folder, c.script)));
         ExpectCleanArenaSave(folder, before, {});
         EXPECT_EQ(gameState.turnNumber, 11u);
         EXPECT_EQ(gameState.currentStage, 0);
@@ -232,13 +186,7 @@ TEST(ArenaScript, TournamentsEndAtTheBaseWithACleanSave) {
             EXPECT_EQ(u.index, slot);
             EXPECT_EQ(gameState.itemTable[u.weapon].serial, serial) << "unit " << slot;
         }
-        std::vector<std::string> after;
-        for (const auto& f : std::filesystem::directory_iterator(folder.path() + "/pla")) {
-            std::ifstream in(f.path(), std::ios::binary);
-            after.push_back(f.path().string() + std::string(std::istreambuf_iterator<char>(in), {}));
-        }
-        std::sort(after.begin(), after.end());
-        EXPECT_EQ(after, files);
+        EXPECT_EQ(PlatoonFiles(folder), files);
     }
 }
 
@@ -250,17 +198,13 @@ TEST(ArenaScript, SavedPlatoonFileLoadsBack) {
     // default name and its confirmation, the saved message; then back to the base (its
     // question answered OK), whose entry saves the game.
     // The first click dismisses the area map's name card; the map takes input from about pump 1000.
-    const std::string script = kToAreaMap + Click(480, 300, 900) + Click(146, 293, 1200) +
+    const std::string script = kFirstStart + Click(480, 300, 900) + Click(146, 293, 1200) +
                                Click(475, 357, 1290) + Click(475, 299, 1370) + Key("enter", 1450) +
                                Key("enter", 1520) + Key("enter", 1570) + Key("enter", 1620) +
                                Key("enter", 1670) + Click(134, 483, 1800) + Key("enter", 1900) +
                                Key("enter", 2000) + "@3500 close\n";
     const RunResult run = RunHeadless(folder, script);
-    ASSERT_TRUE(run.exited) << run.err;
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err.find("missing"), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find("damaged"), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
+    ASSERT_NO_FATAL_FAILURE(ExpectCleanExitWithData(run));
     PlaRecord record;
     const std::string file = folder.path() + "/pla/Warrior_s platoon.pla1";
     EXPECT_EQ(LoadPlatoonRecord(file.c_str(), 0, record, false, nullptr), 1) << run.err;

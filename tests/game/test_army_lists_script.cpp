@@ -20,22 +20,13 @@
 #include "army/save_game.h"
 #include "army/unit_rules.h"
 #include "engine/app/user_paths.h"
+#include "fixture_save.h"
 #include "game_run.h"
 #include "screens/army/item_actions.h"
 
 using namespace gamerun;
 
 namespace {
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-bool LoadSaveFile(const std::string& path) {
-    const std::string s = ReadText(path);
-    return !s.empty() && LoadGameImage(reinterpret_cast<const uint8_t*>(s.data()), s.size()) == 0;
-}
 
 // Slots of the fixture's units.
 struct Fixture {
@@ -50,76 +41,46 @@ struct Fixture {
 // two soldiers in squad 1, two in no squad, the hints already seen.
 Fixture SaveFixture(const std::string& folder) {
     Fixture f;
-    resetFieldStateHook = ResetFieldState;
-    EXPECT_EQ(StartNewGame(), 0);
-    std::strcpy(gameState.chrTable[1].name, "Alice");
-    std::strcpy(gameState.chrTable[2].name, "Bruno");
-    RefreshVolunteers();
-    int v = 0;
-    for (int i = kFirstPlayerUnit; i <= kLastPlayerUnit && v < 3; ++i)
-        if (gameState.chrTable[i].flags & kChrVolunteer) f.volunteers[v++] = i;
-    EXPECT_EQ(v, 3);
-    const CPlaNode* parent = NodeAt(GetPlayerSquadParent());
-    EXPECT_NE(parent, nullptr);
-    const char* names[4] = {"Dora", "Emil", "Fynn", "Gale"};
-    for (int i = 0; i < 4; ++i) {
-        const int slot = CreateChr(false, 3, 0, 5, false, 0, 0);
-        EXPECT_GT(slot, 0);
-        CChr& c = gameState.chrTable[slot];
-        std::strcpy(c.name, names[i]);
-        if (i < 2) {
-            AttachUnitToNode(parent->children[0], &c);
-            f.squad[i] = slot;
-        } else {
-            f.reserve[i - 2] = slot;
+    EXPECT_TRUE(SaveCampaignFixture(folder, [&] {
+        RefreshVolunteers();
+        int v = 0;
+        for (int i = kFirstPlayerUnit; i <= kLastPlayerUnit && v < 3; ++i)
+            if (gameState.chrTable[i].flags & kChrVolunteer) f.volunteers[v++] = i;
+        EXPECT_EQ(v, 3);
+        const CPlaNode* parent = NodeAt(GetPlayerSquadParent());
+        EXPECT_NE(parent, nullptr);
+        const char* names[4] = {"Dora", "Emil", "Fynn", "Gale"};
+        for (int i = 0; i < 4; ++i) {
+            const int slot = CreateChr(false, 3, 0, 5, false, 0, 0);
+            EXPECT_GT(slot, 0);
+            CChr& c = gameState.chrTable[slot];
+            std::strcpy(c.name, names[i]);
+            if (i < 2) {
+                AttachUnitToNode(parent->children[0], &c);
+                f.squad[i] = slot;
+            } else {
+                f.reserve[i - 2] = slot;
+            }
         }
-    }
-    // Free blades: one fed to the next, which is a step short of its next level, one to give and
-    // lock, one to discard.
-    int found = 0;
-    for (int k = 1; k <= 187 && found < 4; ++k) {
-        const ItemKindRow& row = GetItemKind(k);
-        if (row.itemClass != kClassBlade || row.randomWeight <= 0 || row.maxAbilityLevel < 2 ||
-            row.weight > 8)
-            continue;
-        f.items[found] = CreateItem(k);
-        EXPECT_GT(f.items[found], 0);
-        std::snprintf(gameState.itemTable[f.items[found]].name, 24, "Blade%c", 'A' + found);
-        ++found;
-    }
-    EXPECT_EQ(found, 4);
-    gameState.itemTable[f.items[1]].exp = 9990;
-    f.enhancedAtk = gameState.itemTable[f.items[1]].atk;
-    gameState.turnNumber = 3;
-    gameState.flags |= 0x2000 | 0x20000 | 0x400000;
-    gameState.sceneMode = 1;
-    RecountArmy();
-    EXPECT_EQ(SetExeFolder(folder.c_str()), 0);
-    EXPECT_EQ(SaveGame(1), 0);
+        // Free blades: one fed to the next, which is a step short of its next level, one to give and
+        // lock, one to discard.
+        int found = 0;
+        for (int k = 1; k <= 187 && found < 4; ++k) {
+            const ItemKindRow& row = GetItemKind(k);
+            if (row.itemClass != kClassBlade || row.randomWeight <= 0 || row.maxAbilityLevel < 2 ||
+                row.weight > 8)
+                continue;
+            f.items[found] = CreateItem(k);
+            EXPECT_GT(f.items[found], 0);
+            std::snprintf(gameState.itemTable[f.items[found]].name, 24, "Blade%c", 'A' + found);
+            ++found;
+        }
+        EXPECT_EQ(found, 4);
+        gameState.itemTable[f.items[1]].exp = 9990;
+        f.enhancedAtk = gameState.itemTable[f.items[1]].atk;
+        AtTheBaseOnTurnThree();
+    }));
     return f;
-}
-
-std::string Script() {
-    return ReadText((fs::path(MG_FIXTURES).parent_path() / "game/scripts/army_lists.txt").string());
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-// Runs the script over a copy of the fixture's save; the game state of the save it leaves.
-void RunOnce(const std::string& fixtureSave, GameState* out) {
-    RunFolder folder;
-    WriteFile(folder.path() + "/save_mg3_1.dat", fixtureSave);
-    const RunResult run = RunHeadless(folder, Script());
-    ASSERT_TRUE(run.exited) << run.err;
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find("missing"), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find("damaged"), std::string::npos) << run.err;
-    ASSERT_TRUE(LoadSaveFile(folder.path() + "/save_mg3_1.dat"));
-    std::memcpy(out, &gameState, sizeof gameState);
 }
 
 } // namespace
@@ -130,12 +91,13 @@ TEST(ArmyListsScript, HiresRenamesAndSquadOrderReachTheAutomaticSave) {
     {
         RunFolder folder;
         f = SaveFixture(folder.path());
-        fixtureSave = ReadText(folder.path() + "/save_mg3_1.dat");
+        fixtureSave = ReadFileText(folder.path() + "/save_mg3_1.dat");
     }
     ASSERT_FALSE(fixtureSave.empty());
-    ASSERT_FALSE(Script().empty());
+    const std::string script = ScriptFile("army_lists.txt");
+    ASSERT_FALSE(script.empty());
     static GameState first, second;
-    RunOnce(fixtureSave, &first);
+    RunOverSave(fixtureSave, script, &first);
     if (testing::Test::HasFatalFailure()) return;
 
     const CChr& hana = first.chrTable[f.volunteers[0]];
@@ -174,9 +136,7 @@ TEST(ArmyListsScript, HiresRenamesAndSquadOrderReachTheAutomaticSave) {
     EXPECT_EQ(first.itemTable[f.items[3]].flags & kItemInUse, 0) << "discarded";
 
     // The same input on the same save leaves the same game but for the play time.
-    RunOnce(fixtureSave, &second);
+    RunOverSave(fixtureSave, script, &second);
     if (testing::Test::HasFatalFailure()) return;
-    first.playSeconds = second.playSeconds = 0;
-    first.saveCheck = second.saveCheck = 0;
-    EXPECT_EQ(std::memcmp(&first, &second, sizeof first), 0);
+    ExpectSameGameButPlayTime(first, second);
 }

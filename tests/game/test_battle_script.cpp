@@ -15,6 +15,7 @@
 #include "fixture_save.h"
 #include "game_run.h"
 #include "screens/base/base_phase.h"
+#include "script_lines.h"
 
 using namespace gamerun;
 
@@ -33,32 +34,8 @@ void SaveSecondVisit(const std::string& folder) {
     }));
 }
 
-// Key presses `step` pumps apart from pump `first` on.
-std::string Keys(const std::vector<std::string>& keys, int first, int step) {
-    std::string s;
-    int at = first;
-    for (const std::string& k : keys) {
-        s += "@" + std::to_string(at) + " key " + k + " down\n@" + std::to_string(at + 3) + " key " + k +
-             " up\n";
-        at += step;
-    }
-    return s;
-}
-
-std::vector<std::string> Repeat(const std::vector<std::string>& pattern, int times) {
-    std::vector<std::string> out;
-    for (int i = 0; i < times; ++i)
-        out.insert(out.end(), pattern.begin(), pattern.end());
-    return out;
-}
-
-// First start (window question, language, settings, prologue), the title page; the saved scene
-// then opens the area map.
-const char kToTheMap[] = "@0 answer no\n"
-                         "@10 key enter down\n@11 key enter up\n"
-                         "@40 key esc down\n@41 key esc up\n"
-                         "@80 key esc down\n@90 key esc up\n"
-                         "@200 key space down\n@201 key space up\n";
+using scriptlines::Keys;
+using scriptlines::Repeat;
 
 struct SecondVisit {
     RunResult run;
@@ -67,7 +44,7 @@ struct SecondVisit {
 
 SecondVisit RunSecondVisit(const RunFolder& folder, const std::string& keys, int closeAt) {
     SecondVisit v;
-    v.run = RunHeadless(folder, kToTheMap + keys + "@" + std::to_string(closeAt) + " close\n");
+    v.run = RunHeadless(folder, kFirstStart + keys + "@" + std::to_string(closeAt) + " close\n");
     v.loaded = LoadSaveFile(folder.path() + "/save_mg3_1.dat");
     return v;
 }
@@ -79,9 +56,7 @@ TEST(BattleScript, TheAreaMapReturnsToTheBase) {
     SaveSecondVisit(folder.path());
     // Down moves the keyboard cursor to the return entry; Enter asks, Enter confirms.
     const SecondVisit v = RunSecondVisit(folder, Keys(Repeat({"down", "down", "enter"}, 2), 400, 40), 900);
-    ASSERT_TRUE(v.run.exited) << v.run.err;
-    EXPECT_EQ(v.run.status, 0) << v.run.err;
-    EXPECT_EQ(v.run.err.find("Sanitizer"), std::string::npos) << v.run.err;
+    ASSERT_NO_FATAL_FAILURE(ExpectCleanExit(v.run));
     ASSERT_TRUE(v.loaded);
     EXPECT_EQ(gameState.sceneMode, 1) << "the base phase";
     EXPECT_EQ(gameState.turnNumber, 4u) << "the return to the base ends the turn";
@@ -102,9 +77,7 @@ TEST(BattleScript, AStageChosenWithItsSquadsIsFoughtAndTheArmyComesBack) {
         Keys(Repeat({"enter"}, 12), 2100, 100);
     const int level = [] { return gameState.chrTable[1].level; }();
     const SecondVisit v = RunSecondVisit(folder, keys, 3400);
-    ASSERT_TRUE(v.run.exited) << v.run.err;
-    EXPECT_EQ(v.run.status, 0) << v.run.err;
-    EXPECT_EQ(v.run.err.find("Sanitizer"), std::string::npos) << v.run.err;
+    ASSERT_NO_FATAL_FAILURE(ExpectCleanExit(v.run));
     ASSERT_TRUE(v.loaded);
     EXPECT_EQ(gameState.sceneMode, 1) << "back in the base phase";
     EXPECT_EQ(gameState.turnNumber, 4u);
@@ -140,11 +113,7 @@ TEST(BattleScript, TheFirstBattleIsWonOnTheFieldAndTheArmyComesBackForTurnTwo) {
     keys += Keys(Repeat({"enter"}, 12), end + 48, 100);
     const int level1 = gameState.chrTable[1].level, level2 = gameState.chrTable[2].level;
     const SecondVisit v = RunSecondVisit(folder, keys, end + 1300);
-    ASSERT_TRUE(v.run.exited) << v.run.err;
-    EXPECT_EQ(v.run.status, 0) << v.run.err;
-    EXPECT_EQ(v.run.err.find("Sanitizer"), std::string::npos) << v.run.err;
-    EXPECT_EQ(v.run.err.find("missing"), std::string::npos) << v.run.err;
-    EXPECT_EQ(v.run.err.find("damaged"), std::string::npos) << v.run.err;
+    ASSERT_NO_FATAL_FAILURE(ExpectCleanExitWithData(v.run));
     ASSERT_TRUE(v.loaded);
     EXPECT_EQ(gameState.sceneMode, 1) << "back in the base phase";
     EXPECT_NE(gameState.stageProgress[1].flags & kStageCleared, 0) << "stage 1 cleared";

@@ -4,49 +4,22 @@
 // the way back to it. The files are read back through the game's own loader.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "army/game_state.h"
 #include "army/save_game.h"
+#include "fixture_save.h"
 #include "game_run.h"
+#include "items_of_kind.h"
 
 using namespace gamerun;
 
-namespace {
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-bool LoadSaveFile(const std::string& path) {
-    const std::string s = ReadText(path);
-    return !s.empty() && LoadGameImage(reinterpret_cast<const uint8_t*>(s.data()), s.size()) == 0;
-}
-
-int ItemsOfKind(int kind) {
-    int n = 0;
-    for (int i = 1; i <= kLastItemSlot; ++i) {
-        const CItem& it = gameState.itemTable[i];
-        n += ((it.flags & kItemInUse) && it.kind == kind) ? 1 : 0;
-    }
-    return n;
-}
-
-} // namespace
-
 TEST(CampaignScript, NamesHintsExportRecordsAndSystemSave) {
     RunFolder folder;
-    const std::string script =
-        ReadText((fs::path(MG_FIXTURES).parent_path() / "game/scripts/campaign_menus.txt").string());
+    const std::string script = ScriptFile("campaign_menus.txt");
     ASSERT_FALSE(script.empty());
-    const RunResult run = RunHeadless(folder, script);
-    ASSERT_TRUE(run.exited) << run.err;
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
+    ASSERT_NO_FATAL_FAILURE(ExpectCleanExit(RunHeadless(folder, script)));
 
     ASSERT_TRUE(LoadSaveFile(folder.path() + "/save_mg3_1.dat"));
     EXPECT_STREQ(gameState.chrTable[1].name, "Alice");
@@ -58,7 +31,7 @@ TEST(CampaignScript, NamesHintsExportRecordsAndSystemSave) {
     EXPECT_EQ(ItemsOfKind(74), 1) << "mission 3's Flame Bow";
     EXPECT_EQ(reinterpret_cast<const uint8_t*>(gameState.missionBits)[4] & 0x10, 0x10) << "mission 3 done";
 
-    const std::string csv = ReadText(folder.path() + "/soldier_data.csv");
+    const std::string csv = ReadFileText(folder.path() + "/soldier_data.csv");
     const std::string header =
         "Name,Job,Growth "
         "(%),Force,Equ.Force,HP,SP,WP,Atk,Def,Tec,Equ.Atk,Equ.Def,Hit,Eva,Skill1,Skill2,Skill3,"
@@ -67,5 +40,5 @@ TEST(CampaignScript, NamesHintsExportRecordsAndSystemSave) {
     EXPECT_NE(csv.find("\r\nAlice,"), std::string::npos);
     EXPECT_NE(csv.find("\r\nBruno,"), std::string::npos);
 
-    EXPECT_NE(ReadText(folder.path() + "/steam_achievements.txt").find("ACH04 1"), std::string::npos);
+    EXPECT_NE(ReadFileText(folder.path() + "/steam_achievements.txt").find("ACH04 1"), std::string::npos);
 }

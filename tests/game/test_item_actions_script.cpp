@@ -18,6 +18,7 @@
 #include "army/save_game.h"
 #include "army/unit_rules.h"
 #include "engine/app/user_paths.h"
+#include "fixture_save.h"
 #include "game_run.h"
 #include "screens/army/item_actions.h"
 #include "screens/campaign/treasure_missions.h"
@@ -25,16 +26,6 @@
 using namespace gamerun;
 
 namespace {
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-}
 
 // The four free lances the script works on, strongest first (the weapons panel's first rows).
 struct Fixture {
@@ -52,41 +43,14 @@ int Lance(int atk, int exp) {
 
 Fixture SaveFixture(const std::string& folder) {
     Fixture f;
-    resetFieldStateHook = ResetFieldState;
-    EXPECT_EQ(StartNewGame(), 0);
-    std::strcpy(gameState.chrTable[1].name, "Alice");
-    std::strcpy(gameState.chrTable[2].name, "Bruno");
-    f.locked = Lance(400, 9500);
-    f.material = Lance(300, 0);
-    f.given = Lance(200, 0);
-    f.discarded = Lance(150, 0);
-    gameState.turnNumber = 3;
-    // The list screen, squads and weapons hints already seen.
-    gameState.flags |= 0x2000 | 0x20000 | 0x400000;
-    gameState.sceneMode = 1;
-    RecountArmy();
-    EXPECT_EQ(SetExeFolder(folder.c_str()), 0);
-    EXPECT_EQ(SaveGame(1), 0);
+    EXPECT_TRUE(SaveCampaignFixture(folder, [&] {
+        f.locked = Lance(400, 9500);
+        f.material = Lance(300, 0);
+        f.given = Lance(200, 0);
+        f.discarded = Lance(150, 0);
+        AtTheBaseOnTurnThree();
+    }));
     return f;
-}
-
-std::string Script() {
-    return ReadText((fs::path(MG_FIXTURES).parent_path() / "game/scripts/item_actions.txt").string());
-}
-
-void RunOnce(const std::string& fixtureSave, GameState* out) {
-    RunFolder folder;
-    WriteFile(folder.path() + "/save_mg3_1.dat", fixtureSave);
-    const RunResult run = RunHeadless(folder, Script());
-    ASSERT_TRUE(run.exited) << run.err;
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find("missing"), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find("damaged"), std::string::npos) << run.err;
-    const std::string save = ReadText(folder.path() + "/save_mg3_1.dat");
-    ASSERT_FALSE(save.empty());
-    ASSERT_EQ(LoadGameImage(reinterpret_cast<const uint8_t*>(save.data()), save.size()), 0);
-    std::memcpy(out, &gameState, sizeof gameState);
 }
 
 } // namespace
@@ -99,11 +63,12 @@ TEST(ItemActionsScript, LockGiveEnhanceAndDiscardReachTheAutomaticSave) {
         RunFolder folder;
         f = SaveFixture(folder.path());
         std::memcpy(&before, &gameState, sizeof gameState);
-        fixtureSave = ReadText(folder.path() + "/save_mg3_1.dat");
+        fixtureSave = ReadFileText(folder.path() + "/save_mg3_1.dat");
     }
     ASSERT_FALSE(fixtureSave.empty());
-    ASSERT_FALSE(Script().empty());
-    RunOnce(fixtureSave, &first);
+    const std::string script = ScriptFile("item_actions.txt");
+    ASSERT_FALSE(script.empty());
+    RunOverSave(fixtureSave, script, &first);
     if (testing::Test::HasFatalFailure()) return;
 
     const CItem& locked = first.itemTable[f.locked];
@@ -129,9 +94,7 @@ TEST(ItemActionsScript, LockGiveEnhanceAndDiscardReachTheAutomaticSave) {
     EXPECT_TRUE(MissionDone(2)) << "equipping a weapon completes its treasure mission";
 
     // The same input on the same save leaves the same game but for the play time.
-    RunOnce(fixtureSave, &second);
+    RunOverSave(fixtureSave, script, &second);
     if (testing::Test::HasFatalFailure()) return;
-    first.playSeconds = second.playSeconds = 0;
-    first.saveCheck = second.saveCheck = 0;
-    EXPECT_EQ(std::memcmp(&first, &second, sizeof first), 0);
+    ExpectSameGameButPlayTime(first, second);
 }

@@ -7,7 +7,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,18 +16,14 @@
 #include "engine/data/buffer.h"
 #include "field_route.h"
 #include "game_run.h"
+#include "game_script.h"
 
 using namespace gamerun;
 
 namespace {
 
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 std::vector<uint8_t> ReadBytes(const std::string& path) {
-    const std::string s = ReadText(path);
+    const std::string s = ReadFileText(path);
     return std::vector<uint8_t>(s.begin(), s.end());
 }
 
@@ -87,11 +82,8 @@ void ExpectSavedCampaign(const std::vector<uint8_t>& save) {
 std::string NewGameThroughTheFirstBattle(const std::string& opening) {
     int end = 0;
     std::string script = opening + RouteScript(StageOneRoute(2626), 2700, &end);
-    for (int i = 0; i < 12; ++i) {
-        const int at = end + 48 + 100 * i;
-        script +=
-            "@" + std::to_string(at) + " key enter down\n@" + std::to_string(at + 3) + " key enter up\n";
-    }
+    for (int i = 0; i < 12; ++i)
+        script += Key("enter", end + 48 + 100 * i);
     return script + "@" + std::to_string(end + 1300) + " close\n";
 }
 
@@ -99,13 +91,10 @@ std::string NewGameThroughTheFirstBattle(const std::string& opening) {
 
 TEST(NewGameScript, NewGameReachesTheFirstBattleSavesAndLoadsAgain) {
     RunFolder folder;
-    const std::string script =
-        ReadText((fs::path(MG_FIXTURES).parent_path() / "game/scripts/new_game.txt").string());
+    const std::string script = ScriptFile("new_game.txt");
     ASSERT_FALSE(script.empty());
     const RunResult first = RunHeadless(folder, ShotsInFolder(NewGameThroughTheFirstBattle(script), folder));
-    ASSERT_TRUE(first.exited) << first.err;
-    EXPECT_EQ(first.status, 0) << first.err;
-    EXPECT_EQ(first.err.find("Sanitizer"), std::string::npos) << first.err;
+    ASSERT_NO_FATAL_FAILURE(ExpectCleanExit(first));
     const std::string savePath = folder.path() + "/save_mg3_1.dat";
     const std::vector<uint8_t> firstSave = ReadBytes(savePath);
     ExpectSavedCampaign(firstSave);
@@ -122,9 +111,7 @@ TEST(NewGameScript, NewGameReachesTheFirstBattleSavesAndLoadsAgain) {
     // The second run loads the save (no naming: the heroes have names) and reaches the base
     // phase, whose settings tab saves again on "Game Quit".
     const RunResult second = RunHeadless(folder, kLoadScript);
-    ASSERT_TRUE(second.exited) << second.err;
-    EXPECT_EQ(second.status, 0) << second.err;
-    EXPECT_EQ(second.err.find("Sanitizer"), std::string::npos) << second.err;
+    ASSERT_NO_FATAL_FAILURE(ExpectCleanExit(second));
     const std::vector<uint8_t> secondSave = ReadBytes(savePath);
     EXPECT_NE(secondSave, firstSave) << "the second run saved again";
     ExpectSavedCampaign(secondSave);
@@ -148,8 +135,7 @@ bool WriteSaveInScene(const std::vector<uint8_t>& save, int scene, const std::st
 
 TEST(NewGameScript, TheSavedSceneDecidesWhereTheTitleGoes) {
     RunFolder folder;
-    const std::string script =
-        ReadText((fs::path(MG_FIXTURES).parent_path() / "game/scripts/new_game.txt").string());
+    const std::string script = ScriptFile("new_game.txt");
     ASSERT_EQ(RunHeadless(folder, ShotsInFolder(script, folder)).status, 0);
     const std::string savePath = folder.path() + "/save_mg3_1.dat";
     const std::vector<uint8_t> save = ReadBytes(savePath);

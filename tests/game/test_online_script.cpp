@@ -20,6 +20,7 @@
 #include "army/unit_rules.h"
 #include "engine/app/user_paths.h"
 #include "engine/data/buffer.h"
+#include "fixture_save.h"
 #include "game_run.h"
 #include "online/test_server.h"
 #include "online/transfer_ids.h"
@@ -34,57 +35,17 @@ constexpr uint32_t kFixtureHighScore = 123456;
 // A new game at turn 20 on the area map with two squads of two soldiers of `level`, a high
 // score and no online rank yet, saved to slot 1.
 void SaveFixture(const std::string& folder, int level) {
-    resetFieldStateHook = ResetFieldState;
-    ASSERT_EQ(StartNewGame(), 0);
-    std::strcpy(gameState.chrTable[1].name, "Alice");
-    std::strcpy(gameState.chrTable[2].name, "Bruno");
-    gameState.turnNumber = 20;
-    gameState.sceneMode = 2;
-    gameState.highScore = kFixtureHighScore;
-    gameState.flags |= 0x400; // the platoon files' explanation was seen
-    gameState.flags |= kGameFlagFirstSquadFormed;
-    gameState.stageProgress[1].flags = kStageOpen | kStageRevealed | kStageCleared;
-    gameState.stageProgress[2].flags = kStageOpen | kStageRevealed;
-    const CPlaNode& platoon = gameState.plaNodeTable[GetPlayerSquadParent()];
-    int filled = 0;
-    for (int i = 0; i < kNodeMaxChildren && filled < 2; ++i) {
-        const int squad = platoon.children[i];
-        if (squad == 0 || CountUnitsInNode(squad) != 0) continue;
-        for (int k = 0; k < 2; ++k) {
-            const int slot = CreateChr(false, 3 + k, 0, level, false, 22, 0);
-            ASSERT_GT(slot, 0);
-            ASSERT_GE(AttachUnitToNode(squad, &gameState.chrTable[slot]), 0);
-        }
-        ++filled;
-    }
-    ASSERT_EQ(filled, 2);
-    ASSERT_EQ(gameState.onlineBestRank[0], 0);
-    ASSERT_EQ(SetExeFolder(folder.c_str()), 0);
-    ASSERT_EQ(SaveGame(1), 0);
-}
-
-// Settings and prologue passed, the title page, then the saved scene: the area map.
-const std::string kToAreaMap = "@0 answer no\n"
-                               "@10 key enter down\n@11 key enter up\n"
-                               "@40 key esc down\n@41 key esc up\n"
-                               "@80 key esc down\n@90 key esc up\n"
-                               "@200 key space down\n@201 key space up\n";
-
-std::string Click(int x, int y, int at) {
-    return "@" + std::to_string(at) + " mouse " + std::to_string(x) + " " + std::to_string(y) + "\n@" +
-           std::to_string(at + 10) + " button left down\n@" + std::to_string(at + 40) + " button left up\n";
-}
-
-std::string Key(const char* key, int at) {
-    return "@" + std::to_string(at) + " key " + key + " down\n@" + std::to_string(at + 3) + " key " + key +
-           " up\n";
-}
-
-std::string EnterEvery100(int from, int to) {
-    std::string s;
-    for (int at = from; at < to; at += 100)
-        s += Key("enter", at);
-    return s;
+    ASSERT_TRUE(SaveCampaignFixture(folder, [&] {
+        gameState.turnNumber = 20;
+        gameState.sceneMode = 2;
+        gameState.highScore = kFixtureHighScore;
+        gameState.flags |= 0x400; // the platoon files' explanation was seen
+        gameState.flags |= kGameFlagFirstSquadFormed;
+        gameState.stageProgress[1].flags = kStageOpen | kStageRevealed | kStageCleared;
+        gameState.stageProgress[2].flags = kStageOpen | kStageRevealed;
+        ASSERT_NO_FATAL_FAILURE(FillEmptySquads(2, [&](int) { return level; }));
+        ASSERT_EQ(gameState.onlineBestRank[0], 0);
+    }));
 }
 
 // The bright pixels of a records panel's rank value (rows 0 and 1: one and two platoons), as a
@@ -139,21 +100,14 @@ void RunRankedBattle(int level, int rivalLevel, int wins) {
     SaveFixture(folder.path(), level);
     const std::string before = folder.path() + "/records_before.bmp";
     const std::string after = folder.path() + "/records_after.bmp";
-    const std::string script = kToAreaMap + Click(480, 300, 900) + Key("d", 1000) + Key("enter", 1060) +
+    const std::string script = kFirstStart + Click(480, 300, 900) + Key("d", 1000) + Key("enter", 1060) +
                                "@1120 shot " + before + "\n" + Key("enter", 1140) + Key("enter", 1200) +
                                Key("enter", 1300) + Key("enter", 1400) + Click(146, 293, 1800) +
                                Click(475, 299, 1890) + Click(475, 241, 1970) + Click(560, 140, 2050) +
                                EnterEvery100(2200, 9200) + Click(940, 150, 9300) + Key("d", 9600) +
                                Key("enter", 9700) + "@9800 shot " + after + "\n@10000 close\n";
-    const std::string scriptPath = folder.path() + ".script";
-    std::ofstream(scriptPath) << script;
-    const RunResult run =
-        gamerun::Run({folder.Exe()}, {"MG3_SCRIPT=" + scriptPath, "MG3_SERVER=" + server.Address()}, 120);
-    ASSERT_TRUE(run.exited) << run.err;
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find("missing"), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find("damaged"), std::string::npos) << run.err;
+    const RunResult run = RunHeadlessWithServer(folder, script, server.Address());
+    ASSERT_NO_FATAL_FAILURE(ExpectCleanExitWithData(run));
 
     // The saved game: the next turn at the base, the rank of the server's list after the match.
     ASSERT_EQ(SetExeFolder(folder.path().c_str()), 0);

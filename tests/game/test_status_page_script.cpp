@@ -18,16 +18,12 @@
 #include "army/save_game.h"
 #include "army/unit_rules.h"
 #include "engine/app/user_paths.h"
+#include "fixture_save.h"
 #include "game_run.h"
 
 using namespace gamerun;
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // A 24-bit 160 x 214 bottom-up picture of one colour.
 std::string FacePicture(uint8_t r, uint8_t g, uint8_t b) {
@@ -59,34 +55,23 @@ std::string FacePicture(uint8_t r, uint8_t g, uint8_t b) {
 // A new game at turn 3 with both heroes named and two soldiers in the first squad; the save in
 // slot 1 and face 02 in the folder. The first soldier's slot.
 int SaveFixture(const std::string& folder) {
-    resetFieldStateHook = ResetFieldState;
-    EXPECT_EQ(StartNewGame(), 0);
-    std::strcpy(gameState.chrTable[1].name, "Alice");
-    std::strcpy(gameState.chrTable[2].name, "Bruno");
-    const CPlaNode* parent = NodeAt(GetPlayerSquadParent());
-    EXPECT_NE(parent, nullptr);
     int first = 0;
-    const char* names[2] = {"Dora", "Emil"};
-    for (int i = 0; i < 2; ++i) {
-        const int slot = CreateChr(false, 3, 0, 5, false, 0, 0);
-        EXPECT_GT(slot, 0);
-        std::strcpy(gameState.chrTable[slot].name, names[i]);
-        AttachUnitToNode(parent->children[0], &gameState.chrTable[slot]);
-        if (i == 0) first = slot;
-    }
-    gameState.turnNumber = 3;
-    gameState.flags |= 0x2000 | 0x20000 | 0x400000;
-    gameState.sceneMode = 1;
-    RecountArmy();
-    EXPECT_EQ(SetExeFolder(folder.c_str()), 0);
-    EXPECT_EQ(SaveGame(1), 0);
+    EXPECT_TRUE(SaveCampaignFixture(folder, [&] {
+        const CPlaNode* parent = NodeAt(GetPlayerSquadParent());
+        EXPECT_NE(parent, nullptr);
+        const char* names[2] = {"Dora", "Emil"};
+        for (int i = 0; i < 2; ++i) {
+            const int slot = CreateChr(false, 3, 0, 5, false, 0, 0);
+            EXPECT_GT(slot, 0);
+            std::strcpy(gameState.chrTable[slot].name, names[i]);
+            AttachUnitToNode(parent->children[0], &gameState.chrTable[slot]);
+            if (i == 0) first = slot;
+        }
+        AtTheBaseOnTurnThree();
+    }));
     std::filesystem::create_directories(folder + "/face");
     std::ofstream(folder + "/face/02.bmp", std::ios::binary) << FacePicture(200, 120, 40);
     return first;
-}
-
-std::string Script() {
-    return ReadFile((fs::path(MG_FIXTURES).parent_path() / "game/scripts/status_page.txt").string());
 }
 
 } // namespace
@@ -94,15 +79,14 @@ std::string Script() {
 TEST(StatusPageScript, MarkFaceFormationAndNameReachTheSave) {
     RunFolder folder;
     const int dora = SaveFixture(folder.path());
-    std::string script = Script();
+    std::string script = ScriptFile("status_page.txt");
     ASSERT_FALSE(script.empty());
     for (size_t at = script.find("{DIR}"); at != std::string::npos; at = script.find("{DIR}", at))
         script.replace(at, 5, folder.path());
     const RunResult run = RunHeadless(folder, script);
     ASSERT_TRUE(run.exited) << run.err;
     EXPECT_EQ(run.status, 0) << run.err;
-    const std::string save = ReadFile(folder.path() + "/save_mg3_1.dat");
-    ASSERT_EQ(LoadGameImage(reinterpret_cast<const uint8_t*>(save.data()), save.size()), 0);
+    ASSERT_TRUE(LoadSaveFile(folder.path() + "/save_mg3_1.dat"));
     const CChr& c = gameState.chrTable[dora];
     EXPECT_STREQ(c.name, "Ines");
     EXPECT_EQ(ChrMark(c), 3);

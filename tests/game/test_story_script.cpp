@@ -29,24 +29,20 @@ void SaveFixture(const std::string& folder) {
 // shows its two messages, closed with the right button; then the help menu's system menu (the
 // pointer picks it and its first entry, "Save": the mouse was used, so no entry is preselected):
 // the save to the system file and its message.
-const char kScript[] = "@0 answer no\n"
-                       "@10 key enter down\n@11 key enter up\n"
-                       "@40 key esc down\n@41 key esc up\n"
-                       "@80 key esc down\n@90 key esc up\n"
-                       "@200 key space down\n@201 key space up\n"
-                       "@400 key enter down\n@401 key enter up\n"
-                       "@500 key enter down\n@501 key enter up\n"
-                       "@530 mouse 500 210\n@531 button left down\n@532 button left up\n"
-                       "@560 button left down\n@562 button left up\n"
-                       "@640 key enter down\n@641 key enter up\n"
-                       "@700 key enter down\n@701 key enter up\n"
-                       "@780 button right down\n@781 button right up\n"
-                       "@800 key esc down\n@801 key esc up\n"
-                       "@830 mouse 480 262\n@841 button left down\n@842 button left up\n"
-                       "@880 mouse 480 167\n@891 button left down\n@892 button left up\n"
-                       "@930 key enter down\n@931 key enter up\n"
-                       "@1000 key enter down\n@1001 key enter up\n"
-                       "@1100 close\n";
+const std::string kScript = std::string(kFirstStart) +
+                            "@400 key enter down\n@401 key enter up\n"
+                            "@500 key enter down\n@501 key enter up\n"
+                            "@530 mouse 500 210\n@531 button left down\n@532 button left up\n"
+                            "@560 button left down\n@562 button left up\n"
+                            "@640 key enter down\n@641 key enter up\n"
+                            "@700 key enter down\n@701 key enter up\n"
+                            "@780 button right down\n@781 button right up\n"
+                            "@800 key esc down\n@801 key esc up\n"
+                            "@830 mouse 480 262\n@841 button left down\n@842 button left up\n"
+                            "@880 mouse 480 167\n@891 button left down\n@892 button left up\n"
+                            "@930 key enter down\n@931 key enter up\n"
+                            "@1000 key enter down\n@1001 key enter up\n"
+                            "@1100 close\n";
 
 } // namespace
 

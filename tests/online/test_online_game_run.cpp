@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -16,6 +15,7 @@
 #include "army/save_game.h"
 #include "engine/data/buffer.h"
 #include "game/game_run.h"
+#include "game/game_script.h"
 #include "online/transfer_ids.h"
 #include "test_server.h"
 
@@ -23,15 +23,9 @@ namespace {
 
 using namespace gamerun;
 
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // The first start up to the base phase, as the campaign's menu script plays it.
 std::string FirstStartToBase() {
-    std::istringstream in(
-        ReadText((fs::path(MG_FIXTURES).parent_path() / "game/scripts/campaign_menus.txt").string()));
+    std::istringstream in(ScriptFile("campaign_menus.txt"));
     std::string line, out;
     while (std::getline(in, line)) {
         if (line.rfind("@1300", 0) == 0) break;
@@ -40,9 +34,9 @@ std::string FirstStartToBase() {
     return out;
 }
 
+// A key pressed at pump `at` and let go at the next.
 std::string Press(int at, const char* key) {
-    return "@" + std::to_string(at) + " key " + key + " down\n@" + std::to_string(at + 1) + " key " + key +
-           " up\n";
+    return scriptlines::Key(at, key, 1);
 }
 
 } // namespace
@@ -76,15 +70,8 @@ TEST(OnlineGameRun, TheSystemMenuUploadsThenTakesAnotherMachinesLinkIdAndDownloa
     script += "@2300 close\n";
 
     RunFolder folder;
-    const std::string scriptPath = folder.path() + ".script";
-    std::ofstream(scriptPath) << script;
-    const RunResult run =
-        gamerun::Run({folder.Exe()}, {"MG3_SCRIPT=" + scriptPath, "MG3_SERVER=" + server.Address()}, 120);
-    ASSERT_TRUE(run.exited) << run.err;
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find("missing"), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find("damaged"), std::string::npos) << run.err;
+    const RunResult run = RunHeadlessWithServer(folder, script, server.Address());
+    ASSERT_NO_FATAL_FAILURE(ExpectCleanExitWithData(run));
 
     // The upload: the slot's save as it was then, the game of this run.
     const auto requests = server.Requests();
@@ -102,7 +89,7 @@ TEST(OnlineGameRun, TheSystemMenuUploadsThenTakesAnotherMachinesLinkIdAndDownloa
     EXPECT_EQ(upload->fileName, "Z" + std::string(ownLink) + ".dat");
 
     // The download: the other machine's save in the slot, the server's copy gone.
-    EXPECT_EQ(ReadText(folder.path() + "/save_mg3_1.dat"), save);
+    EXPECT_EQ(ReadFileText(folder.path() + "/save_mg3_1.dat"), save);
     EXPECT_FALSE(server.HasFile(name));
     bool checked = false;
     for (const auto& r : requests)

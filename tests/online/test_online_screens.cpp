@@ -18,6 +18,7 @@
 #include "engine/app/options.h"
 #include "engine/app/random.h"
 #include "engine/app/thread_slot.h"
+#include "items_of_kind.h"
 #include "online/ranked_battle.h"
 #include "online_test_env.h"
 #include "army/formation.h"
@@ -641,15 +642,6 @@ TEST_F(OnlineScreens, EveryExchangeFailsCleanlyOnAHostileServer) {
 } // namespace
 
 namespace {
-
-int ItemsOfKind(int kind) {
-    int n = 0;
-    for (int i = 1; i <= kLastItemSlot; ++i) {
-        const CItem& it = gameState.itemTable[i];
-        n += ((it.flags & kItemInUse) && it.kind == kind) ? 1 : 0;
-    }
-    return n;
-}
 
 int ItemsInUse() {
     int n = 0;

@@ -436,6 +436,14 @@ class ArenaTournament : public Arena {
         recorder = nullptr;
         Arena::TearDown();
     }
+    // A menu that chooses a ladder match of the first squad against place 19.
+    static int LadderMenuAgainstPlace19() {
+        versusState.kind = kArenaLadder;
+        versusState.platoonsPerSide = 1;
+        versusState.selection[kSelPlace] = 19;
+        versusState.selection[0] = gameState.plaNodeTable[GetPlayerSquadParent()].children[0];
+        return LoadArenaPlatoonList(1, 19) == 0 ? int(kArenaLadder) : -1;
+    }
     // Squads 0..n-1 with two soldiers each; their node indices.
     std::vector<int> MakeSquads(int n) {
         std::vector<int> squads;
@@ -594,13 +602,7 @@ TEST_F(ArenaTournament, EveryWayOutReleasesTheEnemySide) {
         EXPECT_EQ(gameState.currentStage, kArenaStage); // the early ways out leave the arena row
     }
     // A ladder match whose battle ends with the window closing.
-    arenaHooks.runMenu = [] {
-        versusState.kind = kArenaLadder;
-        versusState.platoonsPerSide = 1;
-        versusState.selection[kSelPlace] = 19;
-        versusState.selection[0] = gameState.plaNodeTable[GetPlayerSquadParent()].children[0];
-        return LoadArenaPlatoonList(1, 19) == 0 ? int(kArenaLadder) : -1;
-    };
+    arenaHooks.runMenu = LadderMenuAgainstPlace19;
     arenaHooks.runBattle = [] { return EnemyUnits() == 5 ? -1 : 0; };
     EXPECT_EQ(RunArena(), -1);
     EXPECT_EQ(EnemyUnits(), 0);
@@ -692,13 +694,7 @@ TEST_F(ArenaTournament, AFileSpoiledAfterTheListingEndsTheTournament) {
 TEST_F(ArenaTournament, LadderMatchFacesTheChosenPlatoon) {
     MakeSquads(1);
     std::strcpy(gameState.chrTable[1].name, "Ardan");
-    arenaHooks.runMenu = [] {
-        versusState.kind = kArenaLadder;
-        versusState.platoonsPerSide = 1;
-        versusState.selection[kSelPlace] = 19;
-        versusState.selection[0] = gameState.plaNodeTable[GetPlayerSquadParent()].children[0];
-        return LoadArenaPlatoonList(1, 19) == 0 ? int(kArenaLadder) : -1;
-    };
+    arenaHooks.runMenu = LadderMenuAgainstPlace19;
     static std::string sides[2];
     arenaHooks.runBattle = [] {
         sides[0] = versusState.side[0].name;

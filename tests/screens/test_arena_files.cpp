@@ -19,6 +19,7 @@
 #include "map/map_test_env.h"
 #include "screens/arena/arena_files.h"
 #include "screens/arena/arena_state.h"
+#include "script_lines.h"
 
 namespace {
 
@@ -201,14 +202,7 @@ TEST_F(ArenaFiles, ArenaFolderMustFitItsBuffer) {
 
 // Key presses from pump `first` on, 40 pumps apart.
 std::string Keys(const std::vector<std::string>& keys, int first = 10) {
-    std::string s;
-    int at = int(HeadlessPumpCount()) + first;
-    for (const std::string& k : keys) {
-        s += "@" + std::to_string(at) + " key " + k + " down\n@" + std::to_string(at + 3) + " key " + k +
-             " up\n";
-        at += 40;
-    }
-    return s;
+    return scriptlines::Keys(keys, int(HeadlessPumpCount()) + first, 40);
 }
 
 TEST_F(ArenaFiles, OverwriteIsAskedOnlyForAnExistingFile) {

@@ -18,6 +18,7 @@
 #include "screens/arena/arena_menu.h"
 #include "screens/arena/arena_state.h"
 #include "screens/scene_redraw.h"
+#include "script_lines.h"
 
 namespace {
 
@@ -25,14 +26,7 @@ namespace fs = std::filesystem;
 
 // Key presses 40 pumps apart from pump `first` on.
 std::string Keys(const std::vector<std::string>& keys, int first = 20, int step = 40) {
-    std::string s;
-    int at = first;
-    for (const std::string& k : keys) {
-        s += "@" + std::to_string(at) + " key " + k + " down\n@" + std::to_string(at + 3) + " key " + k +
-             " up\n";
-        at += step;
-    }
-    return s;
+    return scriptlines::Keys(keys, first, step);
 }
 
 class ArenaMenu : public maptest::MapTest {
@@ -91,8 +85,7 @@ TEST_F(ArenaMenu, SquadTournamentChoicesAndTheirWayBack) {
 
 // A left click at (x, y) at pump `at`.
 std::string Click(int x, int y, int at) {
-    return "@" + std::to_string(at) + " mouse " + std::to_string(x) + " " + std::to_string(y) + "\n@" +
-           std::to_string(at + 2) + " button left down\n@" + std::to_string(at + 5) + " button left up\n";
+    return scriptlines::Click(at, x, y, 2, 5);
 }
 
 TEST_F(ArenaMenu, SavingAPlatoonWritesAFileTheGameLoads) {

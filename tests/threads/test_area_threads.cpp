@@ -16,15 +16,9 @@
 #include "army/terrain/terrain.h"
 #include "army/unit_rules.h"
 #include "engine/render/render_tables.h"
+#include "fnv_hash.h"
 
 namespace {
-
-uint64_t Fnv(const void* data, size_t bytes, uint64_t h = 1469598103934665603ull) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < bytes; ++i)
-        h = (h ^ p[i]) * 1099511628211ull;
-    return h;
-}
 
 uint64_t Generate(uint32_t seed, bool drawMeanwhile) {
     std::memset(&gameState, 0, sizeof gameState);

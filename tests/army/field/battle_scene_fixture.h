@@ -29,16 +29,9 @@
 #include "engine/render/screen_image.h"
 #include "engine/render/surface.h"
 #include "tools/mkdata/image_encode.h"
+#include "../../fnv_hash.h"
 
 namespace field_test {
-
-inline uint64_t Fnv(const void* data, size_t bytes) {
-    uint64_t h = 1469598103934665603ull;
-    const auto* p = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < bytes; ++i)
-        h = (h ^ p[i]) * 1099511628211ull;
-    return h;
-}
 
 // A sheet of `count` frames of w x h, each a filled disc of palette entries that differ by
 // frame, so a wrong frame shows.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../rules_fixture.h"
+#include "fnv_hash.h"
 #include "army/field/area_setup.h"
 #include "army/field/battle.h"
 #include "army/field/enemy_squads.h"
@@ -475,14 +476,6 @@ struct AreaPrint {
     std::vector<std::array<int, 4>> enemies; // type, level, node, slot
     int32_t points[kSpreadPoints][2];
 };
-
-uint64_t Fnv(const void* data, size_t bytes) {
-    uint64_t h = 1469598103934665603ull;
-    const auto* p = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < bytes; ++i)
-        h = (h ^ p[i]) * 1099511628211ull;
-    return h;
-}
 
 AreaPrint Print() {
     AreaPrint p;

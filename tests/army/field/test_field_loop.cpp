@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../rules_fixture.h"
+#include "fnv_hash.h"
 #include "army/field/area_setup.h"
 #include "army/formation.h"
 #include "army/field/battle.h"
@@ -242,14 +243,6 @@ struct AreaPrint {
     uint64_t heights;
     std::vector<std::array<int, 5>> enemies; // type, level, cell x, cell y, node
 };
-
-uint64_t Fnv(const void* data, size_t bytes) {
-    uint64_t h = 1469598103934665603ull;
-    const auto* p = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < bytes; ++i)
-        h = (h ^ p[i]) * 1099511628211ull;
-    return h;
-}
 
 class AreaStart : public FieldFrame {
   protected:

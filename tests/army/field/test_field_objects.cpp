@@ -21,6 +21,7 @@
 #include "army/terrain/field_grid.h"
 #include "army/terrain/terrain.h"
 #include "engine/app/random.h"
+#include "items_of_kind.h"
 
 namespace {
 
@@ -69,13 +70,6 @@ class FieldObjectsTest : public ::testing::Test {
         c.hp = c.maxHp = 40;
         c.level = 5;
         return c;
-    }
-
-    static int CountItemsOfKind(int kind) {
-        int n = 0;
-        for (int i = 1; i <= kLastItemSlot; ++i)
-            n += (gameState.itemTable[i].flags & kItemInUse) && gameState.itemTable[i].kind == kind;
-        return n;
     }
 };
 
@@ -186,7 +180,7 @@ TEST_F(FieldObjectsTest, SoldierBreaksATreasureForItsItemThroughTheAttackTimers)
     for (int i = 0; i < 20 && fieldObjects[t].type != 0; ++i)
         ChrTick(soldier);
     EXPECT_EQ(fieldObjects[t].type, 0);
-    EXPECT_EQ(CountItemsOfKind(7), 1);
+    EXPECT_EQ(ItemsOfKind(7), 1);
     EXPECT_TRUE(fieldState.flags & kFieldMission6Pending);
     EXPECT_FALSE(FieldCellAt(10, 10).flags & kCellWall);
 }
@@ -211,7 +205,7 @@ TEST_F(FieldObjectsTest, ItemBoxFallsBackToGivingItsItem) {
         stageEnemyList[2] = EnemyEntry{};
         const int b = PlaceFieldObject(kObjectItemBox, 9, 10, 10);
         OpenItemBox(b);
-        EXPECT_EQ(CountItemsOfKind(9), 1) << c.what;
+        EXPECT_EQ(ItemsOfKind(9), 1) << c.what;
         EXPECT_EQ(gameState.score, 0u) << c.what;
     }
 }
@@ -229,7 +223,7 @@ TEST_F(FieldObjectsTest, GuardianCarriesTheBoxItem) {
     }
     const int b = PlaceFieldObject(kObjectItemBox, 9, 10, 10);
     OpenItemBox(b);
-    EXPECT_EQ(CountItemsOfKind(9), 0);
+    EXPECT_EQ(ItemsOfKind(9), 0);
     const CChr* guardian = nullptr;
     for (int i = kFirstEnemyUnit; i <= kLastEnemyUnit; ++i)
         if (gameState.chrTable[i].index != 0) guardian = &gameState.chrTable[i];

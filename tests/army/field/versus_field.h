@@ -15,6 +15,7 @@
 #include "army/terrain/field_grid.h"
 #include "army/unit_rules.h"
 #include "army/army_totals.h"
+#include "../../fnv_hash.h"
 
 namespace versus_field {
 
@@ -107,13 +108,7 @@ inline bool BattleGoesOn() {
 // FNV-1a over every unit's position, HP, flags and timers, the generator and the tick count.
 inline uint64_t StateHash() {
     uint64_t h = 1469598103934665603ull;
-    auto mix = [&](const void* p, size_t n) {
-        const auto* b = static_cast<const uint8_t*>(p);
-        for (size_t i = 0; i < n; ++i) {
-            h ^= b[i];
-            h *= 1099511628211ull;
-        }
-    };
+    auto mix = [&](const void* p, size_t n) { h = Fnv(p, n, h); };
     for (int i = 1; i < kChrSlots; ++i) {
         const CChr& c = gameState.chrTable[i];
         if (c.index == 0) continue;

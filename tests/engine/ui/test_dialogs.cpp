@@ -8,6 +8,7 @@
 #include "engine/render/pf_font.h"
 #include "engine/ui/dialogs.h"
 #include "modal_contract.h"
+#include "script_lines.h"
 
 namespace {
 
@@ -15,15 +16,10 @@ using uitest::CheckModalContract;
 using uitest::ModalRow;
 using uitest::Sounds;
 
-std::string At(int pump, const std::string& event) {
-    return "@" + std::to_string(pump) + " " + event + "\n";
-}
+using scriptlines::At;
+using scriptlines::Key;
 std::string Click(int pump, int x, int y) {
-    return At(pump, "mouse " + std::to_string(x) + " " + std::to_string(y)) +
-           At(pump + 1, "button left down") + At(pump + 3, "button left up");
-}
-std::string Key(int pump, const char* key) {
-    return At(pump, std::string("key ") + key + " down") + At(pump + 3, std::string("key ") + key + " up");
+    return scriptlines::Click(pump, x, y, 1, 3);
 }
 
 constexpr const char* kQuestion = "Is this the question?";

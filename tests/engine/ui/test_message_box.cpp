@@ -9,18 +9,15 @@
 #include "engine/render/pf_font.h"
 #include "engine/ui/message_box.h"
 #include "modal_contract.h"
+#include "script_lines.h"
 
 namespace {
 
 using uitest::CheckModalContract;
 using uitest::Sounds;
 
-std::string At(int pump, const std::string& event) {
-    return "@" + std::to_string(pump) + " " + event + "\n";
-}
-std::string Press(int pump, const std::string& what) { // "key enter", "button left", "pad lb"
-    return At(pump, what + " down") + At(pump + 2, what + " up");
-}
+using scriptlines::At;
+using scriptlines::Press;
 
 void HoldShift() {
     Apply("key shift down");

@@ -12,16 +12,12 @@
 #include "screens/base/army_panel.h"
 #include "screens/base/base_phase.h"
 #include "screens/campaign/campaign_test_env.h"
+#include "script_lines.h"
 
 namespace armytest {
 
-// A key or button pressed at pump `at` and let go two pumps later.
-inline std::string Press(int at, const std::string& what) {
-    return "@" + std::to_string(at) + " " + what + " down\n@" + std::to_string(at + 2) + " " + what + " up\n";
-}
-inline std::string At(int at, const std::string& what) {
-    return "@" + std::to_string(at) + " " + what + "\n";
-}
+using scriptlines::At;
+using scriptlines::Press;
 
 struct SquadFixture : ArmyFixture {
     std::unique_ptr<camptest::TempExeFolder> folder;

@@ -25,6 +25,7 @@
 #include "engine/app/steam.h"
 #include "engine/platform/steam_api.h"
 #include "screens/base/army_panel.h"
+#include "script_lines.h"
 
 namespace {
 
@@ -36,9 +37,7 @@ constexpr int kSword = 46; // class 4
 constexpr int kBow = 71;   // class 5, weight 2
 constexpr int kRing = 97;  // class 6 (magic), weight 1, maximum level 8
 
-std::string Press(int at, const std::string& what) {
-    return "@" + std::to_string(at) + " " + what + " down\n@" + std::to_string(at + 2) + " " + what + " up\n";
-}
+using scriptlines::Press;
 
 bool LogHas(const std::string& text) {
     for (int i = 0; i < battleLog.lineCount; ++i)
@@ -1210,15 +1209,9 @@ struct ItemMissions : Enhancing {
         Enhancing::SetUp();
         folder = std::make_unique<camptest::TempExeFolder>(
             std::string("items_") + testing::UnitTest::GetInstance()->current_test_info()->name());
-        SetSteamLocalFolder(folder->path().c_str());
-        SetSteamLocalSwitches({});
-        ASSERT_EQ(SetUpSteam(""), 1);
-        RunSteamCallbacks();
+        ASSERT_NO_FATAL_FAILURE(camptest::StartLocalSteam(folder->path()));
     }
-    void TearDown() override {
-        ShutDownSteam();
-        SetSteamLocalFolder(nullptr);
-    }
+    void TearDown() override { camptest::StopLocalSteam(); }
 };
 
 TEST_F(ItemMissions, EquipAndEnhanceCompleteTheirMissions) {

@@ -441,14 +441,10 @@ namespace {
 struct HireMission : ListScreens {
     void SetUp() override {
         ListScreens::SetUp();
-        SetSteamLocalFolder(folder->path().c_str());
-        SetSteamLocalSwitches({});
-        ASSERT_EQ(SetUpSteam(""), 1);
-        RunSteamCallbacks();
+        ASSERT_NO_FATAL_FAILURE(camptest::StartLocalSteam(folder->path()));
     }
     void TearDown() override {
-        ShutDownSteam();
-        SetSteamLocalFolder(nullptr);
+        camptest::StopLocalSteam();
         ListScreens::TearDown();
     }
 };

@@ -17,18 +17,15 @@
 #include "screens/army/status_rows.h"
 #include "screens/campaign/campaign_test_env.h"
 #include "screens/scene_redraw.h"
+#include "script_lines.h"
 
 namespace {
 
 using armytest::ArmyFixture;
 namespace fs = std::filesystem;
 
-std::string Press(int at, const std::string& what) {
-    return "@" + std::to_string(at) + " " + what + " down\n@" + std::to_string(at + 2) + " " + what + " up\n";
-}
-std::string At(int at, const std::string& what) {
-    return "@" + std::to_string(at) + " " + what + "\n";
-}
+using scriptlines::At;
+using scriptlines::Press;
 
 struct StatusPage : ArmyFixture {
     std::unique_ptr<camptest::TempExeFolder> folder;

@@ -15,9 +15,11 @@
 #include "army/session_state.h"
 #include "engine/app/game_loop.h"
 #include "engine/app/image_globals.h"
+#include "engine/app/steam.h"
 #include "engine/app/user_paths.h"
 #include "engine/data/text_lines.h"
 #include "engine/platform/headless.h"
+#include "engine/platform/steam_api.h"
 #include "engine/ui/modal_contract.h"
 #include "screens/army/army_screen_state.h"
 #include "screens/campaign/messages.h"
@@ -26,6 +28,22 @@
 namespace camptest {
 
 namespace fs = std::filesystem;
+
+// Steam's local stand-in started over `folder`, with no failures switched on; its statistics have
+// arrived.
+inline void StartLocalSteam(const fs::path& folder) {
+    SetSteamLocalFolder(folder.c_str());
+    SetSteamLocalSwitches({});
+    ASSERT_EQ(SetUpSteam(""), 1);
+    RunSteamCallbacks();
+}
+
+// Steam shut down, its switches cleared and its folder forgotten.
+inline void StopLocalSteam() {
+    ShutDownSteam();
+    SetSteamLocalSwitches({});
+    SetSteamLocalFolder(nullptr);
+}
 
 // Each text the message primitives showed, as "m642", "p220", "h2".
 inline std::vector<std::string>& Shown() {

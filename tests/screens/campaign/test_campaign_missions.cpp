@@ -15,19 +15,11 @@
 #include "engine/app/steam.h"
 #include "engine/platform/headless.h"
 #include "engine/platform/steam_api.h"
+#include "items_of_kind.h"
 #include "screens/campaign/records.h"
 #include "screens/campaign/treasure_missions.h"
 
 namespace {
-
-int ItemsOfKind(int kind) {
-    int n = 0;
-    for (int i = 1; i <= kLastItemSlot; ++i) {
-        const CItem& it = gameState.itemTable[i];
-        n += ((it.flags & kItemInUse) && it.kind == kind) ? 1 : 0;
-    }
-    return n;
-}
 
 class Missions : public testing::Test {
   protected:
@@ -35,18 +27,11 @@ class Missions : public testing::Test {
         camptest::ResetCampaign();
         folder_ = std::make_unique<camptest::TempExeFolder>(
             testing::UnitTest::GetInstance()->current_test_info()->name());
-        SetSteamLocalFolder(folder_->path().c_str());
-        SetSteamLocalSwitches({});
-        ASSERT_EQ(SetUpSteam(""), 1);
-        RunSteamCallbacks(); // the statistics arrive
+        ASSERT_NO_FATAL_FAILURE(camptest::StartLocalSteam(folder_->path()));
         std::string error;
         ASSERT_EQ(HeadlessLoadScript(camptest::EnterPulses(), &error), 0) << error;
     }
-    void TearDown() override {
-        ShutDownSteam();
-        SetSteamLocalSwitches({});
-        SetSteamLocalFolder(nullptr);
-    }
+    void TearDown() override { camptest::StopLocalSteam(); }
     std::string AchievementFile() {
         std::ifstream in(folder_->path() / "steam_achievements.txt");
         std::stringstream ss;

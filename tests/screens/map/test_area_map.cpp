@@ -12,34 +12,24 @@
 #include "screens/map/area_map.h"
 #include "screens/map/stage_grid_view.h"
 #include "screens/army/army_screen_state.h"
+#include "script_lines.h"
 
 namespace {
 
 using maptest::MapTest;
 
-// Key presses spaced `step` pumps apart from pump `first` on.
+// Key presses spaced `step` pumps apart from pump `first` on; "rclick" is the right button.
 std::string KeySequence(const std::vector<std::string>& keys, int first, int step) {
     std::string s;
     int at = first;
     for (const std::string& k : keys) {
-        if (k == "rclick") {
-            s += "@" + std::to_string(at) + " button right down\n@" + std::to_string(at + 3) +
-                 " button right up\n";
-        } else {
-            s += "@" + std::to_string(at) + " key " + k + " down\n@" + std::to_string(at + 3) + " key " + k +
-                 " up\n";
-        }
+        s += k == "rclick" ? scriptlines::Press(at, "button right", 3) : scriptlines::Key(at, k);
         at += step;
     }
     return s;
 }
 
-std::vector<std::string> Repeat(const std::vector<std::string>& pattern, int times) {
-    std::vector<std::string> out;
-    for (int i = 0; i < times; ++i)
-        out.insert(out.end(), pattern.begin(), pattern.end());
-    return out;
-}
+using scriptlines::Repeat;
 
 using AreaMap = MapTest;
 
