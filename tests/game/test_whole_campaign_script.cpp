@@ -1,8 +1,9 @@
 // The whole-campaign script (scripts/campaign.txt) on the real program, twice at once in two run
 // folders: from a first start through the naming, the first battle won on the field, the battle
-// result and the base phase of turn 2, saved by "Game Quit". Both saves load, and the headless
-// clock is virtual, so the two campaigns are the same apart from the values each save draws
-// afresh from the system's random source.
+// result, the base phase of turn 2 with the volunteers hired into the second squad, and the area
+// map of turn 2, which saves the campaign. Both saves load, and the headless clock is virtual, so
+// the two campaigns are the same apart from the values each save draws afresh from the system's
+// random source.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -10,11 +11,14 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "army/formation.h"
 #include "army/game_state.h"
 #include "army/new_game.h"
 #include "fixture_save.h"
 #include "game_run.h"
+#include "screens/base/base_phase.h"
 
 using namespace gamerun;
 
@@ -39,9 +43,29 @@ long FirstDifference(const GameState& a, const GameState& b) {
     return -1;
 }
 
+// Slots of the player's soldiers (neither heroes nor volunteers) in slot order.
+std::vector<int> Soldiers() {
+    std::vector<int> slots;
+    for (int i = 3; i < kChrSlots; ++i) {
+        const CChr& c = gameState.chrTable[i];
+        if (c.index != 0 && !(c.flags & (kChrEnemy | kChrVolunteer))) slots.push_back(i);
+    }
+    return slots;
+}
+
+// The position of a squad among its platoon's children, -1 when it is none of them.
+int SquadPosition(int squad) {
+    const CPlaNode* node = NodeAt(squad);
+    const CPlaNode* platoon = node ? NodeAt(node->parent) : nullptr;
+    if (!platoon) return -1;
+    for (int i = 0; i < kNodeMaxChildren; ++i)
+        if (platoon->children[i] == squad) return i;
+    return -1;
+}
+
 } // namespace
 
-TEST(WholeCampaignScript, WinsTheFirstBattleSavesAtTurnTwoAndRepeatsItself) {
+TEST(WholeCampaignScript, WinsTheFirstBattleFormsASquadAndRepeatsItself) {
     const std::string script =
         ReadFileText((fs::path(MG_FIXTURES).parent_path() / "game/scripts/campaign.txt").string());
     ASSERT_FALSE(script.empty());
@@ -67,9 +91,19 @@ TEST(WholeCampaignScript, WinsTheFirstBattleSavesAtTurnTwoAndRepeatsItself) {
     EXPECT_STREQ(gameState.chrTable[2].name, "Bruno");
     EXPECT_NE(gameState.stageProgress[1].flags & kStageCleared, 0) << "stage 1 won";
     EXPECT_EQ(gameState.turnNumber, 2u);
-    EXPECT_EQ(gameState.sceneMode, 1) << "saved in the base phase";
+    EXPECT_EQ(gameState.sceneMode, 2) << "saved on the area map";
+    EXPECT_EQ(gameState.stageProgress[2].flags & (kStageOpen | kStageRevealed), kStageOpen | kStageRevealed)
+        << "stage 2 appeared";
     EXPECT_GT(gameState.chrTable[1].level, 1);
     EXPECT_GT(gameState.chrTable[2].level, 1);
-    EXPECT_EQ(CountVolunteers(), 3);
+    // The three volunteers of turn 2 were all hired into the second squad.
+    EXPECT_EQ(CountVolunteers(), 0);
+    EXPECT_NE(gameState.flags & kGameFlagListScreenSeen, 0u);
+    const std::vector<int> soldiers = Soldiers();
+    ASSERT_EQ(soldiers.size(), 3u);
+    for (int slot : soldiers) {
+        EXPECT_EQ(SquadPosition(gameState.chrTable[slot].node), 1) << gameState.chrTable[slot].name;
+        EXPECT_EQ(gameState.chrTable[slot].node, gameState.chrTable[soldiers[0]].node);
+    }
     EXPECT_EQ(FirstDifference(*firstState, *secondState), -1) << "the two runs played the same campaign";
 }
