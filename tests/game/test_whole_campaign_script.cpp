@@ -1,7 +1,8 @@
 // The whole-campaign script (scripts/campaign.txt) on the real program, twice at once in two run
 // folders: from a first start through the naming, the first battle won on the field, the battle
-// result, the base phase of turn 2 with the volunteers hired into the second squad, and the area
-// map of turn 2, which saves the campaign. Both saves load, and the headless clock is virtual, so
+// result, the base phase of turn 2 with the volunteers hired into the second squad, a sortie into
+// stage 2 left at once, the base phase of turn 3 where the new volunteers fill that squad, and
+// the area map of turn 3, which saves the campaign. Both saves load, and the headless clock is virtual, so
 // the two campaigns are the same apart from the values each save draws afresh from the system's
 // random source.
 #include <gtest/gtest.h>
@@ -90,17 +91,18 @@ TEST(WholeCampaignScript, WinsTheFirstBattleFormsASquadAndRepeatsItself) {
     EXPECT_STREQ(gameState.chrTable[1].name, "Alice");
     EXPECT_STREQ(gameState.chrTable[2].name, "Bruno");
     EXPECT_NE(gameState.stageProgress[1].flags & kStageCleared, 0) << "stage 1 won";
-    EXPECT_EQ(gameState.turnNumber, 2u);
+    EXPECT_EQ(gameState.turnNumber, 3u);
     EXPECT_EQ(gameState.sceneMode, 2) << "saved on the area map";
+    EXPECT_NE(gameState.flags & kGameFlagFirstSquadFormed, 0u) << "the chosen-squads route is open";
     EXPECT_EQ(gameState.stageProgress[2].flags & (kStageOpen | kStageRevealed), kStageOpen | kStageRevealed)
         << "stage 2 appeared";
     EXPECT_GT(gameState.chrTable[1].level, 1);
     EXPECT_GT(gameState.chrTable[2].level, 1);
-    // The three volunteers of turn 2 were all hired into the second squad.
+    // The volunteers of turns 2 and 3 were all hired into the second squad.
     EXPECT_EQ(CountVolunteers(), 0);
     EXPECT_NE(gameState.flags & kGameFlagListScreenSeen, 0u);
     const std::vector<int> soldiers = Soldiers();
-    ASSERT_EQ(soldiers.size(), 3u);
+    ASSERT_EQ(soldiers.size(), 5u);
     for (int slot : soldiers) {
         EXPECT_EQ(SquadPosition(gameState.chrTable[slot].node), 1) << gameState.chrTable[slot].name;
         EXPECT_EQ(gameState.chrTable[slot].node, gameState.chrTable[soldiers[0]].node);
