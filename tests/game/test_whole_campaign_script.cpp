@@ -1,8 +1,9 @@
 // The whole-campaign script (scripts/campaign.txt) on the real program, twice at once in two run
 // folders: from a first start through the naming, the first battle won on the field, the battle
 // result, the base phase of turn 2 with the volunteers hired into the second squad, a sortie into
-// stage 2 left at once, the base phase of turn 3 where the new volunteers fill that squad, and
-// the area map of turn 3, which saves the campaign. Both saves load, and the headless clock is virtual, so
+// stage 2 left at once, the base phase of turn 3 where the new volunteers fill that squad, stage 2
+// started with the chosen squads, its first area won and the way through the hub, where the
+// campaign is saved. Both saves load, and the headless clock is virtual, so
 // the two campaigns are the same apart from the values each save draws afresh from the system's
 // random source.
 #include <gtest/gtest.h>
@@ -92,7 +93,10 @@ TEST(WholeCampaignScript, WinsTheFirstBattleFormsASquadAndRepeatsItself) {
     EXPECT_STREQ(gameState.chrTable[2].name, "Bruno");
     EXPECT_NE(gameState.stageProgress[1].flags & kStageCleared, 0) << "stage 1 won";
     EXPECT_EQ(gameState.turnNumber, 3u);
-    EXPECT_EQ(gameState.sceneMode, 2) << "saved on the area map";
+    EXPECT_EQ(gameState.sceneMode, 4) << "saved on the way into the hub";
+    EXPECT_EQ(gameState.currentStage, 2);
+    EXPECT_EQ(gameState.areaNumber, 2) << "the first area of stage 2 was won";
+    EXPECT_EQ(gameState.stageProgress[2].flags & kStageCleared, 0);
     EXPECT_NE(gameState.flags & kGameFlagFirstSquadFormed, 0u) << "the chosen-squads route is open";
     EXPECT_EQ(gameState.stageProgress[2].flags & (kStageOpen | kStageRevealed), kStageOpen | kStageRevealed)
         << "stage 2 appeared";
