@@ -2,8 +2,8 @@
 // folders: from a first start through the naming, the first battle won on the field, the battle
 // result, the base phase of turn 2 with the volunteers hired into the second squad, a sortie into
 // stage 2 left at once, the base phase of turn 3 where the new volunteers fill that squad, stage 2
-// started with the chosen squads, its first area won and the way through the hub, where the
-// campaign is saved. Both saves load, and the headless clock is virtual, so
+// started with the chosen squads and won through both its areas with the hub between them, its
+// result and the base phase of turn 4, saved by "Game Quit". Both saves load, and the headless clock is virtual, so
 // the two campaigns are the same apart from the values each save draws afresh from the system's
 // random source.
 #include <gtest/gtest.h>
@@ -25,6 +25,9 @@
 using namespace gamerun;
 
 namespace {
+
+// The hub's first-visit messages were shown (a game-state flag).
+constexpr uint32_t kGameFlagHubSeen = 0x40000;
 
 // The loaded campaign with the values drawn afresh by each save cleared.
 std::unique_ptr<GameState> LoadComparable(const std::string& path) {
@@ -67,14 +70,14 @@ int SquadPosition(int squad) {
 
 } // namespace
 
-TEST(WholeCampaignScript, WinsTheFirstBattleFormsASquadAndRepeatsItself) {
+TEST(WholeCampaignScript, WinsTwoStagesWithASquadFormedAndRepeatsItself) {
     const std::string script =
         ReadFileText((fs::path(MG_FIXTURES).parent_path() / "game/scripts/campaign.txt").string());
     ASSERT_FALSE(script.empty());
     RunFolder first, second;
-    // Each run takes most of a minute under the sanitizers: both go at once.
-    auto other = std::async(std::launch::async, [&] { return RunHeadless(second, script, 400); });
-    const RunResult a = RunHeadless(first, script, 400);
+    // Each run takes minutes under the sanitizers: both go at once.
+    auto other = std::async(std::launch::async, [&] { return RunHeadless(second, script, 800); });
+    const RunResult a = RunHeadless(first, script, 800);
     const RunResult b = other.get();
     for (const RunResult* r : {&a, &b}) {
         ASSERT_TRUE(r->exited) << r->err;
@@ -92,18 +95,17 @@ TEST(WholeCampaignScript, WinsTheFirstBattleFormsASquadAndRepeatsItself) {
     EXPECT_STREQ(gameState.chrTable[1].name, "Alice");
     EXPECT_STREQ(gameState.chrTable[2].name, "Bruno");
     EXPECT_NE(gameState.stageProgress[1].flags & kStageCleared, 0) << "stage 1 won";
-    EXPECT_EQ(gameState.turnNumber, 3u);
-    EXPECT_EQ(gameState.sceneMode, 4) << "saved on the way into the hub";
+    EXPECT_EQ(gameState.turnNumber, 4u);
+    EXPECT_EQ(gameState.sceneMode, 1) << "saved in the base phase";
+    EXPECT_NE(gameState.stageProgress[2].flags & kStageCleared, 0) << "stage 2 won";
     EXPECT_EQ(gameState.currentStage, 2);
-    EXPECT_EQ(gameState.areaNumber, 2) << "the first area of stage 2 was won";
-    EXPECT_EQ(gameState.stageProgress[2].flags & kStageCleared, 0);
+    EXPECT_EQ(gameState.areaNumber, 2) << "through both areas of stage 2";
+    EXPECT_NE(gameState.flags & kGameFlagHubSeen, 0u) << "the hub was visited";
     EXPECT_NE(gameState.flags & kGameFlagFirstSquadFormed, 0u) << "the chosen-squads route is open";
-    EXPECT_EQ(gameState.stageProgress[2].flags & (kStageOpen | kStageRevealed), kStageOpen | kStageRevealed)
-        << "stage 2 appeared";
     EXPECT_GT(gameState.chrTable[1].level, 1);
     EXPECT_GT(gameState.chrTable[2].level, 1);
-    // The volunteers of turns 2 and 3 were all hired into the second squad.
-    EXPECT_EQ(CountVolunteers(), 0);
+    // The volunteers of turns 2 and 3 were all hired into the second squad; turn 4 brought two.
+    EXPECT_EQ(CountVolunteers(), 2);
     EXPECT_NE(gameState.flags & kGameFlagListScreenSeen, 0u);
     const std::vector<int> soldiers = Soldiers();
     ASSERT_EQ(soldiers.size(), 5u);
