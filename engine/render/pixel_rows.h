@@ -8,6 +8,12 @@
 #pragma once
 #include <cstdint>
 
+// Rows of sixteen pixels or more go sixteen a step on processors with AVX2 (checked once at
+// start-up) in the kernels that blend or add; tests switch that off to check the eight-pixel forms
+// as well. UseWideRowKernels returns whether the wide forms are now in use.
+bool WideRowKernelsAvailable();
+bool UseWideRowKernels(bool on);
+
 // dst[i] = BlendPixels(src[i], dst[i], ws) for i < n; ws in 0..256. Sources never overlap the
 // row they are drawn into.
 void BlendPixelsRow(uint16_t* dst, const uint16_t* src, int n, uint32_t ws);

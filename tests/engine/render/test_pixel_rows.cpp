@@ -33,16 +33,17 @@ std::vector<uint16_t> RandomColours(size_t n, uint32_t seed) {
     return v;
 }
 
-// Runs kernel(dst, n) over the whole of `targets`, in rows of each length 0..35 starting one
+// Runs kernel(dst, n) over the whole of `targets`, in rows of each length 0..40 starting one
 // pixel into a guarded buffer (so the vector loads are unaligned), and checks every pixel of the
 // row against want(i, old value) and the guards around it unchanged. stride 2 checks only the
-// even pixels of a row and the odd ones unchanged.
-void CheckRows(const std::vector<uint16_t>& targets, int stride,
-               const std::function<void(uint16_t*, size_t first, int n)>& kernel,
-               const std::function<uint16_t(size_t i, uint16_t t)>& want, const char* what) {
+// even pixels of a row and the odd ones unchanged. Both the eight- and, where the processor
+// has them, the sixteen-pixel forms are run.
+void CheckRowsOnce(const std::vector<uint16_t>& targets, int stride,
+                   const std::function<void(uint16_t*, size_t first, int n)>& kernel,
+                   const std::function<uint16_t(size_t i, uint16_t t)>& want, const char* what) {
     std::vector<uint16_t> buf(48);
     size_t at = 0;
-    for (int n = 0; at < targets.size(); n = (n + 1) % 36) {
+    for (int n = 0; at < targets.size(); n = (n + 1) % 41) {
         const int len = static_cast<int>(std::min<size_t>(static_cast<size_t>(n), targets.size() - at));
         std::fill(buf.begin(), buf.end(), kGuard);
         std::copy_n(targets.begin() + static_cast<ptrdiff_t>(at), len, buf.begin() + 1);
@@ -58,6 +59,18 @@ void CheckRows(const std::vector<uint16_t>& targets, int stride,
             ASSERT_EQ(buf[i], kGuard) << what << " wrote past the row, length " << len;
         at += static_cast<size_t>(len);
     }
+}
+
+void CheckRows(const std::vector<uint16_t>& targets, int stride,
+               const std::function<void(uint16_t*, size_t first, int n)>& kernel,
+               const std::function<uint16_t(size_t i, uint16_t t)>& want, const char* what) {
+    for (bool wide : {false, true}) {
+        if (wide && !WideRowKernelsAvailable()) continue;
+        SCOPED_TRACE(wide ? "sixteen a step" : "eight a step");
+        EXPECT_EQ(UseWideRowKernels(wide), wide);
+        CheckRowsOnce(targets, stride, kernel, want, what);
+    }
+    UseWideRowKernels(true);
 }
 
 TEST(PixelRows, SurfaceBlendMatchesBlendPixelsForEveryWeight) {

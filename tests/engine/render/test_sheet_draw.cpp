@@ -579,6 +579,66 @@ TEST(SheetDraw, BlendsFollowASwappedPalette) {
     pic.loaded.palettes15 = own;
 }
 
+// A frame stamped along a row gives the same pixels as the stamps drawn one by one: abutting and
+// spaced stamps leftward and rightward, overlapping ones, runs cut by every clip edge, opacities at
+// both ends and between, the cached colours and a palette set by the caller.
+TEST(SheetDraw, RepeatedAlphaMatchesTheStampsDrawnInTurn) {
+    Picture pic;
+    MakeSheet(pic, 4242);
+    std::vector<uint16_t> other(512);
+    for (size_t i = 0; i < other.size(); ++i)
+        other[i] = static_cast<uint16_t>((i * 40503u) >> 1);
+    uint16_t* own = pic.loaded.palettes15;
+    std::mt19937 rng(8);
+    std::vector<uint16_t> background(kTargetW * kTargetH);
+    for (auto& p : background)
+        p = static_cast<uint16_t>(rng() & 0x7fff);
+    const int positions[][2] = {{10, 8}, {-5, 3}, {60, 40}, {-3, -4}, {65, 20}, {30, 50}};
+    for (uint16_t* current : {own, other.data()}) {
+        pic.loaded.palettes15 = current;
+        for (int f = 0; f < pic.loaded.FrameCount(); ++f) {
+            const int w = pic.loaded.Frame(f)->width;
+            for (int count : {0, 1, 2, 3, 8, 17}) {
+                for (int dx : {w, -w, w + 2, -(w + 3), 1, 0}) {
+                    for (const Clip& k : kClips) {
+                        const SurfaceView clip{nullptr, k.x, k.y, k.w, k.h, 0};
+                        for (const auto& pos : positions) {
+                            for (float opacity : {0.0f, 0.45f, 1.0f}) {
+                                std::vector<uint16_t> got = background, want = background;
+                                const SurfaceView gv{got.data(), 0, 0, kTargetW, kTargetH, 0};
+                                const SurfaceView wv{want.data(), 0, 0, kTargetW, kTargetH, 0};
+                                pic.loaded.DrawAlphaRepeated(gv, clip, pos[0], pos[1], f, opacity, count, dx);
+                                for (int i = 0; i < count; ++i)
+                                    pic.loaded.DrawAlpha(wv, clip, pos[0] + i * dx, pos[1], f, opacity);
+                                ASSERT_EQ(got, want) << "frame " << f << " count " << count << " dx " << dx
+                                                     << " at " << pos[0] << "," << pos[1] << " clip " << k.x
+                                                     << "," << k.y << " " << k.w << "x" << k.h << " opacity "
+                                                     << opacity << (current == own ? "" : " other palette");
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    pic.loaded.palettes15 = own;
+}
+
+// Stamps enough to pass the gathered span's size: one frame pixel wide, 600 of them abutting.
+TEST(SheetDraw, RepeatedAlphaOverALongRowMatchesTheStampsDrawnInTurn) {
+    OneRow one(1, {{0, 1}});
+    constexpr int kW = 700;
+    std::vector<uint16_t> got(kW), want(kW);
+    for (int i = 0; i < kW; ++i)
+        got[static_cast<size_t>(i)] = want[static_cast<size_t>(i)] = static_cast<uint16_t>(i * 97 & 0x7fff);
+    const SurfaceView clip{nullptr, 3, 0, kW - 10, 1, 0};
+    one.sheet.DrawAlphaRepeated(SurfaceView{got.data(), 0, 0, kW, 1, 0}, clip, 650, 0, 0, 0.7f, 600, -1);
+    for (int i = 0; i < 600; ++i)
+        one.sheet.DrawAlpha(SurfaceView{want.data(), 0, 0, kW, 1, 0}, clip, 650 - i, 0, 0, 0.7f);
+    EXPECT_EQ(got, want);
+    EXPECT_NE(got[100], static_cast<uint16_t>(100 * 97 & 0x7fff)); // the stamps did draw
+}
+
 void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
     b[at] = static_cast<uint8_t>(v);
     b[at + 1] = static_cast<uint8_t>(v >> 8);
