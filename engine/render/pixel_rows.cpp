@@ -1,5 +1,7 @@
 #include "engine/render/pixel_rows.h"
 
+#include <cstddef>
+
 #include "engine/render/pixel.h"
 #include "engine/render/pixel_rows_wide.h"
 
@@ -181,6 +183,34 @@ void BlendColourRow(uint16_t* dst, int n, uint32_t r8, uint32_t g8, uint32_t b8,
     for (int i = 0; i < n; ++i)
         dst[i] = BlendColour(r8, g8, b8, dst[i], wp);
 #endif
+}
+
+void BlendColourColumn(uint16_t* dst, int stride, int n, uint32_t r8, uint32_t g8, uint32_t b8, uint32_t wp) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Eight pixels a step gathered from eight rows and put back one by one.
+    const ColourBlend8 blend(r8, g8, b8, wp);
+    const ptrdiff_t s = stride;
+    for (; i + kLanes <= n; i += kLanes) {
+        uint16_t* d = dst + i * s;
+        const __m128i v = blend(_mm_setr_epi16(static_cast<short>(d[0]), static_cast<short>(d[s]),
+                                               static_cast<short>(d[2 * s]), static_cast<short>(d[3 * s]),
+                                               static_cast<short>(d[4 * s]), static_cast<short>(d[5 * s]),
+                                               static_cast<short>(d[6 * s]), static_cast<short>(d[7 * s])));
+        d[0] = static_cast<uint16_t>(_mm_extract_epi16(v, 0));
+        d[s] = static_cast<uint16_t>(_mm_extract_epi16(v, 1));
+        d[2 * s] = static_cast<uint16_t>(_mm_extract_epi16(v, 2));
+        d[3 * s] = static_cast<uint16_t>(_mm_extract_epi16(v, 3));
+        d[4 * s] = static_cast<uint16_t>(_mm_extract_epi16(v, 4));
+        d[5 * s] = static_cast<uint16_t>(_mm_extract_epi16(v, 5));
+        d[6 * s] = static_cast<uint16_t>(_mm_extract_epi16(v, 6));
+        d[7 * s] = static_cast<uint16_t>(_mm_extract_epi16(v, 7));
+    }
+#endif
+    for (; i < n; ++i) {
+        uint16_t& p = dst[static_cast<ptrdiff_t>(i) * stride];
+        p = BlendColour(r8, g8, b8, p, wp);
+    }
 }
 
 void BlendColourEveryOther(uint16_t* dst, int n, uint32_t r8, uint32_t g8, uint32_t b8, uint32_t wp) {

@@ -22,6 +22,8 @@ void BlendIndexedRow(uint16_t* dst, const uint8_t* indices, const uint16_t* pale
 
 // dst[i] = BlendColour(r8, g8, b8, dst[i], wp) for i < n; channels in 0..255, wp in 0..256.
 void BlendColourRow(uint16_t* dst, int n, uint32_t r8, uint32_t g8, uint32_t b8, uint32_t wp);
+// The same down a column: dst[0], dst[stride], ... dst[(n - 1) * stride].
+void BlendColourColumn(uint16_t* dst, int stride, int n, uint32_t r8, uint32_t g8, uint32_t b8, uint32_t wp);
 // The same on dst[0], dst[2], dst[4], ... below dst + n only.
 void BlendColourEveryOther(uint16_t* dst, int n, uint32_t r8, uint32_t g8, uint32_t b8, uint32_t wp);
 

@@ -17,8 +17,9 @@ inline void Store(uint16_t* p, __m256i v) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
 inline __m128i Gather8(const uint8_t* i, const uint16_t* p) {
-    return _mm_setr_epi16(static_cast<short>(p[i[0]]), static_cast<short>(p[i[1]]), static_cast<short>(p[i[2]]),
-                          static_cast<short>(p[i[3]]), static_cast<short>(p[i[4]]), static_cast<short>(p[i[5]]),
+    return _mm_setr_epi16(static_cast<short>(p[i[0]]), static_cast<short>(p[i[1]]),
+                          static_cast<short>(p[i[2]]), static_cast<short>(p[i[3]]),
+                          static_cast<short>(p[i[4]]), static_cast<short>(p[i[5]]),
                           static_cast<short>(p[i[6]]), static_cast<short>(p[i[7]]));
 }
 inline __m256i Gather(const uint8_t* indices, const uint16_t* palette) {
@@ -70,7 +71,8 @@ struct ColourBlend {
 inline __m256i Add(__m256i s, __m256i t) {
     const __m256i top = _mm256_set1_epi16(31);
     const Channels a = Split(s), b = Split(t);
-    return Join(_mm256_min_epi16(_mm256_add_epi16(a.r, b.r), top), _mm256_min_epi16(_mm256_add_epi16(a.g, b.g), top),
+    return Join(_mm256_min_epi16(_mm256_add_epi16(a.r, b.r), top),
+                _mm256_min_epi16(_mm256_add_epi16(a.g, b.g), top),
                 _mm256_min_epi16(_mm256_add_epi16(a.b, b.b), top));
 }
 

@@ -177,6 +177,47 @@ TEST(PixelRows, ColourBlendMatchesBlendColourOnEveryPixelAndEveryOther) {
     }
 }
 
+// Down a column: every length 0..40 around the eight-pixel steps, the pixels beside the column
+// and past its end left alone.
+TEST(PixelRows, ColourBlendDownAColumnMatchesBlendColour) {
+    constexpr int kStride = 3, kRows = 42;
+    const uint32_t colours[][3] = {{0, 0, 0}, {255, 255, 255}, {7, 250, 129}};
+    for (const auto& c : colours) {
+        for (uint32_t wp : kWeights) {
+            for (int n = 0; n <= 40; ++n) {
+                const auto before = RandomColours(static_cast<size_t>(kStride) * kRows, 40 + n);
+                std::vector<uint16_t> px = before;
+                BlendColourColumn(px.data() + 1, kStride, n, c[0], c[1], c[2], wp);
+                for (size_t i = 0; i < px.size(); ++i) {
+                    const bool inColumn = i % kStride == 1 && static_cast<int>(i / kStride) < n;
+                    ASSERT_EQ(px[i], inColumn ? BlendColour(c[0], c[1], c[2], before[i], wp) : before[i])
+                        << "length " << n << " keep " << wp << " pixel " << i;
+                }
+            }
+        }
+    }
+}
+
+// Narrow rectangles (columns at a time) and wide ones (rows at a time) give the per-pixel blend.
+TEST(PixelRows, BlendRectsOfEveryNarrowWidthMatchThePerPixelBlend) {
+    constexpr int kW = 24, kH = 30;
+    const auto before = RandomColours(kW * kH, 77);
+    for (int w : {1, 2, 3, 7, 8, 9, 17}) {
+        for (int h : {1, 7, 8, 9, 25}) {
+            std::vector<uint16_t> px = before;
+            BlendRect(SurfaceView{px.data(), 0, 0, kW, kH, kW * 2}, 2, 3, w, h, 64, 144, 104, 0.6f);
+            const uint32_t wp = PixelWeightFromOpacity(0.6f);
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) {
+                    const size_t i = static_cast<size_t>(y) * kW + x;
+                    const bool in = x >= 2 && x < 2 + w && y >= 3 && y < 3 + h;
+                    ASSERT_EQ(px[i], in ? BlendColour(64, 144, 104, before[i], wp) : before[i])
+                        << w << "x" << h << " at " << x << "," << y;
+                }
+        }
+    }
+}
+
 TEST(PixelRows, RemapRowsLookUpTheTable) {
     const auto targets = AllTargets();
     const auto table = RandomColours(32768, 17);
