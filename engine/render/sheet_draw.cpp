@@ -429,6 +429,24 @@ void CV12HF::DrawAlphaRepeated(const SurfaceView& target, const SurfaceView& cli
             if (length > 0) BlendPixelsRow(d + start, span, length, ws);
             length = 0;
         };
+        if (step == w && w <= kSpan && SheetU16(row + 2) == 0 && SheetU16(row + 4) == w) {
+            // A row without holes on abutting stamps: one run whose colours repeat every w pixels.
+            const uint8_t* indices = row + 6;
+            uint16_t period[kSpan];
+            for (int i = 0; i < w; ++i)
+                period[i] = colours ? colours[indices + i - image] : pal[indices[i]];
+            const int a = std::max(leftmost, kl), b = std::min(leftmost + count * w, kr);
+            for (int at = a; at < b; at += kSpan) {
+                const int n = std::min(b - at, kSpan);
+                int col = (at - leftmost) % w;
+                for (int i = 0; i < n; ++i) {
+                    span[i] = period[col];
+                    if (++col == w) col = 0;
+                }
+                BlendPixelsRow(d + at, span, n, ws);
+            }
+            continue;
+        }
         for (int k = 0; k < count; ++k) {
             const int sx = leftmost + k * step;
             if (sx >= kr) break;

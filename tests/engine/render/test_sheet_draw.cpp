@@ -624,19 +624,43 @@ TEST(SheetDraw, RepeatedAlphaMatchesTheStampsDrawnInTurn) {
     pic.loaded.palettes15 = own;
 }
 
-// Stamps enough to pass the gathered span's size: one frame pixel wide, 600 of them abutting.
+// Stamps enough to pass the gathered span's size: a one-pixel frame, and frames without holes of
+// three and five distinct colours whose abutting stamps repeat them, cut by the clip mid-stamp.
 TEST(SheetDraw, RepeatedAlphaOverALongRowMatchesTheStampsDrawnInTurn) {
-    OneRow one(1, {{0, 1}});
-    constexpr int kW = 700;
-    std::vector<uint16_t> got(kW), want(kW);
-    for (int i = 0; i < kW; ++i)
-        got[static_cast<size_t>(i)] = want[static_cast<size_t>(i)] = static_cast<uint16_t>(i * 97 & 0x7fff);
-    const SurfaceView clip{nullptr, 3, 0, kW - 10, 1, 0};
-    one.sheet.DrawAlphaRepeated(SurfaceView{got.data(), 0, 0, kW, 1, 0}, clip, 650, 0, 0, 0.7f, 600, -1);
-    for (int i = 0; i < 600; ++i)
-        one.sheet.DrawAlpha(SurfaceView{want.data(), 0, 0, kW, 1, 0}, clip, 650 - i, 0, 0, 0.7f);
-    EXPECT_EQ(got, want);
-    EXPECT_NE(got[100], static_cast<uint16_t>(100 * 97 & 0x7fff)); // the stamps did draw
+    V12Sheet s;
+    V12Palette pal{};
+    for (size_t i = 0; i < pal.size(); ++i)
+        pal[i] = static_cast<uint8_t>(i * 37);
+    s.palettes.push_back(pal);
+    for (int w : {1, 3, 5}) {
+        V12Frame f;
+        f.width = w;
+        f.height = 2;
+        for (int i = 0; i < 2 * w; ++i)
+            f.pixels.push_back(static_cast<int16_t>(10 + i));
+        s.frames.push_back(f);
+    }
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(EncodeV12(s, file));
+    CV12HF sheet;
+    ASSERT_EQ(sheet.LoadFromMemory(file.data(), file.size()), 0);
+    constexpr int kW = 1700;
+    std::vector<uint16_t> background(kW * 2);
+    for (size_t i = 0; i < background.size(); ++i)
+        background[i] = static_cast<uint16_t>(i * 97 & 0x7fff);
+    const SurfaceView clip{nullptr, 4, 0, kW - 11, 2, 0};
+    for (int frame = 0; frame < 3; ++frame) {
+        const int w = sheet.Frame(frame)->width;
+        for (int dx : {w, -w}) {
+            const int count = 1600 / w, x = dx > 0 ? 1 : 1600;
+            std::vector<uint16_t> got = background, want = background;
+            sheet.DrawAlphaRepeated(SurfaceView{got.data(), 0, 0, kW, 2, 0}, clip, x, 0, frame, 0.7f, count, dx);
+            for (int i = 0; i < count; ++i)
+                sheet.DrawAlpha(SurfaceView{want.data(), 0, 0, kW, 2, 0}, clip, x + i * dx, 0, frame, 0.7f);
+            EXPECT_EQ(got, want) << "frame " << frame << " dx " << dx;
+            EXPECT_NE(got[100], background[100]); // the stamps did draw
+        }
+    }
 }
 
 void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
