@@ -533,6 +533,23 @@ std::vector<bool> Covered(const CV12HF& sheet, const SurfaceView& clip, int x, i
     return covered;
 }
 
+// Two palettes of colours unlike the sheet's, for draws while a caller's palettes are current.
+std::vector<uint16_t> OtherPalettes() {
+    std::vector<uint16_t> other(512);
+    for (size_t i = 0; i < other.size(); ++i)
+        other[i] = static_cast<uint16_t>((i * 2654435761u) >> 17);
+    return other;
+}
+
+// A target of random pixels (bit 15 too when the mask keeps it).
+std::vector<uint16_t> RandomTarget(uint32_t seed, uint16_t mask) {
+    std::mt19937 rng(seed);
+    std::vector<uint16_t> target(kTargetW * kTargetH);
+    for (auto& p : target)
+        p = static_cast<uint16_t>(rng() & mask);
+    return target;
+}
+
 // With other colours swapped in, the blends look each colour up in them (the colours cached at
 // load are the sheet's own): every covered pixel is the one-pixel blend of the current palette's
 // colour, the rest untouched.
@@ -540,14 +557,9 @@ TEST(SheetDraw, BlendsFollowASwappedPalette) {
     Picture pic;
     MakeSheet(pic, 77);
     ASSERT_NE(pic.loaded.runColours, nullptr);
-    std::vector<uint16_t> other(512);
-    for (size_t i = 0; i < other.size(); ++i)
-        other[i] = static_cast<uint16_t>((i * 2654435761u) >> 17);
+    std::vector<uint16_t> other = OtherPalettes();
     uint16_t* own = pic.loaded.palettes15;
-    std::mt19937 rng(5);
-    std::vector<uint16_t> background(kTargetW * kTargetH);
-    for (auto& p : background)
-        p = static_cast<uint16_t>(rng());
+    const std::vector<uint16_t> background = RandomTarget(5, 0xffff);
     for (uint16_t* current : {other.data(), own}) {
         pic.loaded.palettes15 = current;
         for (int f = 0; f < pic.loaded.FrameCount(); ++f) {
@@ -585,14 +597,9 @@ TEST(SheetDraw, BlendsFollowASwappedPalette) {
 TEST(SheetDraw, RepeatedAlphaMatchesTheStampsDrawnInTurn) {
     Picture pic;
     MakeSheet(pic, 4242);
-    std::vector<uint16_t> other(512);
-    for (size_t i = 0; i < other.size(); ++i)
-        other[i] = static_cast<uint16_t>((i * 40503u) >> 1);
+    std::vector<uint16_t> other = OtherPalettes();
     uint16_t* own = pic.loaded.palettes15;
-    std::mt19937 rng(8);
-    std::vector<uint16_t> background(kTargetW * kTargetH);
-    for (auto& p : background)
-        p = static_cast<uint16_t>(rng() & 0x7fff);
+    const std::vector<uint16_t> background = RandomTarget(8, 0x7fff);
     const int positions[][2] = {{10, 8}, {-5, 3}, {60, 40}, {-3, -4}, {65, 20}, {30, 50}};
     for (uint16_t* current : {own, other.data()}) {
         pic.loaded.palettes15 = current;
