@@ -83,6 +83,10 @@ class CV12HF : public CV12 {
     void DrawFlip(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame) const;
     void DrawAlpha(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame,
                    float opacity) const;
+    // The same as DrawAlpha at x, x + dx, ... x + (count - 1) * dx in turn (a bar or plate stamped
+    // along a row), each stored row walked once for all of them.
+    void DrawAlphaRepeated(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame,
+                           float opacity, int count, int dx) const;
     // Per 8-bit channel clamp(t + s - bias, 0, 255).
     void DrawAddBias(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame, int r,
                      int g, int b) const;

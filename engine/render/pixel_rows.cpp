@@ -1,12 +1,34 @@
 #include "engine/render/pixel_rows.h"
 
+#include <cstddef>
+
 #include "engine/render/pixel.h"
+#include "engine/render/pixel_rows_wide.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace {
+
+bool ProcessorHasAvx2() {
+#if defined(__x86_64__) || defined(__i386__)
+    // Run before main: the processor's features are read first.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+#else
+    return false;
+#endif
+}
+
+const bool wideAvailable = WideRowKernelsBuilt() && ProcessorHasAvx2();
+bool wideInUse = wideAvailable;
+
+// Rows this long or longer go to the sixteen-pixel forms when they are in use.
+constexpr int kWideFrom = 16;
+inline bool Wide(int n) {
+    return n >= kWideFrom && wideInUse;
+}
 
 #if defined(__SSE2__)
 constexpr int kLanes = 8;
@@ -115,7 +137,17 @@ template <class Step, class One> inline void ForRow(uint16_t* dst, int n, const 
 
 } // namespace
 
+bool WideRowKernelsAvailable() {
+    return wideAvailable;
+}
+
+bool UseWideRowKernels(bool on) {
+    wideInUse = on && wideAvailable;
+    return wideInUse;
+}
+
 void BlendPixelsRow(uint16_t* dst, const uint16_t* src, int n, uint32_t ws) {
+    if (Wide(n)) return BlendPixelsRowWide(dst, src, n, ws);
 #if defined(__SSE2__)
     const PixelBlend8 blend(ws);
     ForRow(
@@ -128,6 +160,7 @@ void BlendPixelsRow(uint16_t* dst, const uint16_t* src, int n, uint32_t ws) {
 }
 
 void BlendIndexedRow(uint16_t* dst, const uint8_t* indices, const uint16_t* palette, int n, uint32_t ws) {
+    if (Wide(n)) return BlendIndexedRowWide(dst, indices, palette, n, ws);
 #if defined(__SSE2__)
     const PixelBlend8 blend(ws);
     ForRow(
@@ -140,6 +173,7 @@ void BlendIndexedRow(uint16_t* dst, const uint8_t* indices, const uint16_t* pale
 }
 
 void BlendColourRow(uint16_t* dst, int n, uint32_t r8, uint32_t g8, uint32_t b8, uint32_t wp) {
+    if (Wide(n)) return BlendColourRowWide(dst, n, r8, g8, b8, wp);
 #if defined(__SSE2__)
     const ColourBlend8 blend(r8, g8, b8, wp);
     ForRow(
@@ -151,7 +185,36 @@ void BlendColourRow(uint16_t* dst, int n, uint32_t r8, uint32_t g8, uint32_t b8,
 #endif
 }
 
+void BlendColourColumn(uint16_t* dst, int stride, int n, uint32_t r8, uint32_t g8, uint32_t b8, uint32_t wp) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Eight pixels a step gathered from eight rows and put back one by one.
+    const ColourBlend8 blend(r8, g8, b8, wp);
+    const ptrdiff_t s = stride;
+    for (; i + kLanes <= n; i += kLanes) {
+        uint16_t* d = dst + i * s;
+        const __m128i v = blend(_mm_setr_epi16(static_cast<short>(d[0]), static_cast<short>(d[s]),
+                                               static_cast<short>(d[2 * s]), static_cast<short>(d[3 * s]),
+                                               static_cast<short>(d[4 * s]), static_cast<short>(d[5 * s]),
+                                               static_cast<short>(d[6 * s]), static_cast<short>(d[7 * s])));
+        d[0] = static_cast<uint16_t>(_mm_extract_epi16(v, 0));
+        d[s] = static_cast<uint16_t>(_mm_extract_epi16(v, 1));
+        d[2 * s] = static_cast<uint16_t>(_mm_extract_epi16(v, 2));
+        d[3 * s] = static_cast<uint16_t>(_mm_extract_epi16(v, 3));
+        d[4 * s] = static_cast<uint16_t>(_mm_extract_epi16(v, 4));
+        d[5 * s] = static_cast<uint16_t>(_mm_extract_epi16(v, 5));
+        d[6 * s] = static_cast<uint16_t>(_mm_extract_epi16(v, 6));
+        d[7 * s] = static_cast<uint16_t>(_mm_extract_epi16(v, 7));
+    }
+#endif
+    for (; i < n; ++i) {
+        uint16_t& p = dst[static_cast<ptrdiff_t>(i) * stride];
+        p = BlendColour(r8, g8, b8, p, wp);
+    }
+}
+
 void BlendColourEveryOther(uint16_t* dst, int n, uint32_t r8, uint32_t g8, uint32_t b8, uint32_t wp) {
+    if (Wide(n)) return BlendColourEveryOtherWide(dst, n, r8, g8, b8, wp);
 #if defined(__SSE2__)
     const ColourBlend8 blend(r8, g8, b8, wp);
     // The pixels of even index: the even lanes of a step from an even pixel, the odd lanes else.
@@ -170,6 +233,7 @@ void BlendColourEveryOther(uint16_t* dst, int n, uint32_t r8, uint32_t g8, uint3
 }
 
 void AddPixelsRow(uint16_t* dst, const uint16_t* src, int n) {
+    if (Wide(n)) return AddPixelsRowWide(dst, src, n);
 #if defined(__SSE2__)
     ForRow(
         dst, n, [&](int i) { return Add8(Load(src + i), Load(dst + i)); },
@@ -181,6 +245,7 @@ void AddPixelsRow(uint16_t* dst, const uint16_t* src, int n) {
 }
 
 void AddIndexedRow(uint16_t* dst, const uint8_t* indices, const uint16_t* palette, int n) {
+    if (Wide(n)) return AddIndexedRowWide(dst, indices, palette, n);
 #if defined(__SSE2__)
     ForRow(
         dst, n, [&](int i) { return Add8(Gather(indices + i, palette), Load(dst + i)); },

@@ -8,6 +8,12 @@
 #pragma once
 #include <cstdint>
 
+// Rows of sixteen pixels or more go sixteen a step on processors with AVX2 (checked once at
+// start-up) in the kernels that blend or add; tests switch that off to check the eight-pixel forms
+// as well. UseWideRowKernels returns whether the wide forms are now in use.
+bool WideRowKernelsAvailable();
+bool UseWideRowKernels(bool on);
+
 // dst[i] = BlendPixels(src[i], dst[i], ws) for i < n; ws in 0..256. Sources never overlap the
 // row they are drawn into.
 void BlendPixelsRow(uint16_t* dst, const uint16_t* src, int n, uint32_t ws);
@@ -16,6 +22,8 @@ void BlendIndexedRow(uint16_t* dst, const uint8_t* indices, const uint16_t* pale
 
 // dst[i] = BlendColour(r8, g8, b8, dst[i], wp) for i < n; channels in 0..255, wp in 0..256.
 void BlendColourRow(uint16_t* dst, int n, uint32_t r8, uint32_t g8, uint32_t b8, uint32_t wp);
+// The same down a column: dst[0], dst[stride], ... dst[(n - 1) * stride].
+void BlendColourColumn(uint16_t* dst, int stride, int n, uint32_t r8, uint32_t g8, uint32_t b8, uint32_t wp);
 // The same on dst[0], dst[2], dst[4], ... below dst + n only.
 void BlendColourEveryOther(uint16_t* dst, int n, uint32_t r8, uint32_t g8, uint32_t b8, uint32_t wp);
 

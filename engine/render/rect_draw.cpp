@@ -42,9 +42,21 @@ inline uint16_t* Row(const SurfaceView& target, int x, int y) {
     return target.pixels + static_cast<ptrdiff_t>(y) * target.width + x;
 }
 
-// Op::Row(d, n) changes d[0..n); Op::EveryOther(d, n) changes d[0], d[2], ... below d + n.
+// Rows narrower than a register (the sides of outlines and bars) are not worth a row kernel.
+constexpr int kNarrowRow = 8;
+
+// Op::Row(d, n) changes d[0..n); Op::EveryOther(d, n) changes d[0], d[2], ... below d + n. An op
+// with kByColumn also has Column(d, stride, n), changing the n pixels down from d: a rectangle
+// narrower than a register and at least as tall goes down its columns instead.
 template <class Op> void ForRect(const SurfaceView& target, int x, int y, int w, int h, const Op& op) {
     uint16_t* row = Row(target, x, y);
+    if constexpr (Op::kByColumn) {
+        if (w < kNarrowRow && h >= kNarrowRow) {
+            for (int i = 0; i < w; ++i)
+                op.Column(row + i, target.width, h);
+            return;
+        }
+    }
     for (int j = 0; j < h; ++j, row += target.width)
         op.Row(row, w);
 }
@@ -77,11 +89,8 @@ struct Solid {
     uint16_t operator()(uint16_t) const { return colour; }
 };
 
-// Rows narrower than a register (the sides of outlines and bars) are blended here, saving a
-// call per row.
-constexpr int kNarrowRow = 8;
-
 struct Blend {
+    static constexpr bool kByColumn = true;
     uint32_t r, g, b, wp;
     uint16_t operator()(uint16_t t) const { return BlendColour(r, g, b, t, wp); }
     void Row(uint16_t* d, int n) const {
@@ -93,10 +102,12 @@ struct Blend {
         }
     }
     void EveryOther(uint16_t* d, int n) const { BlendColourEveryOther(d, n, r, g, b, wp); }
+    void Column(uint16_t* d, int stride, int n) const { BlendColourColumn(d, stride, n, r, g, b, wp); }
 };
 
 // A pass through a colour table; one that holds a known blend is computed instead.
 struct Remap {
+    static constexpr bool kByColumn = false;
     const uint16_t* table;
     const BlendTableSpec* blend;
     explicit Remap(const uint16_t* t) : table(t), blend(FindBlendTable(t)) {}

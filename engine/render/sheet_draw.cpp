@@ -4,6 +4,7 @@
 // hand each piece to the row kernels of pixel_rows.h.
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/render/image_sheet.h"
@@ -547,5 +548,94 @@ void CVHA::DrawFast(const SurfaceView& target, int x, int y, int frame) const {
         WalkRow<2>(row + 2, col, w, RowUnbounded{}, [d](int at, const uint8_t* pixels, int n) {
             std::memcpy(d + at, pixels, static_cast<size_t>(n) * 2);
         });
+    }
+}
+
+// ---- Repeated blends -------------------------------------------------------------------
+
+void CV12HF::DrawAlphaRepeated(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame,
+                               float opacity, int count, int dx) const {
+    const SheetFrame* f = Frame(frame);
+    const uint16_t* pal = PaletteOf(*this, frame);
+    if (f == nullptr || pal == nullptr || target.pixels == nullptr || count <= 0) return;
+    const int w = f->width;
+    // Stamps that overlap blend some pixels twice, in stamp order: drawn one by one.
+    if (count > 1 && std::abs(dx) < w) {
+        for (int k = 0; k < count; ++k)
+            DrawAlpha(target, clip, x + k * dx, y, frame, opacity);
+        return;
+    }
+    if (f->rowCount == 0 || clip.width <= 0 || clip.height <= 0) return;
+    const int kl = clip.x, kr = clip.x + clip.width;
+    const int first = y + f->top;
+    const int r0 = std::max(0, clip.y - first);
+    const int r1 = std::min(static_cast<int>(f->rowCount), clip.y + clip.height - first);
+    const uint32_t ws = OpacityWeight(opacity);
+    const uint16_t* colours = CurrentRunColours(*this);
+    // The stamps from the leftmost; their pixels never share a column, so the visible pieces of a
+    // row join into spans of source colours, each span one blend.
+    const int leftmost = dx < 0 ? x + (count - 1) * dx : x;
+    const int step = std::abs(dx);
+    constexpr int kSpan = 512;
+    uint16_t span[kSpan];
+    for (int r = r0; r < r1; ++r) {
+        const uint8_t* row = image + rowStarts[f->firstRow + static_cast<uint32_t>(r)];
+        if (SheetU16(row) == 0) continue;
+        uint16_t* d = target.pixels + static_cast<ptrdiff_t>(first + r) * target.width;
+        int start = 0, length = 0; // the span being gathered: target columns [start, start + length)
+        auto flush = [&] {
+            if (length > 0) BlendPixelsRow(d + start, span, length, ws);
+            length = 0;
+        };
+        if (step == w && w <= kSpan && SheetU16(row + 2) == 0 && SheetU16(row + 4) == w) {
+            // A row without holes on abutting stamps: one run whose colours repeat every w pixels.
+            const uint8_t* indices = row + 6;
+            uint16_t period[kSpan];
+            for (int i = 0; i < w; ++i)
+                period[i] = colours ? colours[indices + i - image] : pal[indices[i]];
+            const int a = std::max(leftmost, kl), b = std::min(leftmost + count * w, kr);
+            for (int at = a; at < b; at += kSpan) {
+                const int n = std::min(b - at, kSpan);
+                int col = (at - leftmost) % w;
+                for (int i = 0; i < n; ++i) {
+                    span[i] = period[col];
+                    if (++col == w) col = 0;
+                }
+                BlendPixelsRow(d + at, span, n, ws);
+            }
+            continue;
+        }
+        for (int k = 0; k < count; ++k) {
+            const int sx = leftmost + k * step;
+            if (sx >= kr) break;
+            if (sx + w <= kl) continue;
+            int col = 0;
+            WalkRow<1>(row + 2, col, w, RowUnbounded{}, [&](int at, const uint8_t* indices, int n) {
+                int a = sx + at;
+                const int skip = std::max(0, kl - a);
+                a += skip;
+                int rest = std::min(sx + at + n, kr) - a;
+                if (rest <= 0) return;
+                if (length > 0 && start + length != a) flush();
+                const uint8_t* src = indices + skip;
+                while (rest > 0) {
+                    if (length == kSpan) flush();
+                    if (length == 0) start = a;
+                    const int m = std::min(rest, kSpan - length);
+                    uint16_t* out = span + length;
+                    if (colours) {
+                        std::memcpy(out, colours + (src - image), static_cast<size_t>(m) * 2);
+                    } else {
+                        for (int i = 0; i < m; ++i)
+                            out[i] = pal[src[i]];
+                    }
+                    length += m;
+                    a += m;
+                    src += m;
+                    rest -= m;
+                }
+            });
+        }
+        flush();
     }
 }

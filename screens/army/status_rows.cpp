@@ -99,8 +99,7 @@ void DrawWeaponRow(const SurfaceView& view, const SurfaceView& clip, int x, int 
     const int grade = std::min<int>(kind.grade, kMaxShownGrade);
     mainImage.DrawAlpha(view, clip, x + 275, y, 74, 0.8f);
     const int barSteps = grade * 9 / 2 + 1;
-    for (int k = 1; k <= barSteps; ++k)
-        mainImage.DrawAlpha(view, clip, x + 275 - 2 * k, y, 75, 0.8f);
+    mainImage.DrawAlphaRepeated(view, clip, x + 273, y, 75, 0.8f, barSteps, -2);
     mainImage.DrawAlpha(view, clip, x + 275 - 2 * (barSteps + 1), y, 74, 0.8f);
     for (int k = 1; k <= grade; ++k)
         mainImage.Draw(view, clip, x + 274 - 9 * k, y + 1, 73);

@@ -33,16 +33,17 @@ std::vector<uint16_t> RandomColours(size_t n, uint32_t seed) {
     return v;
 }
 
-// Runs kernel(dst, n) over the whole of `targets`, in rows of each length 0..35 starting one
+// Runs kernel(dst, n) over the whole of `targets`, in rows of each length 0..40 starting one
 // pixel into a guarded buffer (so the vector loads are unaligned), and checks every pixel of the
 // row against want(i, old value) and the guards around it unchanged. stride 2 checks only the
-// even pixels of a row and the odd ones unchanged.
-void CheckRows(const std::vector<uint16_t>& targets, int stride,
-               const std::function<void(uint16_t*, size_t first, int n)>& kernel,
-               const std::function<uint16_t(size_t i, uint16_t t)>& want, const char* what) {
+// even pixels of a row and the odd ones unchanged. Both the eight- and, where the processor
+// has them, the sixteen-pixel forms are run.
+void CheckRowsOnce(const std::vector<uint16_t>& targets, int stride,
+                   const std::function<void(uint16_t*, size_t first, int n)>& kernel,
+                   const std::function<uint16_t(size_t i, uint16_t t)>& want, const char* what) {
     std::vector<uint16_t> buf(48);
     size_t at = 0;
-    for (int n = 0; at < targets.size(); n = (n + 1) % 36) {
+    for (int n = 0; at < targets.size(); n = (n + 1) % 41) {
         const int len = static_cast<int>(std::min<size_t>(static_cast<size_t>(n), targets.size() - at));
         std::fill(buf.begin(), buf.end(), kGuard);
         std::copy_n(targets.begin() + static_cast<ptrdiff_t>(at), len, buf.begin() + 1);
@@ -58,6 +59,18 @@ void CheckRows(const std::vector<uint16_t>& targets, int stride,
             ASSERT_EQ(buf[i], kGuard) << what << " wrote past the row, length " << len;
         at += static_cast<size_t>(len);
     }
+}
+
+void CheckRows(const std::vector<uint16_t>& targets, int stride,
+               const std::function<void(uint16_t*, size_t first, int n)>& kernel,
+               const std::function<uint16_t(size_t i, uint16_t t)>& want, const char* what) {
+    for (bool wide : {false, true}) {
+        if (wide && !WideRowKernelsAvailable()) continue;
+        SCOPED_TRACE(wide ? "sixteen a step" : "eight a step");
+        EXPECT_EQ(UseWideRowKernels(wide), wide);
+        CheckRowsOnce(targets, stride, kernel, want, what);
+    }
+    UseWideRowKernels(true);
 }
 
 TEST(PixelRows, SurfaceBlendMatchesBlendPixelsForEveryWeight) {
@@ -160,6 +173,47 @@ TEST(PixelRows, ColourBlendMatchesBlendColourOnEveryPixelAndEveryOther) {
                 targets, 2,
                 [&](uint16_t* d, size_t, int n) { BlendColourEveryOther(d, n, c[0], c[1], c[2], wp); }, want,
                 "BlendColourEveryOther");
+        }
+    }
+}
+
+// Down a column: every length 0..40 around the eight-pixel steps, the pixels beside the column
+// and past its end left alone.
+TEST(PixelRows, ColourBlendDownAColumnMatchesBlendColour) {
+    constexpr int kStride = 3, kRows = 42;
+    const uint32_t colours[][3] = {{0, 0, 0}, {255, 255, 255}, {7, 250, 129}};
+    for (const auto& c : colours) {
+        for (uint32_t wp : kWeights) {
+            for (int n = 0; n <= 40; ++n) {
+                const auto before = RandomColours(static_cast<size_t>(kStride) * kRows, 40 + n);
+                std::vector<uint16_t> px = before;
+                BlendColourColumn(px.data() + 1, kStride, n, c[0], c[1], c[2], wp);
+                for (size_t i = 0; i < px.size(); ++i) {
+                    const bool inColumn = i % kStride == 1 && static_cast<int>(i / kStride) < n;
+                    ASSERT_EQ(px[i], inColumn ? BlendColour(c[0], c[1], c[2], before[i], wp) : before[i])
+                        << "length " << n << " keep " << wp << " pixel " << i;
+                }
+            }
+        }
+    }
+}
+
+// Narrow rectangles (columns at a time) and wide ones (rows at a time) give the per-pixel blend.
+TEST(PixelRows, BlendRectsOfEveryNarrowWidthMatchThePerPixelBlend) {
+    constexpr int kW = 24, kH = 30;
+    const auto before = RandomColours(kW * kH, 77);
+    for (int w : {1, 2, 3, 7, 8, 9, 17}) {
+        for (int h : {1, 7, 8, 9, 25}) {
+            std::vector<uint16_t> px = before;
+            BlendRect(SurfaceView{px.data(), 0, 0, kW, kH, kW * 2}, 2, 3, w, h, 64, 144, 104, 0.6f);
+            const uint32_t wp = PixelWeightFromOpacity(0.6f);
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) {
+                    const size_t i = static_cast<size_t>(y) * kW + x;
+                    const bool in = x >= 2 && x < 2 + w && y >= 3 && y < 3 + h;
+                    ASSERT_EQ(px[i], in ? BlendColour(64, 144, 104, before[i], wp) : before[i])
+                        << w << "x" << h << " at " << x << "," << y;
+                }
         }
     }
 }

@@ -593,6 +593,23 @@ std::vector<bool> Covered(const CV12HF& sheet, const SurfaceView& clip, int x, i
     return covered;
 }
 
+// Two palettes of colours unlike the sheet's, for draws while a caller's palettes are current.
+std::vector<uint16_t> OtherPalettes() {
+    std::vector<uint16_t> other(512);
+    for (size_t i = 0; i < other.size(); ++i)
+        other[i] = static_cast<uint16_t>((i * 2654435761u) >> 17);
+    return other;
+}
+
+// A target of random pixels (bit 15 too when the mask keeps it).
+std::vector<uint16_t> RandomTarget(uint32_t seed, uint16_t mask) {
+    std::mt19937 rng(seed);
+    std::vector<uint16_t> target(kTargetW * kTargetH);
+    for (auto& p : target)
+        p = static_cast<uint16_t>(rng() & mask);
+    return target;
+}
+
 // With other colours swapped in, the blends look each colour up in them (the colours cached at
 // load are the sheet's own): every covered pixel is the one-pixel blend of the current palette's
 // colour, the rest untouched.
@@ -600,14 +617,9 @@ TEST(SheetDraw, BlendsFollowASwappedPalette) {
     Picture pic;
     MakeSheet(pic, 77);
     ASSERT_NE(pic.loaded.runColours, nullptr);
-    std::vector<uint16_t> other(512);
-    for (size_t i = 0; i < other.size(); ++i)
-        other[i] = static_cast<uint16_t>((i * 2654435761u) >> 17);
+    std::vector<uint16_t> other = OtherPalettes();
     uint16_t* own = pic.loaded.palettes15;
-    std::mt19937 rng(5);
-    std::vector<uint16_t> background(kTargetW * kTargetH);
-    for (auto& p : background)
-        p = static_cast<uint16_t>(rng());
+    const std::vector<uint16_t> background = RandomTarget(5, 0xffff);
     for (uint16_t* current : {other.data(), own}) {
         pic.loaded.palettes15 = current;
         for (int f = 0; f < pic.loaded.FrameCount(); ++f) {
@@ -670,6 +682,85 @@ TEST(SheetDraw, CachedRunsGiveThePictureOfThePalettePath) {
                                              << " clip " << k.x << "," << k.y << " " << k.w << "x" << k.h;
                 }
             }
+        }
+    }
+}
+
+// A frame stamped along a row gives the same pixels as the stamps drawn one by one: abutting and
+// spaced stamps leftward and rightward, overlapping ones, runs cut by every clip edge, opacities at
+// both ends and between, the cached colours and a palette set by the caller.
+TEST(SheetDraw, RepeatedAlphaMatchesTheStampsDrawnInTurn) {
+    Picture pic;
+    MakeSheet(pic, 4242);
+    std::vector<uint16_t> other = OtherPalettes();
+    uint16_t* own = pic.loaded.palettes15;
+    const std::vector<uint16_t> background = RandomTarget(8, 0x7fff);
+    const int positions[][2] = {{10, 8}, {-5, 3}, {60, 40}, {-3, -4}, {65, 20}, {30, 50}};
+    for (uint16_t* current : {own, other.data()}) {
+        pic.loaded.palettes15 = current;
+        for (int f = 0; f < pic.loaded.FrameCount(); ++f) {
+            const int w = pic.loaded.Frame(f)->width;
+            for (int count : {0, 1, 2, 3, 8, 17}) {
+                for (int dx : {w, -w, w + 2, -(w + 3), 1, 0}) {
+                    for (const Clip& k : kClips) {
+                        const SurfaceView clip{nullptr, k.x, k.y, k.w, k.h, 0};
+                        for (const auto& pos : positions) {
+                            for (float opacity : {0.0f, 0.45f, 1.0f}) {
+                                std::vector<uint16_t> got = background, want = background;
+                                const SurfaceView gv{got.data(), 0, 0, kTargetW, kTargetH, 0};
+                                const SurfaceView wv{want.data(), 0, 0, kTargetW, kTargetH, 0};
+                                pic.loaded.DrawAlphaRepeated(gv, clip, pos[0], pos[1], f, opacity, count, dx);
+                                for (int i = 0; i < count; ++i)
+                                    pic.loaded.DrawAlpha(wv, clip, pos[0] + i * dx, pos[1], f, opacity);
+                                ASSERT_EQ(got, want) << "frame " << f << " count " << count << " dx " << dx
+                                                     << " at " << pos[0] << "," << pos[1] << " clip " << k.x
+                                                     << "," << k.y << " " << k.w << "x" << k.h << " opacity "
+                                                     << opacity << (current == own ? "" : " other palette");
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    pic.loaded.palettes15 = own;
+}
+
+// Stamps enough to pass the gathered span's size: a one-pixel frame, and frames without holes of
+// three and five distinct colours whose abutting stamps repeat them, cut by the clip mid-stamp.
+TEST(SheetDraw, RepeatedAlphaOverALongRowMatchesTheStampsDrawnInTurn) {
+    V12Sheet s;
+    V12Palette pal{};
+    for (size_t i = 0; i < pal.size(); ++i)
+        pal[i] = static_cast<uint8_t>(i * 37);
+    s.palettes.push_back(pal);
+    for (int w : {1, 3, 5}) {
+        V12Frame f;
+        f.width = w;
+        f.height = 2;
+        for (int i = 0; i < 2 * w; ++i)
+            f.pixels.push_back(static_cast<int16_t>(10 + i));
+        s.frames.push_back(f);
+    }
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(EncodeV12(s, file));
+    CV12HF sheet;
+    ASSERT_EQ(sheet.LoadFromMemory(file.data(), file.size()), 0);
+    constexpr int kW = 1700;
+    std::vector<uint16_t> background(kW * 2);
+    for (size_t i = 0; i < background.size(); ++i)
+        background[i] = static_cast<uint16_t>(i * 97 & 0x7fff);
+    const SurfaceView clip{nullptr, 4, 0, kW - 11, 2, 0};
+    for (int frame = 0; frame < 3; ++frame) {
+        const int w = sheet.Frame(frame)->width;
+        for (int dx : {w, -w}) {
+            const int count = 1600 / w, x = dx > 0 ? 1 : 1600;
+            std::vector<uint16_t> got = background, want = background;
+            sheet.DrawAlphaRepeated(SurfaceView{got.data(), 0, 0, kW, 2, 0}, clip, x, 0, frame, 0.7f, count, dx);
+            for (int i = 0; i < count; ++i)
+                sheet.DrawAlpha(SurfaceView{want.data(), 0, 0, kW, 2, 0}, clip, x + i * dx, 0, frame, 0.7f);
+            EXPECT_EQ(got, want) << "frame " << frame << " dx " << dx;
+            EXPECT_NE(got[100], background[100]); // the stamps did draw
         }
     }
 }
