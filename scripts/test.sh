@@ -20,9 +20,9 @@ cpu_ticks() { # CPU ticks of every finished child of this shell
 phase_total_wall=0
 phase_total_cpu=0
 phase() { # phase NAME COMMAND...: runs the command as one timed phase
-  local name=$1 start cpu0 wall cpu
+  local phase_name=$1 start cpu0 wall cpu
   shift
-  echo "== $name"
+  echo "== $phase_name"
   start=$(date +%s%N)
   cpu0=$(cpu_ticks)
   "$@"
@@ -30,7 +30,7 @@ phase() { # phase NAME COMMAND...: runs the command as one timed phase
   cpu=$(( ($(cpu_ticks) - cpu0) * 1000 / tick ))
   phase_total_wall=$((phase_total_wall + wall))
   phase_total_cpu=$((phase_total_cpu + cpu))
-  printf -- '-- %s: %d.%03d s wall, %d.%03d s CPU\n' "$name" $((wall / 1000)) $((wall % 1000)) \
+  printf -- '-- %s: %d.%03d s wall, %d.%03d s CPU\n' "$phase_name" $((wall / 1000)) $((wall % 1000)) \
          $((cpu / 1000)) $((cpu % 1000))
 }
 
