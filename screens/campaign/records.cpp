@@ -122,10 +122,11 @@ void DrawRecordsPanel(const SurfaceView& view) {
                                 : GetItemKindName(sealGoalItems[i], false);
         DrawShadowText(view, view, 480, y, name, -1, 1, 0, 1);
     }
-    const int last = y - 20;
-    DrawSeparator(view, last + 4);
-    DrawAlphaText(view, view, 252, last + 24, "Grisk world High score", 5);
-    DrawNumber(view, view, 708, last + 17, int(gameState.highScore & 0x7fffffff), 15, 2);
+    // y has moved past the last seal line: the separator goes under that line's glyphs, not
+    // through them.
+    DrawSeparator(view, y + 4);
+    DrawAlphaText(view, view, 252, y + 24, "Grisk world High score", 5);
+    DrawNumber(view, view, 708, y + 17, int(gameState.highScore & 0x7fffffff), 15, 2);
 }
 
 int RunRecordsScreen() {

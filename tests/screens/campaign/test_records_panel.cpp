@@ -61,3 +61,23 @@ TEST_F(RecordsPanel, PlatoonNumbersInTheRankLabelsKeepTheLabelsSize) {
 }
 
 } // namespace
+
+namespace {
+
+// The separator under the six seal lines runs below the last line, not through its glyphs: its
+// rows are the same under the centred "???" as left of it.
+TEST_F(RecordsPanel, SeparatorUnderTheSealLinesLeavesTheLastLineWhole) {
+    int sepTop = -1;
+    for (int y = 380; y < 450 && sepTop < 0; ++y) {
+        const uint16_t p = picture_.At(240, y);
+        if (((p >> 10) & 31) >= 16 && ((p >> 5) & 31) < 20) sepTop = y;
+    }
+    ASSERT_GE(sepTop, 0) << "the separator is drawn";
+    const InkRows lastLine = FindInkRows(picture_, 465, 495, sepTop - 20, sepTop - 1);
+    EXPECT_LE(lastLine.top, lastLine.bottom) << "the last seal line stands just above the separator";
+    for (int y = sepTop; y < sepTop + 2; ++y)
+        for (int x = 465; x < 495; ++x)
+            ASSERT_EQ(picture_.At(x, y), picture_.At(240, y)) << "(" << x << ", " << y << ")";
+}
+
+} // namespace
