@@ -515,6 +515,8 @@ constexpr SizedFrame kSizedFrames[] = {
     {"DATA\\sys.v12", 2, {32, 32}},
     {"DATA\\sys.v12", 3, {32, 32}},
     {"DATA\\sys.v12", 21, {40, 32}},
+    // The settings' game-mode mark in front of "Game Quit".
+    {"DATA\\sys.v12", 9, {48, 32}},
 };
 
 } // namespace
