@@ -318,6 +318,7 @@ TEST(Dataset, IconsLeaveTheirLabelsRoom) {
         {"DATA\\sys.v12", 21, 48 - 4, 40, "treasure mission open: symbol at x + 4, name at x + 48"},
         {"DATA\\sys.v12", 2, 101 - 56, 38 - 4, "settings switch off: mark at x + 56 of a 101-wide control"},
         {"DATA\\sys.v12", 9, 437 - 385, 36, "settings in game mode: mark at x 385, \"Game Quit\" at 437"},
+        {"DATA\\main.v12", 53, 213 - 2 * 9 - 169, 40, "panel tab: icon at +169, a two-digit count ending at +213"},
     };
     for (const auto& icon : kIcons) {
         SCOPED_TRACE(std::string(icon.where) + ", frame " + std::to_string(icon.frame));

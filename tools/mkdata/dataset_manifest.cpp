@@ -517,6 +517,8 @@ constexpr SizedFrame kSizedFrames[] = {
     {"DATA\\sys.v12", 21, {40, 32}},
     // The settings' game-mode mark in front of "Game Quit".
     {"DATA\\sys.v12", 9, {48, 32}},
+    // The panel tabs' icon in front of their counters.
+    {"DATA\\main.v12", 53, {24, 24}},
 };
 
 } // namespace
