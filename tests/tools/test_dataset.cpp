@@ -319,6 +319,9 @@ TEST(Dataset, IconsLeaveTheirLabelsRoom) {
         {"DATA\\sys.v12", 2, 101 - 56, 38 - 4, "settings switch off: mark at x + 56 of a 101-wide control"},
         {"DATA\\sys.v12", 9, 437 - 385, 36, "settings in game mode: mark at x 385, \"Game Quit\" at 437"},
         {"DATA\\main.v12", 53, 213 - 2 * 9 - 169, 40, "panel tab: icon at +169, a two-digit count ending at +213"},
+        {"DATA\\main.v12", 56, 18, 64 - 38, "seal marks 18 apart; the HUD's hero rows at y 38 and 64"},
+        {"DATA\\main.v12", 56, 309 - 290, 21 - 2, "stat card: player mark at +290, force at +309"},
+        {"DATA\\main.v12", 57, 309 - 290, 21 - 2, "stat card: enemy mark at +290, force at +309"},
     };
     for (const auto& icon : kIcons) {
         SCOPED_TRACE(std::string(icon.where) + ", frame " + std::to_string(icon.frame));

@@ -519,6 +519,10 @@ constexpr SizedFrame kSizedFrames[] = {
     {"DATA\\sys.v12", 9, {48, 32}},
     // The panel tabs' icon in front of their counters.
     {"DATA\\main.v12", 53, {24, 24}},
+    // The side marks: seal marks 18 pixels apart, the HUD's hero rows 26 apart, and in front of
+    // the force on a stat card's 21-pixel row.
+    {"DATA\\main.v12", 56, {16, 16}},
+    {"DATA\\main.v12", 57, {16, 16}},
 };
 
 } // namespace
