@@ -334,6 +334,16 @@ TEST(Dataset, IconsLeaveTheirLabelsRoom) {
     }
 }
 
+// The settings panel's picture is the panel: a click outside its rectangle (255, 33, 450, 473)
+// closes it, so the picture shows exactly where that is.
+TEST(Dataset, SettingsPanelPictureFillsThePanel) {
+    const std::vector<uint8_t> bytes = Entry("DATA.LE7", "DATA\\sys.v12");
+    CV12HF sheet;
+    ASSERT_EQ(sheet.LoadFromMemory(bytes.data(), bytes.size()), 0);
+    EXPECT_EQ(sheet.Frame(0)->width, 450);
+    EXPECT_EQ(sheet.Frame(0)->height, 473);
+}
+
 TEST(Dataset, SoundSetsLoadCompletelyFromTheBuiltArchives) {
     InstallSystemData(); // the archive-backed sound source
     SetArchiveFolder(kBuiltData);

@@ -515,7 +515,9 @@ constexpr SizedFrame kSizedFrames[] = {
     {"DATA\\sys.v12", 2, {32, 32}},
     {"DATA\\sys.v12", 3, {32, 32}},
     {"DATA\\sys.v12", 21, {40, 32}},
-    // The settings' game-mode mark in front of "Game Quit".
+    // The settings panel's picture fills the panel, whose outside closes it on a click; the
+    // game-mode mark in front of "Game Quit".
+    {"DATA\\sys.v12", 0, {450, 473}},
     {"DATA\\sys.v12", 9, {48, 32}},
     // The panel tabs' icon in front of their counters.
     {"DATA\\main.v12", 53, {24, 24}},
