@@ -5,6 +5,7 @@
 
 #include "army/field/combat.h"
 #include "army/field/deployment.h"
+#include "army/field/field_hud.h"
 #include "army/field/field_loop.h"
 #include "army/field/field_objects.h"
 #include "army/field/field_state.h"
@@ -61,7 +62,12 @@ void ChrKnockOut(CChr& unit) {
             const int squad = unit.node;
             if (WithdrawSquad(squad) > 0) {
                 fieldHooks.playSystemSound(20);
-                fieldHooks.logLine(RulesLangText(590));
+                char squadName[96] = "";
+                if (fieldHudHooks.formatSquadName)
+                    fieldHudHooks.formatSquadName(squadName, sizeof squadName, LiveNodeAt(squad));
+                char line[256];
+                FormatText(line, RulesLangText(590), {squadName});
+                fieldHooks.logLine(line);
             }
             const CChr* followed = GetSideHero(static_cast<int>(gameState.fieldControl & 1));
             if (followed == &unit) {

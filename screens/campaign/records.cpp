@@ -34,6 +34,7 @@
 #include "engine/ui/screen_copy.h"
 #include "engine/ui/transitions.h"
 #include "engine/ui/ui_draw.h"
+#include "screens/army/army_draw.h"
 #include "screens/campaign/treasure_missions.h"
 #include "screens/campaign/messages.h"
 #include "screens/scene_redraw.h"
@@ -59,12 +60,13 @@ void DrawSeparator(const SurfaceView& view, int y) {
 }
 
 void DrawRecordRow(const SurfaceView& view, const char* label, int labelY, int64_t value, int valueY) {
-    DrawAlphaText(view, view, 252, labelY, label, 5);
+    DrawLabelText(view, view, 252, labelY, label, 5);
     DrawNumber(view, view, 708, valueY, int(value > 0x7fffffff ? 0x7fffffff : value), 15, 2);
 }
 
 void DrawRankRow(const SurfaceView& view, const char* label, int labelY, int rank, int valueY) {
-    DrawAlphaText(view, view, 252, labelY, label, 5);
+    // The platoon numbers in these labels are part of the label, at its size, not the values'.
+    DrawLabelText(view, view, 252, labelY, label, 5);
     if (rank > 0)
         DrawNumber(view, view, 708, valueY, rank, 15, 2);
     else
@@ -116,10 +118,11 @@ void DrawRecordsPanel(const SurfaceView& view) {
                                 : GetItemKindName(sealGoalItems[i], false);
         DrawShadowText(view, view, 480, y, name, -1, 1, 0, 1);
     }
-    const int last = y - 20;
-    DrawSeparator(view, last + 4);
-    DrawAlphaText(view, view, 252, last + 24, "Grisk world High score", 5);
-    DrawNumber(view, view, 708, last + 17, int(gameState.highScore & 0x7fffffff), 15, 2);
+    // y has moved past the last seal line: the separator goes under that line's glyphs, not
+    // through them.
+    DrawSeparator(view, y + 4);
+    DrawAlphaText(view, view, 252, y + 24, "Grisk world High score", 5);
+    DrawNumber(view, view, 708, y + 17, int(gameState.highScore & 0x7fffffff), 15, 2);
 }
 
 int RunRecordsScreen() {

@@ -302,6 +302,48 @@ TEST(Dataset, CursorFramesHaveTheirTipsWhereTheFrameLoopPutsThem) {
         }
 }
 
+// Marks and icons that the screens draw in front of a label: the placeholder frame must end
+// before the label starts and stay within the height the row gives it, or it covers the text.
+TEST(Dataset, IconsLeaveTheirLabelsRoom) {
+    const struct {
+        const char* sheet;
+        int frame;
+        int room;   // pixels from the icon's left edge to the label
+        int height; // pixels the row leaves the icon
+        const char* where;
+    } kIcons[] = {
+        {"DATA\\sys.v12", 1, 50 - 14, 40 - 4, "dialog button: icon at +14, label at +50"},
+        {"DATA\\sys.v12", 3, 50 - 14, 40 - 4, "dialog button: icon at +14, label at +50"},
+        {"DATA\\sys.v12", 1, 48 - 12, 40 - 6, "treasure mission done: symbol at x + 12, name at x + 48"},
+        {"DATA\\sys.v12", 21, 48 - 4, 40, "treasure mission open: symbol at x + 4, name at x + 48"},
+        {"DATA\\sys.v12", 2, 101 - 56, 38 - 4, "settings switch off: mark at x + 56 of a 101-wide control"},
+        {"DATA\\sys.v12", 9, 437 - 385, 36, "settings in game mode: mark at x 385, \"Game Quit\" at 437"},
+        {"DATA\\main.v12", 53, 213 - 2 * 9 - 169, 40, "panel tab: icon at +169, a two-digit count ending at +213"},
+        {"DATA\\main.v12", 56, 18, 64 - 38, "seal marks 18 apart; the HUD's hero rows at y 38 and 64"},
+        {"DATA\\main.v12", 56, 309 - 290, 21 - 2, "stat card: player mark at +290, force at +309"},
+        {"DATA\\main.v12", 57, 309 - 290, 21 - 2, "stat card: enemy mark at +290, force at +309"},
+    };
+    for (const auto& icon : kIcons) {
+        SCOPED_TRACE(std::string(icon.where) + ", frame " + std::to_string(icon.frame));
+        const std::vector<uint8_t> bytes = Entry("DATA.LE7", icon.sheet);
+        CV12HF sheet;
+        ASSERT_EQ(sheet.LoadFromMemory(bytes.data(), bytes.size()), 0);
+        ASSERT_LT(icon.frame, sheet.FrameCount());
+        EXPECT_LE(sheet.Frame(icon.frame)->width, icon.room);
+        EXPECT_LE(sheet.Frame(icon.frame)->height, icon.height);
+    }
+}
+
+// The settings panel's picture is the panel: a click outside its rectangle (255, 33, 450, 473)
+// closes it, so the picture shows exactly where that is.
+TEST(Dataset, SettingsPanelPictureFillsThePanel) {
+    const std::vector<uint8_t> bytes = Entry("DATA.LE7", "DATA\\sys.v12");
+    CV12HF sheet;
+    ASSERT_EQ(sheet.LoadFromMemory(bytes.data(), bytes.size()), 0);
+    EXPECT_EQ(sheet.Frame(0)->width, 450);
+    EXPECT_EQ(sheet.Frame(0)->height, 473);
+}
+
 TEST(Dataset, SoundSetsLoadCompletelyFromTheBuiltArchives) {
     InstallSystemData(); // the archive-backed sound source
     SetArchiveFolder(kBuiltData);

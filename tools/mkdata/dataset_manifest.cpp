@@ -206,6 +206,9 @@ const std::vector<LangTextRow>& LangTextRows() {
          "A\x82\xcc\x8e\xe7\x8c\xec\x8e\xd2\x82\xf0\x93|\x82\xbb\x82\xa4\x81"
          "B",
          ""},
+        // The battle log when a unit falls, and when a fallen hero's squad leaves the field.
+        {589, "%s has fallen.", "%s has fallen.", "s"},
+        {590, "%s withdraws from the field.", "%s withdraws from the field.", "s"},
         {595, "This is the way back to the base.",
          "\x82\xb1\x82\xb1\x82\xa9\x82\xe7\x8b\x92\x93_\x82\xd6\x96\xdf\x82\xea\x82\xdc\x82\xb7\x81"
          "B",
@@ -505,6 +508,23 @@ constexpr SizedFrame kSizedFrames[] = {
     {"DATA\\main.v12", 73, {9, 9}},  // grade star
     {"DATA\\main.v12", 74, {3, 22}}, // grade bar end
     {"DATA\\main.v12", 75, {2, 22}}, // grade bar piece
+    // Marks drawn in front of a label leave the label its room: the dialog buttons' icons 14
+    // pixels in with the label at 50, the switches' on and off marks, the missions' done and
+    // open symbols 36 and 44 pixels before their names.
+    {"DATA\\sys.v12", 1, {32, 32}},
+    {"DATA\\sys.v12", 2, {32, 32}},
+    {"DATA\\sys.v12", 3, {32, 32}},
+    {"DATA\\sys.v12", 21, {40, 32}},
+    // The settings panel's picture fills the panel, whose outside closes it on a click; the
+    // game-mode mark in front of "Game Quit".
+    {"DATA\\sys.v12", 0, {450, 473}},
+    {"DATA\\sys.v12", 9, {48, 32}},
+    // The panel tabs' icon in front of their counters.
+    {"DATA\\main.v12", 53, {24, 24}},
+    // The side marks: seal marks 18 pixels apart, the HUD's hero rows 26 apart, and in front of
+    // the force on a stat card's 21-pixel row.
+    {"DATA\\main.v12", 56, {16, 16}},
+    {"DATA\\main.v12", 57, {16, 16}},
 };
 
 } // namespace

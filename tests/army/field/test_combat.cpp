@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "army/field/area_setup.h"
 #include "army/field/deployment.h"
 #include "army/field/field_ambient.h"
+#include "army/field/field_hud.h"
 #include "army/field/field_objects.h"
 #include "army/terrain/terrain.h"
 #include "army/unit_stats.h"
@@ -367,6 +371,25 @@ TEST_F(CombatTest, VersusKnockOutLineStripsColourMarks) {
     EXPECT_EQ(hookLog.lines[0], "[$2OUT$-] A1B%s");
     EXPECT_FALSE(u.flags & kChrDeployed);
     EXPECT_TRUE(fieldState.flags & kFieldRebuildOrder);
+}
+
+// A fallen hero takes its squad off the field, and the log names that squad through the
+// screens' squad names.
+TEST_F(CombatTest, AFallenHerosWithdrawalNamesItsSquadInTheLog) {
+    const int squad = NewSquad();
+    CChr& hero = InSquad(Place(1, 5, 5), squad);
+    InSquad(Place(3, 6, 5), squad);
+    Place(2, 20, 20); // the other hero stands
+    fieldHooks.langText = [](int n) -> const char* { return n == 590 ? "%s withdraws." : "%s fell."; };
+    fieldHudHooks.formatSquadName = [](char* out, size_t cap, const CPlaNode* node) {
+        std::snprintf(out, cap, "Squad %d", node ? int(node->index) : -1);
+    };
+    hero.hp = 0;
+    ChrKnockOut(hero);
+    fieldHudHooks.formatSquadName = nullptr;
+    ASSERT_EQ(hookLog.lines.size(), 2u);
+    EXPECT_EQ(hookLog.lines[1], "Squad " + std::to_string(squad) + " withdraws.");
+    EXPECT_EQ(hookLog.systemSounds, std::vector<int>{20});
 }
 
 } // namespace
