@@ -25,7 +25,7 @@ struct FieldHooks {
     bool (*isVersus)();
     // Gives a new volunteer its default name: MakeDefaultSoldierName by default.
     void (*makeDefaultName)(int unit);
-    // Empties the battle log.
+    // Empties the battle log and sets its line origin for the battle field.
     void (*clearBattleLog)();
 };
 

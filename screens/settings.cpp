@@ -146,7 +146,14 @@ void DrawSettingsPanel(const SurfaceView& view) {
         sysImage.Draw(view, view, 385, 53, 9);
         DrawAlphaText(view, view, 437, 69, "Game Quit", 5);
     }
-    DrawAlphaText(view, view, 687, 83, "Ver 1.07", 1, 2);
+    {
+        // The digits in number style 0, one pixel below the letters' line, whatever style and
+        // offset the screen drawn before left set.
+        const RestoreOnExit<int> keepStyle(numberStyle), keepDy(numberDigitDy);
+        numberStyle = 0;
+        numberDigitDy = 1;
+        DrawAlphaText(view, view, 687, 83, "Ver 1.07", 1, 2);
+    }
 
     const ButtonEntry& lang = settingsControls[1];
     DrawOutline(view, lang.x, lang.y, lang.width, lang.height, kGrey);

@@ -24,8 +24,12 @@ void LogLine(const char* text) {
 void LogBanner(const char* text, int soundSlot) {
     battleLog.AddBanner(text, soundSlot, true);
 }
+// A new game, a load or the title empties the log and puts its lines back at the battle
+// field's origin, under the HUD pictures along the top of the screen.
 void ClearLog() {
     battleLog.Clear();
+    battleLog.originX = 0;
+    battleLog.originY = 93;
 }
 } // namespace
 

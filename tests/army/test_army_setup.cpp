@@ -1,6 +1,7 @@
 // The program entry's wiring of the army into the engine services.
 #include "army/army_setup.h"
 
+#include "army/army_totals.h"
 #include "army/field/field_workers.h"
 #include "army/field_hooks.h"
 #include "army/game_state.h"
@@ -13,6 +14,8 @@
 #include "engine/app/user_paths.h"
 #include "engine/platform/headless.h"
 #include "engine/render/render_tables.h"
+#include "engine/render/screen_image.h"
+#include "engine/ui/battle_log.h"
 #include "engine/app/runtime.h"
 #include "engine/sound/sound.h"
 
@@ -137,4 +140,29 @@ TEST(ArmySetup, TheSceneCycleResumesALoadedSaveAndCountsTurnsInTheGameState) {
     BindCurrentMusic(nullptr);
     ResetFieldHooks();
     fs::remove_all(dir);
+}
+
+// The log's lines stand under the HUD pictures along the top: after a new game, a load or the
+// title, the first line's band (and its 0x6f84 underline 24 rows down) starts at row 93.
+TEST(ArmySetup, ResettingTheFormationPutsTheLogLinesUnderTheTopHud) {
+    InstallArmyHooks();
+    ASSERT_EQ(battleLog.ReserveBuffers(), 0);
+    battleLog.originX = 0;
+    battleLog.originY = 0;
+    battleLog.Add("- Turn. 2 - ");
+    ASSERT_EQ(ResetFormationRefs(), 0);
+    EXPECT_EQ(battleLog.ringCursor, 0) << "the log was emptied";
+
+    battleLog.Add("- Turn. 2 - ");
+    for (int f = 0; f < 20; ++f) // slid in to the origin
+        battleLog.Draw(1);
+    std::memset(screenPixels, 0, sizeof screenPixels);
+    battleLog.Draw(1);
+    auto underlined = [](int row) { return screenPixels[row * kScreenWidth + 4] == 0x6f84; };
+    EXPECT_TRUE(underlined(93 + 24));
+    for (int row = 0; row < 93; ++row)
+        EXPECT_FALSE(underlined(row)) << "row " << row << " is the top HUD's";
+
+    battleLog.Clear();
+    ResetFieldHooks();
 }

@@ -334,6 +334,38 @@ TEST(Dataset, IconsLeaveTheirLabelsRoom) {
     }
 }
 
+// The soldier rows draw a unit's pedestal and its figure 56 pixels left of the row (x 266), beside
+// the soldiers tab's counter, whose limit ends at x 243 (two digits from x 225): each row picture
+// leaves those columns of its frame clear.
+TEST(Dataset, RowFiguresLeaveThePanelCounterRoom) {
+    constexpr int kClearColumns = 243 - (266 - 56) + 1;
+    const struct {
+        const char* sheet;
+        int frame; // -1: every frame
+    } kPictures[] = {{"DATA\\kyoten.v12", 17}, {"DATA\\pl01.v12", -1}, {"DATA\\pl02.v12", -1},
+                     {"DATA\\chr03.v12", -1}, {"DATA\\chr09.v12", -1}};
+    for (const auto& p : kPictures) {
+        SCOPED_TRACE(p.sheet);
+        const std::vector<uint8_t> bytes = Entry("DATA.LE7", p.sheet);
+        CV12HF sheet;
+        ASSERT_EQ(sheet.LoadFromMemory(bytes.data(), bytes.size()), 0);
+        const int first = p.frame < 0 ? 0 : p.frame, last = p.frame < 0 ? sheet.FrameCount() - 1 : p.frame;
+        ASSERT_LE(last, sheet.FrameCount() - 1);
+        for (int f = first; f <= last; ++f) {
+            const SheetFrame* frame = sheet.Frame(f);
+            std::vector<uint16_t> px(static_cast<size_t>(frame->width) * frame->height, 0x0001);
+            const SurfaceView view{px.data(), 0, 0, frame->width, frame->height, frame->width * 2};
+            sheet.Draw(view, view, 0, 0, f);
+            int left = frame->width;
+            for (int y = 0; y < frame->height; ++y)
+                for (int x = 0; x < left; ++x)
+                    if (px[static_cast<size_t>(y) * frame->width + x] != 0x0001) left = x;
+            ASSERT_LT(left, frame->width) << "frame " << f << " draws nothing";
+            ASSERT_GE(left, kClearColumns) << "frame " << f;
+        }
+    }
+}
+
 // The settings panel's picture is the panel: a click outside its rectangle (255, 33, 450, 473)
 // closes it, so the picture shows exactly where that is.
 TEST(Dataset, SettingsPanelPictureFillsThePanel) {

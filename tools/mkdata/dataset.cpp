@@ -89,8 +89,12 @@ V12Sheet CursorSheet(int frames) {
 V12Sheet FigureSheet(const ManifestEntry& e) {
     V12Sheet sheet;
     sheet.palettes.push_back(art::StandardPalette());
+    // The screens place a unit's frame by the middle of its box (the battle field's ground point,
+    // the rows' figures left of their cards): the figure stands there with room around it.
+    constexpr int kFigureW = 48, kFigureH = 64;
     for (int i = 0; i < e.frames; ++i)
-        sheet.frames.push_back(art::FigureFrame(e.width, e.height, e.param, i % 8, i));
+        sheet.frames.push_back(art::PlacedFrame(art::FigureFrame(kFigureW, kFigureH, e.param, i % 8, i), e.width,
+                                                e.height, (e.width - kFigureW) / 2, (e.height - kFigureH) / 2));
     return sheet;
 }
 
@@ -102,6 +106,10 @@ V12Sheet BoxSheet(const ManifestEntry& e) {
         if (size.w != e.width || size.h != e.height)
             sheet.frames[static_cast<size_t>(f)] =
                 art::NumberedFrame(size.w, size.h, e.param, std::to_string(f));
+        const PlacedBox box = ManifestPlacedBox(e, f);
+        if (box.w > 0)
+            sheet.frames[static_cast<size_t>(f)] = art::PlacedFrame(
+                art::NumberedFrame(box.w, box.h, e.param, std::to_string(f)), size.w, size.h, box.x, box.y);
     }
     return sheet;
 }

@@ -94,12 +94,12 @@ std::vector<ManifestEntry> MakeManifest() {
     add(kData, "DATA\\KOUTEISA_DG.VH", EntryKind::VhColours, 1, 256, 256, 0, 0,
         "terrain colour sets (64 sets of 1024 colours)");
     add(kData, "DATA\\kyoten.v12", EntryKind::V12Boxes, 64, 64, 48, 8, 0, "base phase sprites");
-    add(kData, "DATA\\pl01.v12", EntryKind::V12Figure, UnitSheetFrames(1), 48, 64, 0, 0, "first hero");
-    add(kData, "DATA\\pl02.v12", EntryKind::V12Figure, UnitSheetFrames(2), 48, 64, 1, 0, "second hero");
+    add(kData, "DATA\\pl01.v12", EntryKind::V12Figure, UnitSheetFrames(1), 128, 128, 0, 0, "first hero");
+    add(kData, "DATA\\pl02.v12", EntryKind::V12Figure, UnitSheetFrames(2), 128, 128, 1, 0, "second hero");
     for (int i = 3; i <= 9; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "DATA\\chr%02d.v12", i);
-        add(kData, Keep(names, name), EntryKind::V12Figure, UnitSheetFrames(i), 48, 64, i, 0,
+        add(kData, Keep(names, name), EntryKind::V12Figure, UnitSheetFrames(i), 128, 128, i, 0,
             "soldier sheets");
     }
 
@@ -140,7 +140,7 @@ std::vector<ManifestEntry> MakeManifest() {
     for (int n = 1; n <= 77; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "DATA\\mon%02d.v12", n);
-        add(kData, Keep(names, name), EntryKind::V12Figure, UnitSheetFrames(n + 9), 48, 64, n + 9, 0,
+        add(kData, Keep(names, name), EntryKind::V12Figure, UnitSheetFrames(n + 9), 128, 128, n + 9, 0,
             "monster sheets (type = number + 9)");
     }
     // Area map, hub and battle result: the hub and result pictures, the result panels, the first
@@ -525,6 +525,19 @@ constexpr SizedFrame kSizedFrames[] = {
     // the force on a stat card's 21-pixel row.
     {"DATA\\main.v12", 56, {16, 16}},
     {"DATA\\main.v12", 57, {16, 16}},
+    // The pedestal under a unit's figure: a frame of the figures' size (see below).
+    {"DATA\\kyoten.v12", 17, {128, 128}},
+};
+
+// The pedestal stands under the figure's feet, in the middle of its frame like the figure: the
+// soldier rows draw both 56 pixels left of the row, beside the panel tabs' counters.
+struct PlacedFrameBox {
+    const char* path;
+    int frame;
+    PlacedBox box;
+};
+constexpr PlacedFrameBox kPlacedBoxes[] = {
+    {"DATA\\kyoten.v12", 17, {40, 90, 48, 16}},
 };
 
 } // namespace
@@ -533,4 +546,10 @@ FrameSize ManifestFrameSize(const ManifestEntry& e, int frame) {
     for (const SizedFrame& f : kSizedFrames)
         if (f.frame == frame && std::strcmp(f.path, e.path) == 0) return f.size;
     return FrameSize{e.width, e.height};
+}
+
+PlacedBox ManifestPlacedBox(const ManifestEntry& e, int frame) {
+    for (const PlacedFrameBox& f : kPlacedBoxes)
+        if (f.frame == frame && std::strcmp(f.path, e.path) == 0) return f.box;
+    return PlacedBox{};
 }

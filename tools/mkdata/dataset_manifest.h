@@ -51,6 +51,12 @@ struct FrameSize {
     int w, h;
 };
 FrameSize ManifestFrameSize(const ManifestEntry& e, int frame);
+// A box frame drawn at (x, y) inside its frame, the rest transparent; w 0 for a frame that is
+// the box itself.
+struct PlacedBox {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+PlacedBox ManifestPlacedBox(const ManifestEntry& e, int frame);
 
 // Every entry, grouped by archive in archive order.
 const std::vector<ManifestEntry>& DatasetManifest();

@@ -164,6 +164,17 @@ V12Frame FigureFrame(int w, int h, int hue, int facing, int frame) {
     return V12Frame{w, h, 0, std::move(c.pixels)};
 }
 
+V12Frame PlacedFrame(const V12Frame& picture, int w, int h, int x, int y) {
+    V12Frame out{w, h, picture.palette, std::vector<int16_t>(static_cast<size_t>(w) * h, -1)};
+    for (int r = 0; r < picture.height; ++r)
+        for (int c = 0; c < picture.width; ++c) {
+            const int tx = x + c, ty = y + r;
+            if (tx < 0 || ty < 0 || tx >= w || ty >= h) continue;
+            out.pixels[static_cast<size_t>(ty) * w + tx] = picture.pixels[static_cast<size_t>(r) * picture.width + c];
+        }
+    return out;
+}
+
 V12Sheet NumberedSheet(int count, int w, int h, int hue) {
     V12Sheet sheet;
     sheet.palettes.push_back(StandardPalette());

@@ -66,6 +66,8 @@ V12Frame NumberedFrame(int w, int h, int hue, const std::string& label);
 // with an arrow from its centre the way it faces (its head in kFacingMark, min(w, h) / 2 - 2
 // pixels out) and the frame number in the corner.
 V12Frame FigureFrame(int w, int h, int hue, int facing, int frame);
+// The picture put on a transparent w by h frame with its top-left corner at (x, y).
+V12Frame PlacedFrame(const V12Frame& picture, int w, int h, int x, int y);
 // A sheet of count box frames of one size, labelled with their numbers.
 V12Sheet NumberedSheet(int count, int w, int h, int hue);
 

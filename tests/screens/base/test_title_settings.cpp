@@ -14,12 +14,14 @@
 #include "army/session_state.h"
 #include "engine/app/game_loop.h"
 #include "engine/app/runtime.h"
+#include "engine/render/alpha_font.h"
 #include "engine/render/screen_image.h"
 #include "engine/render/surface.h"
 #include "engine/ui/modal_contract.h"
 #include "screens/scene_redraw.h"
 #include "screens/settings.h"
 #include "screens/title.h"
+#include "tools/mkdata/image_encode.h"
 
 namespace {
 
@@ -194,6 +196,48 @@ TEST_F(SettingsTest, GameModeSlidersSlotsAndQuit) {
             versusState.flags = 1;
         });
     versusState.flags = 0;
+}
+
+// The version's digits come in number style 0 one pixel below the text's line, whatever style
+// and offset the screen drawn before (the records, a story title) left set; both are put back.
+TEST(SettingsPanel, VersionDigitsInStyleZeroOneBelowTheLine) {
+    // Every number frame a 2 x 3 block whose palette index is its style + 1.
+    V12Sheet digits;
+    V12Palette palette{};
+    for (int i = 0; i < 256; ++i)
+        palette[static_cast<size_t>(3 * i + 1)] = static_cast<uint8_t>((i & 31) << 3);
+    digits.palettes.push_back(palette);
+    for (int f = 0; f < kNumberStyleCount * 12; ++f)
+        digits.frames.push_back(V12Frame{2, 3, 0, std::vector<int16_t>(6, static_cast<int16_t>(f / 12 + 1))});
+    std::vector<uint8_t> file;
+    std::string error;
+    ASSERT_TRUE(EncodeV12(digits, file, &error)) << error;
+    ASSERT_EQ(numberFont.LoadFromMemory(file.data(), file.size(), &error), 0) << error;
+
+    workingOptions = DefaultOptions();
+    std::vector<uint16_t> px(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
+    const SurfaceView view{px.data(), 0, 0, kScreenWidth, kScreenHeight, kScreenPitch};
+    numberStyle = 15; // as the records panel leaves it
+    numberDigitDy = 4;
+    DrawSettingsPanel(view);
+    EXPECT_EQ(numberStyle, 15);
+    EXPECT_EQ(numberDigitDy, 4);
+    numberStyle = 0;
+    numberDigitDy = 0;
+    numberFont.Release();
+
+    // The digits are the pixels with only green in them around the version's place.
+    int drawn = 0, top = kScreenHeight;
+    for (int y = 60; y < 120; ++y)
+        for (int x = 560; x < 720; ++x) {
+            const uint16_t c = px[static_cast<size_t>(y) * kScreenWidth + x];
+            if (c == 0 || (c & ~(31u << 5)) != 0) continue;
+            ++drawn;
+            EXPECT_EQ(c, 1u << 5) << "style " << ((c >> 5) & 31) - 1 << " at (" << x << ", " << y << ")";
+            top = std::min(top, y);
+        }
+    EXPECT_EQ(drawn, 3 * 6) << "the three digits of 1.07";
+    EXPECT_EQ(top, 83 + 1);
 }
 
 } // namespace
