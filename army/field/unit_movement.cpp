@@ -60,8 +60,13 @@ void ClearRoute(CChr& unit) {
 } // namespace
 
 int GetTerrainLift(float x, float y) {
+    // Off the terrain (or not a number, which fails every comparison) there is no lift; the
+    // position is held to the map before it becomes an integer.
+    if (!terrain.heights || !(x >= 0.0f && y >= 0.0f && x < static_cast<float>(terrain.width) &&
+                              y < static_cast<float>(terrain.height)))
+        return 0;
     const int px = static_cast<int>(x), py = static_cast<int>(y);
-    if (!terrain.heights || px < 0 || py < 0 || px >= terrain.width || py >= terrain.height) return 0;
+    if (px >= terrain.width || py >= terrain.height) return 0;
     const int h = terrain.HeightAt(px, py);
     return h < 0 ? -1 : h / 6;
 }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "army/field/field_state.h"
+#include "army/field/unit_movement.h"
 #include "army/game_tables.h"
 #include "army/terrain/field_grid.h"
 #include "army/terrain/terrain.h"
@@ -108,6 +110,34 @@ TEST_F(EffectsTest, StyleTables) {
     EXPECT_EQ(EffectStyleOffset(2, 1), 2);
     EXPECT_EQ(EffectStyleOffset(2, 10), -128);
     EXPECT_EQ(EffectStyleOffset(3, 4), 2);
+}
+
+// A position off the terrain, too large for an integer or not a number has no lift (it used to
+// be turned into an integer before it was checked); the map's last pixel still has its own.
+TEST_F(EffectsTest, TerrainLiftOffTheMapOrNotANumberIsZero) {
+    const int w = terrain.width, h = terrain.height;
+    terrain.heights[(h - 1) * w + (w - 1)] = 60;
+    terrain.heights[0] = 12;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float x, y;
+        int lift;
+    } cases[] = {
+        {0.0f, 0.0f, 2},
+        {static_cast<float>(w) - 0.5f, static_cast<float>(h) - 0.5f, 10},
+        {static_cast<float>(w), 0.0f, 0},
+        {0.0f, static_cast<float>(h), 0},
+        {-0.5f, 0.0f, 0},
+        {3e9f, 0.0f, 0},
+        {0.0f, -3e9f, 0},
+        {nan, 0.0f, 0},
+        {0.0f, nan, 0},
+        {inf, 0.0f, 0},
+        {-inf, -inf, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GetTerrainLift(c.x, c.y), c.lift) << c.x << "," << c.y;
 }
 
 TEST_F(EffectsTest, HitAndRecoveryEffectsByTheUnitsSideAndLift) {
