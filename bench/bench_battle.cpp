@@ -3,7 +3,7 @@
 // A whole battle frame against a plain copy of the 1,036,800-byte screen image in the same run:
 // the terrain bands with the two workers beside the main thread, the light stamps, two full
 // armies of sprites with their bars, the ambient layer on its own thread, and the HUD; and the
-// same frame drawn by one thread alone.
+// same frame drawn by one thread alone, with a still camera and with a scrolling one.
 //
 // Whole headless versus battles tick by tick: the field runs one tick a frame at 31 frames a
 // second, so 5,000 ticks a second is about 160 times real time. The program's last line gives
@@ -85,6 +85,7 @@ struct Battle {
         for (int k = 0; k < kAreaLightLevels; ++k)
             for (int i = 0; i < kColourTableSize; ++i)
                 areaLightTables[k][i] = static_cast<uint16_t>(((i >> 1) & 0x3def) + k * 0x210);
+        ++areaLightTablesGeneration;
         heightDivisor = 6;
         MakeSheet(dgImage, 10, 648, 432, 6);
         for (int t = 1; t <= 9; ++t)
@@ -163,6 +164,7 @@ void BM_BattleFrame(benchmark::State& state) {
     StopEffectThread();
     terrain.StopWorkers();
     state.counters["split"] = terrain.splitLine;
+    state.counters["redrawn"] = terrain.picture.RedrawnColumns();
     state.counters["motes"] = ambientLayer.particleCount;
 }
 BENCHMARK(BM_BattleFrame);
@@ -183,8 +185,39 @@ void BM_BattleFrameOneCore(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.counters["motes"] = ambientLayer.particleCount;
+    state.counters["redrawn"] = terrain.picture.RedrawnColumns();
 }
 BENCHMARK(BM_BattleFrameOneCore);
+
+// The one-core frame while the camera follows the heroes one pixel a frame, back and forth over
+// 64 pixels: the terrain moves under the window and the heroes' halos move with the camera, so no
+// column of the terrain drawn the frame before can be kept.
+void BM_BattleFrameScrolling(benchmark::State& state) {
+    static Battle battle;
+    StopEffectThread();
+    terrain.StopWorkers();
+    fieldState.ambientKind = 0;
+    ambientSettings = AmbientSettings{20, -32, -32};
+    const FieldCamera start = fieldCamera;
+    const float heroX[2] = {gameState.chrTable[1].x, gameState.chrTable[2].x};
+    int step = 1, moved = 0;
+    for (auto _ : state) {
+        ++frameCounter;
+        if (moved + step < 0 || moved + step > 64) step = -step;
+        moved += step;
+        fieldCamera.x += step;
+        gameState.chrTable[1].x += static_cast<float>(step);
+        gameState.chrTable[2].x += static_cast<float>(step);
+        HandFieldAmbientJob();
+        DrawFieldScreen(screenView, 1);
+        benchmark::ClobberMemory();
+    }
+    state.counters["redrawn"] = terrain.picture.RedrawnColumns();
+    fieldCamera = start;
+    gameState.chrTable[1].x = heroX[0];
+    gameState.chrTable[2].x = heroX[1];
+}
+BENCHMARK(BM_BattleFrameScrolling);
 
 double lastTicksPerSecond = 0.0;
 
@@ -223,7 +256,9 @@ BENCHMARK(BM_VersusTicks)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({{"BM_BattleFrame", "BM_ScreenCopy"}, {"BM_BattleFrameOneCore", "BM_ScreenCopy"}});
+    RatioReporter reporter({{"BM_BattleFrame", "BM_ScreenCopy"},
+                            {"BM_BattleFrameOneCore", "BM_ScreenCopy"},
+                            {"BM_BattleFrameScrolling", "BM_ScreenCopy"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf("field ticks per second = %.0f\n", lastTicksPerSecond);

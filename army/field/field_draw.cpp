@@ -237,6 +237,7 @@ void RenderFieldTerrain(const SurfaceView& view) {
     TerrainPalette palette;
     palette.cliffColours = TerrainColourSet(cliffColourSet);
     palette.lightTables = areaLightTables;
+    palette.lightTablesGeneration = areaLightTablesGeneration;
     palette.divisor = heightDivisor;
     terrain.StartBandJobs(view, fieldCamera.x, fieldCamera.y, palette);
     terrain.DrawMainBand();

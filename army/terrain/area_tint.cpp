@@ -8,6 +8,7 @@
 #include "engine/render/rect_draw.h"
 
 uint16_t areaLightTables[kAreaLightLevels][kColourTableSize];
+uint32_t areaLightTablesGeneration = 0;
 int heightDivisor = 6;
 
 int SetAreaTint(int groundSet, int tintSet) {
@@ -23,6 +24,7 @@ int SetAreaTint(int groundSet, int tintSet) {
     const int b = ((c & 31) << 3) | 3;
     for (int k = 0; k < kAreaLightLevels; ++k)
         BuildBlendTable(areaLightTables[k], r, g, b, std::min(1.0f, (k + 0.18f) / 7.0f));
+    ++areaLightTablesGeneration;
     fieldState.heroLight[0] = 8;
     fieldState.heroLight[1] = 7;
     fieldState.areaTint = c;

@@ -8,6 +8,9 @@
 constexpr int kAreaLightLevels = 7;
 // Light level k blends toward the tint colour, keeping min(1, (k + 0.18) / 7) of the pixel.
 extern uint16_t areaLightTables[kAreaLightLevels][kColourTableSize];
+// Moves on every time areaLightTables is rewritten: whoever writes the tables bumps it, so that
+// what was drawn with the old tables is not taken for the new.
+extern uint32_t areaLightTablesGeneration;
 // Height steps per screen row of the terrain (6).
 extern int heightDivisor;
 

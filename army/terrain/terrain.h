@@ -4,8 +4,10 @@
 //
 // Land is where the height is 0 or more; a negative height is a hole the units cannot enter.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "engine/app/random.h"
 #include "engine/app/thread_slot.h"
@@ -117,6 +119,9 @@ struct TerrainPalette {
     const uint16_t* cliffColours = nullptr;                    // 512: even, then odd parity
     const uint16_t (*lightTables)[kColourTableSize] = nullptr; // 7 tables, light levels 0..6
     int divisor = 6;                                           // height to screen rows
+    // Moves on whenever the light tables are rewritten in place: the kept terrain picture
+    // (CTerrainPicture) tells new tables from old ones at the same address by it.
+    uint32_t lightTablesGeneration = 0;
 };
 
 constexpr int kLightLevels = 7;
@@ -133,6 +138,65 @@ struct TerrainSpanJob {
     int8_t stampStep = 0;
     int8_t stampPeriod = 0;
     int16_t stampCeiling = 0;
+};
+
+class CTerrain;
+
+// The field window's terrain as last drawn over its background, kept with everything it was
+// drawn from: the camera, the palette, the light map, the background and the heights and colours
+// the window reads. A frame copies it onto the target and redraws only the columns whose inputs
+// changed, so a still camera over a still field draws no terrain at all. Every frame is the same
+// as one drawn without it.
+//
+// BeginFrame runs on the main thread before the band jobs start; each band job then refreshes and
+// copies only its own columns, so the jobs share nothing they write.
+class CTerrainPicture {
+  public:
+    static constexpr int kColumns = kFieldViewWidth;
+    static constexpr int kRows = kFieldViewHeight;
+
+    // Off: every band is drawn straight onto its target, and what was kept is forgotten.
+    bool enabled = true;
+
+    // Whether this frame uses the picture, and whether all of it must be drawn again.
+    void BeginFrame(const CTerrain& t, const SurfaceView& target, int cameraX, int cameraY,
+                    const TerrainPalette& palette);
+    // Brings the band's columns up to date and copies them onto the target; false when the
+    // picture is not in use this frame, and the band must be drawn as it is.
+    bool DrawBand(const CTerrain& t, const SurfaceView& target, const SurfaceView& band);
+    // Columns drawn again since the last BeginFrame (all of them on a frame without the picture).
+    int RedrawnColumns() const { return redrawn_.load(std::memory_order_relaxed); }
+
+  private:
+    // What the whole window is drawn from, apart from the per-column inputs compared below.
+    struct Inputs {
+        int cameraX = 0, cameraY = 0, divisor = 0, minHeight = 0;
+        int width = 0, height = 0, lightWidth = 0, lightHeight = 0;
+        const int16_t* heights = nullptr;
+        const uint16_t* colourMap = nullptr;
+        const uint16_t* cliffColours = nullptr;
+        const uint16_t (*lightTables)[kColourTableSize] = nullptr;
+        uint32_t lightTablesGeneration = 0;
+        bool operator==(const Inputs&) const = default;
+    };
+    // The per-column inputs of window columns c0 .. c1 - 1 (background, light map, heights and
+    // colours): with take all kept and marked changed, else those that changed marked and kept.
+    void CompareColumns(const CTerrain& t, const SurfaceView& target, int c0, int c1, bool take);
+
+    bool valid_ = false;
+    bool active_ = false; // this frame uses the picture
+    bool full_ = false;   // this frame draws every column again
+    Inputs inputs_;
+    TerrainPalette palette_;
+    uint16_t cliffCopy_[512] = {};
+    int rowLo_ = 0, rowCount_ = 0; // the terrain rows the window reads
+    std::vector<uint16_t> picture_, background_;
+    std::vector<uint8_t> light_;      // kColumns by lightHeight
+    std::vector<int16_t> heights_;    // kColumns by rowCount_
+    std::vector<uint16_t> colours_;   // kColumns by rowCount_
+    std::vector<uint8_t> dirty_;      // per column, this frame
+    std::atomic<int> columnsDone_{0}; // of the frame begun last
+    std::atomic<int> redrawn_{0};
 };
 
 class CTerrain {
@@ -186,6 +250,11 @@ class CTerrain {
     // lightColumnOffset the light-map column of its left edge.
     void DrawBand(int lightColumnOffset, const SurfaceView& target, const SurfaceView& band, int terrainX,
                   int terrainY, const TerrainPalette& palette) const;
+    // The same into a bare block of pixels: pixels is the band's top-left pixel, stride the
+    // pixels per row, and screenTop the screen row of its first row (the cliff faces' dither
+    // follows the screen rows).
+    void DrawBandPixels(int lightColumnOffset, uint16_t* pixels, int stride, int screenTop, int columns,
+                        int rows, int terrainX, int terrainY, const TerrainPalette& palette) const;
     // The light level 0..6 around a field pixel, from the light map of the field window.
     int SampleLight(int x, int y) const;
 
@@ -207,6 +276,9 @@ class CTerrain {
     // Gives worker i the copy of the HUD work surface into target; -1 when it does not run.
     int StartHudCopyJob(int i, const SurfaceView& target);
     void WaitForWorker(int i, int* waits = nullptr) const;
+    // One band of the frame that StartBandJobs began, on whichever thread takes it: its terrain
+    // (from the kept picture when it is in use), then the overlay.
+    void DrawBandJob(const SurfaceView& target, const SurfaceView& band);
     // The whole frame: StartBandJobs, DrawMainBand and FinishBandJobs.
     int DrawFieldBands(const SurfaceView& target, int cameraX, int cameraY, const TerrainPalette& palette);
 
@@ -230,6 +302,7 @@ class CTerrain {
     TerrainPalette jobPalette; // this frame's colours; DrawTerrainInFront uses them too
     bool bandOwnedByMain[kWorkers] = {false, false};
     SurfaceView mainBand;
+    CTerrainPicture picture; // the window's terrain kept between frames
 
     int16_t* heights = nullptr;
     uint16_t* colourMap = nullptr;
@@ -239,9 +312,6 @@ class CTerrain {
     CTerrainGrid grid;
     int16_t scale = 32;
     CByteMap lightMap;
-
-  private:
-    void DrawJobBand(int i);
 };
 
 // The battle field's terrain.

@@ -336,25 +336,32 @@ bool AnyHeightAtLeast(const int16_t* p, int n, int need) {
 
 void CTerrain::DrawBand(int lightColumnOffset, const SurfaceView& target, const SurfaceView& band,
                         int terrainX, int terrainY, const TerrainPalette& palette) const {
-    if (!heights || !colourMap || !target.pixels || band.width <= 0 || band.height <= 0) return;
+    if (!target.pixels || band.width <= 0 || band.height <= 0) return;
+    DrawBandPixels(lightColumnOffset, target.pixels + static_cast<ptrdiff_t>(band.y) * target.width + band.x,
+                   target.width, band.y, band.width, band.height, terrainX, terrainY, palette);
+}
+
+void CTerrain::DrawBandPixels(int lightColumnOffset, uint16_t* pixels, int stride, int screenTop, int columns,
+                              int bandRows, int terrainX, int terrainY, const TerrainPalette& palette) const {
+    if (!heights || !colourMap || !pixels || columns <= 0 || bandRows <= 0) return;
     const int divisor = std::max(palette.divisor, 1);
     BandContext b{*this,
-                  target.pixels + static_cast<ptrdiff_t>(band.y) * target.width + band.x,
-                  target.width,
-                  band.y,
-                  band.height,
+                  pixels,
+                  stride,
+                  screenTop,
+                  bandRows,
                   terrainY,
                   palette.cliffColours,
                   LightSet(palette),
                   LiftsFor(divisor)};
-    const int H = band.height;
+    const int H = bandRows;
     // Only the columns over the terrain are drawn.
     const int j0 = std::max(0, -terrainX);
-    const int j1 = std::min(band.width, width - terrainX);
+    const int j1 = std::min(columns, width - terrainX);
     if (j0 >= j1) return;
 
     // 1. Faces of cliffs whose edge lies above the band, from as high as a face can reach.
-    const BandLight light(lightMap, lightColumnOffset, band.width);
+    const BandLight light(lightMap, lightColumnOffset, columns);
     thread_local std::vector<uint16_t> rowColours;
     if (rowColours.size() < static_cast<size_t>(j1)) rowColours.resize(static_cast<size_t>(j1));
     uint16_t* const colours = rowColours.data();

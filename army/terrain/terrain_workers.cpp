@@ -51,11 +51,7 @@ void TerrainWorkerProc(CThreadSlot* slot) {
         if (f & CThreadSlot::kStopRequest) break;
         if (f & CThreadSlot::kJobPending) {
             if (owner->jobKind[index] == CTerrain::kJobDrawBand) {
-                const SurfaceView& band = owner->bandViews[index];
-                owner->DrawBand(band.x - kFieldViewX, owner->workerTargets[index], band,
-                                owner->jobCameraX + band.x - kFieldViewX,
-                                owner->jobCameraY + band.y - kFieldViewY, owner->jobPalette);
-                if (terrainBandOverlayHook) terrainBandOverlayHook(owner->workerTargets[index], band);
+                owner->DrawBandJob(owner->workerTargets[index], owner->bandViews[index]);
             } else if (owner->jobKind[index] == CTerrain::kJobCopyHud) {
                 CopyHud(owner->workerTargets[index]);
             }
@@ -130,6 +126,7 @@ void CTerrain::StartBandJobs(const SurfaceView& target, int cameraX, int cameraY
     jobCameraX = cameraX;
     jobCameraY = cameraY;
     jobPalette = palette;
+    picture.BeginFrame(*this, target, cameraX, cameraY, palette);
     for (int i = 0; i < kWorkers; ++i) {
         bandOwnedByMain[i] = !WorkerRunning(i);
         if (bandOwnedByMain[i]) continue;
@@ -139,15 +136,15 @@ void CTerrain::StartBandJobs(const SurfaceView& target, int cameraX, int cameraY
     }
 }
 
-void CTerrain::DrawJobBand(int i) {
-    const SurfaceView& band = i < 0 ? mainBand : bandViews[i];
-    DrawBand(band.x - kFieldViewX, jobTarget, band, jobCameraX + band.x - kFieldViewX,
-             jobCameraY + band.y - kFieldViewY, jobPalette);
-    if (terrainBandOverlayHook) terrainBandOverlayHook(jobTarget, band);
+void CTerrain::DrawBandJob(const SurfaceView& target, const SurfaceView& band) {
+    if (!picture.DrawBand(*this, target, band))
+        DrawBand(band.x - kFieldViewX, target, band, jobCameraX + band.x - kFieldViewX,
+                 jobCameraY + band.y - kFieldViewY, jobPalette);
+    if (terrainBandOverlayHook) terrainBandOverlayHook(target, band);
 }
 
 void CTerrain::DrawMainBand() {
-    DrawJobBand(-1);
+    DrawBandJob(jobTarget, mainBand);
 }
 
 int CTerrain::FinishBandJobs() {
@@ -163,7 +160,7 @@ int CTerrain::FinishBandJobs() {
     }
     for (int i = 0; i < kWorkers; ++i)
         if (bandOwnedByMain[i]) {
-            DrawJobBand(i);
+            DrawBandJob(jobTarget, bandViews[i]);
             bandOwnedByMain[i] = false;
         }
     return waits;

@@ -129,6 +129,7 @@ struct BattleScene : ::testing::Test {
         for (int k = 0; k < kAreaLightLevels; ++k)
             for (int i = 0; i < kColourTableSize; ++i)
                 areaLightTables[k][i] = static_cast<uint16_t>(((i >> 1) & 0x3def) + k * 0x421 / 2);
+        ++areaLightTablesGeneration;
         heightDivisor = 6;
         MakeHalos(dgImage);
         MakeSheet(chrImages[1], 192, 48, 48);

@@ -1,0 +1,140 @@
+// The field window's terrain kept between frames.
+//
+// A column of the window is drawn from its own terrain column, its own light-map column, its own
+// background column and the frame's camera and palette alone (the bands can be cut anywhere), so
+// a column whose inputs all equal the ones it was drawn from is already right. The per-column
+// inputs are compared with copies kept from the frame that drew them, never trusted to be
+// reported by whoever changes them: a kept picture that is stale is worse than a slow one.
+#include <algorithm>
+#include <cstring>
+
+#include "army/terrain/terrain.h"
+
+namespace {
+
+// The n columns of one row: each column whose value differs from the kept one is marked and the
+// new value kept.
+template <typename T> void MarkChangedRow(const T* now, T* kept, uint8_t* dirty, int n) {
+    if (std::memcmp(now, kept, static_cast<size_t>(n) * sizeof(T)) == 0) return;
+    for (int j = 0; j < n; ++j)
+        if (now[j] != kept[j]) {
+            kept[j] = now[j];
+            dirty[j] = 1;
+        }
+}
+
+} // namespace
+
+void CTerrainPicture::BeginFrame(const CTerrain& t, const SurfaceView& target, int cameraX, int cameraY,
+                                 const TerrainPalette& palette) {
+    // A frame whose bands were not all drawn left columns behind its inputs.
+    const bool finished = columnsDone_.load(std::memory_order_relaxed) == kColumns;
+    columnsDone_.store(0, std::memory_order_relaxed);
+    const CByteMap& map = t.lightMap;
+    active_ = enabled && t.heights && t.colourMap && target.pixels &&
+              target.width >= kFieldViewX + kColumns && target.height >= kFieldViewY + kRows &&
+              map.buffer.data && map.width >= kColumns && map.height > 0;
+    if (!active_) {
+        valid_ = false;
+        redrawn_.store(kColumns, std::memory_order_relaxed);
+        return;
+    }
+    redrawn_.store(0, std::memory_order_relaxed);
+    Inputs now;
+    now.cameraX = cameraX;
+    now.cameraY = cameraY;
+    now.divisor = std::max(palette.divisor, 1);
+    now.minHeight = t.minHeight;
+    now.width = t.width;
+    now.height = t.height;
+    now.lightWidth = map.width;
+    now.lightHeight = map.height;
+    now.heights = t.heights;
+    now.colourMap = t.colourMap;
+    now.cliffColours = palette.cliffColours;
+    now.lightTables = palette.lightTables;
+    now.lightTablesGeneration = palette.lightTablesGeneration;
+    const size_t cliffBytes = sizeof cliffCopy_;
+    full_ = !valid_ || !finished || !(now == inputs_) ||
+            (now.cliffColours && std::memcmp(now.cliffColours, cliffCopy_, cliffBytes) != 0);
+    palette_ = palette;
+    if (!full_) return;
+
+    inputs_ = now;
+    if (now.cliffColours) std::memcpy(cliffCopy_, now.cliffColours, cliffBytes);
+    // The rows a band reads: cliff faces from as far above as a face reaches, down to the row
+    // below the last whose ground can be lifted into the window.
+    const int reach = std::max(-16 - std::max<int>(t.minHeight, -255), 0);
+    const int last = kRows - 1 + 255 / now.divisor + 1;
+    rowLo_ = std::max(cameraY - reach, 0);
+    rowCount_ = std::max(std::min(cameraY + last + 1, t.height - 1) - rowLo_ + 1, 0);
+    picture_.resize(static_cast<size_t>(kColumns) * kRows);
+    background_.resize(picture_.size());
+    dirty_.resize(kColumns);
+    light_.resize(static_cast<size_t>(kColumns) * static_cast<size_t>(map.height));
+    heights_.resize(static_cast<size_t>(kColumns) * static_cast<size_t>(rowCount_));
+    colours_.resize(heights_.size());
+    valid_ = true;
+}
+
+void CTerrainPicture::CompareColumns(const CTerrain& t, const SurfaceView& target, int c0, int c1,
+                                     bool take) {
+    uint8_t* dirty = dirty_.data();
+    std::fill(dirty + c0, dirty + c1, static_cast<uint8_t>(take));
+    // One row of one input from column j on: kept as it is, or compared with what was kept.
+    auto row = [&](const auto* now, auto* kept, int j, int n) {
+        if (take)
+            std::memcpy(kept, now, static_cast<size_t>(n) * sizeof *now);
+        else
+            MarkChangedRow(now, kept, dirty + j, n);
+    };
+    for (int r = 0; r < kRows; ++r)
+        row(target.pixels + static_cast<ptrdiff_t>(kFieldViewY + r) * target.width + kFieldViewX + c0,
+            background_.data() + static_cast<ptrdiff_t>(r) * kColumns + c0, c0, c1 - c0);
+    const CByteMap& map = t.lightMap;
+    for (int r = 0; r < map.height; ++r)
+        row(map.buffer.data + static_cast<ptrdiff_t>(r) * map.width + c0,
+            light_.data() + static_cast<ptrdiff_t>(r) * kColumns + c0, c0, c1 - c0);
+    // Only the columns over the terrain read it.
+    const int d0 = std::max(c0, -inputs_.cameraX), d1 = std::min(c1, t.width - inputs_.cameraX);
+    for (int r = 0; r < rowCount_ && d0 < d1; ++r) {
+        const ptrdiff_t from = static_cast<ptrdiff_t>(rowLo_ + r) * t.width + inputs_.cameraX + d0;
+        const ptrdiff_t to = static_cast<ptrdiff_t>(r) * kColumns + d0;
+        row(t.heights + from, heights_.data() + to, d0, d1 - d0);
+        row(t.colourMap + from, colours_.data() + to, d0, d1 - d0);
+    }
+}
+
+bool CTerrainPicture::DrawBand(const CTerrain& t, const SurfaceView& target, const SurfaceView& band) {
+    if (!active_ || band.y != kFieldViewY || band.height != kRows) return false;
+    const int c0 = band.x - kFieldViewX, c1 = c0 + band.width;
+    if (c0 < 0 || c1 > kColumns || c0 >= c1) return false;
+    CompareColumns(t, target, c0, c1, full_);
+
+    // Each run of changed columns: its background back, then its terrain drawn over it.
+    int redrawn = 0;
+    for (int a = c0; a < c1;) {
+        if (!dirty_[static_cast<size_t>(a)]) {
+            ++a;
+            continue;
+        }
+        int b = a + 1;
+        while (b < c1 && dirty_[static_cast<size_t>(b)])
+            ++b;
+        for (int r = 0; r < kRows; ++r) {
+            const ptrdiff_t at = static_cast<ptrdiff_t>(r) * kColumns + a;
+            std::memcpy(picture_.data() + at, background_.data() + at, static_cast<size_t>(b - a) * 2);
+        }
+        t.DrawBandPixels(a, picture_.data() + a, kColumns, kFieldViewY, b - a, kRows, inputs_.cameraX + a,
+                         inputs_.cameraY, palette_);
+        redrawn += b - a;
+        a = b;
+    }
+    for (int r = 0; r < kRows; ++r)
+        std::memcpy(target.pixels + static_cast<ptrdiff_t>(kFieldViewY + r) * target.width + kFieldViewX + c0,
+                    picture_.data() + static_cast<ptrdiff_t>(r) * kColumns + c0,
+                    static_cast<size_t>(c1 - c0) * 2);
+    redrawn_.fetch_add(redrawn, std::memory_order_relaxed);
+    columnsDone_.fetch_add(c1 - c0, std::memory_order_relaxed);
+    return true;
+}
