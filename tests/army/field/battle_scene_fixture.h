@@ -62,16 +62,22 @@ inline void MakeSheet(CV12HF& sheet, int count, int w, int h) {
     ASSERT_EQ(sheet.LoadFromMemory(bytes.data(), bytes.size()), 0);
 }
 
-// Halo frames 7-9: light levels falling from 6 at the centre of a 648 x 432 box.
-inline void MakeHalos(CV12HF& sheet) {
+// Halo frames 7-9: light levels falling from 6 at the centre of a 648 x 432 box. Frames from 10
+// on (as many as `frames` asks for) are stain blots of radius 20 at the centre of 208 x 208.
+inline void MakeHalos(CV12HF& sheet, int frames = 10) {
     V12Sheet s;
     s.palettes.push_back(V12Palette{});
-    for (int f = 0; f < 10; ++f) {
+    for (int f = 0; f < frames; ++f) {
         V12Frame fr;
-        fr.width = 648;
-        fr.height = 432;
+        fr.width = f < 10 ? 648 : 208;
+        fr.height = f < 10 ? 432 : 208;
         fr.pixels.assign(static_cast<size_t>(fr.width) * fr.height, -1);
-        if (f >= 7)
+        if (f >= 10)
+            for (int y = 84; y < 124; ++y)
+                for (int x = 84; x < 124; ++x)
+                    if ((x - 104) * (x - 104) + (y - 104) * (y - 104) < 400)
+                        fr.pixels[static_cast<size_t>(y) * fr.width + x] = 1;
+        if (f >= 7 && f < 10)
             for (int y = 0; y < fr.height; ++y)
                 for (int x = 0; x < fr.width; ++x) {
                     const int d = static_cast<int>(std::hypot(x - 324, y - 216));
