@@ -324,6 +324,18 @@ TEST(TerrainBands, SplitAnywhereGivesTheSamePicture) {
         EXPECT_EQ(waits, 0); // no worker runs: the main thread drew every band
         EXPECT_TRUE(parts == whole) << "split " << split;
     }
+    // Runs of any width drawn alone, as the kept terrain picture redraws the columns that changed
+    // (narrower than, equal to and wider than the eight columns drawn side by side).
+    for (int run : {1, 2, 7, 8, 9, 17, 100}) {
+        std::vector<uint16_t> parts(960 * 540, kUntouched);
+        for (int a = 0; a < kFieldViewWidth; a += run) {
+            const int w = std::min(run, kFieldViewWidth - a);
+            t.DrawBand(a, SurfaceView{parts.data(), 0, 0, 960, 540, 1920},
+                       SurfaceView{nullptr, kFieldViewX + a, kFieldViewY, w, kFieldViewHeight, 0}, cx + a, cy,
+                       pal.palette);
+        }
+        EXPECT_TRUE(parts == whole) << "runs of " << run;
+    }
     t.Release();
     t.lightMap.Release();
 }
