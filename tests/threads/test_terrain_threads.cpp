@@ -52,16 +52,23 @@ TEST_F(TerrainThreads, WorkerBandsMatchOneBandForEverySplit) {
     ASSERT_TRUE(t.WorkerRunning(1));
     for (int frame = 0; frame < 6; ++frame) {
         const int cx = 100 + frame * 57, cy = 80 + frame * 41;
-        std::vector<uint16_t> whole(960 * 540, kUntouched);
-        t.DrawBand(0, ScreenOf(whole), SurfaceView{nullptr, kFieldViewX, kFieldViewY, 572, 392, 0}, cx, cy,
-                   pal.palette);
         for (int split : {-200, 0, 200}) {
+            // A few light-map columns change between the frames of one camera: the workers
+            // redraw them in the kept terrain picture while the other columns are copied.
+            for (int y = 100; y < 200; ++y)
+                t.lightMap.Row(y)[(split + 286 + frame * 7) % 572] ^= 1;
+            std::vector<uint16_t> whole(960 * 540, kUntouched);
+            t.DrawBand(0, ScreenOf(whole), SurfaceView{nullptr, kFieldViewX, kFieldViewY, 572, 392, 0}, cx,
+                       cy, pal.palette);
             std::vector<uint16_t> parts(960 * 540, kUntouched);
             t.splitLine = split;
             t.StartBandJobs(ScreenOf(parts), cx, cy, pal.palette);
             t.DrawMainBand();
             t.MoveSplit(t.FinishBandJobs());
             EXPECT_TRUE(parts == whole) << "frame " << frame << " split " << split;
+            if (split != -200) {
+                EXPECT_LT(t.picture.RedrawnColumns(), 572) << "frame " << frame;
+            }
         }
     }
     t.StopWorkers();
