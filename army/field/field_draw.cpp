@@ -47,6 +47,9 @@ constexpr int kHaloBright = 7;
 constexpr int kHaloMember = 8;
 constexpr int kHaloDim = 9;
 
+// The lit ground of this frame's kept terrain picture, while the draw list is drawn.
+const uint16_t* frameLitRows = nullptr;
+
 struct ScreenPoint {
     int x, y, lift;
 };
@@ -317,7 +320,11 @@ void CollectFieldDrawList(const SurfaceView& view, int withNames) {
     fieldState.flags |= kFieldDrawListReady;
     DrawSideBars(view);
     terrain.MoveSplit(terrain.FinishBandJobs());
+    // Nothing changes the terrain while the sprites are drawn: the ground redrawn in front of
+    // them takes its colours from the bands just drawn.
+    frameLitRows = terrain.picture.LitRows(fieldCamera.x, fieldCamera.y);
     DrawFieldDrawList(view, fieldView);
+    frameLitRows = nullptr;
     if (!withNames) return;
     for (int i = 0; i < used; ++i)
         if (list[i].item < kFirstObjectItem)
@@ -422,7 +429,7 @@ void DrawUnitSprite(const SurfaceView& view, const SurfaceView& clip, CChr& c) {
     if (Y - h >= clip.y - 8 && Y - h < clip.y + clip.height + 4) {
         const SurfaceView box{nullptr, X - 20, Y + 16, 40, 41, 0};
         DrawTerrainInFront(view, box, clip, static_cast<int>(c.x) - 20, static_cast<int>(c.y) + 16, 40, 41, h,
-                           heightDivisor);
+                           heightDivisor, frameLitRows);
     }
     if (light >= 3) {
         if (c.barrier > 0 && ChrDormancy(c) == 0) {

@@ -166,6 +166,10 @@ class CTerrainPicture {
     bool DrawBand(const CTerrain& t, const SurfaceView& target, const SurfaceView& band);
     // Columns drawn again since the last BeginFrame (all of them on a frame without the picture).
     int RedrawnColumns() const { return redrawn_.load(std::memory_order_relaxed); }
+    // The lit colour of every ground pixel of the window's rows, kColumns a row, when the frame
+    // just drawn used the picture in all its bands and was seen from this camera; else null. It
+    // holds only until the terrain, its light map or the palette change.
+    const uint16_t* LitRows(int cameraX, int cameraY) const;
 
   private:
     // What the whole window is drawn from, apart from the per-column inputs compared below.
@@ -190,7 +194,7 @@ class CTerrainPicture {
     TerrainPalette palette_;
     uint16_t cliffCopy_[512] = {};
     int rowLo_ = 0, rowCount_ = 0; // the terrain rows the window reads
-    std::vector<uint16_t> picture_, background_;
+    std::vector<uint16_t> picture_, background_, lit_;
     std::vector<uint8_t> light_;      // kColumns by lightHeight
     std::vector<int16_t> heights_;    // kColumns by rowCount_
     std::vector<uint16_t> colours_;   // kColumns by rowCount_
@@ -252,9 +256,11 @@ class CTerrain {
                   int terrainY, const TerrainPalette& palette) const;
     // The same into a bare block of pixels: pixels is the band's top-left pixel, stride the
     // pixels per row, and screenTop the screen row of its first row (the cliff faces' dither
-    // follows the screen rows).
+    // follows the screen rows). With litRows the lit colour of every ground pixel of the band's
+    // rows is kept too, band row r at litRows + r * litStride.
     void DrawBandPixels(int lightColumnOffset, uint16_t* pixels, int stride, int screenTop, int columns,
-                        int rows, int terrainX, int terrainY, const TerrainPalette& palette) const;
+                        int rows, int terrainX, int terrainY, const TerrainPalette& palette,
+                        uint16_t* litRows = nullptr, int litStride = 0) const;
     // The light level 0..6 around a field pixel, from the light map of the field window.
     int SampleLight(int x, int y) const;
 
@@ -341,5 +347,8 @@ void TerrainWorkerProc(CThreadSlot* slot);
 
 // After a sprite is drawn: redraws the terrain in front of its feet. box is the sprite box on the
 // target; the terrain block starts at (terrainX, terrainY), columns by rows.
+// litRows, when given, are the lit colours of the ground under the field window of this frame
+// (CTerrainPicture::LitRows), read instead of looked up again.
 void DrawTerrainInFront(const SurfaceView& target, const SurfaceView& box, const SurfaceView& clip,
-                        int terrainX, int terrainY, int columns, int rows, int threshold, int divisor);
+                        int terrainX, int terrainY, int columns, int rows, int threshold, int divisor,
+                        const uint16_t* litRows = nullptr);

@@ -5,6 +5,7 @@
 // in it), so the picture does not depend on where the bands are cut.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -317,6 +318,10 @@ int NextFaceTop(const int16_t* hs, int j, int end) {
     return end;
 }
 
+inline void KeepLitRow(uint16_t* lit, const uint16_t* colours, int j0, int j1) {
+    std::memcpy(lit + j0, colours + j0, static_cast<size_t>(j1 - j0) * sizeof *colours);
+}
+
 // Whether any of the n heights at p reaches `need` (0 .. 32767).
 bool AnyHeightAtLeast(const int16_t* p, int n, int need) {
     int j = 0;
@@ -342,7 +347,8 @@ void CTerrain::DrawBand(int lightColumnOffset, const SurfaceView& target, const 
 }
 
 void CTerrain::DrawBandPixels(int lightColumnOffset, uint16_t* pixels, int stride, int screenTop, int columns,
-                              int bandRows, int terrainX, int terrainY, const TerrainPalette& palette) const {
+                              int bandRows, int terrainX, int terrainY, const TerrainPalette& palette,
+                              uint16_t* litRows, int litStride) const {
     if (!heights || !colourMap || !pixels || columns <= 0 || bandRows <= 0) return;
     const int divisor = std::max(palette.divisor, 1);
     BandContext b{*this,
@@ -383,6 +389,7 @@ void CTerrain::DrawBandPixels(int lightColumnOffset, uint16_t* pixels, int strid
         const uint16_t* cs = colourMap + static_cast<ptrdiff_t>(ty) * width + terrainX;
         const uint8_t* lrow = light.Row(r);
         LightRowColours(b, light, lrow, cs, j0, j1, colours);
+        if (litRows) KeepLitRow(litRows + static_cast<ptrdiff_t>(r) * litStride, colours, j0, j1);
         DrawGroundRow(b, rows, r, r, hs, ty + 1 < height ? hs + width : hs, colours, j0, j1, divisor);
         for (int j = NextFaceTop(hs, j0, j1); j < j1; j = NextFaceTop(hs, j + 1, j1))
             DrawCliffFace(b, j, terrainX + j, ty, r, light.Level(lrow, j));
@@ -399,6 +406,7 @@ void CTerrain::DrawBandPixels(int lightColumnOffset, uint16_t* pixels, int strid
         const uint16_t* cs = colourMap + static_cast<ptrdiff_t>(ty) * width + terrainX;
         if (r < H) {
             LightRowColours(b, light, light.Row(r), cs, j0, j1, colours);
+            if (litRows) KeepLitRow(litRows + static_cast<ptrdiff_t>(r) * litStride, colours, j0, j1);
             DrawGroundRow(b, rows, r, INT16_MAX, hs, below, colours, j0, j1, divisor);
             continue;
         }
@@ -424,7 +432,8 @@ int CTerrain::SampleLight(int x, int y) const {
 }
 
 void DrawTerrainInFront(const SurfaceView& target, const SurfaceView& box, const SurfaceView& clip,
-                        int terrainX, int terrainY, int columns, int rows, int threshold, int divisor) {
+                        int terrainX, int terrainY, int columns, int rows, int threshold, int divisor,
+                        const uint16_t* litRows) {
     const CTerrain& t = terrain;
     if (!t.heights || !t.colourMap || !target.pixels || divisor <= 0) return;
     if (threshold > 256 / divisor - 8 || box.y - clip.y < threshold) return;
@@ -447,6 +456,11 @@ void DrawTerrainInFront(const SurfaceView& target, const SurfaceView& box, const
         if (!AnyHeightAtLeast(hs + c0, c1 - c0, need)) continue;
         const int16_t* below = ty + 1 < t.height ? hs + t.width : hs;
         const uint16_t* cs = t.colourMap + static_cast<ptrdiff_t>(ty) * t.width + terrainX;
+        // The row's lit colours from the frame's band drawing, by field-window column.
+        const int windowRow = ty - fieldCamera.y, windowX = terrainX - fieldCamera.x;
+        const uint16_t* lit = litRows && windowRow >= 0 && windowRow < kFieldViewHeight
+                                  ? litRows + static_cast<ptrdiff_t>(windowRow) * kFieldViewWidth
+                                  : nullptr;
         for (int j = c0; j < c1; ++j) {
             const int h = hs[j];
             if (h < need) continue;
@@ -457,8 +471,10 @@ void DrawTerrainInFront(const SurfaceView& target, const SurfaceView& box, const
             const int first = box.y + i - k;
             const int from = std::max(first, top), to = std::min(first + (k - stop) - 1, bottom);
             if (from > to) continue;
-            const int m = LightAt(t.lightMap, terrainX + j - fieldCamera.x, ty - fieldCamera.y);
-            const uint16_t colour = light.table[m][cs[j] & 0x7fff];
+            const uint16_t colour =
+                lit && windowX + j >= 0 && windowX + j < kFieldViewWidth
+                    ? lit[windowX + j]
+                    : light.table[LightAt(t.lightMap, windowX + j, windowRow)][cs[j] & 0x7fff];
             uint16_t* p = target.pixels + static_cast<ptrdiff_t>(from) * target.width + box.x + j;
             for (int row = from; row <= to; ++row, p += target.width)
                 *p = colour;

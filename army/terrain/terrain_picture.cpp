@@ -70,6 +70,7 @@ void CTerrainPicture::BeginFrame(const CTerrain& t, const SurfaceView& target, i
     rowCount_ = std::max(std::min(cameraY + last + 1, t.height - 1) - rowLo_ + 1, 0);
     picture_.resize(static_cast<size_t>(kColumns) * kRows);
     background_.resize(picture_.size());
+    lit_.resize(picture_.size());
     dirty_.resize(kColumns);
     light_.resize(static_cast<size_t>(kColumns) * static_cast<size_t>(map.height));
     heights_.resize(static_cast<size_t>(kColumns) * static_cast<size_t>(rowCount_));
@@ -126,7 +127,7 @@ bool CTerrainPicture::DrawBand(const CTerrain& t, const SurfaceView& target, con
             std::memcpy(picture_.data() + at, background_.data() + at, static_cast<size_t>(b - a) * 2);
         }
         t.DrawBandPixels(a, picture_.data() + a, kColumns, kFieldViewY, b - a, kRows, inputs_.cameraX + a,
-                         inputs_.cameraY, palette_);
+                         inputs_.cameraY, palette_, lit_.data() + a, kColumns);
         redrawn += b - a;
         a = b;
     }
@@ -137,4 +138,12 @@ bool CTerrainPicture::DrawBand(const CTerrain& t, const SurfaceView& target, con
     redrawn_.fetch_add(redrawn, std::memory_order_relaxed);
     columnsDone_.fetch_add(c1 - c0, std::memory_order_relaxed);
     return true;
+}
+
+const uint16_t* CTerrainPicture::LitRows(int cameraX, int cameraY) const {
+    // A lit colour is kept with its column of the picture and drawn from the same inputs, so it
+    // is as current as the picture: all of it when every band of the frame came from it.
+    const bool current = active_ && columnsDone_.load(std::memory_order_relaxed) == kColumns &&
+                         inputs_.cameraX == cameraX && inputs_.cameraY == cameraY;
+    return current ? lit_.data() : nullptr;
 }
