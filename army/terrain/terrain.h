@@ -146,7 +146,7 @@ class CTerrain;
 // drawn from: the camera, the palette, the light map, the background and the heights and colours
 // the window reads. A frame copies it onto the target and redraws only the columns whose inputs
 // changed, so a still camera over a still field draws no terrain at all. Every frame is the same
-// as one drawn without it.
+// as one drawn without it. A frame whose camera moved since the frame before is drawn as it is.
 //
 // BeginFrame runs on the main thread before the band jobs start; each band job then refreshes and
 // copies only its own columns, so the jobs share nothing they write.
@@ -194,6 +194,7 @@ class CTerrainPicture {
     TerrainPalette palette_;
     uint16_t cliffCopy_[512] = {};
     int rowLo_ = 0, rowCount_ = 0; // the terrain rows the window reads
+    int lastCameraX_ = INT32_MIN, lastCameraY_ = INT32_MIN; // of the frame before
     std::vector<uint16_t> picture_, background_, lit_;
     std::vector<uint8_t> light_;      // kColumns by lightHeight
     std::vector<int16_t> heights_;    // kColumns by rowCount_

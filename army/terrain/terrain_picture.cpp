@@ -30,8 +30,13 @@ void CTerrainPicture::BeginFrame(const CTerrain& t, const SurfaceView& target, i
     // A frame whose bands were not all drawn left columns behind its inputs.
     const bool finished = columnsDone_.load(std::memory_order_relaxed) == kColumns;
     columnsDone_.store(0, std::memory_order_relaxed);
+    // While the camera moves every column changes every frame: the bands are drawn straight
+    // onto the target, and the picture is taken once the camera stands still.
+    const bool moving = cameraX != lastCameraX_ || cameraY != lastCameraY_;
+    lastCameraX_ = cameraX;
+    lastCameraY_ = cameraY;
     const CByteMap& map = t.lightMap;
-    active_ = enabled && t.heights && t.colourMap && target.pixels &&
+    active_ = enabled && !moving && t.heights && t.colourMap && target.pixels &&
               target.width >= kFieldViewX + kColumns && target.height >= kFieldViewY + kRows &&
               map.buffer.data && map.width >= kColumns && map.height > 0;
     if (!active_) {

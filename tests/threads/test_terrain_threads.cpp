@@ -66,7 +66,7 @@ TEST_F(TerrainThreads, WorkerBandsMatchOneBandForEverySplit) {
             t.DrawMainBand();
             t.MoveSplit(t.FinishBandJobs());
             EXPECT_TRUE(parts == whole) << "frame " << frame << " split " << split;
-            if (split != -200) {
+            if (split == 200) { // the frame before took the picture from this camera
                 EXPECT_LT(t.picture.RedrawnColumns(), 572) << "frame " << frame;
             }
         }

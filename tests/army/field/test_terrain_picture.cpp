@@ -98,8 +98,8 @@ TEST_P(TerrainPictureTest, FrameEqualsTheFrameDrawnWithoutIt) {
     const PictureCase& c = GetParam();
     if (c.setUp) c.setUp();
     Workers(c.workersBefore);
-    Render(c.splitBefore);
-    Render(c.splitBefore); // the picture now holds this frame
+    for (int i = 0; i < 3; ++i) // the camera stood still for a frame: the picture holds this one
+        Render(c.splitBefore);
     ASSERT_EQ(terrain.picture.RedrawnColumns(), 0);
 
     c.change();
@@ -128,10 +128,12 @@ INSTANTIATE_TEST_SUITE_P(Changes, TerrainPictureTest, ::testing::ValuesIn(kCases
                          [](const ::testing::TestParamInfo<PictureCase>& p) { return p.param.name; });
 
 // A picture that is switched off forgets what it kept: switched on again, it draws every column.
+// A camera that moves draws every column each frame, and the picture is taken again once it
+// stands still.
 TEST_F(BattleScene, TerrainPictureSwitchedOffAndOnDrawsEverything) {
     terrain.picture.enabled = true;
-    Render(0);
-    Render(0);
+    for (int i = 0; i < 3; ++i)
+        Render(0);
     EXPECT_EQ(terrain.picture.RedrawnColumns(), 0);
     terrain.picture.enabled = false;
     Render(0);
@@ -139,6 +141,15 @@ TEST_F(BattleScene, TerrainPictureSwitchedOffAndOnDrawsEverything) {
     terrain.picture.enabled = true;
     Render(0);
     EXPECT_EQ(terrain.picture.RedrawnColumns(), CTerrainPicture::kColumns);
+    for (int x : {1, 2}) {
+        fieldCamera.x = 600 + x;
+        Render(0);
+        EXPECT_EQ(terrain.picture.RedrawnColumns(), CTerrainPicture::kColumns) << x;
+    }
+    Render(0); // standing still: taken again
+    EXPECT_EQ(terrain.picture.RedrawnColumns(), CTerrainPicture::kColumns);
+    Render(0);
+    EXPECT_EQ(terrain.picture.RedrawnColumns(), 0);
 }
 
 } // namespace
