@@ -120,7 +120,8 @@ struct TerrainPalette {
     const uint16_t (*lightTables)[kColourTableSize] = nullptr; // 7 tables, light levels 0..6
     int divisor = 6;                                           // height to screen rows
     // Moves on whenever the light tables are rewritten in place: the kept terrain picture
-    // (CTerrainPicture) tells new tables from old ones at the same address by it.
+    // (CTerrainPicture) tells new tables from old ones at the same address by it. 0 says that
+    // nobody counts their changes, and the picture is not used with them.
     uint32_t lightTablesGeneration = 0;
 };
 

@@ -36,7 +36,8 @@ void CTerrainPicture::BeginFrame(const CTerrain& t, const SurfaceView& target, i
     lastCameraX_ = cameraX;
     lastCameraY_ = cameraY;
     const CByteMap& map = t.lightMap;
-    active_ = enabled && !moving && t.heights && t.colourMap && target.pixels &&
+    const bool tablesCounted = !palette.lightTables || palette.lightTablesGeneration != 0;
+    active_ = enabled && !moving && tablesCounted && t.heights && t.colourMap && target.pixels &&
               target.width >= kFieldViewX + kColumns && target.height >= kFieldViewY + kRows &&
               map.buffer.data && map.width >= kColumns && map.height > 0;
     if (!active_) {

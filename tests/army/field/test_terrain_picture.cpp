@@ -150,6 +150,13 @@ TEST_F(BattleScene, TerrainPictureSwitchedOffAndOnDrawsEverything) {
     EXPECT_EQ(terrain.picture.RedrawnColumns(), CTerrainPicture::kColumns);
     Render(0);
     EXPECT_EQ(terrain.picture.RedrawnColumns(), 0);
+    // Light tables whose changes nobody counts are never trusted to be the ones drawn with.
+    const uint32_t generation = areaLightTablesGeneration;
+    areaLightTablesGeneration = 0;
+    Render(0);
+    Render(0);
+    EXPECT_EQ(terrain.picture.RedrawnColumns(), CTerrainPicture::kColumns);
+    areaLightTablesGeneration = generation;
 }
 
 } // namespace

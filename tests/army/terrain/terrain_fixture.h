@@ -106,6 +106,7 @@ struct TestPalette {
         palette.cliffColours = cliff.data();
         palette.lightTables = reinterpret_cast<const uint16_t(*)[kColourTableSize]>(tables.data());
         palette.divisor = 6;
+        palette.lightTablesGeneration = 1; // written once, above
     }
 };
 
