@@ -595,7 +595,8 @@ void PopulateMap() {
         PlaceFieldObject(best < gameState.areaNumber ? kObjectClosedGate : kObjectGate, 0, x, y);
     }
     const bool scoreAttack = IsScoreAttackStage();
-    if (scoreAttack) SeedRand(randState2, static_cast<uint32_t>(2 * fieldState.mapSeed));
+    // A map seed takes 31 bits: it is doubled modulo 2^32, as unsigned.
+    if (scoreAttack) SeedRand(randState2, 2u * static_cast<uint32_t>(fieldState.mapSeed));
 
     if (!(gameState.areaNumber == 1 && !(progress & kStageCleared))) {
         for (int m = 0; m < row.treasureCount; ++m) {

@@ -486,21 +486,21 @@ int ShowFoundItems() {
         int next = foundItemCursor;
         const int count = TakeFoundItems(foundItemCursor, slots, kPlatesPerPage, &next);
         foundItemCursor = next;
-        if (count == 0) {
-            if (!firstPage) return 0;
-            PlayUiSound(1);
-            const SurfaceView page = ResultPage();
-            if (page.pixels) sceneVha.Draw(page, page, 0, 0, 3);
-            return ShowMessageBox(screenView, langText.Get(32), 0, -40, CurrentLanguageFont(), 0) == -1 ? -1
-                                                                                                        : 0;
-        }
+        if (count == 0 && !firstPage) return 0;
         const SurfaceView page = ResultPage();
         if (!page.pixels) return -1;
         sceneVha.Draw(page, page, 0, 0, 3);
         if (firstPage) {
+            // The found-items page comes in first, so "nothing found" is said over it and not
+            // over the experience panel before.
             backdropView = page;
             PlayUiSound(9);
             if (DissolveIn(screenView, page, 25) == -1) return -1;
+        }
+        if (count == 0) {
+            PlayUiSound(1);
+            return ShowMessageBox(screenView, langText.Get(32), 0, -40, CurrentLanguageFont(), 0) == -1 ? -1
+                                                                                                        : 0;
         }
         firstPage = false;
         const SheetFrame* plateFrame = dgImage.Frame(23);

@@ -244,6 +244,19 @@ TEST(Dataset, LanguageFilesHoldEveryNumberWithItsConversions) {
     }
 }
 
+TEST(Dataset, TheFieldsPromptsAndLinesHaveTheirOwnWording) {
+    // The battle field shows these at the end of an area, on the way on, when leaving, when items
+    // are found and in its log: none may be the placeholder filler "Text <n>".
+    const std::vector<uint8_t> bytes = Entry("DATA3.LE7", "DATA3\\lang_eng.lang");
+    CTextLines texts;
+    ASSERT_EQ(texts.SetStrings(bytes.data(), bytes.size()), 0);
+    for (int n : {39,  151, 152, 157, 580, 581, 582, 584, 586, 587, 591, 592,
+                  593, 594, 596, 597, 601, 606, 607, 608, 609, 610, 611, 618}) {
+        const std::string text = texts.Get(n);
+        EXPECT_NE(text, "Text " + std::to_string(n)) << "text " << n << " has no wording";
+    }
+}
+
 TEST(Dataset, NameListsAreNonEmptyAndDistinct) {
     const char* kLists[] = {"DATA3\\name_fuka.txt", "DATA3\\name_man.txt", "DATA3\\name_woman.txt"};
     std::set<std::string> all;

@@ -8,6 +8,7 @@
 #include "tools/mkdata/effect_sheet.h"
 #include "tools/mkdata/army_list_texts.h"
 #include "tools/mkdata/army_screen_texts.h"
+#include "tools/mkdata/field_texts.h"
 #include "tools/mkdata/item_action_texts.h"
 #include "tools/mkdata/map_screen_texts.h"
 #include "tools/mkdata/online_screen_texts.h"
@@ -473,6 +474,7 @@ const std::vector<LangTextRow>& LangTextRows() {
         // The map screens' and the online screens' texts.
         AppendMapScreenTexts(r);
         AppendOnlineScreenTexts(r);
+        AppendFieldTexts(r);
         // The arena's texts (they follow, so their numbers replace placeholders above).
         AppendArenaTexts(r);
         return r;

@@ -359,6 +359,34 @@ TEST_F(PopulateMapTest, ShrinesAndVersusBattles) {
     EXPECT_EQ(fieldState.objectCount, 1);
 }
 
+TEST_F(PopulateMapTest, GriskRestartsItsDrawsFromTwiceTheMapSeedModuloTwoToThe32) {
+    // A map seed takes up to 31 bits, so twice it passes the int range; seeds that double to the
+    // same 32 bits place the same objects.
+    struct Placed {
+        int type, param, x, y;
+        bool operator==(const Placed&) const = default;
+    };
+    auto populate = [&](int32_t seed) {
+        SetUp();
+        stageTable[1].areaCode = 63;
+        stageTable[1].shrineCount = 4;
+        gameState.stageProgress[1].flags = kStageCleared;
+        gameState.areaNumber = 2;
+        fieldState.mapSeed = seed;
+        PopulateMap();
+        std::vector<Placed> placed;
+        for (int i = 1; i < kFieldObjectSlots; ++i)
+            if (fieldObjects[i].type != 0)
+                placed.push_back({fieldObjects[i].type, fieldObjects[i].param, fieldObjects[i].cellX,
+                                  fieldObjects[i].cellY});
+        return placed;
+    };
+    const std::vector<Placed> largest = populate(0x7FFFFFF0);
+    EXPECT_GT(largest.size(), 4u);
+    EXPECT_TRUE(largest == populate(-16)) << "0x7FFFFFF0 and -16 both double to 0xFFFFFFE0";
+    EXPECT_FALSE(largest == populate(0x7FFFFFEF));
+}
+
 TEST_F(FieldObjectsTest, StageNames) {
     char out[64];
     stageTable[3].areaCode = 2;

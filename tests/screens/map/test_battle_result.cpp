@@ -7,6 +7,8 @@
 #include "army/game_tables.h"
 #include "army/items.h"
 #include "engine/app/random.h"
+#include "engine/render/screen_image.h"
+#include "engine/render/surface.h"
 #include "map_test_env.h"
 #include "screens/map/battle_result.h"
 
@@ -207,6 +209,31 @@ TEST_F(Result, FoundItemPagesShowEveryPlateOnce) {
                                        }
                                    });
     }
+}
+
+TEST_F(Result, NothingFoundIsSaidOverTheFoundItemsPage) {
+    // The screen still shows the page before (a flat colour here); the message comes over the
+    // found-items page brought in first.
+    constexpr uint16_t kBefore = 0x7C00;
+    constexpr int kCorner = (kScreenHeight - 1) * kScreenWidth;
+    uitest::CheckModalContract(ShowFoundItems,
+                               {{"none", camptest::EnterPulses(10, 60), 0,
+                                 [&] {
+                                     const auto& s = uitest::Sounds();
+                                     const auto dissolve = std::find(s.begin(), s.end(), 9);
+                                     const auto none = std::find(s.begin(), s.end(), 1);
+                                     ASSERT_NE(none, s.end());
+                                     EXPECT_LT(dissolve, none) << "the page comes in before the message";
+                                     ASSERT_NE(workSurface.pixels[kCorner], kBefore);
+                                     EXPECT_EQ(screenView.pixels[kCorner], workSurface.pixels[kCorner]);
+                                 }}},
+                               [&] {
+                                   SetUp();
+                                   ASSERT_EQ(LoadResultPictures(), 0);
+                                   ResetFoundItemWalk();
+                                   std::fill(screenView.pixels,
+                                             screenView.pixels + kScreenWidth * kScreenHeight, kBefore);
+                               });
 }
 
 TEST_F(Result, ALadderWinTakesTheRowAndItsReward) {
