@@ -622,10 +622,18 @@ void CV12HF::DrawAlphaRepeated(const SurfaceView& target, const SurfaceView& cli
             const int a = std::max(leftmost, kl), b = std::min(leftmost + count * w, kr);
             for (int at = a; at < b; at += kSpan) {
                 const int n = std::min(b - at, kSpan);
+                // One period from the span's phase, then the span doubled onto itself: every
+                // copy starts a whole number of periods in.
                 int col = (at - leftmost) % w;
-                for (int i = 0; i < n; ++i) {
+                const int phase = std::min(n, w);
+                for (int i = 0; i < phase; ++i) {
                     span[i] = period[col];
                     if (++col == w) col = 0;
+                }
+                for (int have = phase; have < n;) {
+                    const int m = std::min(have, n - have);
+                    std::memcpy(span + have, span, static_cast<size_t>(m) * 2);
+                    have += m;
                 }
                 BlendPixelsRow(d + at, span, n, ws);
             }

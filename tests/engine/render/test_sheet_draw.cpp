@@ -777,7 +777,7 @@ TEST(SheetDraw, RepeatedAlphaOverALongRowMatchesTheStampsDrawnInTurn) {
     for (size_t i = 0; i < pal.size(); ++i)
         pal[i] = static_cast<uint8_t>(i * 37);
     s.palettes.push_back(pal);
-    for (int w : {1, 3, 5}) {
+    for (int w : {1, 2, 3, 5}) {
         V12Frame f;
         f.width = w;
         f.height = 2;
@@ -794,7 +794,7 @@ TEST(SheetDraw, RepeatedAlphaOverALongRowMatchesTheStampsDrawnInTurn) {
     for (size_t i = 0; i < background.size(); ++i)
         background[i] = static_cast<uint16_t>(i * 97 & 0x7fff);
     const SurfaceView clip{nullptr, 4, 0, kW - 11, 2, 0};
-    for (int frame = 0; frame < 3; ++frame) {
+    for (int frame = 0; frame < 4; ++frame) {
         const int w = sheet.Frame(frame)->width;
         for (int dx : {w, -w}) {
             const int count = 1600 / w, x = dx > 0 ? 1 : 1600;
