@@ -148,9 +148,11 @@ int CPfFont::DrawGlyph(const SurfaceView& view, const SurfaceView& clip, int x, 
     currentAdvance = advance[code];
     if (!view.pixels || !glyphSheet.image || glyphsPerColumn <= 0 || !glyphSheet.palettes15) return extra;
 
-    SurfaceView cell{nullptr, x, y, cellWidth, cellHeight, 0};
-    ClipRectToRect(clip, cell);
-    if (cell.width <= 0 || cell.height <= 0) return extra;
+    // The glyph's cell cut to the clip (what ClipRectToRect gives wherever they overlap).
+    const int left = std::max(x, clip.x), right = std::min(x + cellWidth, clip.x + clip.width);
+    const int top = std::max(y, clip.y), bottom = std::min(y + cellHeight, clip.y + clip.height);
+    if (left >= right || top >= bottom) return extra;
+    const SurfaceView cell{nullptr, left, top, right - left, bottom - top, 0};
     const int column = code / glyphsPerColumn;
     const int row = code % glyphsPerColumn;
     if (glyphIndexStale || indexCellWidth != cellWidth || indexPerColumn != glyphsPerColumn)
