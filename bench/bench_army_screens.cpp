@@ -18,6 +18,7 @@
 #include "army/game_state.h"
 #include "army/game_tables.h"
 #include "army/session_state.h"
+#include "bench/army_scenes.h"
 #include "bench/ratio_reporter.h"
 #include "engine/app/image_globals.h"
 #include "engine/app/input.h"
@@ -71,47 +72,6 @@ bool LoadData() {
     return true;
 }
 
-// Six soldiers with weapons in rows 0..5 (or their five weapons as item rows), the pointer on
-// row 1 with the popup's delay over.
-void PrepareArmy(bool itemRows) {
-    std::memset(&gameState, 0, sizeof gameState);
-    RestoreGameTables();
-    ClearArmyScreenState();
-    gameState.sceneMode = 1;
-    gameState.unitCount = 9;
-    for (int i = 0; i < 6; ++i) {
-        CChr& c = gameState.chrTable[3 + i];
-        c.index = static_cast<uint16_t>(3 + i);
-        c.id = c.index;
-        c.type = static_cast<uint8_t>(3 + i % 3);
-        c.level = 5;
-        c.hp = c.maxHp = 120;
-        c.sp = 10;
-        c.maxSp = 30;
-        c.skillId[0] = static_cast<uint8_t>(1 + i);
-        c.skillCap[0] = 10;
-        std::snprintf(c.name, sizeof c.name, "Soldier %d", i);
-        CItem& it = gameState.itemTable[1 + i];
-        it.kind = static_cast<uint16_t>(1 + i);
-        it.owner = c.index;
-        it.flags = kItemInUse;
-        it.exp = 2500;
-        c.weapon = static_cast<uint16_t>(1 + i);
-        battleObject.armyList.entries[i] = SortEntry{itemRows ? 1 + i : 3 + i, 0, 0};
-    }
-    const int rows = itemRows ? 5 : 6;
-    const int height = itemRows ? 88 : 74;
-    battleObject.armyList.owner[0] = rows - 1;
-    listView = CListView{};
-    listView.Init(SurfaceView{}, 266, 103, 612, 398, rows * height, 0, height, true);
-    armyScreenState.panelTab = itemRows ? 6 : 4;
-    inputState.inputFlags = kPointerMode;
-    inputState.pointerX = 500;
-    inputState.pointerY = 103 + height + 20;
-    soldierHover = SoldierHoverTimer{1, 50};
-    workSurface.Fill(0x2108);
-}
-
 void BM_ScreenCopy(benchmark::State& state) {
     if (!LoadData()) return state.SkipWithError("no data");
     for (auto _ : state) {
@@ -125,7 +85,7 @@ BENCHMARK(BM_ScreenCopy);
 
 void BM_SoldierList(benchmark::State& state) {
     if (!LoadData()) return state.SkipWithError("no data");
-    PrepareArmy(false);
+    armyscenes::PrepareArmy(false);
     for (auto _ : state) {
         workSurface.CopyToView(screenView);
         DrawSoldierList(screenView, false, 0, -1);
@@ -137,7 +97,7 @@ BENCHMARK(BM_SoldierList);
 
 void BM_ItemList(benchmark::State& state) {
     if (!LoadData()) return state.SkipWithError("no data");
-    PrepareArmy(true);
+    armyscenes::PrepareArmy(true);
     for (auto _ : state) {
         workSurface.CopyToView(screenView);
         DrawItemList(screenView);
@@ -149,14 +109,7 @@ BENCHMARK(BM_ItemList);
 
 void BM_StatusPageHover(benchmark::State& state) {
     if (!LoadData()) return state.SkipWithError("no data");
-    PrepareArmy(false);
-    currentUnit = &gameState.chrTable[3];
-    statusRow = 0;
-    armyScreenState.flags |= kArmyReadOnlyStatus;
-    inputState.inputFlags = kPointerMode;
-    SetUpStatusPageButtons();
-    DrawSoldierStatusPage();
-    sceneCommand = kStatusSkill0;
+    armyscenes::PrepareStatusHover();
     for (auto _ : state) {
         DrawStatusPageHover(screenView, true, true);
         benchmark::DoNotOptimize(screenPixels);
@@ -165,37 +118,15 @@ void BM_StatusPageHover(benchmark::State& state) {
 }
 BENCHMARK(BM_StatusPageHover);
 
-// The squad editor of a squad of five, the first member dragged over the third.
 void BM_SquadEditorDrag(benchmark::State& state) {
     if (!LoadData()) return state.SkipWithError("no data");
-    PrepareArmy(false);
-    ResetFormation();
-    sideRoots[0] = 1;
-    sideRoots[1] = 2;
-    const CPlaNode* parent = NodeAt(GetPlayerSquadParent());
-    if (!parent) return state.SkipWithError("no squads");
-    CPlaNode* squad = NodeAt(parent->children[0]);
-    for (int i = 0; i < 5; ++i)
-        AttachUnitToNode(squad->index, &gameState.chrTable[3 + i]);
-    armyScreenState.panelTab = 5;
-    armyScreenState.subView = kSubViewSquadEditor;
-    editSquad = squad;
-    FillSquadEditList(squad, true);
-    listPressedRow = 0;
-    inputState.heldInput = kInClick;
-    inputState.pointerX = 500;
-    inputState.pointerY = 103 + 2 * 74 + 30;
-    listView.drag.lastX = static_cast<int16_t>(inputState.pointerX);
-    listView.drag.lastY = static_cast<int16_t>(inputState.pointerY);
-    listView.drag.flags |= kDragLeftTapArea;
-    sceneCommand = -1;
+    if (!armyscenes::PrepareSquadDrag()) return state.SkipWithError("no squads");
     for (auto _ : state) {
         DrawSquadEditScreen(screenView, true, true);
         benchmark::DoNotOptimize(screenPixels);
         benchmark::ClobberMemory();
     }
-    inputState.heldInput = 0;
-    listView.drag.Reset();
+    armyscenes::EndSquadDrag();
 }
 BENCHMARK(BM_SquadEditorDrag);
 

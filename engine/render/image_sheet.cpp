@@ -108,15 +108,20 @@ int CV12::LoadFromMemory(const void* data, size_t size, std::string* error) {
         if (fr.palette >= paletteCountIn) return Fail(error, where + "palette number out of range"), -1;
         fr.rowCount = static_cast<uint32_t>(fr.height - fr.top - fr.bottom);
         uint32_t pos = off + 16;
+        bool opaque = fr.width > 0;
         for (uint32_t r = 0; r < fr.rowCount; ++r) {
             if (total - pos < 2) return Fail(error, where + "row past the end of the sheet"), -1;
             const uint32_t len = SheetU16(in + pos);
             if (total - pos - 2 < len) return Fail(error, where + "row past the end of the sheet"), -1;
             if (len != 0 && !CheckV12Row(in + pos + 2, len, fr.width))
                 return Fail(error, where + "row " + std::to_string(r) + " does not fit its width"), -1;
+            // A checked row of at least 4 bytes holds its skip and first run length.
+            opaque = opaque && len >= 4 && SheetU16(in + pos + 2) == 0 &&
+                     SheetU16(in + pos + 4) == fr.width && (r == 0 || 2 + len == pos - rows.back());
             rows.push_back(pos);
             pos += 2 + len;
         }
+        if (opaque && fr.rowCount > 0) fr.rowPitch = (pos - rows[fr.firstRow]) / fr.rowCount;
     }
 
     image = CopyImage(in, size);

@@ -22,6 +22,10 @@ struct SheetFrame {
     uint16_t palette = 0;
     uint32_t rowCount = 0; // stored rows (0: the frame draws nothing)
     uint32_t firstRow = 0; // index of the first stored row in the sheet's row table
+    // Non-zero when the frame is opaque: every stored row is one run across the whole box and
+    // the rows lie this many bytes apart, so row r's indices start at the first row + 6 +
+    // r * rowPitch and the frame draws as a rectangle.
+    uint32_t rowPitch = 0;
 };
 
 class CV12 {

@@ -148,15 +148,17 @@ int CPfFont::DrawGlyph(const SurfaceView& view, const SurfaceView& clip, int x, 
     currentAdvance = advance[code];
     if (!view.pixels || !glyphSheet.image || glyphsPerColumn <= 0 || !glyphSheet.palettes15) return extra;
 
-    SurfaceView cell{nullptr, x, y, cellWidth, cellHeight, 0};
-    ClipRectToRect(clip, cell);
-    if (cell.width <= 0 || cell.height <= 0) return extra;
+    // The glyph's cell cut to the clip (what ClipRectToRect gives wherever they overlap).
+    const int left = std::max(x, clip.x), right = std::min(x + cellWidth, clip.x + clip.width);
+    const int top = std::max(y, clip.y), bottom = std::min(y + cellHeight, clip.y + clip.height);
+    if (left >= right || top >= bottom) return extra;
+    const SurfaceView cell{nullptr, left, top, right - left, bottom - top, 0};
     const int column = code / glyphsPerColumn;
     const int row = code % glyphsPerColumn;
     if (glyphIndexStale || indexCellWidth != cellWidth || indexPerColumn != glyphsPerColumn)
         BuildGlyphIndex();
     if (!glyphFirst.empty()) {
-        DrawIndexedGlyph(view, cell, x - column * cellWidth, y, row, code);
+        DrawIndexedGlyph(view, cell, x, y, row, code);
         return extra;
     }
     const bool strip = glyphSheet.FrameCount() == 1;
@@ -177,14 +179,18 @@ void CPfFont::BuildGlyphIndex() {
     indexCellWidth = cellWidth;
     indexPerColumn = glyphsPerColumn;
     glyphFirst.clear();
-    glyphRuns.clear();
-    // A one-frame strip keeps each glyph in a row of its own: no walk to spare.
-    if (!glyphSheet.image || glyphSheet.FrameCount() <= 1 || cellWidth <= 0 || glyphsPerColumn <= 0) return;
+    glyphPieces.clear();
+    // A one-frame strip keeps each glyph in a row of its own: no walk to spare. Cells wider than
+    // a piece's column and length can hold are drawn from the sheet.
+    if (!glyphSheet.image || glyphSheet.FrameCount() <= 1 || cellWidth <= 0 || cellWidth > 256 ||
+        glyphsPerColumn <= 0)
+        return;
     const int frames = std::min(glyphSheet.FrameCount(), static_cast<int>(glyphsPerColumn));
+    for (int frame = 0; frame < frames; ++frame)
+        if (glyphSheet.Frame(frame)->rowCount > 0xFFFF) return; // rows past a piece's row field
     std::vector<uint32_t> counts(kPfAdvanceTableSize + 1, 0);
-    std::vector<int32_t> lastRow(kPfAdvanceTableSize, -1);
-    // Visits every run of the rows frames; the loader has checked that each
-    // row's runs and skips stay within its bytes until they reach its width.
+    // Visits every run of the rows of frames, cut at the cell edges; the loader has checked that
+    // each row's runs and skips stay within its bytes until they reach its width.
     auto walk = [&](auto&& record) {
         const uint8_t* base = glyphSheet.image;
         for (int frame = 0; frame < frames; ++frame) {
@@ -194,55 +200,77 @@ void CPfFont::BuildGlyphIndex() {
                 if (SheetU16(row) == 0) continue;
                 int col = 0;
                 WalkRow<1>(row + 2, col, f.width, RowUnbounded{}, [&](int at, const uint8_t* indices, int n) {
-                    // The run's length field, where a glyph's walk starts.
-                    const auto offset = static_cast<uint32_t>(indices - 2 - base);
                     for (int c = at / cellWidth; c <= (at + n - 1) / cellWidth; ++c) {
                         const int64_t code = static_cast<int64_t>(c) * glyphsPerColumn + frame;
                         if (code >= kPfAdvanceTableSize) break;
-                        if (lastRow[static_cast<size_t>(code)] == static_cast<int32_t>(r)) continue;
-                        lastRow[static_cast<size_t>(code)] = static_cast<int32_t>(r);
+                        const int left = c * cellWidth;
+                        const int a = std::max(at, left), b = std::min(at + n, left + cellWidth);
                         record(static_cast<size_t>(code),
-                               GlyphRun{offset, static_cast<uint16_t>(at), static_cast<uint16_t>(r)});
+                               GlyphPiece{static_cast<uint32_t>(indices + (a - at) - base),
+                                          static_cast<uint16_t>(r), static_cast<uint8_t>(a - left),
+                                          static_cast<uint8_t>(b - a)});
                     }
                 });
             }
         }
     };
-    walk([&](size_t code, const GlyphRun&) { ++counts[code + 1]; });
+    walk([&](size_t code, const GlyphPiece&) { ++counts[code + 1]; });
     for (size_t i = 1; i < counts.size(); ++i)
         counts[i] += counts[i - 1];
-    glyphRuns.resize(counts.back());
-    std::fill(lastRow.begin(), lastRow.end(), -1);
+    glyphPieces.resize(counts.back());
     std::vector<uint32_t> cursor(counts.begin(), counts.end() - 1);
-    walk([&](size_t code, const GlyphRun& run) { glyphRuns[cursor[code]++] = run; });
+    walk([&](size_t code, const GlyphPiece& piece) { glyphPieces[cursor[code]++] = piece; });
     glyphFirst = std::move(counts);
 }
 
-void CPfFont::DrawIndexedGlyph(const SurfaceView& view, const SurfaceView& cell, int frameX, int frameY,
-                               int frame, int code) {
+void CPfFont::DrawIndexedGlyph(const SurfaceView& view, const SurfaceView& cell, int x, int y, int frame,
+                               int code) {
     const SheetFrame* f = glyphSheet.Frame(frame);
     if (!f || f->rowCount == 0) return;
-    // Glyph runs are a few pixels long: a look-up per pixel beats copying
-    // them from the sheet's own run colours.
+    // The sheet's own colours come from the colours cached at load, each piece a small block
+    // copy; a palette switched by the mark-up is looked up per pixel.
+    const bool own =
+        glyphSheet.palettes15 == defaultPalette && glyphSheet.palettes15 == glyphSheet.ownPalettes15;
+    const uint16_t* colours = own ? glyphSheet.runColours : nullptr;
     const uint16_t* palette = glyphSheet.palettes15 == defaultPalette
                                   ? glyphSheet.palettes15 + f->palette * 256
                                   : glyphSheet.palettes15;
-    const int c0 = std::max(0, cell.x - frameX);
-    const int c1 = std::min(static_cast<int>(f->width), cell.x + cell.width - frameX);
-    if (c0 >= c1) return;
-    const int top = frameY + f->top;
+    const int left = cell.x, right = cell.x + cell.width;
+    const int top = y + f->top;
+    const int rowFirst = cell.y - top, rowEnd = cell.y + cell.height - top; // visible stored rows
     const uint8_t* image = glyphSheet.image;
-    for (uint32_t i = glyphFirst[static_cast<size_t>(code)]; i < glyphFirst[static_cast<size_t>(code) + 1];
-         ++i) {
-        const GlyphRun& run = glyphRuns[i];
-        const int ty = top + run.row;
-        if (ty < cell.y || ty >= cell.y + cell.height) continue;
-        uint16_t* dst = view.pixels + static_cast<ptrdiff_t>(ty) * view.width + frameX;
-        WalkRunsClipped<1>(image + run.offset, run.column, c0, c1,
-                           [&](int col, const uint8_t* indices, int n) {
-                               for (int k = 0; k < n; ++k)
-                                   dst[col + k] = palette[indices[k]];
-                           });
+    const GlyphPiece* piece = glyphPieces.data() + glyphFirst[static_cast<size_t>(code)];
+    const GlyphPiece* end = glyphPieces.data() + glyphFirst[static_cast<size_t>(code) + 1];
+    for (; piece < end; ++piece) {
+        const int r = piece->row;
+        if (r < rowFirst || r >= rowEnd) continue;
+        int a = x + piece->column, b = a + piece->length;
+        uint32_t offset = piece->offset;
+        if (a < left) {
+            offset += static_cast<uint32_t>(left - a);
+            a = left;
+        }
+        b = std::min(b, right);
+        if (a >= b) continue;
+        uint16_t* dst = view.pixels + static_cast<ptrdiff_t>(top + r) * view.width + a;
+        const int n = b - a;
+        if (colours) {
+            const uint16_t* src = colours + offset;
+            if (n >= 4) {
+                for (int i = 0; i + 4 < n; i += 4)
+                    std::memcpy(dst + i, src + i, 8);
+                std::memcpy(dst + n - 4, src + n - 4, 8);
+            } else if (n >= 2) {
+                std::memcpy(dst, src, 4);
+                std::memcpy(dst + n - 2, src + n - 2, 4);
+            } else {
+                *dst = *src;
+            }
+        } else {
+            const uint8_t* indices = image + offset;
+            for (int k = 0; k < n; ++k)
+                dst[k] = palette[indices[k]];
+        }
     }
 }
 

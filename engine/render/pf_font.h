@@ -96,20 +96,21 @@ class CPfFont {
     int16_t colourIndex;
 
   private:
-    // Where each glyph's runs start in the sheet: for every stored row that
-    // has ink in the glyph's cell, the first run reaching into the cell. It
-    // spares each glyph the walk over the runs of the cells left of it.
-    struct GlyphRun {
-        uint32_t offset; // image offset of the run's length field
-        uint16_t column; // box column where that run starts
+    // Each glyph's ink as the pieces of the sheet's runs that lie in its cell, cut to the
+    // cell once when the index is built: a draw neither walks the runs of the cells left
+    // of it nor parses run lengths and skips.
+    struct GlyphPiece {
+        uint32_t offset; // image offset of the piece's first index byte
         uint16_t row;    // stored row of the frame
+        uint8_t column;  // column in the cell
+        uint8_t length;  // pixels, at least 1
     };
     void BuildGlyphIndex();
-    void DrawIndexedGlyph(const SurfaceView& view, const SurfaceView& cell, int frameX, int frameY, int frame,
+    void DrawIndexedGlyph(const SurfaceView& view, const SurfaceView& cell, int x, int y, int frame,
                           int code);
 
-    std::vector<uint32_t> glyphFirst; // per code, its first GlyphRun; one more entry at the end
-    std::vector<GlyphRun> glyphRuns;
+    std::vector<uint32_t> glyphFirst; // per code, its first GlyphPiece; one more entry at the end
+    std::vector<GlyphPiece> glyphPieces;
     bool glyphIndexStale = true;
     int32_t indexCellWidth = 0;
     int32_t indexPerColumn = 0;

@@ -4,6 +4,7 @@
 
 #include "engine/render/pixel.h"
 #include "engine/render/pixel_rows_wide.h"
+#include "engine/render/pixel_rows_widest.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -21,13 +22,29 @@ bool ProcessorHasAvx2() {
 #endif
 }
 
+bool ProcessorHasAvx512Bw() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512bw") != 0;
+#else
+    return false;
+#endif
+}
+
 const bool wideAvailable = WideRowKernelsBuilt() && ProcessorHasAvx2();
 bool wideInUse = wideAvailable;
+const bool widestAvailable = WidestRowKernelsBuilt() && ProcessorHasAvx512Bw();
+bool widestInUse = widestAvailable;
 
 // Rows this long or longer go to the sixteen-pixel forms when they are in use.
 constexpr int kWideFrom = 16;
 inline bool Wide(int n) {
     return n >= kWideFrom && wideInUse;
+}
+// And rows of thirty-two or more to the thirty-two-pixel forms of the blends and adds.
+constexpr int kWidestFrom = 32;
+inline bool Widest(int n) {
+    return n >= kWidestFrom && widestInUse;
 }
 
 #if defined(__SSE2__)
@@ -146,7 +163,17 @@ bool UseWideRowKernels(bool on) {
     return wideInUse;
 }
 
+bool WidestRowKernelsAvailable() {
+    return widestAvailable;
+}
+
+bool UseWidestRowKernels(bool on) {
+    widestInUse = on && widestAvailable;
+    return widestInUse;
+}
+
 void BlendPixelsRow(uint16_t* dst, const uint16_t* src, int n, uint32_t ws) {
+    if (Widest(n)) return BlendPixelsRowWidest(dst, src, n, ws);
     if (Wide(n)) return BlendPixelsRowWide(dst, src, n, ws);
 #if defined(__SSE2__)
     const PixelBlend8 blend(ws);
@@ -173,6 +200,7 @@ void BlendIndexedRow(uint16_t* dst, const uint8_t* indices, const uint16_t* pale
 }
 
 void BlendColourRow(uint16_t* dst, int n, uint32_t r8, uint32_t g8, uint32_t b8, uint32_t wp) {
+    if (Widest(n)) return BlendColourRowWidest(dst, n, r8, g8, b8, wp);
     if (Wide(n)) return BlendColourRowWide(dst, n, r8, g8, b8, wp);
 #if defined(__SSE2__)
     const ColourBlend8 blend(r8, g8, b8, wp);
@@ -214,6 +242,7 @@ void BlendColourColumn(uint16_t* dst, int stride, int n, uint32_t r8, uint32_t g
 }
 
 void BlendColourEveryOther(uint16_t* dst, int n, uint32_t r8, uint32_t g8, uint32_t b8, uint32_t wp) {
+    if (Widest(n)) return BlendColourEveryOtherWidest(dst, n, r8, g8, b8, wp);
     if (Wide(n)) return BlendColourEveryOtherWide(dst, n, r8, g8, b8, wp);
 #if defined(__SSE2__)
     const ColourBlend8 blend(r8, g8, b8, wp);
@@ -233,6 +262,7 @@ void BlendColourEveryOther(uint16_t* dst, int n, uint32_t r8, uint32_t g8, uint3
 }
 
 void AddPixelsRow(uint16_t* dst, const uint16_t* src, int n) {
+    if (Widest(n)) return AddPixelsRowWidest(dst, src, n);
     if (Wide(n)) return AddPixelsRowWide(dst, src, n);
 #if defined(__SSE2__)
     ForRow(

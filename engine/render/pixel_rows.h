@@ -13,6 +13,10 @@
 // as well. UseWideRowKernels returns whether the wide forms are now in use.
 bool WideRowKernelsAvailable();
 bool UseWideRowKernels(bool on);
+// The same for rows of thirty-two pixels or more on processors with AVX-512BW, in the surface and
+// colour blends and the surface add; tests switch them off to check the narrower forms.
+bool WidestRowKernelsAvailable();
+bool UseWidestRowKernels(bool on);
 
 // dst[i] = BlendPixels(src[i], dst[i], ws) for i < n; ws in 0..256. Sources never overlap the
 // row they are drawn into.

@@ -70,21 +70,31 @@ void WalkV12(const CV12& sheet, const SheetFrame& f, const SurfaceView& clip, in
     const uint8_t* image = sheet.image;
     const uint32_t* rowStarts = sheet.rowStarts.data() + f.firstRow;
     const int w = f.width;
-    // Every column visible: whole runs, no cuts.
-    const bool whole = fc.c0 == 0 && fc.c1 == w;
+    if (fc.c0 == 0 && fc.c1 == w) {
+        // Every column visible: whole runs, no cuts. A row that is one run across the box
+        // (the inside of opaque pictures) goes to the writer without the walk.
+        for (int r = fc.r0; r < fc.r1; ++r) {
+            const uint8_t* row = image + rowStarts[r];
+            if (SheetU16(row) == 0) continue;
+            const int ty = TargetRow<Flip>(f, y, r);
+            if (SheetU16(row + 2) == 0 && SheetU16(row + 4) == w) {
+                run(ty, Mirror ? x + w - 1 : x, row + 6, w);
+                continue;
+            }
+            int col = 0;
+            WalkRow<1>(row + 2, col, w, RowUnbounded{}, [&](int at, const uint8_t* indices, int n) {
+                run(ty, Mirror ? x + w - 1 - at : x + at, indices, n);
+            });
+        }
+        return;
+    }
     for (int r = fc.r0; r < fc.r1; ++r) {
         const uint8_t* row = image + rowStarts[r];
         if (SheetU16(row) == 0) continue;
         const int ty = TargetRow<Flip>(f, y, r);
-        auto piece = [&](int col, const uint8_t* indices, int n) {
-            run(ty, Mirror ? x + w - 1 - col : x + col, indices, n);
-        };
-        if (whole) {
-            int col = 0;
-            WalkRow<1>(row + 2, col, w, RowUnbounded{}, piece);
-        } else {
-            WalkRowClipped<1>(row + 2, fc.c0, fc.c1, piece);
-        }
+        WalkRowClipped<1>(row + 2, fc.c0, fc.c1, [&](int at, const uint8_t* indices, int n) {
+            run(ty, Mirror ? x + w - 1 - at : x + at, indices, n);
+        });
     }
 }
 
@@ -201,10 +211,13 @@ struct MultiplyKernel {
     }
 };
 
-// Sprite runs are short: fixed-size copies, the last one overlapping the one before,
-// inline better than a call to memcpy and need few branches.
+// Sprite runs are mostly short: fixed-size copies, the last one overlapping the one before,
+// inline better than a call to memcpy and need few branches. Long runs go to memcpy, whose
+// wide moves win there.
 inline void CopyPixels(uint16_t* d, const uint16_t* s, int n) {
-    if (n >= 8) {
+    if (n >= 32) {
+        std::memcpy(d, s, static_cast<size_t>(n) * 2);
+    } else if (n >= 8) {
         for (int i = 0; i + 8 < n; i += 8)
             std::memcpy(d + i, s + i, 16);
         std::memcpy(d + n - 8, s + n - 8, 16);
@@ -418,6 +431,19 @@ void CV12HF::Draw(const SurfaceView& target, const SurfaceView& clip, int x, int
     const SheetFrame* f = Frame(frame);
     if (f == nullptr || target.pixels == nullptr || palettes15 == nullptr) return;
     if (palettes15 == ownPalettes15 && runColours != nullptr) {
+        if (f->rowPitch != 0) {
+            // An opaque frame: the visible rectangle, row by row, from the cached colours.
+            FrameClip fc;
+            if (!ClipFrame<false, false>(*f, clip, x, y, fc)) return;
+            const size_t pitch = f->rowPitch;
+            const uint16_t* src = runColours + rowStarts[f->firstRow] + 6 + fc.c0 + fc.r0 * pitch;
+            uint16_t* dst =
+                target.pixels + static_cast<ptrdiff_t>(y + f->top + fc.r0) * target.width + x + fc.c0;
+            const int n = fc.c1 - fc.c0;
+            for (int r = fc.r0; r < fc.r1; ++r, src += pitch, dst += target.width)
+                CopyPixels(dst, src, n);
+            return;
+        }
         // The colours cached at load are current: each run is one block copy.
         RunCopy run{target.pixels, target.width, image, runColours};
         WalkV12<false, false>(*this, *f, clip, x, y, run);
@@ -596,10 +622,18 @@ void CV12HF::DrawAlphaRepeated(const SurfaceView& target, const SurfaceView& cli
             const int a = std::max(leftmost, kl), b = std::min(leftmost + count * w, kr);
             for (int at = a; at < b; at += kSpan) {
                 const int n = std::min(b - at, kSpan);
+                // One period from the span's phase, then the span doubled onto itself: every
+                // copy starts a whole number of periods in.
                 int col = (at - leftmost) % w;
-                for (int i = 0; i < n; ++i) {
+                const int phase = std::min(n, w);
+                for (int i = 0; i < phase; ++i) {
                     span[i] = period[col];
                     if (++col == w) col = 0;
+                }
+                for (int have = phase; have < n;) {
+                    const int m = std::min(have, n - have);
+                    std::memcpy(span + have, span, static_cast<size_t>(m) * 2);
+                    have += m;
                 }
                 BlendPixelsRow(d + at, span, n, ws);
             }

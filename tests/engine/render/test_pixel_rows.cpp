@@ -33,17 +33,17 @@ std::vector<uint16_t> RandomColours(size_t n, uint32_t seed) {
     return v;
 }
 
-// Runs kernel(dst, n) over the whole of `targets`, in rows of each length 0..40 starting one
+// Runs kernel(dst, n) over the whole of `targets`, in rows of each length 0..72 starting one
 // pixel into a guarded buffer (so the vector loads are unaligned), and checks every pixel of the
 // row against want(i, old value) and the guards around it unchanged. stride 2 checks only the
-// even pixels of a row and the odd ones unchanged. Both the eight- and, where the processor
-// has them, the sixteen-pixel forms are run.
+// even pixels of a row and the odd ones unchanged. The eight-pixel forms and, where the processor
+// has them, the sixteen- and thirty-two-pixel forms are run.
 void CheckRowsOnce(const std::vector<uint16_t>& targets, int stride,
                    const std::function<void(uint16_t*, size_t first, int n)>& kernel,
                    const std::function<uint16_t(size_t i, uint16_t t)>& want, const char* what) {
-    std::vector<uint16_t> buf(48);
+    std::vector<uint16_t> buf(80);
     size_t at = 0;
-    for (int n = 0; at < targets.size(); n = (n + 1) % 41) {
+    for (int n = 0; at < targets.size(); n = (n + 1) % 73) {
         const int len = static_cast<int>(std::min<size_t>(static_cast<size_t>(n), targets.size() - at));
         std::fill(buf.begin(), buf.end(), kGuard);
         std::copy_n(targets.begin() + static_cast<ptrdiff_t>(at), len, buf.begin() + 1);
@@ -64,13 +64,16 @@ void CheckRowsOnce(const std::vector<uint16_t>& targets, int stride,
 void CheckRows(const std::vector<uint16_t>& targets, int stride,
                const std::function<void(uint16_t*, size_t first, int n)>& kernel,
                const std::function<uint16_t(size_t i, uint16_t t)>& want, const char* what) {
-    for (bool wide : {false, true}) {
-        if (wide && !WideRowKernelsAvailable()) continue;
-        SCOPED_TRACE(wide ? "sixteen a step" : "eight a step");
-        EXPECT_EQ(UseWideRowKernels(wide), wide);
+    for (int lanes : {8, 16, 32}) {
+        if (lanes >= 16 && !WideRowKernelsAvailable()) continue;
+        if (lanes == 32 && !WidestRowKernelsAvailable()) continue;
+        SCOPED_TRACE(testing::Message() << lanes << " a step");
+        EXPECT_EQ(UseWideRowKernels(lanes >= 16), lanes >= 16);
+        EXPECT_EQ(UseWidestRowKernels(lanes == 32), lanes == 32);
         CheckRowsOnce(targets, stride, kernel, want, what);
     }
     UseWideRowKernels(true);
+    UseWidestRowKernels(true);
 }
 
 TEST(PixelRows, SurfaceBlendMatchesBlendPixelsForEveryWeight) {

@@ -86,6 +86,23 @@ void MakeSheet(Picture& pic, uint32_t seed) {
     blank.height = 6;
     blank.pixels.assign(48, -1);
     pic.sheet.frames.push_back(blank);
+    // Opaque frames, drawn as rectangles: narrower than a copy step, odd widths either side of
+    // the long copies, blank margins above and below; then one with a single hole, which is not.
+    const int opaque[][4] = {{1, 1, 0, 0}, {7, 5, 1, 0}, {33, 9, 0, 2}, {12, 20, 3, 3}, {40, 3, 0, 0}};
+    for (const auto& o : opaque) {
+        V12Frame f;
+        f.width = o[0];
+        f.height = o[1];
+        f.palette = n++ % 2;
+        f.pixels.assign(static_cast<size_t>(f.width) * f.height, -1);
+        for (int y = o[2]; y < f.height - o[3]; ++y)
+            for (int x = 0; x < f.width; ++x)
+                f.pixels[static_cast<size_t>(y) * f.width + x] = static_cast<int16_t>(rng() % 256);
+        pic.sheet.frames.push_back(f);
+    }
+    V12Frame holed = pic.sheet.frames.back();
+    holed.pixels[static_cast<size_t>(holed.width) + 17] = -1;
+    pic.sheet.frames.push_back(holed);
     std::string err;
     ASSERT_TRUE(EncodeV12(pic.sheet, pic.file, &err)) << err;
     ASSERT_EQ(pic.loaded.LoadFromMemory(pic.file.data(), pic.file.size(), &err), 0) << err;
@@ -654,6 +671,32 @@ TEST(SheetDraw, BlendsFollowASwappedPalette) {
 // Pointing palettes15 at a copy of the sheet's own palettes turns the cached run colours off but
 // keeps every colour: each draw must then give the same picture by the per-pixel path as by the
 // cached runs.
+// The loader marks the frames whose every stored row is one run across the box (those the plain
+// draw copies as a rectangle) and no other.
+TEST(SheetDraw, OnlyFramesWithEveryRowOneRunAcrossTheBoxAreOpaque) {
+    Picture pic;
+    MakeSheet(pic, 12345);
+    for (int f = 0; f < pic.loaded.FrameCount(); ++f) {
+        const V12Frame& src = pic.sheet.frames[static_cast<size_t>(f)];
+        const int top = static_cast<int>(pic.loaded.Frame(f)->top);
+        const int rows = static_cast<int>(pic.loaded.Frame(f)->rowCount);
+        bool opaque = rows > 0;
+        for (int y = top; y < top + rows; ++y)
+            for (int x = 0; x < src.width; ++x)
+                opaque = opaque && src.pixels[static_cast<size_t>(y) * src.width + x] >= 0;
+        const uint32_t pitch = pic.loaded.Frame(f)->rowPitch;
+        EXPECT_EQ(pitch != 0, opaque) << "frame " << f;
+        if (opaque && rows > 1) {
+            EXPECT_EQ(pic.loaded.rowStarts[pic.loaded.Frame(f)->firstRow + 1] -
+                          pic.loaded.rowStarts[pic.loaded.Frame(f)->firstRow],
+                      pitch)
+                << "frame " << f;
+        }
+    }
+    EXPECT_NE(pic.loaded.Frame(pic.loaded.FrameCount() - 2)->rowPitch, 0u);
+    EXPECT_EQ(pic.loaded.Frame(pic.loaded.FrameCount() - 1)->rowPitch, 0u);
+}
+
 TEST(SheetDraw, CachedRunsGiveThePictureOfThePalettePath) {
     BuildShadeTables();
     Picture pic;
@@ -734,7 +777,7 @@ TEST(SheetDraw, RepeatedAlphaOverALongRowMatchesTheStampsDrawnInTurn) {
     for (size_t i = 0; i < pal.size(); ++i)
         pal[i] = static_cast<uint8_t>(i * 37);
     s.palettes.push_back(pal);
-    for (int w : {1, 3, 5}) {
+    for (int w : {1, 2, 3, 5}) {
         V12Frame f;
         f.width = w;
         f.height = 2;
@@ -751,12 +794,13 @@ TEST(SheetDraw, RepeatedAlphaOverALongRowMatchesTheStampsDrawnInTurn) {
     for (size_t i = 0; i < background.size(); ++i)
         background[i] = static_cast<uint16_t>(i * 97 & 0x7fff);
     const SurfaceView clip{nullptr, 4, 0, kW - 11, 2, 0};
-    for (int frame = 0; frame < 3; ++frame) {
+    for (int frame = 0; frame < 4; ++frame) {
         const int w = sheet.Frame(frame)->width;
         for (int dx : {w, -w}) {
             const int count = 1600 / w, x = dx > 0 ? 1 : 1600;
             std::vector<uint16_t> got = background, want = background;
-            sheet.DrawAlphaRepeated(SurfaceView{got.data(), 0, 0, kW, 2, 0}, clip, x, 0, frame, 0.7f, count, dx);
+            sheet.DrawAlphaRepeated(SurfaceView{got.data(), 0, 0, kW, 2, 0}, clip, x, 0, frame, 0.7f, count,
+                                    dx);
             for (int i = 0; i < count; ++i)
                 sheet.DrawAlpha(SurfaceView{want.data(), 0, 0, kW, 2, 0}, clip, x + i * dx, 0, frame, 0.7f);
             EXPECT_EQ(got, want) << "frame " << frame << " dx " << dx;

@@ -6,10 +6,12 @@
 
 #include <cstring>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "engine/render/pf_font.h"
+#include "engine/render/rect_draw.h"
 #include "engine/render/render_tables.h"
 #include "engine/render/screen_image.h"
 #include "tools/mkdata/image_encode.h"
@@ -549,6 +551,86 @@ TEST(TextSheets, OneFrameStripPlacesEachGlyphByItsRow) {
     for (uint16_t p : pixels)
         ink += p == kWhite;
     EXPECT_EQ(ink, 6);
+}
+
+// The glyph index draws what the sheet itself draws in the glyph's cell: random multi-colour runs
+// that cross the cell edges, in cells of the first three columns and frames of either palette,
+// cut by the view's edges and by clips through the cell on every side, in the sheet's own
+// colours (the cached run colours) and in a palette switched by the mark-up.
+TEST(TextSheets, IndexedGlyphsMatchTheSheetDrawnInTheirCell) {
+    std::mt19937 rng(77);
+    CPfFont font;
+    std::vector<V12Frame> frames(1500, EmptyFrame());
+    for (int row : {65, 165, 201}) {
+        V12Frame& f = frames[static_cast<size_t>(row)];
+        f = V12Frame{60, 20, static_cast<uint8_t>(row % 2), std::vector<int16_t>(60 * 20, -1)};
+        for (int y = 1 + row % 3; y < 19; ++y) {
+            bool ink = rng() % 2 == 0;
+            for (int x = 0; x < 60;) {
+                const int len =
+                    rng() % 4 == 0 ? 5 + static_cast<int>(rng() % 20) : 1 + static_cast<int>(rng() % 3);
+                for (int k = 0; k < len && x < 60; ++k, ++x)
+                    if (ink) f.pixels[static_cast<size_t>(y * 60 + x)] = static_cast<int16_t>(rng() % 6);
+                ink = !ink;
+            }
+        }
+    }
+    V12Sheet sheet;
+    for (int p = 0; p < 2; ++p) {
+        V12Palette palette{};
+        for (auto& c : palette)
+            c = static_cast<uint8_t>(rng());
+        sheet.palettes.push_back(palette);
+    }
+    sheet.frames = std::move(frames);
+    std::vector<uint8_t> file;
+    std::string error;
+    ASSERT_TRUE(EncodeV12(sheet, file, &error)) << error;
+    ASSERT_EQ(font.LoadSheet(file.data(), file.size(), &error), 0) << error;
+    ASSERT_NE(font.glyphSheet.runColours, nullptr);
+    std::vector<uint8_t> table(65536, 10);
+    ASSERT_EQ(font.LoadAdvances(table.data(), table.size()), 0);
+    for (int p = 0; p < kPfPaletteCount; ++p)
+        for (int i = 0; i < 256; ++i)
+            fontPalettes[0][p][i] = static_cast<uint16_t>(rng() & 0x7fff);
+    font.paletteBase = &fontPalettes[0][0][0];
+
+    const char* const texts[] = {"A", "\xA5", "\x81\x06", "\xC9", "\x81\x0C"};
+    const int positions[][2] = {{5, 5}, {-7, 3}, {50, -6}, {55, 50}, {22, 30}};
+    const SurfaceView clips[] = {{nullptr, 0, 0, kView, kView, 0},
+                                 {nullptr, 8, 4, 9, 30, 0},
+                                 {nullptr, 0, 10, kView, 5, 0},
+                                 {nullptr, 30, 0, 3, kView, 0},
+                                 {nullptr, 24, 33, 1, 1, 0}};
+    std::vector<uint16_t> background(kView * kView);
+    for (auto& p : background)
+        p = static_cast<uint16_t>(rng() & 0x7fff);
+    for (int markup : {-1, 3}) {
+        for (const char* text : texts) {
+            const int code = Code(text);
+            const int column = code / 1500, row = code % 1500;
+            for (const auto& pos : positions) {
+                for (const SurfaceView& clip : clips) {
+                    std::vector<uint16_t> got = background, want = background;
+                    const SurfaceView view{got.data(), 0, 0, kView, kView, kView * 2};
+                    const SurfaceView ref{want.data(), 0, 0, kView, kView, kView * 2};
+                    font.SelectPalette(markup);
+                    font.DrawGlyph(view, clip, pos[0], pos[1], text);
+                    SurfaceView cell{nullptr, pos[0], pos[1], font.cellWidth, font.cellHeight, 0};
+                    ClipRectToRect(clip, cell);
+                    const uint16_t* pal = font.glyphSheet.palettes15;
+                    if (pal == font.defaultPalette) pal += font.glyphSheet.Frame(row)->palette * 256;
+                    if (cell.width > 0 && cell.height > 0)
+                        font.glyphSheet.DrawWithPalette(ref, cell, pos[0] - column * font.cellWidth, pos[1],
+                                                        row, pal);
+                    font.SelectPalette(-1);
+                    ASSERT_EQ(got, want) << "code " << std::hex << code << std::dec << " at " << pos[0] << ","
+                                         << pos[1] << " clip " << clip.x << "," << clip.y << " " << clip.width
+                                         << "x" << clip.height << " palette " << markup;
+                }
+            }
+        }
+    }
 }
 
 } // namespace
