@@ -86,6 +86,29 @@ void DrawScene(const SurfaceView& view) {
     if (fieldSceneHooks.drawScene) fieldSceneHooks.drawScene(view, 0);
 }
 
+// Whether one of the player's soldiers on the field can break a treasure.
+bool TreasureBreakerOnField() {
+    for (int slot = 3; slot < kFirstEnemyUnit; ++slot) {
+        const CChr& c = gameState.chrTable[slot];
+        if (c.index != 0 && c.hp > 0 && (c.flags & kChrDeployed) && IsSoldier(c) && ChrHasOrbBreak(c))
+            return true;
+    }
+    return false;
+}
+
+// Whether an item box, or a treasure that the army can break, still stands on the field. A
+// treasure no soldier on the field can break does not count: heroes never break one, and the
+// army would otherwise be kept on the field for good.
+bool ItemsLeftOnField() {
+    bool treasure = false;
+    for (int slot = 1; slot < kFieldObjectSlots; ++slot) {
+        const int type = fieldObjects[slot].type;
+        if (type == kObjectItemBox) return true;
+        treasure = treasure || type == kObjectTreasure;
+    }
+    return treasure && TreasureBreakerOnField();
+}
+
 void HideLog(bool hide) {
     if (hide)
         battleLog.flags |= kBattleLogFrozen;
@@ -481,6 +504,12 @@ int AskNextAreaRoute(int announce) {
 }
 
 int LeaveFieldPrompt(int reason) {
+    // On stage 2 the army may not walk off while items are still lying on the finished field.
+    if (reason == 0 && (fieldState.flags & kFieldAreaOver) && gameState.currentStage == 2 && ItemsLeftOnField()) {
+        DrawScene(screenView);
+        if (fieldSceneHooks.showMessage && fieldSceneHooks.showMessage(653, 3, 0, 0) == -1) return -1;
+        return 0;
+    }
     switch (reason) {
     case 0:
     case 1: {

@@ -20,6 +20,9 @@
 #include "army/terrain/terrain.h"
 #include "army/field/field_scene_hooks.h"
 #include "army/field/field_state.h"
+#include "army/field/field_tick.h"
+#include "army/items.h"
+#include "army/terrain/field_grid.h"
 #include "engine/app/clocks.h"
 #include "engine/app/input.h"
 #include "engine/app/runtime.h"
@@ -233,6 +236,87 @@ TEST_F(BattleEnd, VersusKindsAndTheLadderMission) {
     EXPECT_EQ(missions.size(), 1u);
     EXPECT_EQ(results, 2);
     versusState = VersusState{};
+}
+
+std::vector<int> messagesShown;
+
+// Asking to leave the finished last field of stage 2 while an item box, or a treasure that a
+// soldier on the field can break, still stands keeps the army there with message 653; every
+// other case goes on to the usual prompt, whose dialog meets the closing window here.
+TEST_F(BattleEnd, LeavingStageTwoWithItemsOnTheFieldIsRefused) {
+    constexpr int kNoObject = 0;
+    struct Case {
+        const char* what;
+        int stage;
+        bool areaOver;
+        int reason;
+        int kind; // the object standing on the field, or kNoObject
+        bool removed;
+        bool held;
+        int breaker = 1; // 1 a deployed soldier carries "Orb break", 0 none, 2 one that has fallen
+    } cases[] = {
+        {"treasure a soldier can break", 2, true, 0, kObjectTreasure, false, true},
+        {"treasure no one can break", 2, true, 0, kObjectTreasure, false, false, 0},
+        {"treasure whose breaker fell", 2, true, 0, kObjectTreasure, false, false, 2},
+        {"item box", 2, true, 0, kObjectItemBox, false, true},
+        {"item box, no breaker", 2, true, 0, kObjectItemBox, false, true, 0},
+        {"only the exit", 2, true, 0, kObjectExit, false, false},
+        {"box already broken", 2, true, 0, kObjectItemBox, true, false},
+        {"empty field", 2, true, 0, kNoObject, false, false},
+        {"area still running", 2, false, 0, kObjectItemBox, false, false},
+        {"other stage", 3, true, 0, kObjectItemBox, false, false},
+        {"stage 1", 1, true, 0, kObjectTreasure, false, false},
+        {"hero fell", 2, true, 1, kObjectItemBox, false, false},
+        {"first clear", 2, true, 2, kObjectItemBox, false, false},
+        {"cleared again", 2, true, 3, kObjectTreasure, false, false},
+    };
+    fieldSceneHooks.showMessage = [](int id, int shade, int dx, int dy) {
+        EXPECT_EQ(shade, 3);
+        EXPECT_EQ(dx, 0);
+        EXPECT_EQ(dy, 0);
+        messagesShown.push_back(id);
+        return 0;
+    };
+    InitFieldMapSize();
+    std::string error;
+    ASSERT_EQ(HeadlessLoadScript("@1 close\n", &error), 0) << error;
+    for (const Case& c : cases) {
+        ClearFieldObjects();
+        PlaceFieldObject(kObjectExit, 0, 20, 20);
+        if (c.kind != kNoObject) {
+            const int slot = PlaceFieldObject(c.kind, 7, 30, 30);
+            ASSERT_GT(slot, 0) << c.what;
+            if (c.removed) RemoveFieldObject(slot);
+        }
+        gameState.currentStage = static_cast<uint16_t>(c.stage);
+        fieldState.flags = c.areaOver ? kFieldAreaOver : 0;
+        CChr& soldier = gameState.chrTable[3];
+        soldier = CChr{};
+        gameState.itemTable[1] = CItem{};
+        if (c.breaker) {
+            soldier.index = 3;
+            soldier.type = 1;
+            soldier.hp = c.breaker == 1 ? 10 : 0;
+            soldier.flags = kChrDeployed;
+            soldier.weapon = 1;
+            gameState.itemTable[1].flags = kItemInUse;
+            gameState.itemTable[1].ability = kAbilityOrbBreak;
+        }
+        messagesShown.clear();
+        scenesDrawn = 0;
+        const int r = LeaveFieldPrompt(c.reason);
+        if (c.held) {
+            EXPECT_EQ(r, 0) << c.what;
+            EXPECT_EQ(messagesShown, std::vector<int>{653}) << c.what;
+            EXPECT_EQ(scenesDrawn, 1) << c.what;
+        } else {
+            EXPECT_TRUE(messagesShown.empty()) << c.what;
+            EXPECT_EQ(r, c.reason == 3 ? 0 : -1) << c.what;
+        }
+    }
+    gameState.chrTable[3] = CChr{};
+    gameState.itemTable[1] = CItem{};
+    ClearFieldObjects();
 }
 
 } // namespace
