@@ -182,7 +182,7 @@ void CPfFont::BuildGlyphIndex() {
     glyphPieces.clear();
     // A one-frame strip keeps each glyph in a row of its own: no walk to spare. Cells wider than
     // a piece's column and length can hold are drawn from the sheet.
-    if (!glyphSheet.image || glyphSheet.FrameCount() <= 1 || cellWidth <= 0 || cellWidth > 256 ||
+    if (!glyphSheet.image || glyphSheet.FrameCount() <= 1 || cellWidth <= 0 || cellWidth > 255 ||
         glyphsPerColumn <= 0)
         return;
     const int frames = std::min(glyphSheet.FrameCount(), static_cast<int>(glyphsPerColumn));

@@ -8,6 +8,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/render/pf_font.h"
@@ -605,7 +606,9 @@ TEST(TextSheets, IndexedGlyphsMatchTheSheetDrawnInTheirCell) {
     std::vector<uint16_t> background(kView * kView);
     for (auto& p : background)
         p = static_cast<uint16_t>(rng() & 0x7fff);
-    for (int markup : {-1, 3}) {
+    // Cells of the usual width and as wide as a piece can describe.
+    for (const auto& [cellWidth, markup] : {std::pair{20, -1}, std::pair{20, 3}, std::pair{255, -1}}) {
+        font.cellWidth = cellWidth;
         for (const char* text : texts) {
             const int code = Code(text);
             const int column = code / 1500, row = code % 1500;
