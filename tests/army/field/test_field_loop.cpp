@@ -289,7 +289,7 @@ TEST_F(BattleEnd, LeavingStageTwoWithItemsOnTheFieldIsRefused) {
             if (c.removed) RemoveFieldObject(slot);
         }
         gameState.currentStage = static_cast<uint16_t>(c.stage);
-        fieldState.flags = c.areaOver ? kFieldAreaOver : 0;
+        fieldState.flags = c.areaOver ? static_cast<uint32_t>(kFieldAreaOver) : 0u;
         CChr& soldier = gameState.chrTable[3];
         soldier = CChr{};
         gameState.itemTable[1] = CItem{};
