@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/render/pixel.h"
 #include "engine/render/rect_draw.h"
 #include "engine/render/render_tables.h"
 #include "engine/render/screen_image.h"
@@ -255,17 +256,7 @@ void CPfFont::DrawIndexedGlyph(const SurfaceView& view, const SurfaceView& cell,
         uint16_t* dst = view.pixels + static_cast<ptrdiff_t>(top + r) * view.width + a;
         const int n = b - a;
         if (colours) {
-            const uint16_t* src = colours + offset;
-            if (n >= 4) {
-                for (int i = 0; i + 4 < n; i += 4)
-                    std::memcpy(dst + i, src + i, 8);
-                std::memcpy(dst + n - 4, src + n - 4, 8);
-            } else if (n >= 2) {
-                std::memcpy(dst, src, 4);
-                std::memcpy(dst + n - 2, src + n - 2, 4);
-            } else {
-                *dst = *src;
-            }
+            CopyPixels(dst, colours + offset, n);
         } else {
             const uint8_t* indices = image + offset;
             for (int k = 0; k < n; ++k)

@@ -1,6 +1,7 @@
 // 16-bit X1R5G5B5 pixels and the channel arithmetic shared by every drawing routine.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 // Red in bits 10-14, green in 5-9, blue in 0-4; bit 15 stays clear so a pixel can
 // index the 32768-entry colour tables directly.
@@ -72,4 +73,25 @@ inline uint32_t PixelWeightFromOpacity(float opacity) {
     if (!(opacity > 0.0f)) return 256;
     if (opacity >= 1.0f) return 0;
     return static_cast<uint32_t>((1.0f - opacity) * 256.0f);
+}
+
+// Runs of sprites and glyphs are mostly short: fixed-size copies, the last one overlapping the
+// one before, inline better than a call to memcpy and need few branches. Long runs go to memcpy,
+// whose wide moves win there.
+inline void CopyPixels(uint16_t* d, const uint16_t* s, int n) {
+    if (n >= 32) {
+        std::memcpy(d, s, static_cast<size_t>(n) * 2);
+    } else if (n >= 8) {
+        for (int i = 0; i + 8 < n; i += 8)
+            std::memcpy(d + i, s + i, 16);
+        std::memcpy(d + n - 8, s + n - 8, 16);
+    } else if (n >= 4) {
+        std::memcpy(d, s, 8);
+        std::memcpy(d + n - 4, s + n - 4, 8);
+    } else if (n >= 2) {
+        std::memcpy(d, s, 4);
+        std::memcpy(d + n - 2, s + n - 2, 4);
+    } else {
+        *d = *s;
+    }
 }

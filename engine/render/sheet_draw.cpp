@@ -211,26 +211,6 @@ struct MultiplyKernel {
     }
 };
 
-// Sprite runs are mostly short: fixed-size copies, the last one overlapping the one before,
-// inline better than a call to memcpy and need few branches. Long runs go to memcpy, whose
-// wide moves win there.
-inline void CopyPixels(uint16_t* d, const uint16_t* s, int n) {
-    if (n >= 32) {
-        std::memcpy(d, s, static_cast<size_t>(n) * 2);
-    } else if (n >= 8) {
-        for (int i = 0; i + 8 < n; i += 8)
-            std::memcpy(d + i, s + i, 16);
-        std::memcpy(d + n - 8, s + n - 8, 16);
-    } else if (n >= 4) {
-        std::memcpy(d, s, 8);
-        std::memcpy(d + n - 4, s + n - 4, 8);
-    } else if (n >= 2) {
-        std::memcpy(d, s, 4);
-        std::memcpy(d + n - 2, s + n - 2, 4);
-    } else {
-        *d = *s;
-    }
-}
 
 // The plain copy gets its own writer: the run's colours were looked up at load, so a
 // run is one block copy.
