@@ -469,12 +469,10 @@ TEST_F(TextTest, ReloadingTheSheetAfterAMarkupSwitchKeepsThePalettes) {
 
 namespace {
 
-// A glyph sheet from hand-made frames, with every advance 10.
-void LoadSheetFrames(CPfFont& font, std::vector<V12Frame> frames) {
+// A glyph sheet from hand-made frames and palettes, with every advance 10.
+void LoadSheetWithPalettes(CPfFont& font, std::vector<V12Frame> frames, std::vector<V12Palette> palettes) {
     V12Sheet sheet;
-    V12Palette palette{};
-    palette[3] = palette[4] = palette[5] = 255;
-    sheet.palettes.push_back(palette);
+    sheet.palettes = std::move(palettes);
     sheet.frames = std::move(frames);
     std::vector<uint8_t> file;
     std::string error;
@@ -482,6 +480,13 @@ void LoadSheetFrames(CPfFont& font, std::vector<V12Frame> frames) {
     ASSERT_EQ(font.LoadSheet(file.data(), file.size(), &error), 0) << error;
     std::vector<uint8_t> table(65536, 10);
     ASSERT_EQ(font.LoadAdvances(table.data(), table.size()), 0);
+}
+
+// The same with one palette whose indices 3-5 are white.
+void LoadSheetFrames(CPfFont& font, std::vector<V12Frame> frames) {
+    V12Palette palette{};
+    palette[3] = palette[4] = palette[5] = 255;
+    LoadSheetWithPalettes(font, std::move(frames), {palette});
 }
 
 V12Frame EmptyFrame() {
@@ -576,21 +581,12 @@ TEST(TextSheets, IndexedGlyphsMatchTheSheetDrawnInTheirCell) {
             }
         }
     }
-    V12Sheet sheet;
-    for (int p = 0; p < 2; ++p) {
-        V12Palette palette{};
+    std::vector<V12Palette> palettes(2);
+    for (V12Palette& palette : palettes)
         for (auto& c : palette)
             c = static_cast<uint8_t>(rng());
-        sheet.palettes.push_back(palette);
-    }
-    sheet.frames = std::move(frames);
-    std::vector<uint8_t> file;
-    std::string error;
-    ASSERT_TRUE(EncodeV12(sheet, file, &error)) << error;
-    ASSERT_EQ(font.LoadSheet(file.data(), file.size(), &error), 0) << error;
+    ASSERT_NO_FATAL_FAILURE(LoadSheetWithPalettes(font, std::move(frames), std::move(palettes)));
     ASSERT_NE(font.glyphSheet.runColours, nullptr);
-    std::vector<uint8_t> table(65536, 10);
-    ASSERT_EQ(font.LoadAdvances(table.data(), table.size()), 0);
     for (int p = 0; p < kPfPaletteCount; ++p)
         for (int i = 0; i < 256; ++i)
             fontPalettes[0][p][i] = static_cast<uint16_t>(rng() & 0x7fff);
