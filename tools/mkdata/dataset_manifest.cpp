@@ -194,6 +194,13 @@ const std::vector<DatasetArchive>& DatasetArchives() {
     return archives;
 }
 
+void AppendLangTextRows(std::vector<LangTextRow>& rows, std::span<const LangTextRow> table) {
+    for (LangTextRow row : table) {
+        if (!row.japanese) row.japanese = row.english;
+        rows.push_back(row);
+    }
+}
+
 const std::vector<LangTextRow>& LangTextRows() {
     // No screen reads a language text yet; screens add their numbers here as they arrive.
     static const std::vector<LangTextRow> rows = {

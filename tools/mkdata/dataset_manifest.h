@@ -4,6 +4,7 @@
 // game's own loaders. Code that starts reading a new entry adds its row here.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,8 @@ struct LangTextRow {
     const char* conversions;
 };
 const std::vector<LangTextRow>& LangTextRows();
+// Adds a table's rows to rows; a row without a Japanese text uses its English one in both files.
+void AppendLangTextRows(std::vector<LangTextRow>& rows, std::span<const LangTextRow> table);
 // How many strings each language file holds.
 constexpr int kLangTextCount = 1000;
 

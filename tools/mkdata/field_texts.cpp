@@ -38,8 +38,5 @@ const LangTextRow kRows[] = {
 } // namespace
 
 void AppendFieldTexts(std::vector<LangTextRow>& rows) {
-    for (LangTextRow row : kRows) {
-        if (!row.japanese) row.japanese = row.english;
-        rows.push_back(row);
-    }
+    AppendLangTextRows(rows, kRows);
 }

@@ -45,8 +45,5 @@ const LangTextRow kRows[] = {
 } // namespace
 
 void AppendMapScreenTexts(std::vector<LangTextRow>& rows) {
-    for (LangTextRow row : kRows) {
-        if (!row.japanese) row.japanese = row.english;
-        rows.push_back(row);
-    }
+    AppendLangTextRows(rows, kRows);
 }
