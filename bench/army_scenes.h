@@ -27,6 +27,9 @@ namespace armyscenes {
 // Six soldiers with weapons in rows 0..5 (or their five weapons as item rows), the pointer on
 // row 1 with the popup's delay over; workSurface holds the page the lists are drawn over.
 inline void PrepareArmy(bool itemRows) {
+    // The cursors and highlights pulse with the frame count: the first frame's phases.
+    frameCounter = 0;
+    blinkPhases = BlinkPhases{};
     std::memset(&gameState, 0, sizeof gameState);
     RestoreGameTables();
     ClearArmyScreenState();
