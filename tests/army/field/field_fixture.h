@@ -26,6 +26,8 @@ class FieldTest : public RulesTest {
         soundRequests[0] = soundRequests[1] = 0;
         std::memset(effectPool, 0, sizeof effectPool);
         fieldCamera = FieldCamera{};
+        // No ground heights, as in a program that made none: a test that needs some makes them.
+        terrain.Release();
         fieldHooks.isVersus = IsVersusBattle;
         LoadMap({});
     }
