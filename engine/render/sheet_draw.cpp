@@ -9,6 +9,7 @@
 
 #include "engine/render/image_sheet.h"
 #include "engine/render/pixel.h"
+#include "engine/render/pixel_lookup.h"
 #include "engine/render/pixel_rows.h"
 #include "engine/render/render_tables.h"
 #include "engine/render/sheet_bytes.h"
@@ -224,31 +225,22 @@ struct RunCopy {
     }
 };
 
-// Each pixel's colour looked up in a palette of the caller's (a mapped copy of the frame's),
-// eight pixels to a store where SSE2 is there; a piece of eight or more ends with a step over its
-// last eight, which writes some pixels twice with the same colours.
+// Each pixel's colour looked up in a palette of the caller's (a mapped copy of the frame's). The
+// visible pieces are gathered and looked up together, so the palette is loaded once for many.
 struct RunLookup {
+    static constexpr int kBatch = 128;
     uint16_t* pixels;
     int stride;
     const uint16_t* pal;
-    void operator()(int ty, int tx, const uint8_t* src, int n) const {
-        uint16_t* d = pixels + static_cast<ptrdiff_t>(ty) * stride + tx;
-#if defined(__SSE2__)
-        if (n >= 8) {
-            auto eight = [this](const uint8_t* i) {
-                return _mm_setr_epi16(static_cast<short>(pal[i[0]]), static_cast<short>(pal[i[1]]),
-                                      static_cast<short>(pal[i[2]]), static_cast<short>(pal[i[3]]),
-                                      static_cast<short>(pal[i[4]]), static_cast<short>(pal[i[5]]),
-                                      static_cast<short>(pal[i[6]]), static_cast<short>(pal[i[7]]));
-            };
-            for (int i = 0; i + 8 < n; i += 8)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), eight(src + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 8), eight(src + n - 8));
-            return;
-        }
-#endif
-        for (int i = 0; i < n; ++i)
-            d[i] = pal[src[i]];
+    int count = 0;
+    LookupPiece pieces[kBatch];
+    void operator()(int ty, int tx, const uint8_t* src, int n) {
+        pieces[count++] = LookupPiece{pixels + static_cast<ptrdiff_t>(ty) * stride + tx, src, n};
+        if (count == kBatch) Flush();
+    }
+    void Flush() {
+        LookupPieces(pieces, count, pal);
+        count = 0;
     }
 };
 
@@ -455,6 +447,7 @@ void CV12HF::DrawMapped(const SurfaceView& target, const SurfaceView& clip, int 
             mapped[i] = table[pal[i]];
         RunLookup run{target.pixels, target.width, mapped};
         WalkV12<false, false>(*this, f, clip, x, y, run);
+        run.Flush();
     } else {
         DrawV12With<false, false, 1, false>(*this, target, clip, x, y, frame, PxMapped{pal, table});
     }
