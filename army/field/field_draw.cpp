@@ -376,15 +376,6 @@ SpritePlace PlaceSprite(const CChr& c, const ScreenPoint& p) {
     return SpritePlace{&sheet, frame, p.x - W / 2, p.y - p.lift - W / 2 + (lowered ? 5 : 0)};
 }
 
-// The next unit's sprite is fetched into the cache while the one before it is drawn.
-void PrefetchUnitSprite(const SurfaceView& view, intptr_t item) {
-    if (item >= kFirstObjectItem) return;
-    const CChr* c = GetChr(static_cast<int>(item));
-    if (!c || c->index == 0 || c->hp == 0) return;
-    const SpritePlace s = PlaceSprite(*c, UnitScreenPoint(*c));
-    s.sheet->Prefetch(view, s.x, s.y, s.frame);
-}
-
 } // namespace
 
 void DrawFieldDrawList(const SurfaceView& view, const SurfaceView& clip) {
@@ -392,7 +383,6 @@ void DrawFieldDrawList(const SurfaceView& view, const SurfaceView& clip) {
     const int used = std::min(list.owner[1], list.capacity);
     for (int i = 0; i < used; ++i) {
         const intptr_t item = list[i].item;
-        if (i + 1 < used) PrefetchUnitSprite(view, list[i + 1].item);
         if (item >= kFirstObjectItem) {
             const intptr_t index = item - kFirstObjectItem;
             if (index >= 1 && index < kFieldObjectSlots)
