@@ -232,8 +232,9 @@ struct RunLookup {
     uint16_t* pixels;
     int stride;
     const uint16_t* pal;
-    int count = 0;
-    LookupPiece pieces[kBatch];
+    int count;
+    LookupPiece pieces[kBatch]; // filled as the walk goes, never cleared
+    RunLookup(uint16_t* p, int s, const uint16_t* palette) : pixels(p), stride(s), pal(palette), count(0) {}
     void operator()(int ty, int tx, const uint8_t* src, int n) {
         pieces[count++] = LookupPiece{pixels + static_cast<ptrdiff_t>(ty) * stride + tx, src, n};
         if (count == kBatch) Flush();
@@ -393,6 +394,13 @@ void DrawSoftRuns(const CV12HF& sheet, const SurfaceView& target, const SurfaceV
     }
 }
 
+// Asks the cache for the start of each of a frame's stored rows, so the walk over them waits for
+// many at once rather than one after another.
+void PrefetchRows(const uint8_t* image, const uint32_t* rowStarts, uint32_t rowCount) {
+    for (uint32_t r = 0; r < rowCount; ++r)
+        __builtin_prefetch(image + rowStarts[r]);
+}
+
 // Frames of at least this many box pixels have their palette mapped through the table once
 // before drawing; smaller ones look each pixel up twice.
 constexpr int kMapPaletteFrom = 512;
@@ -442,10 +450,12 @@ void CV12HF::DrawMapped(const SurfaceView& target, const SurfaceView& clip, int 
     const SheetFrame& f = frames[static_cast<size_t>(frame)];
     if (static_cast<int64_t>(f.width) * f.rowCount >= kMapPaletteFrom) {
         if (target.pixels == nullptr) return;
+        // The rows are asked for while the palette is mapped.
+        PrefetchRows(image, rowStarts.data() + f.firstRow, f.rowCount);
         uint16_t mapped[256];
         for (int i = 0; i < 256; ++i)
             mapped[i] = table[pal[i]];
-        RunLookup run{target.pixels, target.width, mapped};
+        RunLookup run(target.pixels, target.width, mapped);
         WalkV12<false, false>(*this, f, clip, x, y, run);
         run.Flush();
     } else {
