@@ -51,6 +51,10 @@ bool UseWidestLookup(bool on) {
     return widestInUse;
 }
 
+bool WidestLookupInUse() {
+    return widestInUse;
+}
+
 void LookupPieces(const LookupPiece* pieces, int count, const uint16_t* palette) {
     if (count <= 0) return;
     if (widestInUse) return LookupPiecesWidest(pieces, count, palette);

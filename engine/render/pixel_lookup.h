@@ -16,6 +16,7 @@ struct LookupPiece {
 // the narrower form as well); UseWidestLookup returns whether it is now in use.
 bool WidestLookupAvailable();
 bool UseWidestLookup(bool on);
+bool WidestLookupInUse();
 
 // Every piece looked up through one palette. Pieces never overlap their own or another's indices.
 void LookupPieces(const LookupPiece* pieces, int count, const uint16_t* palette);

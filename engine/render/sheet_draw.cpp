@@ -245,6 +245,20 @@ struct RunLookup {
     }
 };
 
+// The soft draw by look-up: the two end pixels of each piece blended at 154/256 at once, the pixels
+// between them handed to the batched look-up (no piece handed over covers an end).
+struct RunSoftLookup {
+    RunLookup middle;
+    RunSoftLookup(uint16_t* p, int s, const uint16_t* palette) : middle(p, s, palette) {}
+    void operator()(int ty, int tx, const uint8_t* src, int n) {
+        uint16_t* d = middle.pixels + static_cast<ptrdiff_t>(ty) * middle.stride + tx;
+        d[0] = BlendPixels(middle.pal[src[0]], d[0], 154);
+        if (n == 1) return;
+        d[n - 1] = BlendPixels(middle.pal[src[n - 1]], d[n - 1], 154);
+        if (n > 2) middle(ty, tx + 1, src + 1, n - 2);
+    }
+};
+
 // The soft copy from the cached run colours: the first and last pixel of each piece blended at
 // 154/256, the pixels between one block copy.
 struct RunSoftCopy {
@@ -440,6 +454,15 @@ void CV12HF::DrawWithPalette(const SurfaceView& target, const SurfaceView& clip,
 }
 
 void CV12HF::DrawSoft(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame) const {
+    // Where the palette fits in registers, a look-up reads half the bytes of the cached colours.
+    if (WidestLookupInUse()) {
+        const uint16_t* pal = PaletteOf(*this, frame);
+        if (pal == nullptr || target.pixels == nullptr) return;
+        RunSoftLookup run(target.pixels, target.width, pal);
+        WalkV12<false, false>(*this, frames[static_cast<size_t>(frame)], clip, x, y, run);
+        run.middle.Flush();
+        return;
+    }
     DrawSoftRuns<false>(*this, target, clip, x, y, frame);
 }
 

@@ -292,11 +292,11 @@ TEST(SheetDraw, EveryVariantMatchesThePerPixelReference) {
     UseWidestLookup(true);
 }
 
-// Frames far wider than a register and with more visible pieces than one batch of the mapped draw:
-// rows of one run across the box, runs of every length up to the box with holes between, empty
-// rows; every palette entry used; drawn with each look-up form at odd and even columns, cut by each
-// edge of the clip, against the per-pixel reference.
-TEST(SheetDraw, MappedWideFramesMatchThePerPixelReference) {
+// Frames far wider than a register and with more visible pieces than one batch of the look-up
+// draws: rows of one run across the box, runs of every length up to the box with holes between,
+// empty rows; every palette entry used; drawn with each look-up form at odd and even columns, cut
+// by each edge of the clip, against the per-pixel reference.
+TEST(SheetDraw, LookUpDrawsOfWideFramesMatchThePerPixelReference) {
     constexpr int kW = 200, kH = 90, kBigW = 243, kBigH = 131;
     Picture pic;
     std::mt19937 rng(31);
@@ -325,10 +325,10 @@ TEST(SheetDraw, MappedWideFramesMatchThePerPixelReference) {
     ASSERT_TRUE(EncodeV12(pic.sheet, pic.file, &err)) << err;
     ASSERT_EQ(pic.loaded.LoadFromMemory(pic.file.data(), pic.file.size(), &err), 0) << err;
 
-    Variant mapped;
+    std::vector<Variant> lookUps;
     for (const Variant& v : Variants())
-        if (std::string(v.name) == "DrawMapped") mapped = v;
-    ASSERT_NE(mapped.draw, nullptr);
+        if (std::string(v.name) == "DrawMapped" || std::string(v.name) == "DrawSoft") lookUps.push_back(v);
+    ASSERT_EQ(lookUps.size(), 2u);
     std::vector<uint16_t> background(kBigW * kBigH);
     for (auto& p : background)
         p = static_cast<uint16_t>(rng() & 0x7fff);
@@ -337,15 +337,17 @@ TEST(SheetDraw, MappedWideFramesMatchThePerPixelReference) {
     for (bool widest : {false, true}) {
         if (widest && !WidestLookupAvailable()) continue;
         UseWidestLookup(widest);
-        for (const Clip& k : clips)
-            for (const auto& pos : positions) {
-                std::vector<uint16_t> got = background, want = background;
-                mapped.draw(pic.loaded, SurfaceView{got.data(), 0, 0, kBigW, kBigH, 0},
-                            SurfaceView{nullptr, k.x, k.y, k.w, k.h, 0}, pos[0], pos[1], 0);
-                ReferenceDraw(pic, mapped, want, k, pos[0], pos[1], 0, kBigW);
-                ASSERT_EQ(got, want) << (widest ? "widest" : "narrow") << " at " << pos[0] << "," << pos[1]
-                                     << " clip " << k.x << "," << k.y << " " << k.w << "x" << k.h;
-            }
+        for (const Variant& v : lookUps)
+            for (const Clip& k : clips)
+                for (const auto& pos : positions) {
+                    std::vector<uint16_t> got = background, want = background;
+                    v.draw(pic.loaded, SurfaceView{got.data(), 0, 0, kBigW, kBigH, 0},
+                           SurfaceView{nullptr, k.x, k.y, k.w, k.h, 0}, pos[0], pos[1], 0);
+                    ReferenceDraw(pic, v, want, k, pos[0], pos[1], 0, kBigW);
+                    ASSERT_EQ(got, want)
+                        << v.name << (widest ? " widest" : " narrow") << " at " << pos[0] << "," << pos[1]
+                        << " clip " << k.x << "," << k.y << " " << k.w << "x" << k.h;
+                }
     }
     UseWidestLookup(true);
 }
