@@ -85,7 +85,17 @@ const uint16_t* ShadowTable(int light) {
 void DrawShadowEllipse(const SurfaceView& view, const SurfaceView& clip, int cx, int cy, int rx, int ry,
                        int light) {
     SpanState s;
-    s.table = ShadowTable(light);
+    const uint16_t* table = ShadowTable(light);
+    // A shade table holds a known blend: its colour and weight are found once for all the spans.
+    if (const BlendTableSpec* blend = FindBlendTable(table)) {
+        s.r = static_cast<uint16_t>(blend->r8);
+        s.g = static_cast<uint16_t>(blend->g8);
+        s.b = static_cast<uint16_t>(blend->b8);
+        s.weight = static_cast<uint16_t>(blend->wp);
+        FillEllipseSpans(view, clip, cx, cy, rx, ry, BlendSpanPair, s);
+        return;
+    }
+    s.table = table;
     FillEllipseSpans(view, clip, cx, cy, rx, ry, RemapSpanPair, s);
 }
 
@@ -376,15 +386,6 @@ SpritePlace PlaceSprite(const CChr& c, const ScreenPoint& p) {
     return SpritePlace{&sheet, frame, p.x - W / 2, p.y - p.lift - W / 2 + (lowered ? 5 : 0)};
 }
 
-// The next unit's sprite is fetched into the cache while the one before it is drawn.
-void PrefetchUnitSprite(const SurfaceView& view, intptr_t item) {
-    if (item >= kFirstObjectItem) return;
-    const CChr* c = GetChr(static_cast<int>(item));
-    if (!c || c->index == 0 || c->hp == 0) return;
-    const SpritePlace s = PlaceSprite(*c, UnitScreenPoint(*c));
-    s.sheet->Prefetch(view, s.x, s.y, s.frame);
-}
-
 } // namespace
 
 void DrawFieldDrawList(const SurfaceView& view, const SurfaceView& clip) {
@@ -392,7 +393,6 @@ void DrawFieldDrawList(const SurfaceView& view, const SurfaceView& clip) {
     const int used = std::min(list.owner[1], list.capacity);
     for (int i = 0; i < used; ++i) {
         const intptr_t item = list[i].item;
-        if (i + 1 < used) PrefetchUnitSprite(view, list[i + 1].item);
         if (item >= kFirstObjectItem) {
             const intptr_t index = item - kFirstObjectItem;
             if (index >= 1 && index < kFieldObjectSlots)

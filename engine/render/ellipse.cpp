@@ -59,9 +59,7 @@ void BlendSpan(SpanState& s, int x0, int y, int x1) {
     const uint32_t wp = std::min<uint32_t>(s.weight, 256);
     const uint32_t r = std::min<uint32_t>(s.r, 255), g = std::min<uint32_t>(s.g, 255),
                    b = std::min<uint32_t>(s.b, 255);
-    uint16_t* row = s.pixels + static_cast<ptrdiff_t>(y) * s.stride;
-    for (int x = x0; x <= x1; ++x)
-        row[x] = BlendColour(r, g, b, row[x], wp);
+    BlendColourRow(s.pixels + static_cast<ptrdiff_t>(y) * s.stride + x0, x1 - x0 + 1, r, g, b, wp);
 }
 
 void RemapSpan(SpanState& s, int x0, int y, int x1) {

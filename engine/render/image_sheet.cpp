@@ -294,25 +294,3 @@ int CVHA::LoadFromMemory(const void* data, size_t size, std::string* error) {
     rowStarts = std::move(rows);
     return 0;
 }
-
-void CV12HF::Prefetch(const SurfaceView& target, int x, int y, int frame) const {
-    const SheetFrame* f = Frame(frame);
-    if (f == nullptr) return;
-    const uint32_t* rows = rowStarts.data() + f->firstRow;
-    for (uint32_t r = 0; r < f->rowCount; ++r) {
-        __builtin_prefetch(image + rows[r]);
-        if (runColours) __builtin_prefetch(runColours + rows[r]);
-    }
-    if (target.pixels == nullptr || target.height <= 0) return;
-    // Only rows and columns inside the target: an address outside it is never formed.
-    const int x0 = std::max(x, 0), x1 = std::min(x + static_cast<int>(f->width), target.width);
-    const int y0 = std::max(y + static_cast<int>(f->top), 0);
-    const int y1 = std::min(y + static_cast<int>(f->top + f->rowCount), target.height);
-    if (x0 >= x1) return;
-    for (int ty = y0; ty < y1; ++ty) {
-        const uint16_t* row = target.pixels + static_cast<ptrdiff_t>(ty) * target.width;
-        for (int tx = x0; tx < x1; tx += 32)
-            __builtin_prefetch(row + tx, 1);
-        __builtin_prefetch(row + x1 - 1, 1);
-    }
-}

@@ -102,10 +102,6 @@ class CV12HF : public CV12 {
     void DrawWithPalette(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame,
                          const uint16_t* palette) const;
 
-    // Asks the cache for the stored rows of a frame (and their cached colours) and for the
-    // target rows it would cover at (x, y), ahead of drawing it; draws nothing.
-    void Prefetch(const SurfaceView& target, int x, int y, int frame) const;
-
     // 15-bit colour of palette p, index i.
     uint16_t Colour(int p, int i) const { return palettes15[p * 256 + i]; }
 

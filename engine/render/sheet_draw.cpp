@@ -9,6 +9,7 @@
 
 #include "engine/render/image_sheet.h"
 #include "engine/render/pixel.h"
+#include "engine/render/pixel_lookup.h"
 #include "engine/render/pixel_rows.h"
 #include "engine/render/render_tables.h"
 #include "engine/render/sheet_bytes.h"
@@ -224,31 +225,37 @@ struct RunCopy {
     }
 };
 
-// Each pixel's colour looked up in a palette of the caller's (a mapped copy of the frame's),
-// eight pixels to a store where SSE2 is there; a piece of eight or more ends with a step over its
-// last eight, which writes some pixels twice with the same colours.
+// Each pixel's colour looked up in a palette of the caller's (a mapped copy of the frame's). The
+// visible pieces are gathered and looked up together, so the palette is loaded once for many.
 struct RunLookup {
+    static constexpr int kBatch = 128;
     uint16_t* pixels;
     int stride;
     const uint16_t* pal;
-    void operator()(int ty, int tx, const uint8_t* src, int n) const {
-        uint16_t* d = pixels + static_cast<ptrdiff_t>(ty) * stride + tx;
-#if defined(__SSE2__)
-        if (n >= 8) {
-            auto eight = [this](const uint8_t* i) {
-                return _mm_setr_epi16(static_cast<short>(pal[i[0]]), static_cast<short>(pal[i[1]]),
-                                      static_cast<short>(pal[i[2]]), static_cast<short>(pal[i[3]]),
-                                      static_cast<short>(pal[i[4]]), static_cast<short>(pal[i[5]]),
-                                      static_cast<short>(pal[i[6]]), static_cast<short>(pal[i[7]]));
-            };
-            for (int i = 0; i + 8 < n; i += 8)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), eight(src + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 8), eight(src + n - 8));
-            return;
-        }
-#endif
-        for (int i = 0; i < n; ++i)
-            d[i] = pal[src[i]];
+    int count;
+    LookupPiece pieces[kBatch]; // filled as the walk goes, never cleared
+    RunLookup(uint16_t* p, int s, const uint16_t* palette) : pixels(p), stride(s), pal(palette), count(0) {}
+    void operator()(int ty, int tx, const uint8_t* src, int n) {
+        pieces[count++] = LookupPiece{pixels + static_cast<ptrdiff_t>(ty) * stride + tx, src, n};
+        if (count == kBatch) Flush();
+    }
+    void Flush() {
+        LookupPieces(pieces, count, pal);
+        count = 0;
+    }
+};
+
+// The soft draw by look-up: the two end pixels of each piece blended at 154/256 at once, the pixels
+// between them handed to the batched look-up (no piece handed over covers an end).
+struct RunSoftLookup {
+    RunLookup middle;
+    RunSoftLookup(uint16_t* p, int s, const uint16_t* palette) : middle(p, s, palette) {}
+    void operator()(int ty, int tx, const uint8_t* src, int n) {
+        uint16_t* d = middle.pixels + static_cast<ptrdiff_t>(ty) * middle.stride + tx;
+        d[0] = BlendPixels(middle.pal[src[0]], d[0], 154);
+        if (n == 1) return;
+        d[n - 1] = BlendPixels(middle.pal[src[n - 1]], d[n - 1], 154);
+        if (n > 2) middle(ty, tx + 1, src + 1, n - 2);
     }
 };
 
@@ -401,6 +408,13 @@ void DrawSoftRuns(const CV12HF& sheet, const SurfaceView& target, const SurfaceV
     }
 }
 
+// Asks the cache for the start of each of a frame's stored rows, so the walk over them waits for
+// many at once rather than one after another.
+void PrefetchRows(const uint8_t* image, const uint32_t* rowStarts, uint32_t rowCount) {
+    for (uint32_t r = 0; r < rowCount; ++r)
+        __builtin_prefetch(image + rowStarts[r]);
+}
+
 // Frames of at least this many box pixels have their palette mapped through the table once
 // before drawing; smaller ones look each pixel up twice.
 constexpr int kMapPaletteFrom = 512;
@@ -440,6 +454,15 @@ void CV12HF::DrawWithPalette(const SurfaceView& target, const SurfaceView& clip,
 }
 
 void CV12HF::DrawSoft(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame) const {
+    // Where the palette fits in registers, a look-up reads half the bytes of the cached colours.
+    if (WidestLookupInUse()) {
+        const uint16_t* pal = PaletteOf(*this, frame);
+        if (pal == nullptr || target.pixels == nullptr) return;
+        RunSoftLookup run(target.pixels, target.width, pal);
+        WalkV12<false, false>(*this, frames[static_cast<size_t>(frame)], clip, x, y, run);
+        run.middle.Flush();
+        return;
+    }
     DrawSoftRuns<false>(*this, target, clip, x, y, frame);
 }
 
@@ -450,11 +473,14 @@ void CV12HF::DrawMapped(const SurfaceView& target, const SurfaceView& clip, int 
     const SheetFrame& f = frames[static_cast<size_t>(frame)];
     if (static_cast<int64_t>(f.width) * f.rowCount >= kMapPaletteFrom) {
         if (target.pixels == nullptr) return;
+        // The rows are asked for while the palette is mapped.
+        PrefetchRows(image, rowStarts.data() + f.firstRow, f.rowCount);
         uint16_t mapped[256];
         for (int i = 0; i < 256; ++i)
             mapped[i] = table[pal[i]];
-        RunLookup run{target.pixels, target.width, mapped};
+        RunLookup run(target.pixels, target.width, mapped);
         WalkV12<false, false>(*this, f, clip, x, y, run);
+        run.Flush();
     } else {
         DrawV12With<false, false, 1, false>(*this, target, clip, x, y, frame, PxMapped{pal, table});
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/render/ellipse.h"
+#include "engine/render/pixel.h"
 #include "engine/render/render_tables.h"
 
 namespace {
@@ -186,8 +187,40 @@ TEST(Ellipse, BlendSpanUsesTheStateColourAndWeight) {
     EXPECT_EQ(px[1], (31 << 10) | (15 << 5) | 15);
 }
 
+// Long spans go through the row blend: every length up to a few registers, from odd and even
+// columns, against the one-pixel blend, the pixels beside the span left alone.
+TEST(Ellipse, BlendSpanOfEveryLengthMatchesTheOnePixelBlend) {
+    constexpr int kRow = 160;
+    std::vector<uint16_t> px(kRow);
+    SpanState s;
+    s.pixels = px.data();
+    s.stride = kRow;
+    s.clipLeft = 0;
+    s.clipRight = kRow - 1;
+    s.clipTop = 0;
+    s.clipBottom = 0;
+    s.r = 200;
+    s.g = 48;
+    s.b = 255;
+    s.weight = 154;
+    for (int start : {0, 1, 2, 5})
+        for (int n = 1; start + n <= kRow; ++n) {
+            for (int i = 0; i < kRow; ++i)
+                px[static_cast<size_t>(i)] =
+                    static_cast<uint16_t>((i * 40503u + static_cast<unsigned>(n)) & 0x7fff);
+            const std::vector<uint16_t> before = px;
+            BlendSpan(s, start + n - 1, 0, start); // ends given right to left
+            for (int i = 0; i < kRow; ++i) {
+                const uint16_t old = before[static_cast<size_t>(i)];
+                const uint16_t want = i >= start && i < start + n ? BlendColour(200, 48, 255, old, 154) : old;
+                ASSERT_EQ(px[static_cast<size_t>(i)], want) << "span " << start << "+" << n << " pixel " << i;
+            }
+        }
+}
+
 // The shade and HUD tables are computed rather than looked up: a remap through one of them gives
-// what a remap through an unregistered copy of it gives, at every radius and clip.
+// what a remap through an unregistered copy of it gives, and so does a blend with the table's own
+// colour and weight, at every radius and clip.
 TEST(Ellipse, RemapThroughAKnownBlendMatchesTheLookUp) {
     BuildTrigTables();
     BuildShadeTables();
@@ -198,15 +231,23 @@ TEST(Ellipse, RemapThroughAKnownBlendMatchesTheLookUp) {
         const std::vector<uint16_t> copy(table, table + 32768);
         for (const Radii& r : kRadii)
             for (const SurfaceView& k : clips) {
-                Field computed, looked;
+                Field computed, looked, blended;
                 for (size_t i = 0; i < computed.px.size(); ++i)
-                    computed.px[i] = looked.px[i] = static_cast<uint16_t>((i * 2654435761u) >> 16);
-                SpanState a, b;
+                    computed.px[i] = looked.px[i] = blended.px[i] =
+                        static_cast<uint16_t>((i * 2654435761u) >> 16);
+                SpanState a, b, c;
                 a.table = table;
                 b.table = copy.data();
+                const BlendTableSpec& spec = *FindBlendTable(table);
+                c.r = static_cast<uint16_t>(spec.r8);
+                c.g = static_cast<uint16_t>(spec.g8);
+                c.b = static_cast<uint16_t>(spec.b8);
+                c.weight = static_cast<uint16_t>(spec.wp);
                 FillEllipseSpans(computed.View(), k, 200, 170, r.rx, r.ry, &RemapSpanPair, a);
                 FillEllipseSpans(looked.View(), k, 200, 170, r.rx, r.ry, &RemapSpanPair, b);
+                FillEllipseSpans(blended.View(), k, 200, 170, r.rx, r.ry, &BlendSpanPair, c);
                 ASSERT_EQ(computed.px, looked.px) << "radii " << r.rx << "x" << r.ry << " clip " << k.width;
+                ASSERT_EQ(blended.px, looked.px) << "radii " << r.rx << "x" << r.ry << " clip " << k.width;
             }
     }
 }

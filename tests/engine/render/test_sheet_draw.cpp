@@ -12,6 +12,7 @@
 
 #include "engine/render/image_sheet.h"
 #include "engine/render/pixel.h"
+#include "engine/render/pixel_lookup.h"
 #include "engine/render/render_tables.h"
 #include "tools/mkdata/image_encode.h"
 
@@ -216,7 +217,7 @@ struct Clip {
 // Draws frame f of the source picture the plain way: one pixel at a time, each tested
 // against the clip; a soft variant blends the first and last visible pixel of each run.
 void ReferenceDraw(const Picture& pic, const Variant& v, std::vector<uint16_t>& target, const Clip& k, int x,
-                   int y, int f) {
+                   int y, int f, int stride = kTargetW) {
     const V12Frame& fr = pic.sheet.frames[static_cast<size_t>(f)];
     const V12Palette& pal = pic.sheet.palettes[static_cast<size_t>(fr.palette)];
     auto colour = [&](int idx) {
@@ -245,7 +246,7 @@ void ReferenceDraw(const Picture& pic, const Variant& v, std::vector<uint16_t>& 
                 }
             for (int c = bx; c < end; ++c) {
                 if (!visible(c, by)) continue;
-                uint16_t& t = target[static_cast<size_t>(ty(by)) * kTargetW + tx(c)];
+                uint16_t& t = target[static_cast<size_t>(ty(by)) * stride + tx(c)];
                 const uint16_t s = colour(fr.pixels[static_cast<size_t>(by) * fr.width + c]);
                 const uint16_t out = v.ref(s, t);
                 t = v.soft && (c == first || c == last) ? SoftRef(out, t) : out;
@@ -268,21 +269,87 @@ TEST(SheetDraw, EveryVariantMatchesThePerPixelReference) {
     std::vector<uint16_t> background(kTargetW * kTargetH);
     for (auto& p : background)
         p = static_cast<uint16_t>(rng() & 0x7fff);
-    for (const Variant& v : Variants()) {
-        for (int f = 0; f < pic.loaded.FrameCount(); ++f) {
-            for (const Clip& k : kClips) {
-                for (const auto& pos : kPositions) {
-                    std::vector<uint16_t> got = background, want = background;
-                    const SurfaceView target{got.data(), 0, 0, kTargetW, kTargetH, kTargetW * 2};
-                    const SurfaceView clip{nullptr, k.x, k.y, k.w, k.h, 0};
-                    v.draw(pic.loaded, target, clip, pos[0], pos[1], f);
-                    ReferenceDraw(pic, v, want, k, pos[0], pos[1], f);
-                    ASSERT_EQ(got, want) << v.name << " frame " << f << " at " << pos[0] << "," << pos[1]
-                                         << " clip " << k.x << "," << k.y << " " << k.w << "x" << k.h;
+    for (bool widest : {false, true}) {
+        if (widest && !WidestLookupAvailable()) continue;
+        UseWidestLookup(widest);
+        SCOPED_TRACE(widest ? "widest look-up" : "narrow look-up");
+        for (const Variant& v : Variants()) {
+            for (int f = 0; f < pic.loaded.FrameCount(); ++f) {
+                for (const Clip& k : kClips) {
+                    for (const auto& pos : kPositions) {
+                        std::vector<uint16_t> got = background, want = background;
+                        const SurfaceView target{got.data(), 0, 0, kTargetW, kTargetH, kTargetW * 2};
+                        const SurfaceView clip{nullptr, k.x, k.y, k.w, k.h, 0};
+                        v.draw(pic.loaded, target, clip, pos[0], pos[1], f);
+                        ReferenceDraw(pic, v, want, k, pos[0], pos[1], f);
+                        ASSERT_EQ(got, want) << v.name << " frame " << f << " at " << pos[0] << "," << pos[1]
+                                             << " clip " << k.x << "," << k.y << " " << k.w << "x" << k.h;
+                    }
                 }
             }
         }
     }
+    UseWidestLookup(true);
+}
+
+// Frames far wider than a register and with more visible pieces than one batch of the look-up
+// draws: rows of one run across the box, runs of every length up to the box with holes between,
+// empty rows; every palette entry used; drawn with each look-up form at odd and even columns, cut
+// by each edge of the clip, against the per-pixel reference.
+TEST(SheetDraw, LookUpDrawsOfWideFramesMatchThePerPixelReference) {
+    constexpr int kW = 200, kH = 90, kBigW = 243, kBigH = 131;
+    Picture pic;
+    std::mt19937 rng(31);
+    V12Palette pal;
+    for (auto& c : pal)
+        c = static_cast<uint8_t>(rng());
+    pic.sheet.palettes.push_back(pal);
+    V12Frame f;
+    f.width = kW;
+    f.height = kH;
+    f.pixels.assign(static_cast<size_t>(kW) * kH, -1);
+    int next = 0;
+    for (int y = 0; y < kH; ++y) {
+        if (y % 11 == 5) continue;
+        const bool across = y % 7 == 0;
+        bool drawn = true;
+        for (int x = 0; x < kW;) {
+            const int len = across ? kW : 1 + static_cast<int>(rng() % (y % 3 == 0 ? 120 : 40));
+            for (int i = 0; i < len && x < kW; ++i, ++x)
+                if (drawn) f.pixels[static_cast<size_t>(y) * kW + x] = static_cast<int16_t>(next++ % 256);
+            drawn = !drawn;
+        }
+    }
+    pic.sheet.frames.push_back(f);
+    std::string err;
+    ASSERT_TRUE(EncodeV12(pic.sheet, pic.file, &err)) << err;
+    ASSERT_EQ(pic.loaded.LoadFromMemory(pic.file.data(), pic.file.size(), &err), 0) << err;
+
+    std::vector<Variant> lookUps;
+    for (const Variant& v : Variants())
+        if (std::string(v.name) == "DrawMapped" || std::string(v.name) == "DrawSoft") lookUps.push_back(v);
+    ASSERT_EQ(lookUps.size(), 2u);
+    std::vector<uint16_t> background(kBigW * kBigH);
+    for (auto& p : background)
+        p = static_cast<uint16_t>(rng() & 0x7fff);
+    const Clip clips[] = {{0, 0, kBigW, kBigH}, {3, 5, 231, 120}, {40, 0, 1, kBigH}, {17, 9, 64, 33}};
+    const int positions[][2] = {{0, 0}, {21, 20}, {-37, 3}, {100, 50}, {43, -41}, {5, 77}, {-150, -60}};
+    for (bool widest : {false, true}) {
+        if (widest && !WidestLookupAvailable()) continue;
+        UseWidestLookup(widest);
+        for (const Variant& v : lookUps)
+            for (const Clip& k : clips)
+                for (const auto& pos : positions) {
+                    std::vector<uint16_t> got = background, want = background;
+                    v.draw(pic.loaded, SurfaceView{got.data(), 0, 0, kBigW, kBigH, 0},
+                           SurfaceView{nullptr, k.x, k.y, k.w, k.h, 0}, pos[0], pos[1], 0);
+                    ReferenceDraw(pic, v, want, k, pos[0], pos[1], 0, kBigW);
+                    ASSERT_EQ(got, want)
+                        << v.name << (widest ? " widest" : " narrow") << " at " << pos[0] << "," << pos[1]
+                        << " clip " << k.x << "," << k.y << " " << k.w << "x" << k.h;
+                }
+    }
+    UseWidestLookup(true);
 }
 
 TEST(SheetDraw, IndexMapsMatchThePicture) {
