@@ -448,12 +448,11 @@ void DrawTerrainInFront(const SurfaceView& target, const SurfaceView& box, const
         if (ty < 0) continue;
         if (ty >= t.height) break;
         // Ground lifted by k = h / divisor stands in front when k - i >= threshold, that is when
-        // h reaches `need`; a row with no such height is passed over without dividing.
+        // h reaches `need`; columns with no such height are passed over without dividing.
         const int lowest = threshold + i;
         const int need = lowest > 0 ? lowest * divisor : 0;
         if (need > INT16_MAX) break; // deeper rows need more still
         const int16_t* hs = t.heights + static_cast<ptrdiff_t>(ty) * t.width + terrainX;
-        if (!AnyHeightAtLeast(hs + c0, c1 - c0, need)) continue;
         const int16_t* below = ty + 1 < t.height ? hs + t.width : hs;
         const uint16_t* cs = t.colourMap + static_cast<ptrdiff_t>(ty) * t.width + terrainX;
         // The row's lit colours from the frame's band drawing, by field-window column.
@@ -461,16 +460,12 @@ void DrawTerrainInFront(const SurfaceView& target, const SurfaceView& box, const
         const uint16_t* lit = litRows && windowRow >= 0 && windowRow < kFieldViewHeight
                                   ? litRows + static_cast<ptrdiff_t>(windowRow) * kFieldViewWidth
                                   : nullptr;
-        for (int j = c0; j < c1; ++j) {
-            const int h = hs[j];
-            if (h < need) continue;
-            const int k = lift(h);
-            const int stop = std::max(1, lift(below[j]) - 1);
-            if (k <= stop) continue;
-            // Rows box top + i - k down, one for each lift above `stop`, kept inside the clip.
+        // Column j's run: rows box top + i - k down, one for each lift k above `stop`, kept
+        // inside the clip.
+        auto drawColumn = [&](int j, int k, int stop) {
             const int first = box.y + i - k;
             const int from = std::max(first, top), to = std::min(first + (k - stop) - 1, bottom);
-            if (from > to) continue;
+            if (from > to) return;
             const uint16_t colour =
                 lit && windowX + j >= 0 && windowX + j < kFieldViewWidth
                     ? lit[windowX + j]
@@ -478,6 +473,40 @@ void DrawTerrainInFront(const SurfaceView& target, const SurfaceView& box, const
             uint16_t* p = target.pixels + static_cast<ptrdiff_t>(from) * target.width + box.x + j;
             for (int row = from; row <= to; ++row, p += target.width)
                 *p = colour;
+        };
+        int j = c0;
+#if defined(__SSE2__)
+        // Eight columns at a time: the lifts of the columns tall enough, and of the pixels below
+        // them, divided side by side; only the columns whose run is longer than nothing go on.
+        if (divisor < Lifts8::kLimit) {
+            const Lifts8 liftOf(divisor);
+            const __m128i tooLow = _mm_set1_epi16(static_cast<int16_t>(need - 1));
+            const __m128i one = _mm_set1_epi16(1);
+            alignas(16) int16_t lifts[8], stops[8];
+            for (; j + 8 <= c1; j += 8) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hs + j));
+                const __m128i tall = _mm_cmpgt_epi16(v, tooLow);
+                if (!_mm_movemask_epi8(tall)) continue;
+                const __m128i k = liftOf(v);
+                const __m128i under = liftOf(_mm_loadu_si128(reinterpret_cast<const __m128i*>(below + j)));
+                const __m128i stop = _mm_max_epi16(_mm_subs_epi16(under, one), one);
+                int shown = _mm_movemask_epi8(_mm_and_si128(tall, _mm_cmpgt_epi16(k, stop))) & 0x5555;
+                if (!shown) continue;
+                _mm_store_si128(reinterpret_cast<__m128i*>(lifts), k);
+                _mm_store_si128(reinterpret_cast<__m128i*>(stops), stop);
+                for (; shown; shown &= shown - 1) {
+                    const int n = __builtin_ctz(static_cast<unsigned>(shown)) / 2;
+                    drawColumn(j + n, lifts[n], stops[n]);
+                }
+            }
+        }
+#endif
+        for (; j < c1; ++j) {
+            const int h = hs[j];
+            if (h < need) continue;
+            const int k = lift(h);
+            const int stop = std::max(1, lift(below[j]) - 1);
+            if (k > stop) drawColumn(j, k, stop);
         }
     }
 }
