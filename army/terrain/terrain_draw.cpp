@@ -163,8 +163,8 @@ int SameLevelEnd(const uint8_t* levels, int j, int end) {
 #if defined(__SSE2__)
     const __m128i level = _mm_set1_epi8(static_cast<char>(m));
     for (; j + 16 <= end; j += 16) {
-        const int differ = ~_mm_movemask_epi8(
-                               _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + j)), level)) &
+        const int differ = ~_mm_movemask_epi8(_mm_cmpeq_epi8(
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + j)), level)) &
                            0xffff;
         if (differ) return j + __builtin_ctz(static_cast<unsigned>(differ));
     }
@@ -203,7 +203,8 @@ class BandRows {
         thread_local std::vector<uint16_t*> starts;
         thread_local std::vector<uint16_t> scratch;
         starts.resize(static_cast<size_t>(rows) + 1);
-        if (scratch.size() < static_cast<size_t>(columns) + 8) scratch.resize(static_cast<size_t>(columns) + 8);
+        if (scratch.size() < static_cast<size_t>(columns) + 8)
+            scratch.resize(static_cast<size_t>(columns) + 8);
         for (int i = 0; i < rows; ++i)
             starts[static_cast<size_t>(i)] = pixels + static_cast<ptrdiff_t>(i) * stride;
         starts[static_cast<size_t>(rows)] = scratch.data();
@@ -271,10 +272,12 @@ void DrawGroundRow(const BandContext& b, const BandRows& rows, int r, int cap, c
             const __m128i liftBelow = liftOf(_mm_loadu_si128(reinterpret_cast<const __m128i*>(below + j)));
             const __m128i top = _mm_max_epi16(_mm_subs_epi16(vr, lift), zero);
             const __m128i bottom = _mm_min_epi16(_mm_subs_epi16(vr, liftBelow), last);
-            const __m128i n = _mm_and_si128(_mm_adds_epi16(_mm_subs_epi16(bottom, top), one), _mm_cmpgt_epi16(t, hole));
+            const __m128i n =
+                _mm_and_si128(_mm_adds_epi16(_mm_subs_epi16(bottom, top), one), _mm_cmpgt_epi16(t, hole));
             const __m128i start = _mm_min_epi16(top, last);
             const __m128i row0 = _mm_shuffle_epi32(_mm_shufflelo_epi16(start, 0), 0);
-            if (_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(n, one), _mm_cmpeq_epi16(start, row0))) == 0xffff) {
+            if (_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(n, one), _mm_cmpeq_epi16(start, row0))) ==
+                0xffff) {
                 // Flat ground at one lift: the eight pixels side by side on one row.
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(rows.Row(_mm_cvtsi128_si32(start) & 0xffff) + j),
                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(colours + j)));
@@ -418,7 +421,8 @@ void CTerrain::DrawBandPixels(int lightColumnOffset, uint16_t* pixels, int strid
         for (int j = j0; j < j1; ++j) {
             const int t = hs[j];
             if (t >= need)
-                DrawRun(b, j, r, b.lift(t), b.lift(below[j]), b.light.table[light.Level(lrow, j)][cs[j] & 0x7fff]);
+                DrawRun(b, j, r, b.lift(t), b.lift(below[j]),
+                        b.light.table[light.Level(lrow, j)][cs[j] & 0x7fff]);
         }
     }
 }
