@@ -247,6 +247,17 @@ class Lifts8 {
     __m128i magic_;
     __m128i shift_;
 };
+
+// Each drawing thread keeps the multiplier of the divisor last asked for (finding it divides).
+const Lifts8& Lifts8For(int divisor) {
+    thread_local int kept = 1;
+    thread_local Lifts8 lifts(1);
+    if (divisor != kept) {
+        lifts = Lifts8(divisor);
+        kept = divisor;
+    }
+    return lifts;
+}
 #endif
 
 // The ground runs of band row r for columns j0 .. j1 - 1 (heights hs, below them the heights of
@@ -259,7 +270,7 @@ void DrawGroundRow(const BandContext& b, const BandRows& rows, int r, int cap, c
     int j = j0;
 #if defined(__SSE2__)
     if (divisor < Lifts8::kLimit) {
-        const Lifts8 liftOf(divisor);
+        const Lifts8& liftOf = Lifts8For(divisor);
         const __m128i vr = _mm_set1_epi16(static_cast<int16_t>(r));
         const __m128i vcap = _mm_set1_epi16(static_cast<int16_t>(cap));
         const __m128i last = _mm_set1_epi16(static_cast<int16_t>(b.rows - 1));
@@ -447,6 +458,13 @@ void DrawTerrainInFront(const SurfaceView& target, const SurfaceView& box, const
     const int c0 = std::max({0, clip.x - box.x, -terrainX});
     const int c1 = std::min({columns, clip.x + clip.width - box.x, t.width - terrainX});
     if (c0 >= c1) return;
+#if defined(__SSE2__)
+    constexpr int kSmall = 1 << 13;
+    const bool vectorRows = divisor < Lifts8::kLimit && box.y > -kSmall && box.y + rows < kSmall &&
+                            top > -kSmall && bottom < kSmall;
+    const __m128i clipTop = _mm_set1_epi16(static_cast<int16_t>(vectorRows ? top : 0));
+    const __m128i clipBottom = _mm_set1_epi16(static_cast<int16_t>(vectorRows ? bottom : 0));
+#endif
     for (int i = 0; i < rows; ++i) {
         const int ty = terrainY + i;
         if (ty < 0) continue;
@@ -466,14 +484,16 @@ void DrawTerrainInFront(const SurfaceView& target, const SurfaceView& box, const
                                   : nullptr;
         // Column j's run: rows box top + i - k down, one for each lift k above `stop`, kept
         // inside the clip.
+        auto ColourAt = [&](int j) {
+            return lit && windowX + j >= 0 && windowX + j < kFieldViewWidth
+                       ? lit[windowX + j]
+                       : light.table[LightAt(t.lightMap, windowX + j, windowRow)][cs[j] & 0x7fff];
+        };
         auto drawColumn = [&](int j, int k, int stop) {
             const int first = box.y + i - k;
             const int from = std::max(first, top), to = std::min(first + (k - stop) - 1, bottom);
             if (from > to) return;
-            const uint16_t colour =
-                lit && windowX + j >= 0 && windowX + j < kFieldViewWidth
-                    ? lit[windowX + j]
-                    : light.table[LightAt(t.lightMap, windowX + j, windowRow)][cs[j] & 0x7fff];
+            const uint16_t colour = ColourAt(j);
             uint16_t* p = target.pixels + static_cast<ptrdiff_t>(from) * target.width + box.x + j;
             for (int row = from; row <= to; ++row, p += target.width)
                 *p = colour;
@@ -481,12 +501,17 @@ void DrawTerrainInFront(const SurfaceView& target, const SurfaceView& box, const
         int j = c0;
 #if defined(__SSE2__)
         // Eight columns at a time: the lifts of the columns tall enough, and of the pixels below
-        // them, divided side by side; only the columns whose run is longer than nothing go on.
-        if (divisor < Lifts8::kLimit) {
-            const Lifts8 liftOf(divisor);
+        // them, divided side by side, and the rows of their runs; the runs are then written a
+        // screen row at a time across the eight columns, one cache line a row instead of one a
+        // pixel. (Rows below the clip's top and above its bottom saturate safely in 16 bits:
+        // screen coordinates are far inside that range.)
+        if (vectorRows) {
+            const Lifts8& liftOf = Lifts8For(divisor);
             const __m128i tooLow = _mm_set1_epi16(static_cast<int16_t>(need - 1));
             const __m128i one = _mm_set1_epi16(1);
-            alignas(16) int16_t lifts[8], stops[8];
+            const __m128i feet = _mm_set1_epi16(static_cast<int16_t>(box.y + i));
+            alignas(16) int16_t froms[8], tos[8];
+            alignas(16) uint16_t colours[8];
             for (; j + 8 <= c1; j += 8) {
                 const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hs + j));
                 const __m128i tall = _mm_cmpgt_epi16(v, tooLow);
@@ -494,13 +519,38 @@ void DrawTerrainInFront(const SurfaceView& target, const SurfaceView& box, const
                 const __m128i k = liftOf(v);
                 const __m128i under = liftOf(_mm_loadu_si128(reinterpret_cast<const __m128i*>(below + j)));
                 const __m128i stop = _mm_max_epi16(_mm_subs_epi16(under, one), one);
-                int shown = _mm_movemask_epi8(_mm_and_si128(tall, _mm_cmpgt_epi16(k, stop))) & 0x5555;
+                // Rows feet - k down to feet - stop - 1, inside the clip.
+                const __m128i from = _mm_max_epi16(_mm_subs_epi16(feet, k), clipTop);
+                const __m128i to = _mm_min_epi16(_mm_subs_epi16(_mm_subs_epi16(feet, stop), one), clipBottom);
+                const __m128i runs = _mm_andnot_si128(_mm_cmpgt_epi16(from, to),
+                                                      _mm_and_si128(tall, _mm_cmpgt_epi16(k, stop)));
+                int shown = _mm_movemask_epi8(runs) & 0x5555;
                 if (!shown) continue;
-                _mm_store_si128(reinterpret_cast<__m128i*>(lifts), k);
-                _mm_store_si128(reinterpret_cast<__m128i*>(stops), stop);
+                __m128i colour;
+                if (lit && windowX + j >= 0 && windowX + j + 8 <= kFieldViewWidth) {
+                    colour = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lit + windowX + j));
+                } else {
+                    for (int m = shown; m; m &= m - 1)
+                        colours[__builtin_ctz(static_cast<unsigned>(m)) / 2] =
+                            ColourAt(j + __builtin_ctz(static_cast<unsigned>(m)) / 2);
+                    colour = _mm_load_si128(reinterpret_cast<const __m128i*>(colours));
+                }
+                _mm_store_si128(reinterpret_cast<__m128i*>(froms), from);
+                _mm_store_si128(reinterpret_cast<__m128i*>(tos), to);
+                int y0 = INT32_MAX, y1 = INT32_MIN;
                 for (; shown; shown &= shown - 1) {
                     const int n = __builtin_ctz(static_cast<unsigned>(shown)) / 2;
-                    drawColumn(j + n, lifts[n], stops[n]);
+                    y0 = std::min<int>(y0, froms[n]);
+                    y1 = std::max<int>(y1, tos[n]);
+                }
+                uint16_t* p = target.pixels + static_cast<ptrdiff_t>(y0) * target.width + box.x + j;
+                for (int y = y0; y <= y1; ++y, p += target.width) {
+                    const __m128i row = _mm_set1_epi16(static_cast<int16_t>(y));
+                    const __m128i in = _mm_andnot_si128(
+                        _mm_or_si128(_mm_cmpgt_epi16(from, row), _mm_cmpgt_epi16(row, to)), runs);
+                    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                                     _mm_or_si128(_mm_and_si128(in, colour), _mm_andnot_si128(in, old)));
                 }
             }
         }
