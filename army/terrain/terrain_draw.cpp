@@ -460,6 +460,7 @@ void DrawTerrainInFront(const SurfaceView& target, const SurfaceView& box, const
     if (c0 >= c1) return;
 #if defined(__SSE2__)
     constexpr int kSmall = 1 << 13;
+    constexpr int kAhead = 4;
     const bool vectorRows = divisor < Lifts8::kLimit && box.y > -kSmall && box.y + rows < kSmall &&
                             top > -kSmall && bottom < kSmall;
     const __m128i clipTop = _mm_set1_epi16(static_cast<int16_t>(vectorRows ? top : 0));
@@ -476,6 +477,14 @@ void DrawTerrainInFront(const SurfaceView& target, const SurfaceView& box, const
         if (need > INT16_MAX) break; // deeper rows need more still
         const int16_t* hs = t.heights + static_cast<ptrdiff_t>(ty) * t.width + terrainX;
         const int16_t* below = ty + 1 < t.height ? hs + t.width : hs;
+#if defined(__SSE2__)
+        // The rows lie a whole terrain row apart: the heights a few rows on are fetched early.
+        if (ty + kAhead < t.height) {
+            const int16_t* ahead = hs + kAhead * static_cast<ptrdiff_t>(t.width);
+            _mm_prefetch(reinterpret_cast<const char*>(ahead + c0), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(ahead + c1 - 1), _MM_HINT_T0);
+        }
+#endif
         const uint16_t* cs = t.colourMap + static_cast<ptrdiff_t>(ty) * t.width + terrainX;
         // The row's lit colours from the frame's band drawing, by field-window column.
         const int windowRow = ty - fieldCamera.y, windowX = terrainX - fieldCamera.x;
