@@ -544,6 +544,19 @@ SurfaceView CopyHudAroundFieldWindow(const SurfaceView& view) {
         return SurfaceView{};
     }
     const int stride = hud.RowStride();
+    if (stride == view.width && cols == view.width) {
+        // Rows end to end in both: from each window row's right edge to the next one's left edge
+        // in one piece.
+        auto copy = [&](ptrdiff_t from, ptrdiff_t to) {
+            std::memcpy(view.pixels + from, hud.pixels + from, static_cast<size_t>(to - from) * 2);
+        };
+        const ptrdiff_t w = view.width;
+        copy(0, kFieldViewY * w + kFieldViewX);
+        for (int y = kFieldViewY; y < bottom - 1; ++y)
+            copy(y * w + right, (y + 1) * w + kFieldViewX);
+        copy((bottom - 1) * w + right, rows * w);
+        return SurfaceView{hud.pixels, 0, 0, stride, hud.height, hud.pitch};
+    }
     for (int y = 0; y < rows; ++y) {
         uint16_t* to = view.pixels + static_cast<ptrdiff_t>(y) * view.width;
         const uint16_t* from = hud.pixels + static_cast<ptrdiff_t>(y) * stride;

@@ -3,8 +3,10 @@
 // no column, some columns or every column as the change asks for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "army/field/battle_scene_fixture.h"
 #include "army/field/combat.h"
@@ -217,6 +219,24 @@ TEST_F(BattleScene, FrameDoesNotDependOnWhatTheTargetHeld) {
     terrain.picture.enabled = false;
     EXPECT_EQ(frameOver(0), frameOver(0x5a5a)) << "picture off";
     terrain.picture.enabled = true;
+}
+
+// A HUD layer whose rows are longer than the target's is copied row by row: the frame is the
+// same as from a layer of the target's own width holding the same pixels.
+TEST_F(BattleScene, HudLayerOfAnotherRowLengthGivesTheSameFrame) {
+    terrain.picture.enabled = false;
+    const uint64_t same = Render(0);
+    std::vector<uint16_t> rows(workSurface.pixels, workSurface.pixels + 960 * 540);
+    ASSERT_EQ(workSurface.Alloc(961, 540), 0);
+    ASSERT_NE(workSurface.RowStride(), 960);
+    for (int y = 0; y < 540; ++y) {
+        std::copy_n(rows.data() + y * 960, 960, workSurface.pixels + y * workSurface.RowStride());
+        workSurface.pixels[y * workSurface.RowStride() + 960] = 0x7fff;
+    }
+    EXPECT_EQ(Render(0), same);
+    terrain.picture.enabled = true;
+    for (int i = 0; i < 3; ++i) // the kept picture too, once taken
+        EXPECT_EQ(Render(0), same) << i;
 }
 
 } // namespace
