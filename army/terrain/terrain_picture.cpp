@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr int kAhead = 2; // rows fetched ahead of the compared one
+
 // The n columns of one row: each column whose value differs from the kept one is marked and the
 // new value kept.
 template <typename T> void MarkChangedRow(const T* now, T* kept, uint8_t* dirty, int n) {
@@ -93,7 +95,13 @@ void CTerrainPicture::CompareColumns(const CTerrain& t, const SurfaceView& backg
     uint8_t* dirty = dirty_.data();
     std::fill(dirty + c0, dirty + c1, static_cast<uint8_t>(take));
     // One row of one input from column j on: kept as it is, or compared with what was kept.
-    auto row = [&](const auto* now, auto* kept, int j, int n) {
+    // Each row lies apart from the one before, where the hardware does not look ahead: the row
+    // `kAhead` rows on (when there is one, `nowStride` elements a row) is fetched early.
+    auto row = [&](const auto* now, auto* kept, int j, int n, ptrdiff_t nowStride, bool ahead) {
+        if (ahead) {
+            __builtin_prefetch(now + kAhead * nowStride);
+            __builtin_prefetch(kept + kAhead * kColumns);
+        }
         if (take)
             std::memcpy(kept, now, static_cast<size_t>(n) * sizeof *now);
         else
@@ -101,19 +109,22 @@ void CTerrainPicture::CompareColumns(const CTerrain& t, const SurfaceView& backg
     };
     for (int r = 0; r < kRows; ++r)
         row(background.pixels + static_cast<ptrdiff_t>(kFieldViewY + r) * background.width + kFieldViewX + c0,
-            background_.data() + static_cast<ptrdiff_t>(r) * kColumns + c0, c0, c1 - c0);
+            background_.data() + static_cast<ptrdiff_t>(r) * kColumns + c0, c0, c1 - c0, background.width,
+            r + kAhead < kRows);
     const CByteMap& map = t.lightMap;
     for (int r = 0; r < lightRows_; ++r)
         row(map.buffer.data + static_cast<ptrdiff_t>(r) * map.width + c0,
-            light_.data() + static_cast<ptrdiff_t>(r) * kColumns + c0, c0, c1 - c0);
+            light_.data() + static_cast<ptrdiff_t>(r) * kColumns + c0, c0, c1 - c0, map.width,
+            r + kAhead < lightRows_);
     // Only the columns over the terrain read it; the rows above the window only for the cliff
     // faces hanging into it, which take their colours from the palette.
     const int d0 = std::max(c0, -inputs_.cameraX), d1 = std::min(c1, t.width - inputs_.cameraX);
     for (int r = 0; r < rowCount_ && d0 < d1; ++r) {
         const ptrdiff_t from = static_cast<ptrdiff_t>(rowLo_ + r) * t.width + inputs_.cameraX + d0;
         const ptrdiff_t to = static_cast<ptrdiff_t>(r) * kColumns + d0;
-        row(t.heights + from, heights_.data() + to, d0, d1 - d0);
-        if (r >= groundRow_) row(t.colourMap + from, colours_.data() + to, d0, d1 - d0);
+        const bool ahead = r + kAhead < rowCount_;
+        row(t.heights + from, heights_.data() + to, d0, d1 - d0, t.width, ahead);
+        if (r >= groundRow_) row(t.colourMap + from, colours_.data() + to, d0, d1 - d0, t.width, ahead);
     }
 }
 
