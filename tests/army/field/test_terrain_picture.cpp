@@ -237,6 +237,9 @@ TEST_F(BattleScene, HudLayerOfAnotherRowLengthGivesTheSameFrame) {
     terrain.picture.enabled = true;
     for (int i = 0; i < 3; ++i) // the kept picture too, once taken
         EXPECT_EQ(Render(0), same) << i;
+    // The layer of the screen's size back, as the other tests expect it.
+    ASSERT_EQ(workSurface.Alloc(960, 540), 0);
+    std::copy(rows.begin(), rows.end(), workSurface.pixels);
 }
 
 } // namespace
