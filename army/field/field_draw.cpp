@@ -244,7 +244,7 @@ void InstallFieldDrawing() {
     terrainBandOverlayHook = DrawFieldAmbient;
 }
 
-void RenderFieldTerrain(const SurfaceView& view) {
+void RenderFieldTerrain(const SurfaceView& view, const SurfaceView& background) {
     StampFieldLights();
     fieldState.flags &= ~kFieldDrawListReady;
     TerrainPalette palette;
@@ -252,7 +252,7 @@ void RenderFieldTerrain(const SurfaceView& view) {
     palette.lightTables = areaLightTables;
     palette.lightTablesGeneration = areaLightTablesGeneration;
     palette.divisor = heightDivisor;
-    terrain.StartBandJobs(view, fieldCamera.x, fieldCamera.y, palette);
+    terrain.StartBandJobs(view, fieldCamera.x, fieldCamera.y, palette, background);
     terrain.DrawMainBand();
 }
 
@@ -528,8 +528,52 @@ void DrawMinimap(const SurfaceView& view) {
     if (OnField(hero)) MinimapPlus(view, hero, 32761);
 }
 
+namespace {
+
+// The static HUD layer copied over the target as CSurface::CopyToView does, all but the field
+// window, whose background the terrain bands take from the layer as they draw: the layer as a
+// target-like view. When the layer and the target do not both cover the window, all of it is
+// copied and no view is returned.
+SurfaceView CopyHudAroundFieldWindow(const SurfaceView& view) {
+    const CSurface& hud = workSurface;
+    const int cols = std::min<int>(hud.width, view.width);
+    const int rows = view.height > 0 ? std::min<int>(hud.height, view.height) : hud.height;
+    const int right = kFieldViewX + kFieldViewWidth, bottom = kFieldViewY + kFieldViewHeight;
+    if (!hud.pixels || !view.pixels || cols < right || rows < bottom) {
+        hud.CopyToView(view);
+        return SurfaceView{};
+    }
+    const int stride = hud.RowStride();
+    if (stride == view.width && cols == view.width) {
+        // Rows end to end in both: from each window row's right edge to the next one's left edge
+        // in one piece.
+        auto copy = [&](ptrdiff_t from, ptrdiff_t to) {
+            std::memcpy(view.pixels + from, hud.pixels + from, static_cast<size_t>(to - from) * 2);
+        };
+        const ptrdiff_t w = view.width;
+        copy(0, kFieldViewY * w + kFieldViewX);
+        for (int y = kFieldViewY; y < bottom - 1; ++y)
+            copy(y * w + right, (y + 1) * w + kFieldViewX);
+        copy((bottom - 1) * w + right, rows * w);
+        return SurfaceView{hud.pixels, 0, 0, stride, hud.height, hud.pitch};
+    }
+    for (int y = 0; y < rows; ++y) {
+        uint16_t* to = view.pixels + static_cast<ptrdiff_t>(y) * view.width;
+        const uint16_t* from = hud.pixels + static_cast<ptrdiff_t>(y) * stride;
+        if (y < kFieldViewY || y >= bottom) {
+            std::memcpy(to, from, static_cast<size_t>(cols) * 2);
+            continue;
+        }
+        std::memcpy(to, from, static_cast<size_t>(kFieldViewX) * 2);
+        std::memcpy(to + right, from + right, static_cast<size_t>(cols - right) * 2);
+    }
+    return SurfaceView{hud.pixels, 0, 0, stride, hud.height, hud.pitch};
+}
+
+} // namespace
+
 void DrawFieldScreen(const SurfaceView& view, int withHud) {
-    workSurface.CopyToView(view);
+    const SurfaceView background = CopyHudAroundFieldWindow(view);
     const bool versus = IsVersusBattle();
     const int savedDivisor = heightDivisor;
     if (!versus) {
@@ -537,7 +581,7 @@ void DrawFieldScreen(const SurfaceView& view, int withHud) {
         if (hero && hero->status == kStatusConfusion)
             heightDivisor = static_cast<int>(blinkPhases.phase[1]) + 3;
     }
-    RenderFieldTerrain(view);
+    RenderFieldTerrain(view, background);
     CollectFieldDrawList(view, withHud);
     DrawEffects(view);
     heightDivisor = savedDivisor;

@@ -13,8 +13,10 @@
 void InstallFieldDrawing();
 // The whole field frame into view (the screen, or a copy behind a popup).
 void DrawFieldScreen(const SurfaceView& view, int withHud);
-// The light stamps, then the workers' bands handed over and the main thread's band drawn.
-void RenderFieldTerrain(const SurfaceView& view);
+// The light stamps, then the workers' bands handed over and the main thread's band drawn. The
+// field window's background is in view already, or with `background` (a target-like view) taken
+// from there by the bands.
+void RenderFieldTerrain(const SurfaceView& view, const SurfaceView& background = SurfaceView{});
 // The draw list of the visible cells, sorted; side bars; the wait for the workers (moving the
 // split); the sprites; with withNames the unit labels.
 void CollectFieldDrawList(const SurfaceView& view, int withNames);

@@ -159,12 +159,15 @@ class CTerrainPicture {
     // Off: every band is drawn straight onto its target, and what was kept is forgotten.
     bool enabled = true;
 
-    // Whether this frame uses the picture, and whether all of it must be drawn again.
-    void BeginFrame(const CTerrain& t, const SurfaceView& target, int cameraX, int cameraY,
-                    const TerrainPalette& palette);
+    // Whether this frame uses the picture, and whether all of it must be drawn again. The
+    // background under the window is read from `background` (a target-like view: pixels and
+    // width), which may be the target itself.
+    void BeginFrame(const CTerrain& t, const SurfaceView& target, const SurfaceView& background, int cameraX,
+                    int cameraY, const TerrainPalette& palette);
     // Brings the band's columns up to date and copies them onto the target; false when the
     // picture is not in use this frame, and the band must be drawn as it is.
-    bool DrawBand(const CTerrain& t, const SurfaceView& target, const SurfaceView& band);
+    bool DrawBand(const CTerrain& t, const SurfaceView& target, const SurfaceView& background,
+                  const SurfaceView& band);
     // Columns drawn again since the last BeginFrame (all of them on a frame without the picture).
     int RedrawnColumns() const { return redrawn_.load(std::memory_order_relaxed); }
     // The lit colour of every ground pixel of the window's rows, kColumns a row, when the frame
@@ -185,8 +188,9 @@ class CTerrainPicture {
         bool operator==(const Inputs&) const = default;
     };
     // The per-column inputs of window columns c0 .. c1 - 1 (background, light map, heights and
-    // colours): with take all kept and marked changed, else those that changed marked and kept.
-    void CompareColumns(const CTerrain& t, const SurfaceView& target, int c0, int c1, bool take);
+    // colours), as far as the bands read them: with take all kept and marked changed, else those
+    // that changed marked and kept.
+    void CompareColumns(const CTerrain& t, const SurfaceView& background, int c0, int c1, bool take);
 
     bool valid_ = false;
     bool active_ = false; // this frame uses the picture
@@ -195,6 +199,8 @@ class CTerrainPicture {
     TerrainPalette palette_;
     uint16_t cliffCopy_[512] = {};
     int rowLo_ = 0, rowCount_ = 0; // the terrain rows the window reads
+    int groundRow_ = 0;            // the first of them whose colours are read (above: faces only)
+    int lightRows_ = 0;            // the light-map rows the bands read
     int lastCameraX_ = INT32_MIN, lastCameraY_ = INT32_MIN; // of the frame before
     std::vector<uint16_t> picture_, background_, lit_;
     std::vector<uint8_t> light_;      // kColumns by lightHeight
@@ -273,8 +279,11 @@ class CTerrain {
     // The three bands of the field window for split s: the main thread's, then the workers'.
     static void SplitFieldBands(int split, SurfaceView* mainBand, SurfaceView* band0, SurfaceView* band1);
     // Hands the workers their bands of this frame (split = splitLine); a band whose worker does
-    // not run is kept for FinishBandJobs to draw on the calling thread.
-    void StartBandJobs(const SurfaceView& target, int cameraX, int cameraY, const TerrainPalette& palette);
+    // not run is kept for FinishBandJobs to draw on the calling thread. With a background (a
+    // target-like view holding the window's background) each band takes its background from
+    // there, and the target's window need not hold it; without one the target holds it.
+    void StartBandJobs(const SurfaceView& target, int cameraX, int cameraY, const TerrainPalette& palette,
+                       const SurfaceView& background = SurfaceView{});
     // The main thread's own band of the frame that StartBandJobs began.
     void DrawMainBand();
     // Waits for both workers (counting the yields) and draws the bands no worker took.
@@ -300,7 +309,8 @@ class CTerrain {
 
     // Band jobs. Written by the main thread only while the worker's job bit is clear.
     CThreadSlot workers[kWorkers];
-    SurfaceView jobTarget; // the frame's target; the workers' own targets below
+    SurfaceView jobTarget;     // the frame's target; the workers' own targets below
+    SurfaceView jobBackground; // where the bands' background comes from; no pixels: the target
     SurfaceView workerTargets[kWorkers];
     SurfaceView bandViews[kWorkers];
     int32_t jobKind[kWorkers] = {0, 0};

@@ -163,8 +163,8 @@ int SameLevelEnd(const uint8_t* levels, int j, int end) {
 #if defined(__SSE2__)
     const __m128i level = _mm_set1_epi8(static_cast<char>(m));
     for (; j + 16 <= end; j += 16) {
-        const int differ = ~_mm_movemask_epi8(
-                               _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + j)), level)) &
+        const int differ = ~_mm_movemask_epi8(_mm_cmpeq_epi8(
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + j)), level)) &
                            0xffff;
         if (differ) return j + __builtin_ctz(static_cast<unsigned>(differ));
     }
@@ -203,7 +203,8 @@ class BandRows {
         thread_local std::vector<uint16_t*> starts;
         thread_local std::vector<uint16_t> scratch;
         starts.resize(static_cast<size_t>(rows) + 1);
-        if (scratch.size() < static_cast<size_t>(columns) + 8) scratch.resize(static_cast<size_t>(columns) + 8);
+        if (scratch.size() < static_cast<size_t>(columns) + 8)
+            scratch.resize(static_cast<size_t>(columns) + 8);
         for (int i = 0; i < rows; ++i)
             starts[static_cast<size_t>(i)] = pixels + static_cast<ptrdiff_t>(i) * stride;
         starts[static_cast<size_t>(rows)] = scratch.data();
@@ -246,6 +247,17 @@ class Lifts8 {
     __m128i magic_;
     __m128i shift_;
 };
+
+// Each drawing thread keeps the multiplier of the divisor last asked for (finding it divides).
+const Lifts8& Lifts8For(int divisor) {
+    thread_local int kept = 1;
+    thread_local Lifts8 lifts(1);
+    if (divisor != kept) {
+        lifts = Lifts8(divisor);
+        kept = divisor;
+    }
+    return lifts;
+}
 #endif
 
 // The ground runs of band row r for columns j0 .. j1 - 1 (heights hs, below them the heights of
@@ -258,7 +270,7 @@ void DrawGroundRow(const BandContext& b, const BandRows& rows, int r, int cap, c
     int j = j0;
 #if defined(__SSE2__)
     if (divisor < Lifts8::kLimit) {
-        const Lifts8 liftOf(divisor);
+        const Lifts8& liftOf = Lifts8For(divisor);
         const __m128i vr = _mm_set1_epi16(static_cast<int16_t>(r));
         const __m128i vcap = _mm_set1_epi16(static_cast<int16_t>(cap));
         const __m128i last = _mm_set1_epi16(static_cast<int16_t>(b.rows - 1));
@@ -271,10 +283,12 @@ void DrawGroundRow(const BandContext& b, const BandRows& rows, int r, int cap, c
             const __m128i liftBelow = liftOf(_mm_loadu_si128(reinterpret_cast<const __m128i*>(below + j)));
             const __m128i top = _mm_max_epi16(_mm_subs_epi16(vr, lift), zero);
             const __m128i bottom = _mm_min_epi16(_mm_subs_epi16(vr, liftBelow), last);
-            const __m128i n = _mm_and_si128(_mm_adds_epi16(_mm_subs_epi16(bottom, top), one), _mm_cmpgt_epi16(t, hole));
+            const __m128i n =
+                _mm_and_si128(_mm_adds_epi16(_mm_subs_epi16(bottom, top), one), _mm_cmpgt_epi16(t, hole));
             const __m128i start = _mm_min_epi16(top, last);
             const __m128i row0 = _mm_shuffle_epi32(_mm_shufflelo_epi16(start, 0), 0);
-            if (_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(n, one), _mm_cmpeq_epi16(start, row0))) == 0xffff) {
+            if (_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(n, one), _mm_cmpeq_epi16(start, row0))) ==
+                0xffff) {
                 // Flat ground at one lift: the eight pixels side by side on one row.
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(rows.Row(_mm_cvtsi128_si32(start) & 0xffff) + j),
                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(colours + j)));
@@ -418,7 +432,8 @@ void CTerrain::DrawBandPixels(int lightColumnOffset, uint16_t* pixels, int strid
         for (int j = j0; j < j1; ++j) {
             const int t = hs[j];
             if (t >= need)
-                DrawRun(b, j, r, b.lift(t), b.lift(below[j]), b.light.table[light.Level(lrow, j)][cs[j] & 0x7fff]);
+                DrawRun(b, j, r, b.lift(t), b.lift(below[j]),
+                        b.light.table[light.Level(lrow, j)][cs[j] & 0x7fff]);
         }
     }
 }
@@ -443,41 +458,118 @@ void DrawTerrainInFront(const SurfaceView& target, const SurfaceView& box, const
     const int c0 = std::max({0, clip.x - box.x, -terrainX});
     const int c1 = std::min({columns, clip.x + clip.width - box.x, t.width - terrainX});
     if (c0 >= c1) return;
+#if defined(__SSE2__)
+    constexpr int kSmall = 1 << 13;
+    constexpr int kAhead = 4;
+    const bool vectorRows = divisor < Lifts8::kLimit && box.y > -kSmall && box.y + rows < kSmall &&
+                            top > -kSmall && bottom < kSmall;
+    const __m128i clipTop = _mm_set1_epi16(static_cast<int16_t>(vectorRows ? top : 0));
+    const __m128i clipBottom = _mm_set1_epi16(static_cast<int16_t>(vectorRows ? bottom : 0));
+#endif
     for (int i = 0; i < rows; ++i) {
         const int ty = terrainY + i;
         if (ty < 0) continue;
         if (ty >= t.height) break;
         // Ground lifted by k = h / divisor stands in front when k - i >= threshold, that is when
-        // h reaches `need`; a row with no such height is passed over without dividing.
+        // h reaches `need`; columns with no such height are passed over without dividing.
         const int lowest = threshold + i;
         const int need = lowest > 0 ? lowest * divisor : 0;
         if (need > INT16_MAX) break; // deeper rows need more still
         const int16_t* hs = t.heights + static_cast<ptrdiff_t>(ty) * t.width + terrainX;
-        if (!AnyHeightAtLeast(hs + c0, c1 - c0, need)) continue;
         const int16_t* below = ty + 1 < t.height ? hs + t.width : hs;
+#if defined(__SSE2__)
+        // The rows lie a whole terrain row apart: the heights a few rows on are fetched early.
+        if (ty + kAhead < t.height) {
+            const int16_t* ahead = hs + kAhead * static_cast<ptrdiff_t>(t.width);
+            _mm_prefetch(reinterpret_cast<const char*>(ahead + c0), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(ahead + c1 - 1), _MM_HINT_T0);
+        }
+#endif
         const uint16_t* cs = t.colourMap + static_cast<ptrdiff_t>(ty) * t.width + terrainX;
         // The row's lit colours from the frame's band drawing, by field-window column.
         const int windowRow = ty - fieldCamera.y, windowX = terrainX - fieldCamera.x;
         const uint16_t* lit = litRows && windowRow >= 0 && windowRow < kFieldViewHeight
                                   ? litRows + static_cast<ptrdiff_t>(windowRow) * kFieldViewWidth
                                   : nullptr;
-        for (int j = c0; j < c1; ++j) {
+        // Column j's run: rows box top + i - k down, one for each lift k above `stop`, kept
+        // inside the clip.
+        auto ColourAt = [&](int j) {
+            return lit && windowX + j >= 0 && windowX + j < kFieldViewWidth
+                       ? lit[windowX + j]
+                       : light.table[LightAt(t.lightMap, windowX + j, windowRow)][cs[j] & 0x7fff];
+        };
+        auto drawColumn = [&](int j, int k, int stop) {
+            const int first = box.y + i - k;
+            const int from = std::max(first, top), to = std::min(first + (k - stop) - 1, bottom);
+            if (from > to) return;
+            const uint16_t colour = ColourAt(j);
+            uint16_t* p = target.pixels + static_cast<ptrdiff_t>(from) * target.width + box.x + j;
+            for (int row = from; row <= to; ++row, p += target.width)
+                *p = colour;
+        };
+        int j = c0;
+#if defined(__SSE2__)
+        // Eight columns at a time: the lifts of the columns tall enough, and of the pixels below
+        // them, divided side by side, and the rows of their runs; the runs are then written a
+        // screen row at a time across the eight columns, one cache line a row instead of one a
+        // pixel. (Rows below the clip's top and above its bottom saturate safely in 16 bits:
+        // screen coordinates are far inside that range.)
+        if (vectorRows) {
+            const Lifts8& liftOf = Lifts8For(divisor);
+            const __m128i tooLow = _mm_set1_epi16(static_cast<int16_t>(need - 1));
+            const __m128i one = _mm_set1_epi16(1);
+            const __m128i feet = _mm_set1_epi16(static_cast<int16_t>(box.y + i));
+            alignas(16) int16_t froms[8], tos[8];
+            alignas(16) uint16_t colours[8];
+            for (; j + 8 <= c1; j += 8) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hs + j));
+                const __m128i tall = _mm_cmpgt_epi16(v, tooLow);
+                if (!_mm_movemask_epi8(tall)) continue;
+                const __m128i k = liftOf(v);
+                const __m128i under = liftOf(_mm_loadu_si128(reinterpret_cast<const __m128i*>(below + j)));
+                const __m128i stop = _mm_max_epi16(_mm_subs_epi16(under, one), one);
+                // Rows feet - k down to feet - stop - 1, inside the clip.
+                const __m128i from = _mm_max_epi16(_mm_subs_epi16(feet, k), clipTop);
+                const __m128i to = _mm_min_epi16(_mm_subs_epi16(_mm_subs_epi16(feet, stop), one), clipBottom);
+                const __m128i runs = _mm_andnot_si128(_mm_cmpgt_epi16(from, to),
+                                                      _mm_and_si128(tall, _mm_cmpgt_epi16(k, stop)));
+                int shown = _mm_movemask_epi8(runs) & 0x5555;
+                if (!shown) continue;
+                __m128i colour;
+                if (lit && windowX + j >= 0 && windowX + j + 8 <= kFieldViewWidth) {
+                    colour = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lit + windowX + j));
+                } else {
+                    for (int m = shown; m; m &= m - 1)
+                        colours[__builtin_ctz(static_cast<unsigned>(m)) / 2] =
+                            ColourAt(j + __builtin_ctz(static_cast<unsigned>(m)) / 2);
+                    colour = _mm_load_si128(reinterpret_cast<const __m128i*>(colours));
+                }
+                _mm_store_si128(reinterpret_cast<__m128i*>(froms), from);
+                _mm_store_si128(reinterpret_cast<__m128i*>(tos), to);
+                int y0 = INT32_MAX, y1 = INT32_MIN;
+                for (; shown; shown &= shown - 1) {
+                    const int n = __builtin_ctz(static_cast<unsigned>(shown)) / 2;
+                    y0 = std::min<int>(y0, froms[n]);
+                    y1 = std::max<int>(y1, tos[n]);
+                }
+                uint16_t* p = target.pixels + static_cast<ptrdiff_t>(y0) * target.width + box.x + j;
+                for (int y = y0; y <= y1; ++y, p += target.width) {
+                    const __m128i row = _mm_set1_epi16(static_cast<int16_t>(y));
+                    const __m128i in = _mm_andnot_si128(
+                        _mm_or_si128(_mm_cmpgt_epi16(from, row), _mm_cmpgt_epi16(row, to)), runs);
+                    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                                     _mm_or_si128(_mm_and_si128(in, colour), _mm_andnot_si128(in, old)));
+                }
+            }
+        }
+#endif
+        for (; j < c1; ++j) {
             const int h = hs[j];
             if (h < need) continue;
             const int k = lift(h);
             const int stop = std::max(1, lift(below[j]) - 1);
-            if (k <= stop) continue;
-            // Rows box top + i - k down, one for each lift above `stop`, kept inside the clip.
-            const int first = box.y + i - k;
-            const int from = std::max(first, top), to = std::min(first + (k - stop) - 1, bottom);
-            if (from > to) continue;
-            const uint16_t colour =
-                lit && windowX + j >= 0 && windowX + j < kFieldViewWidth
-                    ? lit[windowX + j]
-                    : light.table[LightAt(t.lightMap, windowX + j, windowRow)][cs[j] & 0x7fff];
-            uint16_t* p = target.pixels + static_cast<ptrdiff_t>(from) * target.width + box.x + j;
-            for (int row = from; row <= to; ++row, p += target.width)
-                *p = colour;
+            if (k > stop) drawColumn(j, k, stop);
         }
     }
 }

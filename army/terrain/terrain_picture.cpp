@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr int kAhead = 2; // rows fetched ahead of the compared one
+
 // The n columns of one row: each column whose value differs from the kept one is marked and the
 // new value kept.
 template <typename T> void MarkChangedRow(const T* now, T* kept, uint8_t* dirty, int n) {
@@ -25,8 +27,8 @@ template <typename T> void MarkChangedRow(const T* now, T* kept, uint8_t* dirty,
 
 } // namespace
 
-void CTerrainPicture::BeginFrame(const CTerrain& t, const SurfaceView& target, int cameraX, int cameraY,
-                                 const TerrainPalette& palette) {
+void CTerrainPicture::BeginFrame(const CTerrain& t, const SurfaceView& target, const SurfaceView& background,
+                                 int cameraX, int cameraY, const TerrainPalette& palette) {
     // A frame whose bands were not all drawn left columns behind its inputs.
     const bool finished = columnsDone_.load(std::memory_order_relaxed) == kColumns;
     columnsDone_.store(0, std::memory_order_relaxed);
@@ -39,7 +41,8 @@ void CTerrainPicture::BeginFrame(const CTerrain& t, const SurfaceView& target, i
     const bool tablesCounted = !palette.lightTables || palette.lightTablesGeneration != 0;
     active_ = enabled && !moving && tablesCounted && t.heights && t.colourMap && target.pixels &&
               target.width >= kFieldViewX + kColumns && target.height >= kFieldViewY + kRows &&
-              map.buffer.data && map.width >= kColumns && map.height > 0;
+              background.pixels && background.width >= kFieldViewX + kColumns && map.buffer.data &&
+              map.width >= kColumns && map.height > 0;
     if (!active_) {
         valid_ = false;
         redrawn_.store(kColumns, std::memory_order_relaxed);
@@ -74,6 +77,9 @@ void CTerrainPicture::BeginFrame(const CTerrain& t, const SurfaceView& target, i
     const int last = kRows - 1 + 255 / now.divisor + 1;
     rowLo_ = std::max(cameraY - reach, 0);
     rowCount_ = std::max(std::min(cameraY + last + 1, t.height - 1) - rowLo_ + 1, 0);
+    groundRow_ = std::min(std::max(cameraY - rowLo_, 0), rowCount_);
+    // Band row r reads light-map row r (held inside the map), r = 0 .. last.
+    lightRows_ = std::min<int>(last + 1, map.height);
     picture_.resize(static_cast<size_t>(kColumns) * kRows);
     background_.resize(picture_.size());
     lit_.resize(picture_.size());
@@ -84,39 +90,50 @@ void CTerrainPicture::BeginFrame(const CTerrain& t, const SurfaceView& target, i
     valid_ = true;
 }
 
-void CTerrainPicture::CompareColumns(const CTerrain& t, const SurfaceView& target, int c0, int c1,
+void CTerrainPicture::CompareColumns(const CTerrain& t, const SurfaceView& background, int c0, int c1,
                                      bool take) {
     uint8_t* dirty = dirty_.data();
     std::fill(dirty + c0, dirty + c1, static_cast<uint8_t>(take));
     // One row of one input from column j on: kept as it is, or compared with what was kept.
-    auto row = [&](const auto* now, auto* kept, int j, int n) {
+    // Each row lies apart from the one before, where the hardware does not look ahead: the row
+    // `kAhead` rows on (when there is one, `nowStride` elements a row) is fetched early.
+    auto row = [&](const auto* now, auto* kept, int j, int n, ptrdiff_t nowStride, bool ahead) {
+        if (ahead) {
+            __builtin_prefetch(now + kAhead * nowStride);
+            __builtin_prefetch(kept + kAhead * kColumns);
+        }
         if (take)
             std::memcpy(kept, now, static_cast<size_t>(n) * sizeof *now);
         else
             MarkChangedRow(now, kept, dirty + j, n);
     };
     for (int r = 0; r < kRows; ++r)
-        row(target.pixels + static_cast<ptrdiff_t>(kFieldViewY + r) * target.width + kFieldViewX + c0,
-            background_.data() + static_cast<ptrdiff_t>(r) * kColumns + c0, c0, c1 - c0);
+        row(background.pixels + static_cast<ptrdiff_t>(kFieldViewY + r) * background.width + kFieldViewX + c0,
+            background_.data() + static_cast<ptrdiff_t>(r) * kColumns + c0, c0, c1 - c0, background.width,
+            r + kAhead < kRows);
     const CByteMap& map = t.lightMap;
-    for (int r = 0; r < map.height; ++r)
+    for (int r = 0; r < lightRows_; ++r)
         row(map.buffer.data + static_cast<ptrdiff_t>(r) * map.width + c0,
-            light_.data() + static_cast<ptrdiff_t>(r) * kColumns + c0, c0, c1 - c0);
-    // Only the columns over the terrain read it.
+            light_.data() + static_cast<ptrdiff_t>(r) * kColumns + c0, c0, c1 - c0, map.width,
+            r + kAhead < lightRows_);
+    // Only the columns over the terrain read it; the rows above the window only for the cliff
+    // faces hanging into it, which take their colours from the palette.
     const int d0 = std::max(c0, -inputs_.cameraX), d1 = std::min(c1, t.width - inputs_.cameraX);
     for (int r = 0; r < rowCount_ && d0 < d1; ++r) {
         const ptrdiff_t from = static_cast<ptrdiff_t>(rowLo_ + r) * t.width + inputs_.cameraX + d0;
         const ptrdiff_t to = static_cast<ptrdiff_t>(r) * kColumns + d0;
-        row(t.heights + from, heights_.data() + to, d0, d1 - d0);
-        row(t.colourMap + from, colours_.data() + to, d0, d1 - d0);
+        const bool ahead = r + kAhead < rowCount_;
+        row(t.heights + from, heights_.data() + to, d0, d1 - d0, t.width, ahead);
+        if (r >= groundRow_) row(t.colourMap + from, colours_.data() + to, d0, d1 - d0, t.width, ahead);
     }
 }
 
-bool CTerrainPicture::DrawBand(const CTerrain& t, const SurfaceView& target, const SurfaceView& band) {
+bool CTerrainPicture::DrawBand(const CTerrain& t, const SurfaceView& target, const SurfaceView& background,
+                               const SurfaceView& band) {
     if (!active_ || band.y != kFieldViewY || band.height != kRows) return false;
     const int c0 = band.x - kFieldViewX, c1 = c0 + band.width;
     if (c0 < 0 || c1 > kColumns || c0 >= c1) return false;
-    CompareColumns(t, target, c0, c1, full_);
+    CompareColumns(t, background, c0, c1, full_);
 
     // Each run of changed columns: its background back, then its terrain drawn over it.
     int redrawn = 0;

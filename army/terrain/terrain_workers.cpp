@@ -118,15 +118,16 @@ void CTerrain::WaitForWorker(int i, int* waits) const {
 }
 
 void CTerrain::StartBandJobs(const SurfaceView& target, int cameraX, int cameraY,
-                             const TerrainPalette& palette) {
+                             const TerrainPalette& palette, const SurfaceView& background) {
     for (int i = 0; i < kWorkers; ++i)
         WaitForWorker(i);
     SplitFieldBands(splitLine, &mainBand, &bandViews[0], &bandViews[1]);
     jobTarget = target;
+    jobBackground = background;
     jobCameraX = cameraX;
     jobCameraY = cameraY;
     jobPalette = palette;
-    picture.BeginFrame(*this, target, cameraX, cameraY, palette);
+    picture.BeginFrame(*this, target, background.pixels ? background : target, cameraX, cameraY, palette);
     for (int i = 0; i < kWorkers; ++i) {
         bandOwnedByMain[i] = !WorkerRunning(i);
         if (bandOwnedByMain[i]) continue;
@@ -137,9 +138,16 @@ void CTerrain::StartBandJobs(const SurfaceView& target, int cameraX, int cameraY
 }
 
 void CTerrain::DrawBandJob(const SurfaceView& target, const SurfaceView& band) {
-    if (!picture.DrawBand(*this, target, band))
+    const SurfaceView& background = jobBackground.pixels ? jobBackground : target;
+    if (!picture.DrawBand(*this, target, background, band)) {
+        if (jobBackground.pixels && target.pixels && band.width > 0)
+            for (int r = band.y; r < band.y + band.height; ++r)
+                std::memcpy(target.pixels + static_cast<ptrdiff_t>(r) * target.width + band.x,
+                            background.pixels + static_cast<ptrdiff_t>(r) * background.width + band.x,
+                            static_cast<size_t>(band.width) * sizeof *target.pixels);
         DrawBand(band.x - kFieldViewX, target, band, jobCameraX + band.x - kFieldViewX,
                  jobCameraY + band.y - kFieldViewY, jobPalette);
+    }
     if (terrainBandOverlayHook) terrainBandOverlayHook(target, band);
 }
 

@@ -3,8 +3,10 @@
 // no column, some columns or every column as the change asks for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "army/field/battle_scene_fixture.h"
 #include "army/field/combat.h"
@@ -31,6 +33,16 @@ void PrintTo(const PictureCase& c, std::ostream* os) {
 
 CChr& Hero(int i) {
     return gameState.chrTable[i];
+}
+
+// Rows y0 .. y1 - 1 and columns x0 .. x1 - 1 of the terrain, relative to the camera, set by f.
+template <typename F> void Paint(int x0, int x1, int y0, int y1, F f) {
+    for (int y = fieldCamera.y + y0; y < fieldCamera.y + y1; ++y)
+        for (int x = fieldCamera.x + x0; x < fieldCamera.x + x1; ++x)
+            f(y * terrain.width + x, y - fieldCamera.y);
+}
+void PaintColours(int x0, int x1, int y0, int y1) {
+    Paint(x0, x1, y0, y1, [](int i, int) { terrain.colourMap[i] ^= 0x3def; });
 }
 
 const PictureCase kCases[] = {
@@ -63,6 +75,27 @@ const PictureCase kCases[] = {
                  workSurface.pixels[y * 960 + x] ^= 0x7fff;
      },
      Redraw::kSome},
+    // Rows above the window are read for the cliff faces hanging into it, not for their colours.
+    {"ColourAboveTheWindowRepainted", nullptr, [] { PaintColours(100, 300, -80, 0); }, Redraw::kNone},
+    {"ColourOfTheWindowTopRepainted", nullptr, [] { PaintColours(100, 300, 0, 2); }, Redraw::kSome},
+    {"ColourBelowTheWindowRepainted",
+     [] { Paint(100, 300, 392, 400, [](int i, int) { terrain.heights[i] = 200; }); },
+     [] { PaintColours(100, 300, 392, 400); }, Redraw::kSome},
+    // A hole at the window's top edge gets the cliff face of an edge above the window.
+    {"CliffAboveTheWindowDug", [] { Paint(300, 320, 0, 5, [](int i, int) { terrain.heights[i] = -90; }); },
+     [] {
+         Paint(300, 320, -30, 0,
+               [](int i, int y) { terrain.heights[i] = static_cast<int16_t>(y < -29 ? -1 : -90); });
+     },
+     Redraw::kSome},
+    // Light-map rows below the window light the ground lifted into it from below.
+    {"HaloBelowTheWindowMoved",
+     [] {
+         Hero(2).x = static_cast<float>(fieldCamera.x + 300);
+         Hero(2).y = static_cast<float>(fieldCamera.y + 600);
+         Paint(150, 450, 400, 440, [](int i, int) { terrain.heights[i] = 250; });
+     },
+     [] { Hero(2).x += 1.0f; }, Redraw::kSome},
     {"SplitMoved", nullptr, [] {}, Redraw::kNone, -200, 200, true, true},
     {"WorkersStarted", nullptr, [] {}, Redraw::kNone, 100, 100, false, true},
     {"WorkersStopped", nullptr, [] {}, Redraw::kNone, -100, -100, true, false},
@@ -157,6 +190,56 @@ TEST_F(BattleScene, TerrainPictureSwitchedOffAndOnDrawsEverything) {
     Render(0);
     EXPECT_EQ(terrain.picture.RedrawnColumns(), CTerrainPicture::kColumns);
     areaLightTablesGeneration = generation;
+}
+
+// The field window's background comes from the HUD layer whichever way the bands are drawn:
+// what the target held before the frame never shows.
+TEST_F(BattleScene, FrameDoesNotDependOnWhatTheTargetHeld) {
+    auto frameOver = [&](uint16_t before) {
+        std::fill(std::begin(screenPixels), std::end(screenPixels), before);
+        for (int i = 1; i < kChrSlots; ++i)
+            gameState.chrTable[i].killDisplayTimer = 0;
+        DrawFieldScreen(screenView, 1);
+        return Fnv(screenPixels, sizeof screenPixels);
+    };
+    // Drawn from the picture (taken the frame before), with the camera moving (no picture), and
+    // with the picture off.
+    frameOver(0);
+    const uint64_t taken = frameOver(0);
+    EXPECT_EQ(frameOver(0x5a5a), taken) << "kept picture";
+    EXPECT_EQ(terrain.picture.RedrawnColumns(), 0);
+    auto moving = [&](uint16_t before) {
+        fieldCamera.x -= 1;
+        frameOver(before);
+        fieldCamera.x += 1;
+        return frameOver(before);
+    };
+    EXPECT_EQ(moving(0), moving(0x5a5a)) << "camera moving";
+    EXPECT_EQ(terrain.picture.RedrawnColumns(), CTerrainPicture::kColumns);
+    terrain.picture.enabled = false;
+    EXPECT_EQ(frameOver(0), frameOver(0x5a5a)) << "picture off";
+    terrain.picture.enabled = true;
+}
+
+// A HUD layer whose rows are longer than the target's is copied row by row: the frame is the
+// same as from a layer of the target's own width holding the same pixels.
+TEST_F(BattleScene, HudLayerOfAnotherRowLengthGivesTheSameFrame) {
+    terrain.picture.enabled = false;
+    const uint64_t same = Render(0);
+    std::vector<uint16_t> rows(workSurface.pixels, workSurface.pixels + 960 * 540);
+    ASSERT_EQ(workSurface.Alloc(961, 540), 0);
+    ASSERT_NE(workSurface.RowStride(), 960);
+    for (int y = 0; y < 540; ++y) {
+        std::copy_n(rows.data() + y * 960, 960, workSurface.pixels + y * workSurface.RowStride());
+        workSurface.pixels[y * workSurface.RowStride() + 960] = 0x7fff;
+    }
+    EXPECT_EQ(Render(0), same);
+    terrain.picture.enabled = true;
+    for (int i = 0; i < 3; ++i) // the kept picture too, once taken
+        EXPECT_EQ(Render(0), same) << i;
+    // The layer of the screen's size back, as the other tests expect it.
+    ASSERT_EQ(workSurface.Alloc(960, 540), 0);
+    std::copy(rows.begin(), rows.end(), workSurface.pixels);
 }
 
 } // namespace

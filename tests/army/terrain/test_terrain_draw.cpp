@@ -231,6 +231,11 @@ TEST(TerrainInFront, MatchesTheRuleOverRollingGround) {
             t.heights[y * 400 + x] = static_cast<int16_t>(h);
             t.colourMap[y * 400 + x] = static_cast<uint16_t>((x * 31 + y * 17) & 0x7fff);
         }
+    // The ends of the height range: the tallest ground over the deepest hole, and the reverse.
+    t.heights[150 * 400 + 170] = INT16_MAX;
+    t.heights[151 * 400 + 170] = INT16_MIN;
+    t.heights[152 * 400 + 175] = INT16_MIN;
+    t.heights[153 * 400 + 175] = INT16_MAX;
     ASSERT_EQ(t.lightMap.Resize(572, 488), 0);
     for (int y = 0; y < 488; ++y)
         for (int x = 0; x < 572; ++x)
@@ -245,7 +250,7 @@ TEST(TerrainInFront, MatchesTheRuleOverRollingGround) {
     std::vector<uint16_t> drawn(960 * 540), expected(960 * 540);
     const SurfaceView target{drawn.data(), 0, 0, 960, 540, 1920};
     int painted = 0;
-    for (const int divisor : {6, 3, 5})
+    for (const int divisor : {6, 3, 5, 1})
         for (const int threshold : {-1, 0, 4, 12})
             for (const auto& [bx, by] :
                  {std::pair{300, 200}, std::pair{180, 120}, std::pair{740, 470}, std::pair{500, 102}}) {
