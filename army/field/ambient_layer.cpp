@@ -242,19 +242,34 @@ void CAmbientLayer::AddLight(int x, int y, int amount) {
 
 void CAmbientLayer::AccumulateLight() {
     if (!lightMap.buffer.data) return;
+    const int width = lightMap.width;
+    const int height = lightMap.height;
+    uint8_t* map = lightMap.buffer.data;
     const AmbientParticle* p = Particles();
     for (int i = 0; i < particleCount; ++i) {
         const int age = p[i].age;
         if (age <= 18) continue;
         const int x = p[i].x / kUnitsPerPixel;
         const int y = p[i].y / kUnitsPerPixel;
-        AddLight(x, y, 28);
-        AddLight(x - 1, y, 14);
-        AddLight(x + 1, y, 14);
-        AddLight(x, y - 1, 14);
-        AddLight(x, y + 1, 14);
-        if (age < 35) AddLight(x - 1, y - 1, 9);
-        if (i % 4 == 2) AddLight(x + 1, y + 1, 9);
+        auto glow = [&](auto add) {
+            add(x, y, 28);
+            add(x - 1, y, 14);
+            add(x + 1, y, 14);
+            add(x, y - 1, 14);
+            add(x, y + 1, 14);
+            if (age < 35) add(x - 1, y - 1, 9);
+            if (i % 4 == 2) add(x + 1, y + 1, 9);
+        };
+        // Each addition is held at the top level, so their order does not matter. Only a mote on
+        // the map's edge has pixels to check.
+        if (x < 1 || y < 1 || x >= width - 1 || y >= height - 1) {
+            glow([&](int px, int py, int amount) { AddLight(px, py, amount); });
+            continue;
+        }
+        glow([&](int px, int py, int amount) {
+            uint8_t& b = map[py * width + px];
+            b = static_cast<uint8_t>(std::min(b + amount, kMaxLight));
+        });
     }
 }
 
