@@ -8,7 +8,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "engine/render/render_tables.h"
+#include "engine/render/bright_rows.h"
 
 namespace {
 
@@ -242,19 +242,34 @@ void CAmbientLayer::AddLight(int x, int y, int amount) {
 
 void CAmbientLayer::AccumulateLight() {
     if (!lightMap.buffer.data) return;
+    const int width = lightMap.width;
+    const int height = lightMap.height;
+    uint8_t* map = lightMap.buffer.data;
     const AmbientParticle* p = Particles();
     for (int i = 0; i < particleCount; ++i) {
         const int age = p[i].age;
         if (age <= 18) continue;
         const int x = p[i].x / kUnitsPerPixel;
         const int y = p[i].y / kUnitsPerPixel;
-        AddLight(x, y, 28);
-        AddLight(x - 1, y, 14);
-        AddLight(x + 1, y, 14);
-        AddLight(x, y - 1, 14);
-        AddLight(x, y + 1, 14);
-        if (age < 35) AddLight(x - 1, y - 1, 9);
-        if (i % 4 == 2) AddLight(x + 1, y + 1, 9);
+        auto glow = [&](auto add) {
+            add(x, y, 28);
+            add(x - 1, y, 14);
+            add(x + 1, y, 14);
+            add(x, y - 1, 14);
+            add(x, y + 1, 14);
+            if (age < 35) add(x - 1, y - 1, 9);
+            if (i % 4 == 2) add(x + 1, y + 1, 9);
+        };
+        // Each addition is held at the top level, so their order does not matter. Only a mote on
+        // the map's edge has pixels to check.
+        if (x < 1 || y < 1 || x >= width - 1 || y >= height - 1) {
+            glow([&](int px, int py, int amount) { AddLight(px, py, amount); });
+            continue;
+        }
+        glow([&](int px, int py, int amount) {
+            uint8_t& b = map[py * width + px];
+            b = static_cast<uint8_t>(std::min(b + amount, kMaxLight));
+        });
     }
 }
 
@@ -277,34 +292,6 @@ void CAmbientLayer::DecayLight(int amount) {
         b[i] = b[i] > amount ? static_cast<uint8_t>(b[i] - amount) : 0;
 }
 
-namespace {
-
-#if defined(__SSE2__)
-// brightTables[k][p] worked out for eight pixels: per 5-bit channel min(c * 8 + add, 255) >> 3,
-// the adds being k, 12k / 10 and 4 + 14k / 10 as the tables' (k held at the layer's top level).
-// The tenths are a multiply-high by 6554, exact for numerators up to 840 (the error stays below
-// 0.005). Lanes of level 0 keep their pixel as it is.
-inline __m128i Brighten8(__m128i p, __m128i level) {
-    const __m128i k = _mm_min_epi16(level, _mm_set1_epi16(CAmbientLayer::kMaxLight));
-    const __m128i tenth = _mm_set1_epi16(6554);
-    const __m128i addG = _mm_mulhi_epu16(_mm_mullo_epi16(k, _mm_set1_epi16(12)), tenth);
-    const __m128i addB =
-        _mm_add_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(k, _mm_set1_epi16(14)), tenth), _mm_set1_epi16(4));
-    const __m128i five = _mm_set1_epi16(31);
-    auto channel = [&](int at, __m128i add) {
-        const __m128i c = _mm_slli_epi16(_mm_and_si128(_mm_srli_epi16(p, at), five), 3);
-        return _mm_min_epi16(_mm_srli_epi16(_mm_add_epi16(c, add), 3), five);
-    };
-    const __m128i lit =
-        _mm_or_si128(_mm_or_si128(_mm_slli_epi16(channel(10, k), 10), _mm_slli_epi16(channel(5, addG), 5)),
-                     channel(0, addB));
-    const __m128i dark = _mm_cmpeq_epi16(level, _mm_setzero_si128());
-    return _mm_or_si128(_mm_and_si128(dark, p), _mm_andnot_si128(dark, lit));
-}
-#endif
-
-} // namespace
-
 void CAmbientLayer::Draw(const SurfaceView& view, const SurfaceView& clip, int x, int y) const {
     if (!view.pixels || !lightMap.buffer.data) return;
     const int left = std::max(x, clip.x);
@@ -312,30 +299,9 @@ void CAmbientLayer::Draw(const SurfaceView& view, const SurfaceView& clip, int x
     const int right = std::min(x + lightMap.width, clip.x + clip.width);
     const int bottom = std::min(y + lightMap.height, clip.y + clip.height);
     if (left >= right || top >= bottom) return;
-    for (int sy = top; sy < bottom; ++sy) {
-        const uint8_t* levels = lightMap.buffer.data + (sy - y) * lightMap.width + (left - x);
-        uint16_t* px = view.pixels + static_cast<ptrdiff_t>(sy) * view.width + left;
-        const int n = right - left;
-        auto brighten = [&](int k) {
-            const int level = levels[k];
-            if (level) px[k] = brightTables[std::min(level, kMaxLight)][px[k] & 0x7fff];
-        };
-        int k = 0;
-#if defined(__SSE2__)
-        // Most of the map is dark: sixteen levels of 0 are passed over with one test, and sixteen
-        // with light are worked out rather than looked up in the large tables.
-        for (; k + 16 <= n; k += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + k));
-            const __m128i zero = _mm_setzero_si128();
-            if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)) == 0xffff) continue;
-            __m128i* p = reinterpret_cast<__m128i*>(px + k);
-            _mm_storeu_si128(p, Brighten8(_mm_loadu_si128(p), _mm_unpacklo_epi8(v, zero)));
-            _mm_storeu_si128(p + 1, Brighten8(_mm_loadu_si128(p + 1), _mm_unpackhi_epi8(v, zero)));
-        }
-#endif
-        for (; k < n; ++k)
-            brighten(k);
-    }
+    for (int sy = top; sy < bottom; ++sy)
+        BrightenRowByLevels(view.pixels + static_cast<ptrdiff_t>(sy) * view.width + left,
+                            lightMap.buffer.data + (sy - y) * lightMap.width + (left - x), right - left);
 }
 
 int CAmbientLayer::Scroll(int cameraX, int cameraY, int32_t* offsetX, int32_t* offsetY, int* shiftX,

@@ -123,6 +123,50 @@ TEST_F(FieldLayer, LightThresholds) {
     EXPECT_EQ(layer.LightAt(101, 100), 60);
 }
 
+// Motes on and next to every edge and corner, and inside, light the same pixels by the plain rule
+// (each of the seven additions made where its pixel lies on the map, held at 60), over a map that
+// already holds light.
+TEST_F(FieldLayer, LightAtTheEdgesFollowsThePlainRule) {
+    const int w = layer.Width(), h = layer.Height();
+    const int xs[] = {0, 1, 2, 300, w - 3, w - 2, w - 1};
+    const int ys[] = {0, 1, 2, 200, h - 3, h - 2, h - 1};
+    const int ages[] = {18, 19, 34, 35, 60};
+    std::vector<uint8_t> want(static_cast<size_t>(w) * h);
+    for (size_t i = 0; i < want.size(); ++i)
+        layer.lightMap.buffer.data[i] = want[i] = static_cast<uint8_t>(i % 61);
+    struct Glow {
+        int dx, dy, amount;
+        bool (*lit)(int age, int slot);
+    };
+    auto always = [](int, int) { return true; };
+    const Glow kGlow[] = {{0, 0, 28, always},
+                          {-1, 0, 14, always},
+                          {1, 0, 14, always},
+                          {0, -1, 14, always},
+                          {0, 1, 14, always},
+                          {-1, -1, 9, [](int age, int) { return age < 35; }},
+                          {1, 1, 9, [](int, int slot) { return slot % 4 == 2; }}};
+    auto add = [&](int x, int y, int amount) {
+        if (x < 0 || y < 0 || x >= w || y >= h) return;
+        uint8_t& b = want[static_cast<size_t>(y) * w + x];
+        b = static_cast<uint8_t>(std::min(b + amount, 60));
+    };
+    int slot = 0;
+    for (int y : ys)
+        for (int x : xs)
+            for (int age : ages) {
+                // Placed in the middle of its pixel (a direct write: the spawns keep motes inside).
+                Put(slot, age, 50, x * 30 + 15, y * 30 + 15);
+                for (const Glow& g : kGlow)
+                    if (age > 18 && g.lit(age, slot)) add(x + g.dx, y + g.dy, g.amount);
+                ++slot;
+            }
+    layer.AccumulateLight();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            ASSERT_EQ(layer.LightAt(x, y), want[static_cast<size_t>(y) * w + x]) << x << "," << y;
+}
+
 // Decay lowers every level by the amount, never below 0, wherever the level lies in the map
 // (odd sizes leave a tail after whole groups of levels).
 TEST_F(FieldLayer, LightDecaysToZero) {

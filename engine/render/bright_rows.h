@@ -1,0 +1,8 @@
+// Pixels brightened by a row of light levels, as the ambient light is drawn over the battle field:
+// dst[i] = brightTables[min(levels[i], 60)][dst[i] & 0x7fff] wherever levels[i] is not 0, the
+// other pixels left as they are (bit 15 too). Worked out in registers where SSE2 is there, bit for
+// bit the tables' entries.
+#pragma once
+#include <cstdint>
+
+void BrightenRowByLevels(uint16_t* dst, const uint8_t* levels, int n);

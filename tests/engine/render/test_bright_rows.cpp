@@ -1,0 +1,107 @@
+// The light-level row kernel against the plain per-pixel rule (a table lookup wherever the level
+// is not 0): every colour at every level, and the layouts the search for lit levels must get
+// right — dark and fully lit rows, lit levels at the ends, rows of odd lengths, and runs of light
+// across the kernel's 64-level words and 1,024-level pieces — with the pixels around each row left
+// alone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/render/bright_rows.h"
+#include "engine/render/render_tables.h"
+
+namespace {
+
+constexpr uint16_t kGuard = 0x5a5a;
+
+uint16_t Want(uint8_t level, uint16_t p) {
+    return level ? brightTables[std::min<int>(level, kBrightTableCount - 1)][p & 0x7fff] : p;
+}
+
+// Brightens `pixels` by `levels` inside a guarded buffer and checks every pixel and both guards.
+void CheckRow(const std::vector<uint16_t>& pixels, const std::vector<uint8_t>& levels, const char* what) {
+    const int n = static_cast<int>(pixels.size());
+    std::vector<uint16_t> buf(pixels.size() + 2, kGuard);
+    std::copy(pixels.begin(), pixels.end(), buf.begin() + 1);
+    BrightenRowByLevels(buf.data() + 1, levels.data(), n);
+    ASSERT_EQ(buf.front(), kGuard) << what << ": wrote before the row of " << n;
+    ASSERT_EQ(buf.back(), kGuard) << what << ": wrote past the row of " << n;
+    for (int i = 0; i < n; ++i)
+        ASSERT_EQ(buf[static_cast<size_t>(i) + 1],
+                  Want(levels[static_cast<size_t>(i)], pixels[static_cast<size_t>(i)]))
+            << what << ": pixel " << i << " of " << n << " at level " << int{levels[static_cast<size_t>(i)]};
+}
+
+std::vector<uint16_t> Colours(int n, uint32_t seed) {
+    std::vector<uint16_t> v(static_cast<size_t>(n));
+    for (auto& c : v) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<uint16_t>(seed >> 12); // bit 15 set on about half of them
+    }
+    return v;
+}
+
+class BrightRows : public ::testing::Test {
+  protected:
+    void SetUp() override { BuildBrightTables(); }
+};
+
+// Every 16-bit pixel (bit 15 too) at every level 0..255 in one long row per level: the worked-out
+// channels equal the tables' entries, levels above the top table are held to it, and level 0
+// keeps the pixel whole.
+TEST_F(BrightRows, EveryColourAtEveryLevelIsItsTableEntry) {
+    std::vector<uint16_t> pixels(65536);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<uint16_t>(i * 40503u);
+    for (int level = 0; level < 256; ++level) {
+        const std::vector<uint8_t> levels(pixels.size(), static_cast<uint8_t>(level));
+        CheckRow(pixels, levels, "one level");
+    }
+}
+
+// Where the lit levels lie in the row, for lengths around every boundary the kernel has.
+TEST_F(BrightRows, LitLevelsAnywhereInRowsOfAnyLength) {
+    struct Layout {
+        const char* name;
+        uint8_t (*level)(int i, int n);
+    };
+    const Layout layouts[] = {
+        {"dark", [](int, int) -> uint8_t { return 0; }},
+        {"all lit", [](int i, int) -> uint8_t { return static_cast<uint8_t>(1 + i % 60); }},
+        {"first only", [](int i, int) -> uint8_t { return i == 0 ? 33 : 0; }},
+        {"last only", [](int i, int n) -> uint8_t { return i == n - 1 ? 33 : 0; }},
+        {"last two and first", [](int i, int n) -> uint8_t { return i == 0 || i >= n - 2 ? 60 : 0; }},
+        {"every ninth", [](int i, int) -> uint8_t { return i % 9 == 4 ? 17 : 0; }},
+        {"runs of three",
+         [](int i, int) -> uint8_t { return i % 23 < 3 ? static_cast<uint8_t>(8 + i % 50) : 0; }},
+        // A step from the last lit level of one word runs into the next word.
+        {"word ends", [](int i, int) -> uint8_t { return i % 64 == 61 || i % 64 == 2 ? 40 : 0; }},
+        {"piece ends", [](int i, int) -> uint8_t { return i % 1024 >= 1019 || i % 1024 == 3 ? 200 : 0; }},
+        {"one before the end", [](int i, int n) -> uint8_t { return i == n - 9 || i == n - 8 ? 12 : 0; }},
+    };
+    const int lengths[] = {1,  2,   7,   8,   9,   15,  16,   17,   31,   33,   63,  64,
+                           65, 127, 143, 286, 572, 636, 1023, 1024, 1025, 1100, 2100};
+    for (const Layout& l : layouts)
+        for (int n : lengths) {
+            std::vector<uint8_t> levels(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i)
+                levels[static_cast<size_t>(i)] = l.level(i, n);
+            CheckRow(Colours(n, static_cast<uint32_t>(n)), levels, l.name);
+        }
+}
+
+// Scattered light of every level over many rows, as a light map gives: each length from 0 to 200.
+TEST_F(BrightRows, ScatteredLightInRowsOfEveryLength) {
+    uint32_t seed = 7;
+    for (int n = 0; n <= 200; ++n) {
+        std::vector<uint8_t> levels(static_cast<size_t>(n));
+        for (auto& l : levels) {
+            seed = seed * 1103515245u + 12345u;
+            l = (seed >> 16) % 7 == 0 ? static_cast<uint8_t>(seed >> 24) : 0;
+        }
+        CheckRow(Colours(n, seed), levels, "scattered");
+    }
+}
+
+} // namespace
