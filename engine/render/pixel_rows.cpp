@@ -226,6 +226,14 @@ void BlendColourRect(uint16_t* dst, ptrdiff_t stride, int w, int h, uint32_t r8,
         BlendColourRow(dst, w, r8, g8, b8, wp);
 }
 
+void CopyPixelRect(uint16_t* dst, ptrdiff_t dstStride, const uint16_t* src, ptrdiff_t srcStride, int w,
+                   int h) {
+    if (w <= 0 || h <= 0) return;
+    if (w >= kLanesSse && widestInUse) return CopyPixelRectWidest(dst, dstStride, src, srcStride, w, h);
+    for (int j = 0; j < h; ++j, dst += dstStride, src += srcStride)
+        CopyPixels(dst, src, w);
+}
+
 void BlendColourColumn(uint16_t* dst, int stride, int n, uint32_t r8, uint32_t g8, uint32_t b8, uint32_t wp) {
     int i = 0;
 #if defined(__SSE2__)

@@ -35,6 +35,11 @@ void BlendColourColumn(uint16_t* dst, int stride, int n, uint32_t r8, uint32_t g
 // The same on dst[0], dst[2], dst[4], ... below dst + n only.
 void BlendColourEveryOther(uint16_t* dst, int n, uint32_t r8, uint32_t g8, uint32_t b8, uint32_t wp);
 
+// h rows of w pixels copied from rows srcStride pixels apart to rows dstStride apart; the two
+// never overlap.
+void CopyPixelRect(uint16_t* dst, ptrdiff_t dstStride, const uint16_t* src, ptrdiff_t srcStride, int w,
+                   int h);
+
 // dst[i] = AddPixels(src[i], dst[i]) / AddPixels(palette[indices[i]], dst[i]) for i < n.
 void AddPixelsRow(uint16_t* dst, const uint16_t* src, int n);
 void AddIndexedRow(uint16_t* dst, const uint8_t* indices, const uint16_t* palette, int n);

@@ -98,6 +98,21 @@ void AddPixelsRowWidest(uint16_t* dst, const uint16_t* src, int n) {
     ForRow(dst, n, [&](int i) { return Add(Load(src + i), Load(dst + i)); });
 }
 
+void CopyPixelRectWidest(uint16_t* dst, ptrdiff_t dstStride, const uint16_t* src, ptrdiff_t srcStride, int w,
+                         int h) {
+    if (w >= 32) {
+        for (int j = 0; j < h; ++j, dst += dstStride, src += srcStride) {
+            for (int i = 0; i < w - 32; i += 32)
+                Ops::Store(dst + i, Load(src + i));
+            Ops::Store(dst + w - 32, Load(src + w - 32));
+        }
+        return;
+    }
+    const __mmask32 mask = (uint32_t{1} << w) - 1;
+    for (int j = 0; j < h; ++j, dst += dstStride, src += srcStride)
+        _mm512_mask_storeu_epi16(dst, mask, _mm512_maskz_loadu_epi16(mask, src));
+}
+
 #else
 
 // Built without AVX-512BW: never called.
@@ -109,5 +124,6 @@ void BlendColourRowWidest(uint16_t*, int, uint32_t, uint32_t, uint32_t, uint32_t
 void BlendColourRectWidest(uint16_t*, ptrdiff_t, int, int, uint32_t, uint32_t, uint32_t, uint32_t) {}
 void BlendColourEveryOtherWidest(uint16_t*, int, uint32_t, uint32_t, uint32_t, uint32_t) {}
 void AddPixelsRowWidest(uint16_t*, const uint16_t*, int) {}
+void CopyPixelRectWidest(uint16_t*, ptrdiff_t, const uint16_t*, ptrdiff_t, int, int) {}
 
 #endif

@@ -14,3 +14,7 @@ void BlendColourRectWidest(uint16_t* dst, ptrdiff_t stride, int w, int h, uint32
                            uint32_t b8, uint32_t wp);
 void BlendColourEveryOtherWidest(uint16_t* dst, int n, uint32_t r8, uint32_t g8, uint32_t b8, uint32_t wp);
 void AddPixelsRowWidest(uint16_t* dst, const uint16_t* src, int n);
+// h rows of w pixels (at least one) copied, each row one or more register moves, masked below
+// thirty-two pixels. Source and target rows do not overlap.
+void CopyPixelRectWidest(uint16_t* dst, ptrdiff_t dstStride, const uint16_t* src, ptrdiff_t srcStride, int w,
+                         int h);

@@ -253,6 +253,29 @@ TEST(PixelRows, ColourBlendRectMatchesBlendColourAtEveryWidth) {
     UseWidestRowKernels(true);
 }
 
+// Rectangles copied between rows of different strides: widths around each register size, with
+// and without the widest moves, and the pixels around each row left alone.
+TEST(PixelRows, CopyPixelRectCopiesExactlyTheRectangle) {
+    constexpr int kSrcStride = 81, kDstStride = 75, kRows = 6;
+    const auto src = RandomColours(static_cast<size_t>(kSrcStride) * kRows, 5);
+    for (bool widest : {false, true}) {
+        UseWidestRowKernels(widest);
+        for (int w : {0, 1, 7, 8, 9, 15, 16, 31, 32, 33, 63, 64, 65, 72})
+            for (int h : {0, 1, 4}) {
+                std::vector<uint16_t> dst(static_cast<size_t>(kDstStride) * kRows, kGuard);
+                CopyPixelRect(dst.data() + kDstStride + 1, kDstStride, src.data() + 3, kSrcStride, w, h);
+                for (size_t i = 0; i < dst.size(); ++i) {
+                    const int x = static_cast<int>(i % kDstStride) - 1,
+                              y = static_cast<int>(i / kDstStride) - 1;
+                    const bool in = x >= 0 && x < w && y >= 0 && y < h;
+                    ASSERT_EQ(dst[i], in ? src[static_cast<size_t>(y) * kSrcStride + 3 + x] : kGuard)
+                        << "widest " << widest << " " << w << "x" << h << " at " << x << "," << y;
+                }
+            }
+    }
+    UseWidestRowKernels(true);
+}
+
 // One colour over every length around the eight-pixel stores, the pixels past either end kept.
 TEST(PixelRows, FillPixelsWritesExactlyTheRow) {
     for (int n = 0; n <= 40; ++n) {
