@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Red in bits 10-14, green in 5-9, blue in 0-4; bit 15 stays clear so a pixel can
 // index the 32768-entry colour tables directly.
 constexpr uint16_t kWhite15 = 0x7fff;
@@ -94,4 +98,20 @@ inline void CopyPixels(uint16_t* d, const uint16_t* s, int n) {
     } else {
         *d = *s;
     }
+}
+
+// n pixels of one colour: eight to a store where SSE2 is there, the last store overlapping the one
+// before; shorter rows a pixel at a time.
+inline void FillPixels(uint16_t* d, uint16_t colour, int n) {
+#if defined(__SSE2__)
+    if (n >= 8) {
+        const __m128i v = _mm_set1_epi16(static_cast<short>(colour));
+        for (int i = 0; i + 8 < n; i += 8)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 8), v);
+        return;
+    }
+#endif
+    for (int i = 0; i < n; ++i)
+        d[i] = colour;
 }

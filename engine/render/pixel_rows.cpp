@@ -36,6 +36,8 @@ bool wideInUse = wideAvailable;
 const bool widestAvailable = WidestRowKernelsBuilt() && ProcessorHasAvx512Bw();
 bool widestInUse = widestAvailable;
 
+// A register of the eight-pixel forms.
+constexpr int kLanesSse = 8;
 // Rows this long or longer go to the sixteen-pixel forms when they are in use.
 constexpr int kWideFrom = 16;
 inline bool Wide(int n) {
@@ -201,6 +203,7 @@ void BlendIndexedRow(uint16_t* dst, const uint8_t* indices, const uint16_t* pale
 
 void BlendColourRow(uint16_t* dst, int n, uint32_t r8, uint32_t g8, uint32_t b8, uint32_t wp) {
     if (Widest(n)) return BlendColourRowWidest(dst, n, r8, g8, b8, wp);
+    if (n >= kWideFrom && widestInUse) return BlendColourRectWidest(dst, 0, n, 1, r8, g8, b8, wp);
     if (Wide(n)) return BlendColourRowWide(dst, n, r8, g8, b8, wp);
 #if defined(__SSE2__)
     const ColourBlend8 blend(r8, g8, b8, wp);
@@ -211,6 +214,24 @@ void BlendColourRow(uint16_t* dst, int n, uint32_t r8, uint32_t g8, uint32_t b8,
     for (int i = 0; i < n; ++i)
         dst[i] = BlendColour(r8, g8, b8, dst[i], wp);
 #endif
+}
+
+void BlendColourRect(uint16_t* dst, ptrdiff_t stride, int w, int h, uint32_t r8, uint32_t g8, uint32_t b8,
+                     uint32_t wp) {
+    if (w <= 0 || h <= 0) return;
+    // The thirty-two-pixel form works its look-ups out once for the whole rectangle, and takes
+    // rows of a register or more in one masked step.
+    if (w >= kLanesSse && widestInUse) return BlendColourRectWidest(dst, stride, w, h, r8, g8, b8, wp);
+    for (int j = 0; j < h; ++j, dst += stride)
+        BlendColourRow(dst, w, r8, g8, b8, wp);
+}
+
+void CopyPixelRect(uint16_t* dst, ptrdiff_t dstStride, const uint16_t* src, ptrdiff_t srcStride, int w,
+                   int h) {
+    if (w <= 0 || h <= 0) return;
+    if (w >= kLanesSse && widestInUse) return CopyPixelRectWidest(dst, dstStride, src, srcStride, w, h);
+    for (int j = 0; j < h; ++j, dst += dstStride, src += srcStride)
+        CopyPixels(dst, src, w);
 }
 
 void BlendColourColumn(uint16_t* dst, int stride, int n, uint32_t r8, uint32_t g8, uint32_t b8, uint32_t wp) {

@@ -6,6 +6,7 @@
 // of pixel.h (the dropped low bits never reach the next multiple of 256), and every sum fits
 // 16 bits, so eight pixels go through one register.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // Rows of sixteen pixels or more go sixteen a step on processors with AVX2 (checked once at
@@ -26,10 +27,18 @@ void BlendIndexedRow(uint16_t* dst, const uint8_t* indices, const uint16_t* pale
 
 // dst[i] = BlendColour(r8, g8, b8, dst[i], wp) for i < n; channels in 0..255, wp in 0..256.
 void BlendColourRow(uint16_t* dst, int n, uint32_t r8, uint32_t g8, uint32_t b8, uint32_t wp);
+// The same on h rows of w pixels, stride pixels apart.
+void BlendColourRect(uint16_t* dst, ptrdiff_t stride, int w, int h, uint32_t r8, uint32_t g8, uint32_t b8,
+                     uint32_t wp);
 // The same down a column: dst[0], dst[stride], ... dst[(n - 1) * stride].
 void BlendColourColumn(uint16_t* dst, int stride, int n, uint32_t r8, uint32_t g8, uint32_t b8, uint32_t wp);
 // The same on dst[0], dst[2], dst[4], ... below dst + n only.
 void BlendColourEveryOther(uint16_t* dst, int n, uint32_t r8, uint32_t g8, uint32_t b8, uint32_t wp);
+
+// h rows of w pixels copied from rows srcStride pixels apart to rows dstStride apart; the two
+// never overlap.
+void CopyPixelRect(uint16_t* dst, ptrdiff_t dstStride, const uint16_t* src, ptrdiff_t srcStride, int w,
+                   int h);
 
 // dst[i] = AddPixels(src[i], dst[i]) / AddPixels(palette[indices[i]], dst[i]) for i < n.
 void AddPixelsRow(uint16_t* dst, const uint16_t* src, int n);

@@ -45,9 +45,10 @@ inline uint16_t* Row(const SurfaceView& target, int x, int y) {
 // Rows narrower than a register (the sides of outlines and bars) are not worth a row kernel.
 constexpr int kNarrowRow = 8;
 
-// Op::Row(d, n) changes d[0..n); Op::EveryOther(d, n) changes d[0], d[2], ... below d + n. An op
-// with kByColumn also has Column(d, stride, n), changing the n pixels down from d: a rectangle
-// narrower than a register and at least as tall goes down its columns instead.
+// Op::Row(d, n) changes d[0..n) and Op::Rect(d, stride, w, h) the h such rows of w pixels from d;
+// Op::EveryOther(d, n) changes d[0], d[2], ... below d + n. An op with kByColumn also has
+// Column(d, stride, n), changing the n pixels down from d: a rectangle narrower than a register
+// and at least as tall goes down its columns instead.
 template <class Op> void ForRect(const SurfaceView& target, int x, int y, int w, int h, const Op& op) {
     uint16_t* row = Row(target, x, y);
     if constexpr (Op::kByColumn) {
@@ -57,8 +58,7 @@ template <class Op> void ForRect(const SurfaceView& target, int x, int y, int w,
             return;
         }
     }
-    for (int j = 0; j < h; ++j, row += target.width)
-        op.Row(row, w);
+    op.Rect(row, target.width, w, h);
 }
 
 template <class Op> void ForChecker(const SurfaceView& target, int x, int y, int w, int h, const Op& op) {
@@ -89,6 +89,18 @@ struct Solid {
     uint16_t operator()(uint16_t) const { return colour; }
 };
 
+// A solid outline fills its top and bottom rows a register at a time.
+void ForFrame(const SurfaceView& target, int x, int y, int w, int h, Solid op) {
+    uint16_t* top = Row(target, x, y);
+    FillPixels(top, op.colour, w);
+    if (h > 1) FillPixels(Row(target, x, y + h - 1), op.colour, w);
+    uint16_t* row = top + target.width;
+    for (int j = 1; j < h - 1; ++j, row += target.width) {
+        row[0] = op.colour;
+        if (w > 1) row[w - 1] = op.colour;
+    }
+}
+
 struct Blend {
     static constexpr bool kByColumn = true;
     uint32_t r, g, b, wp;
@@ -99,6 +111,14 @@ struct Blend {
                 d[i] = BlendColour(r, g, b, d[i], wp);
         } else {
             BlendColourRow(d, n, r, g, b, wp);
+        }
+    }
+    void Rect(uint16_t* d, int stride, int w, int h) const {
+        if (w < kNarrowRow) {
+            for (int j = 0; j < h; ++j, d += stride)
+                Row(d, w);
+        } else {
+            BlendColourRect(d, stride, w, h, r, g, b, wp);
         }
     }
     void EveryOther(uint16_t* d, int n) const { BlendColourEveryOther(d, n, r, g, b, wp); }
@@ -116,6 +136,14 @@ struct Remap {
             BlendColourRow(d, n, blend->r8, blend->g8, blend->b8, blend->wp);
         else
             RemapRow(d, n, table);
+    }
+    void Rect(uint16_t* d, int stride, int w, int h) const {
+        if (!blend) {
+            for (int j = 0; j < h; ++j, d += stride)
+                RemapRow(d, w, table);
+        } else {
+            BlendColourRect(d, stride, w, h, blend->r8, blend->g8, blend->b8, blend->wp);
+        }
     }
     void EveryOther(uint16_t* d, int n) const {
         if (blend)
@@ -140,7 +168,7 @@ void FillRect(const SurfaceView& target, int x, int y, int w, int h, uint16_t co
     if (!TopCut(target, x, y, w, h)) return;
     uint16_t* row = Row(target, x, y);
     for (int j = 0; j < h; ++j, row += target.width)
-        std::fill_n(row, w, colour);
+        FillPixels(row, colour, w);
 }
 
 void FillRectClipped(const SurfaceView& target, const SurfaceView& clip, int x, int y, int w, int h,
@@ -148,7 +176,7 @@ void FillRectClipped(const SurfaceView& target, const SurfaceView& clip, int x, 
     if (target.pixels == nullptr || !Clip(clip, x, y, w, h)) return;
     uint16_t* row = Row(target, x, y);
     for (int j = 0; j < h; ++j, row += target.width)
-        std::fill_n(row, w, colour);
+        FillPixels(row, colour, w);
 }
 
 void BlendRect(const SurfaceView& target, int x, int y, int w, int h, int r, int g, int b, float opacity) {
@@ -203,8 +231,8 @@ void DrawFrameRectPartial(const SurfaceView& target, const SurfaceView& clip, in
     }
     const int c0 = std::max(x, kl), c1 = std::min(right, kr);
     const int r0 = std::max(y, kt), r1 = std::min(bottom, kb);
-    if (y >= kt) std::fill(Row(target, c0, y), Row(target, c1, y), colour);
-    if (bottom <= kb) std::fill(Row(target, c0, bottom - 1), Row(target, c1, bottom - 1), colour);
+    if (y >= kt) FillPixels(Row(target, c0, y), colour, c1 - c0);
+    if (bottom <= kb) FillPixels(Row(target, c0, bottom - 1), colour, c1 - c0);
     for (int j = r0; j < r1; ++j) {
         if (x >= kl) *Row(target, x, j) = colour;
         if (right <= kr) *Row(target, right - 1, j) = colour;

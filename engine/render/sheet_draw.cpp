@@ -212,7 +212,6 @@ struct MultiplyKernel {
     }
 };
 
-
 // The plain copy gets its own writer: the run's colours were looked up at load, so a
 // run is one block copy.
 struct RunCopy {
@@ -433,9 +432,8 @@ void CV12HF::Draw(const SurfaceView& target, const SurfaceView& clip, int x, int
             const uint16_t* src = runColours + rowStarts[f->firstRow] + 6 + fc.c0 + fc.r0 * pitch;
             uint16_t* dst =
                 target.pixels + static_cast<ptrdiff_t>(y + f->top + fc.r0) * target.width + x + fc.c0;
-            const int n = fc.c1 - fc.c0;
-            for (int r = fc.r0; r < fc.r1; ++r, src += pitch, dst += target.width)
-                CopyPixels(dst, src, n);
+            CopyPixelRect(dst, target.width, src, static_cast<ptrdiff_t>(pitch), fc.c1 - fc.c0,
+                          fc.r1 - fc.r0);
             return;
         }
         // The colours cached at load are current: each run is one block copy.

@@ -221,6 +221,71 @@ TEST(PixelRows, BlendRectsOfEveryNarrowWidthMatchThePerPixelBlend) {
     }
 }
 
+// Rectangles through the rectangle form: widths around each register size (one masked step each
+// below thirty-two pixels where AVX-512 is in use), rows a stride apart, every weight, and the
+// pixels between the rows and around the rectangle left alone.
+TEST(PixelRows, ColourBlendRectMatchesBlendColourAtEveryWidth) {
+    constexpr int kStride = 75, kRows = 7;
+    const auto before = RandomColours(static_cast<size_t>(kStride) * kRows, 91);
+    const uint32_t colours[][3] = {{0, 0, 0}, {255, 255, 255}, {64, 144, 104}};
+    for (int lanes : {8, 16, 32}) {
+        if (lanes >= 16 && !WideRowKernelsAvailable()) continue;
+        if (lanes == 32 && !WidestRowKernelsAvailable()) continue;
+        UseWideRowKernels(lanes >= 16);
+        UseWidestRowKernels(lanes == 32);
+        for (const auto& c : colours)
+            for (uint32_t wp : kWeights)
+                for (int w : {0, 1, 7, 8, 9, 15, 16, 17, 22, 31, 32, 33, 63, 64, 65, 72})
+                    for (int h : {0, 1, 2, 5}) {
+                        std::vector<uint16_t> px = before;
+                        BlendColourRect(px.data() + kStride + 1, kStride, w, h, c[0], c[1], c[2], wp);
+                        for (size_t i = 0; i < px.size(); ++i) {
+                            const int x = static_cast<int>(i % kStride) - 1;
+                            const int y = static_cast<int>(i / kStride) - 1;
+                            const bool in = x >= 0 && x < w && y >= 0 && y < h;
+                            ASSERT_EQ(px[i], in ? BlendColour(c[0], c[1], c[2], before[i], wp) : before[i])
+                                << lanes << " lanes, " << w << "x" << h << " keep " << wp << " at " << x
+                                << "," << y;
+                        }
+                    }
+    }
+    UseWideRowKernels(true);
+    UseWidestRowKernels(true);
+}
+
+// Rectangles copied between rows of different strides: widths around each register size, with
+// and without the widest moves, and the pixels around each row left alone.
+TEST(PixelRows, CopyPixelRectCopiesExactlyTheRectangle) {
+    constexpr int kSrcStride = 81, kDstStride = 75, kRows = 6;
+    const auto src = RandomColours(static_cast<size_t>(kSrcStride) * kRows, 5);
+    for (bool widest : {false, true}) {
+        UseWidestRowKernels(widest);
+        for (int w : {0, 1, 7, 8, 9, 15, 16, 31, 32, 33, 63, 64, 65, 72})
+            for (int h : {0, 1, 4}) {
+                std::vector<uint16_t> dst(static_cast<size_t>(kDstStride) * kRows, kGuard);
+                CopyPixelRect(dst.data() + kDstStride + 1, kDstStride, src.data() + 3, kSrcStride, w, h);
+                for (size_t i = 0; i < dst.size(); ++i) {
+                    const int x = static_cast<int>(i % kDstStride) - 1,
+                              y = static_cast<int>(i / kDstStride) - 1;
+                    const bool in = x >= 0 && x < w && y >= 0 && y < h;
+                    ASSERT_EQ(dst[i], in ? src[static_cast<size_t>(y) * kSrcStride + 3 + x] : kGuard)
+                        << "widest " << widest << " " << w << "x" << h << " at " << x << "," << y;
+                }
+            }
+    }
+    UseWidestRowKernels(true);
+}
+
+// One colour over every length around the eight-pixel stores, the pixels past either end kept.
+TEST(PixelRows, FillPixelsWritesExactlyTheRow) {
+    for (int n = 0; n <= 40; ++n) {
+        std::vector<uint16_t> buf(44, kGuard);
+        FillPixels(buf.data() + 1, 0x1234, n);
+        for (int i = 0; i < static_cast<int>(buf.size()); ++i)
+            ASSERT_EQ(buf[static_cast<size_t>(i)], i >= 1 && i <= n ? 0x1234 : kGuard) << "length " << n;
+    }
+}
+
 TEST(PixelRows, RemapRowsLookUpTheTable) {
     const auto targets = AllTargets();
     const auto table = RandomColours(32768, 17);

@@ -190,6 +190,31 @@ TEST(RectDraw, OutlinesWholeClippedAndPartial) {
                       0x7fff);
 }
 
+// Fills and outlines whose rows pass the eight-pixel stores: every width up to 40 at an odd column,
+// against the pixels each should touch.
+TEST(RectDraw, WideFillsAndOutlinesTouchTheirPixelsOnly) {
+    constexpr int kWide = 48, kTall = 6;
+    for (int w = 1; w <= 40; ++w) {
+        for (int h : {1, 2, 5}) {
+            for (int form = 0; form < 3; ++form) {
+                std::vector<uint16_t> px(kWide * kTall, 0x0842);
+                const SurfaceView view{px.data(), 0, 0, kWide, kTall, kWide * 2};
+                if (form == 0) FillRectClipped(view, view, 3, 0, w, h, 0x7fff);
+                if (form == 1) DrawFrameRectClipped(view, view, 3, 0, w, h, 0x7fff);
+                if (form == 2) DrawFrameRectPartial(view, view, 3, 0, w, h, 0x7fff);
+                for (int y = 0; y < kTall; ++y)
+                    for (int x = 0; x < kWide; ++x) {
+                        const bool in = x >= 3 && x < 3 + w && y < h;
+                        const bool edge = y == 0 || y == h - 1 || x == 3 || x == 2 + w;
+                        ASSERT_EQ(px[static_cast<size_t>(y) * kWide + x],
+                                  in && (form == 0 || edge) ? 0x7fff : 0x0842)
+                            << "form " << form << " " << w << "x" << h << " at " << x << "," << y;
+                    }
+            }
+        }
+    }
+}
+
 TEST(RectDraw, RemapShadeAndDim) {
     BuildShadeTables();
     std::vector<uint16_t> table(32768);

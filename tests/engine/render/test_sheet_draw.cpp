@@ -13,6 +13,7 @@
 #include "engine/render/image_sheet.h"
 #include "engine/render/pixel.h"
 #include "engine/render/pixel_lookup.h"
+#include "engine/render/pixel_rows.h"
 #include "engine/render/render_tables.h"
 #include "tools/mkdata/image_encode.h"
 
@@ -89,7 +90,8 @@ void MakeSheet(Picture& pic, uint32_t seed) {
     pic.sheet.frames.push_back(blank);
     // Opaque frames, drawn as rectangles: narrower than a copy step, odd widths either side of
     // the long copies, blank margins above and below; then one with a single hole, which is not.
-    const int opaque[][4] = {{1, 1, 0, 0}, {7, 5, 1, 0}, {33, 9, 0, 2}, {12, 20, 3, 3}, {40, 3, 0, 0}};
+    const int opaque[][4] = {{1, 1, 0, 0},   {7, 5, 1, 0},  {33, 9, 0, 2},
+                             {12, 20, 3, 3}, {70, 4, 1, 0}, {40, 3, 0, 0}};
     for (const auto& o : opaque) {
         V12Frame f;
         f.width = o[0];
@@ -350,6 +352,32 @@ TEST(SheetDraw, LookUpDrawsOfWideFramesMatchThePerPixelReference) {
                 }
     }
     UseWidestLookup(true);
+}
+
+// The plain draw copies opaque frames a rectangle at a time, with the widest moves where the
+// processor has them: the same pictures without them.
+TEST(SheetDraw, PlainDrawMatchesTheReferenceWithoutTheWidestKernels) {
+    Picture pic;
+    MakeSheet(pic, 4321);
+    std::vector<uint16_t> background(kTargetW * kTargetH, 0x1234);
+    const std::vector<Variant> variants = Variants();
+    const Variant& plain = variants[0];
+    for (bool widest : {false, true}) {
+        UseWidestRowKernels(widest);
+        for (int f = 0; f < pic.loaded.FrameCount(); ++f)
+            for (const Clip& k : kClips)
+                for (const auto& pos : kPositions) {
+                    std::vector<uint16_t> got = background, want = background;
+                    const SurfaceView target{got.data(), 0, 0, kTargetW, kTargetH, kTargetW * 2};
+                    plain.draw(pic.loaded, target, SurfaceView{nullptr, k.x, k.y, k.w, k.h, 0}, pos[0],
+                               pos[1], f);
+                    ReferenceDraw(pic, plain, want, k, pos[0], pos[1], f);
+                    ASSERT_EQ(got, want)
+                        << "widest " << widest << " frame " << f << " at " << pos[0] << "," << pos[1]
+                        << " clip " << k.x << "," << k.y << " " << k.w << "x" << k.h;
+                }
+    }
+    UseWidestRowKernels(true);
 }
 
 TEST(SheetDraw, IndexMapsMatchThePicture) {
