@@ -18,5 +18,15 @@ function(mg_library name)
   endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  # The standard headers most files read take about half of a file's compile time: read once.
+  # (Files built for another instruction set skip them: see mg_instruction_set.)
+  target_precompile_headers(${name} PRIVATE <algorithm> <array> <atomic> <cmath> <cstdint> <cstring>
+                            <functional> <memory> <mutex> <string> <thread> <vector>)
   mg_warnings(${name})
+endfunction()
+
+# mg_instruction_set(FILE OPTION...): FILE is compiled with the given instruction-set options and
+# without the library's precompiled headers, which were made for the common instruction set.
+function(mg_instruction_set file)
+  set_source_files_properties(${file} PROPERTIES COMPILE_OPTIONS "${ARGN}" SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
