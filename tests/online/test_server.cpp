@@ -223,7 +223,10 @@ void TestServer::SetServerMessage(const std::string& message) {
 
 void TestServer::Run() {
     while (!stop_) {
-        if (!WaitReadable(listen_, kSliceMs * 2)) continue;
+        if (!WaitReadable(listen_, kSliceMs * 2)) {
+            ++idleWaits_;
+            continue;
+        }
         const int client = accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) continue;
         // A send to a client that stops reading gives up in slices (SendAll's own limit ends it).
@@ -232,6 +235,17 @@ void TestServer::Run() {
         ++connections_;
         Serve(client);
     }
+}
+
+bool TestServer::WaitUntilIdle(int ms) {
+    // The first idle wait to end may have begun before the call; the second began after it.
+    const int from = idleWaits_.load();
+    const int64_t end = NowMs() + ms;
+    while (idleWaits_.load() < from + 2) {
+        if (NowMs() >= end) return false;
+        usleep(1000);
+    }
+    return true;
 }
 
 void TestServer::Serve(int client) {

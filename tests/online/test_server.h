@@ -86,6 +86,10 @@ class TestServer {
     // ---- state, safe to read while the server runs ----
     std::vector<Request> Requests();
     int ConnectionCount() const { return connections_.load(); }
+    // Waits (at most `ms`) until the server has found no connection waiting for it over a whole
+    // wait begun after this call: every connection made before the call has then been taken and
+    // counted. False when the server stayed busy.
+    bool WaitUntilIdle(int ms);
     bool HasFile(const std::string& name);
     std::string File(const std::string& name);
     void PutFile(const std::string& name, const std::string& bytes);
@@ -114,6 +118,7 @@ class TestServer {
     uint16_t port_ = 0;
     std::atomic<bool> stop_{false};
     std::atomic<int> connections_{0};
+    std::atomic<int> idleWaits_{0}; // waits for a connection that ended with none
     std::thread thread_;
 
     std::mutex lock_;

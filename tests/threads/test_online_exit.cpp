@@ -123,6 +123,9 @@ TEST_F(OnlineExit, AnExitAtAnyMomentOfTheReportEndsPromptly) {
         EXPECT_LT(Clock::now() - start, kPromptExit);
         EXPECT_FALSE(battleObject.onlineWorker.Running());
         EXPECT_EQ(battleObject.onlineWorker.Status(), -1);
+        // A connection the report made before the exit may still wait to be taken: the count
+        // is taken once the server has found none waiting, and must not grow after it.
+        ASSERT_TRUE(server.WaitUntilIdle(10000));
         const int after = server.ConnectionCount();
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         EXPECT_EQ(server.ConnectionCount(), after);
