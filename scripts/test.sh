@@ -37,7 +37,7 @@ phase() { # phase NAME COMMAND...: runs the command as one timed phase
 tsan_phase() {
   # The data set is made with the checked build's data tool: one built here would run under
   # ThreadSanitizer, many times slower.
-  cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMG_TSAN=ON -DMG_BENCH=OFF -DMG_TEST_SHARDS=4 \
+  cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMG_TSAN=ON -DMG_BENCH=OFF -DMG_TEST_SHARDS=4 -DMG_UNITY_TESTS=ON \
         -DMG_MKDATA="$PWD/build/asan/mkdata" >/dev/null
   if cmake --build build/tsan --target help | grep -q '^mg_tests_threads:'; then
     cmake --build build/tsan -j"$jobs" --target mg_tests_threads mg_data
@@ -93,7 +93,7 @@ fuzz_run() {
 }
 
 asan_build() {
-  cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMG_SANITIZE=ON -DMG_TEST_SHARDS=4 >/dev/null
+  cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMG_SANITIZE=ON -DMG_TEST_SHARDS=4 -DMG_UNITY_TESTS=ON >/dev/null
   cmake --build build/asan -j"$jobs"
 }
 

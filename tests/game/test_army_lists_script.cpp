@@ -39,7 +39,7 @@ struct Fixture {
 
 // A new game with both heroes named at turn 3 in the base phase: the three starting volunteers,
 // two soldiers in squad 1, two in no squad, the hints already seen.
-Fixture SaveFixture(const std::string& folder) {
+Fixture SaveListsFixture(const std::string& folder) {
     Fixture f;
     EXPECT_TRUE(SaveCampaignFixture(folder, [&] {
         RefreshVolunteers();
@@ -90,7 +90,7 @@ TEST(ArmyListsScript, HiresRenamesAndSquadOrderReachTheAutomaticSave) {
     Fixture f;
     {
         RunFolder folder;
-        f = SaveFixture(folder.path());
+        f = SaveListsFixture(folder.path());
         fixtureSave = ReadFileText(folder.path() + "/save_mg3_1.dat");
     }
     ASSERT_FALSE(fixtureSave.empty());

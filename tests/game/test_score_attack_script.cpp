@@ -23,7 +23,7 @@ constexpr uint32_t kFixtureTurn = 10;
 
 // Turn 10 on the area map: stage 1 cleared, Grisk open on the grid, no high score yet; the heroes
 // 40 levels up, so they stand their ground in Grisk's first area.
-void SaveFixture(const std::string& folder) {
+void SaveGriskFixture(const std::string& folder) {
     ASSERT_TRUE(SaveCampaignFixture(folder, [] {
         AtTheBaseOnTurnThree();
         gameState.turnNumber = kFixtureTurn;
@@ -45,7 +45,7 @@ void SaveFixture(const std::string& folder) {
 TEST(ScoreAttackScript, GriskIsFoughtLeftAndItsScoreIsRankedAndSaved) {
     TestServer server;
     RunFolder folder;
-    ASSERT_NO_FATAL_FAILURE(SaveFixture(folder.path()));
+    ASSERT_NO_FATAL_FAILURE(SaveGriskFixture(folder.path()));
     const std::string script = ScriptFile("score_attack.txt");
     ASSERT_FALSE(script.empty());
     const RunResult run = RunHeadlessWithServer(folder, script, server.Address());

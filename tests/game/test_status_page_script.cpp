@@ -54,7 +54,7 @@ std::string FacePicture(uint8_t r, uint8_t g, uint8_t b) {
 
 // A new game at turn 3 with both heroes named and two soldiers in the first squad; the save in
 // slot 1 and face 02 in the folder. The first soldier's slot.
-int SaveFixture(const std::string& folder) {
+int SaveStatusFixture(const std::string& folder) {
     int first = 0;
     EXPECT_TRUE(SaveCampaignFixture(folder, [&] {
         const CPlaNode* parent = NodeAt(GetPlayerSquadParent());
@@ -78,7 +78,7 @@ int SaveFixture(const std::string& folder) {
 
 TEST(StatusPageScript, MarkFaceFormationAndNameReachTheSave) {
     RunFolder folder;
-    const int dora = SaveFixture(folder.path());
+    const int dora = SaveStatusFixture(folder.path());
     std::string script = ScriptFile("status_page.txt");
     ASSERT_FALSE(script.empty());
     for (size_t at = script.find("{DIR}"); at != std::string::npos; at = script.find("{DIR}", at))

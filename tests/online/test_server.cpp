@@ -21,7 +21,7 @@ constexpr size_t kHeadLimit = 64 * 1024;
 constexpr size_t kBodyLimit = 8 * 1024 * 1024;
 constexpr int kSliceMs = 10;
 
-int64_t NowMs() {
+int64_t ClockMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
@@ -34,8 +34,8 @@ bool WaitReadable(int s, int ms) {
 
 void SendAll(int s, const std::string& bytes) {
     size_t sent = 0;
-    const int64_t end = NowMs() + kReadLimitMs;
-    while (sent < bytes.size() && NowMs() < end) {
+    const int64_t end = ClockMs() + kReadLimitMs;
+    while (sent < bytes.size() && ClockMs() < end) {
         const ssize_t n = send(s, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (n > 0) {
             sent += size_t(n);
@@ -240,9 +240,9 @@ void TestServer::Run() {
 bool TestServer::WaitUntilIdle(int ms) {
     // The first idle wait to end may have begun before the call; the second began after it.
     const int from = idleWaits_.load();
-    const int64_t end = NowMs() + ms;
+    const int64_t end = ClockMs() + ms;
     while (idleWaits_.load() < from + 2) {
-        if (NowMs() >= end) return false;
+        if (ClockMs() >= end) return false;
         usleep(1000);
     }
     return true;
@@ -275,8 +275,8 @@ void TestServer::Serve(int client) {
     shutdown(client, SHUT_WR);
     // Wait (briefly) for the client's own close, so it reads the whole reply before ours.
     char scrap[256];
-    const int64_t end = NowMs() + 1000;
-    while (NowMs() < end && WaitReadable(client, kSliceMs) && recv(client, scrap, sizeof scrap, 0) > 0) {
+    const int64_t end = ClockMs() + 1000;
+    while (ClockMs() < end && WaitReadable(client, kSliceMs) && recv(client, scrap, sizeof scrap, 0) > 0) {
     }
     close(client);
 }
@@ -290,10 +290,10 @@ void TestServer::PlayScript(int client, const Script& script) {
             ReadRequest(client, request.raw);
             break;
         case Step::ReadBytes: {
-            const int64_t end = NowMs() + kReadLimitMs;
+            const int64_t end = ClockMs() + kReadLimitMs;
             char buffer[4096];
             int64_t got = 0;
-            while (got < step.count && NowMs() < end && !stop_) {
+            while (got < step.count && ClockMs() < end && !stop_) {
                 if (!WaitReadable(client, kSliceMs)) continue;
                 const ssize_t n =
                     recv(client, buffer, size_t(std::min<int64_t>(sizeof buffer, step.count - got)), 0);
@@ -307,15 +307,15 @@ void TestServer::PlayScript(int client, const Script& script) {
             SendAll(client, step.bytes);
             break;
         case Step::Pause: {
-            const int64_t end = NowMs() + step.count;
-            while (NowMs() < end && !stop_)
+            const int64_t end = ClockMs() + step.count;
+            while (ClockMs() < end && !stop_)
                 usleep(kSliceMs * 1000);
             break;
         }
         case Step::Silence: {
-            const int64_t end = NowMs() + step.count;
+            const int64_t end = ClockMs() + step.count;
             char scrap[4096];
-            while (NowMs() < end && !stop_) {
+            while (ClockMs() < end && !stop_) {
                 if (!WaitReadable(client, kSliceMs)) continue;
                 if (recv(client, scrap, sizeof scrap, 0) <= 0) break; // the client gave up
             }
@@ -341,11 +341,11 @@ void TestServer::PlayScript(int client, const Script& script) {
 }
 
 bool TestServer::ReadRequest(int client, std::string& raw) {
-    const int64_t end = NowMs() + kReadLimitMs;
+    const int64_t end = ClockMs() + kReadLimitMs;
     char buffer[16384];
     size_t headEnd = std::string::npos;
     size_t want = 0;
-    while (NowMs() < end && !stop_) {
+    while (ClockMs() < end && !stop_) {
         if (headEnd == std::string::npos) {
             headEnd = raw.find("\r\n\r\n");
             if (headEnd != std::string::npos) {

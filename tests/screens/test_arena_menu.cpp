@@ -25,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Key presses 40 pumps apart from pump `first` on.
-std::string Keys(const std::vector<std::string>& keys, int first = 20, int step = 40) {
+std::string MenuKeys(const std::vector<std::string>& keys, int first = 20, int step = 40) {
     return scriptlines::Keys(keys, first, step);
 }
 
@@ -57,7 +57,7 @@ class ArenaMenu : public maptest::MapTest {
 
 TEST_F(ArenaMenu, ClosedArenaShowsItsMessage) {
     uitest::CheckModalContract(RunArenaMenu,
-                               {{"one squad before turn 9", Keys({"enter"}), 0,
+                               {{"one squad before turn 9", MenuKeys({"enter"}), 0,
                                  [] { EXPECT_EQ(camptest::Shown(), (std::vector<std::string>{"m657"})); }},
                                 {"window closes", "@10 close\n", -1}},
                                Setup(8, 1));
@@ -70,15 +70,15 @@ TEST_F(ArenaMenu, SquadTournamentChoicesAndTheirWayBack) {
             // Before turn 9 only the squad tournament is open; single with three squads. The
             // question comes up without a cursor after the menu (the pointer counts as last
             // used), so its first Enter only shows the cursor.
-            {"single", Keys({"enter", "enter", "enter"}), kArenaSquads,
+            {"single", MenuKeys({"enter", "enter", "enter"}), kArenaSquads,
              [] {
                  EXPECT_EQ(versusState.kind, kArenaSquads);
                  EXPECT_EQ(versusState.platoonsPerSide, 1);
                  EXPECT_EQ(ArenaBracketCount(), 3);
              }},
             // Cancelling the single/double question goes back to the menu, where Esc leaves.
-            {"back to the menu", Keys({"enter", "esc", "esc"}), 0, [] { EXPECT_EQ(ArenaBracketCount(), 0); }},
-            {"Esc leaves", Keys({"esc"}), 0},
+            {"back to the menu", MenuKeys({"enter", "esc", "esc"}), 0, [] { EXPECT_EQ(ArenaBracketCount(), 0); }},
+            {"Esc leaves", MenuKeys({"esc"}), 0},
         },
         Setup(8, 3));
 }
@@ -93,15 +93,15 @@ TEST_F(ArenaMenu, SavingAPlatoonWritesAFileTheGameLoads) {
     // Menu entry 4 (platoon files) and its entry 3 (save one platoon) clicked, the first squad
     // picked, the default name (the leader's, its apostrophe made safe) taken and confirmed, the
     // saved message answered.
-    std::string toName = Click(475, 357, 20) + Click(475, 299, 80) + Keys({"enter"}, 140);
-    const std::string saveScript = toName + Keys({"enter", "enter", "enter", "enter"}, 200);
+    std::string toName = Click(475, 357, 20) + Click(475, 299, 80) + MenuKeys({"enter"}, 140);
+    const std::string saveScript = toName + MenuKeys({"enter", "enter", "enter", "enter"}, 200);
     // The name entry cancelled (an empty name confirmed): back to the squad pick, not the menu;
     // the pick again, and the default name this time.
-    const std::string cancelScript = toName + Keys(std::vector<std::string>(20, "backspace"), 200, 6) +
-                                     Keys({"enter", "enter", "enter", "enter", "enter", "enter"}, 340);
+    const std::string cancelScript = toName + MenuKeys(std::vector<std::string>(20, "backspace"), 200, 6) +
+                                     MenuKeys({"enter", "enter", "enter", "enter", "enter", "enter"}, 340);
     // The squad pick cancelled: back to the file question, then to the menu, where Esc leaves.
     const std::string pickCancelled =
-        Click(475, 357, 20) + Click(475, 299, 80) + Keys({"esc", "esc", "esc"}, 140);
+        Click(475, 357, 20) + Click(475, 299, 80) + MenuKeys({"esc", "esc", "esc"}, 140);
 
     auto loads = [&] {
         PlaRecord record;
@@ -130,7 +130,7 @@ TEST_F(ArenaMenu, SavingAPlatoonWritesAFileTheGameLoads) {
     uitest::CheckModalContract(
         RunArenaMenu,
         {
-            {"overwrite cancelled", toName + Keys({"enter", "enter", "esc", "esc", "esc", "esc", "esc"}, 200),
+            {"overwrite cancelled", toName + MenuKeys({"enter", "enter", "esc", "esc", "esc", "esc", "esc"}, 200),
              0,
              [&] {
                  std::ifstream in(file);
@@ -138,7 +138,7 @@ TEST_F(ArenaMenu, SavingAPlatoonWritesAFileTheGameLoads) {
                  in >> text;
                  EXPECT_EQ(text, "old");
              }},
-            {"overwrite confirmed", toName + Keys({"enter", "enter", "enter", "enter", "enter"}, 200), 0,
+            {"overwrite confirmed", toName + MenuKeys({"enter", "enter", "enter", "enter", "enter"}, 200), 0,
              loads},
         },
         withOldFile);

@@ -323,7 +323,7 @@ TEST_F(BattleEnd, LeavingStageTwoWithItemsOnTheFieldIsRefused) {
 
 namespace {
 
-struct AreaPrint {
+struct LoopAreaPrint {
     uint64_t heights;
     std::vector<std::array<int, 5>> enemies; // type, level, cell x, cell y, node
 };
@@ -346,8 +346,8 @@ class AreaStart : public FieldFrame {
         resetFieldStateHook = savedReset;
         FieldFrame::TearDown();
     }
-    static AreaPrint Print() {
-        AreaPrint p{Fnv(terrain.heights, sizeof(int16_t) * static_cast<size_t>(terrain.cellCount)), {}};
+    static LoopAreaPrint Print() {
+        LoopAreaPrint p{Fnv(terrain.heights, sizeof(int16_t) * static_cast<size_t>(terrain.cellCount)), {}};
         for (int i = kFirstEnemyUnit; i <= kLastEnemyUnit; ++i) {
             const CChr& c = gameState.chrTable[i];
             if (c.index)
@@ -361,7 +361,7 @@ class AreaStart : public FieldFrame {
 
 TEST_F(AreaStart, SetsUpTheAreaTheSameWayForTheSameSeeds) {
     ASSERT_EQ(StartArea(0), 0);
-    const AreaPrint a = Print();
+    const LoopAreaPrint a = Print();
     EXPECT_FALSE(a.enemies.empty());
     EXPECT_TRUE(battleObject.fieldWorker.Running()); // the ambient thread
     EXPECT_NE(routeSearch.flags.load() & CRouteSearch::kResidentRuns, 0u);
@@ -377,7 +377,7 @@ TEST_F(AreaStart, SetsUpTheAreaTheSameWayForTheSameSeeds) {
 
     StopFieldWorkers();
     ASSERT_EQ(StartArea(0), 0);
-    const AreaPrint b = Print();
+    const LoopAreaPrint b = Print();
     EXPECT_EQ(a.heights, b.heights);
     EXPECT_EQ(a.enemies, b.enemies);
 }

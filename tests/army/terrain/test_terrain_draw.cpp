@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr uint16_t kUntouched = 0xffff; // never a drawn colour: bit 15 is always clear
+constexpr uint16_t kNotDrawn = 0xffff; // never a drawn colour: bit 15 is always clear
 
 class TerrainDraw : public ::testing::Test {
   protected:
@@ -28,7 +28,7 @@ class TerrainDraw : public ::testing::Test {
                 t.colourMap[y * 700 + x] = Colour(x, y);
         ASSERT_EQ(t.lightMap.Resize(572, 488), 0);
         SetLight(6);
-        screen.assign(960 * 540, kUntouched);
+        screen.assign(960 * 540, kNotDrawn);
         palette.cliffColours = cliff.data();
         for (int e = 0; e < 1024; ++e)
             cliff[static_cast<size_t>(e)] = static_cast<uint16_t>(0x4000 + e);
@@ -67,10 +67,10 @@ TEST_F(TerrainDraw, FlatGroundShowsEachPixelInItsOwnRow) {
         for (int j = 0; j < kFieldViewWidth; ++j)
             ASSERT_EQ(At(j, r), Colour(10 + j, 20 + r)) << j << "," << r;
     // Nothing outside the band.
-    EXPECT_EQ(screen[98 * 960 + 300], kUntouched);
-    EXPECT_EQ(screen[491 * 960 + 300], kUntouched);
-    EXPECT_EQ(screen[200 * 960 + 193], kUntouched);
-    EXPECT_EQ(screen[200 * 960 + 766], kUntouched);
+    EXPECT_EQ(screen[98 * 960 + 300], kNotDrawn);
+    EXPECT_EQ(screen[491 * 960 + 300], kNotDrawn);
+    EXPECT_EQ(screen[200 * 960 + 193], kNotDrawn);
+    EXPECT_EQ(screen[200 * 960 + 766], kNotDrawn);
 }
 
 TEST_F(TerrainDraw, HeightLiftsThePixelAsARunDownToItsNeighbour) {
@@ -111,10 +111,10 @@ TEST_F(TerrainDraw, BandOverTheBottomEdgeStopsAtTheLastRow) {
     EXPECT_EQ(At(5, 279), Colour(5, 599));
     EXPECT_EQ(At(5, 278), Colour(5, 578));
     EXPECT_EQ(At(5, 297), Colour(5, 597));
-    EXPECT_EQ(At(5, 298), kUntouched); // hidden behind the lifted last row
-    EXPECT_EQ(At(5, 299), kUntouched);
-    EXPECT_EQ(At(5, 300), kUntouched); // no terrain there
-    EXPECT_EQ(At(5, 391), kUntouched);
+    EXPECT_EQ(At(5, 298), kNotDrawn); // hidden behind the lifted last row
+    EXPECT_EQ(At(5, 299), kNotDrawn);
+    EXPECT_EQ(At(5, 300), kNotDrawn); // no terrain there
+    EXPECT_EQ(At(5, 391), kNotDrawn);
 }
 
 TEST_F(TerrainDraw, CliffFaceRunsDownTheHoleFromTheGroundEdge) {
@@ -125,14 +125,14 @@ TEST_F(TerrainDraw, CliffFaceRunsDownTheHoleFromTheGroundEdge) {
     EXPECT_EQ(At(60, 100), Colour(60, 100));
     for (int r = 101; r <= 140; ++r)
         EXPECT_EQ(At(60, r), CliffEntry(60, r, 254 - (r - 101))) << r;
-    EXPECT_EQ(At(60, 141), kUntouched); // the floor draws nothing
+    EXPECT_EQ(At(60, 141), kNotDrawn); // the floor draws nothing
 
     // In the dark every second row of the face is drawn.
-    screen.assign(960 * 540, kUntouched);
+    screen.assign(960 * 540, kNotDrawn);
     SetLight(2);
     DrawWindow(0, 0);
     EXPECT_EQ(At(60, 101), CliffEntry(60, 101, 254));
-    EXPECT_EQ(At(60, 102), kUntouched);
+    EXPECT_EQ(At(60, 102), kNotDrawn);
     EXPECT_EQ(At(60, 103), CliffEntry(60, 103, 252));
 }
 
@@ -142,7 +142,7 @@ TEST_F(TerrainDraw, CliffFaceFromAboveTheBandReachesIntoIt) {
     DrawWindow(0, 120); // the edge lies 19 rows above the band
     for (int r = 0; r <= 20; ++r)
         EXPECT_EQ(At(60, r), CliffEntry(60, r, 235 - r)) << r;
-    EXPECT_EQ(At(60, 21), kUntouched);
+    EXPECT_EQ(At(60, 21), kNotDrawn);
 }
 
 TEST_F(TerrainDraw, BandAtTheTopReadsNothingAboveRowZero) {
@@ -169,7 +169,7 @@ TEST_F(TerrainDraw, LightTablesColourByTheLightOfThePixel) {
         int offset, bandColumn, mapColumn;
     } cases[] = {{-3, 0, 0}, {-3, 2, 0}, {-3, 3, 0}, {-3, 4, 1}, {5, 566, 571}, {5, 570, 571}, {5, 10, 15}};
     for (const Case& c : cases) {
-        std::fill(screen.begin(), screen.end(), kUntouched);
+        std::fill(screen.begin(), screen.end(), kNotDrawn);
         t.DrawBand(c.offset, Target(), SurfaceView{nullptr, 194, 99, 572, 392, 0}, 0, 0, lit.palette);
         EXPECT_EQ(At(c.bandColumn, 7),
                   static_cast<uint16_t>((Colour(c.bandColumn, 7) + c.mapColumn % 7 * 1111) & 0x7fff))
@@ -199,7 +199,7 @@ TEST(TerrainInFront, RedrawsOnlyTerrainTallEnoughToHideTheFeet) {
     t.jobPalette = TerrainPalette{};
     fieldCamera = {0, 0};
     t.heights[82 * 200 + 55] = 60; // block row 2, lift 10
-    std::vector<uint16_t> screen(960 * 540, kUntouched);
+    std::vector<uint16_t> screen(960 * 540, kNotDrawn);
     const SurfaceView target{screen.data(), 0, 0, 960, 540, 1920};
     const SurfaceView box{nullptr, 300, 200, 40, 41, 0};
     DrawTerrainInFront(target, box, fieldView, 50, 80, 40, 41, 5, 6);
@@ -207,13 +207,13 @@ TEST(TerrainInFront, RedrawsOnlyTerrainTallEnoughToHideTheFeet) {
         EXPECT_EQ(screen[row * 960 + 305], 82 * 200 + 55) << row;
     int drawn = 0;
     for (uint16_t p : screen)
-        drawn += p != kUntouched;
+        drawn += p != kNotDrawn;
     EXPECT_EQ(drawn, 9);
 
-    std::fill(screen.begin(), screen.end(), kUntouched);
+    std::fill(screen.begin(), screen.end(), kNotDrawn);
     DrawTerrainInFront(target, box, fieldView, 50, 80, 40, 41, 35, 6); // above 256 / 6 - 8
     DrawTerrainInFront(target, SurfaceView{nullptr, 300, 102, 40, 41, 0}, fieldView, 50, 80, 40, 41, 5, 6);
-    EXPECT_EQ(std::count(screen.begin(), screen.end(), kUntouched), 960 * 540);
+    EXPECT_EQ(std::count(screen.begin(), screen.end(), kNotDrawn), 960 * 540);
     t.Release();
 }
 
@@ -254,8 +254,8 @@ TEST(TerrainInFront, MatchesTheRuleOverRollingGround) {
         for (const int threshold : {-1, 0, 4, 12})
             for (const auto& [bx, by] :
                  {std::pair{300, 200}, std::pair{180, 120}, std::pair{740, 470}, std::pair{500, 102}}) {
-                std::fill(drawn.begin(), drawn.end(), kUntouched);
-                std::fill(expected.begin(), expected.end(), kUntouched);
+                std::fill(drawn.begin(), drawn.end(), kNotDrawn);
+                std::fill(expected.begin(), expected.end(), kNotDrawn);
                 const int tx = bx - kFieldViewX + fieldCamera.x, ty = by - kFieldViewY + fieldCamera.y;
                 DrawTerrainInFront(target, SurfaceView{nullptr, bx, by, 40, 41, 0}, fieldView, tx, ty, 40, 41,
                                    threshold, divisor);
@@ -278,7 +278,7 @@ TEST(TerrainInFront, MatchesTheRuleOverRollingGround) {
                                     expected[static_cast<size_t>(row) * 960 + sx] = colour;
                         }
                 for (size_t p = 0; p < drawn.size(); ++p) {
-                    painted += drawn[p] != kUntouched;
+                    painted += drawn[p] != kNotDrawn;
                     ASSERT_EQ(drawn[p], expected[p])
                         << "divisor " << divisor << " threshold " << threshold << " box " << bx << ", " << by
                         << " pixel " << p % 960 << ", " << p / 960;
@@ -308,13 +308,13 @@ TEST(TerrainBands, SplitAnywhereGivesTheSamePicture) {
     const int cx = std::clamp(48 * t.grid.points[0].x + 8 - 286, 0, 2080 - 572);
     const int cy = std::clamp(48 * t.grid.points[0].y + 8 - 196, 0, 2080 - 392);
 
-    std::vector<uint16_t> whole(960 * 540, kUntouched);
+    std::vector<uint16_t> whole(960 * 540, kNotDrawn);
     t.DrawBand(0, SurfaceView{whole.data(), 0, 0, 960, 540, 1920},
                SurfaceView{nullptr, kFieldViewX, kFieldViewY, kFieldViewWidth, kFieldViewHeight, 0}, cx, cy,
                pal.palette);
     int drawn = 0, edges = 0;
     for (uint16_t p : whole)
-        drawn += p != kUntouched;
+        drawn += p != kNotDrawn;
     for (int y = cy; y < cy + 392; ++y)
         for (int x = cx; x < cx + 572; ++x)
             edges += t.HeightAt(x, y) == -1;
@@ -322,7 +322,7 @@ TEST(TerrainBands, SplitAnywhereGivesTheSamePicture) {
     EXPECT_GT(edges, 0); // the window holds cliff faces
 
     for (int split : {-200, 0, 200}) {
-        std::vector<uint16_t> parts(960 * 540, kUntouched);
+        std::vector<uint16_t> parts(960 * 540, kNotDrawn);
         t.splitLine = split;
         const int waits =
             t.DrawFieldBands(SurfaceView{parts.data(), 0, 0, 960, 540, 1920}, cx, cy, pal.palette);
@@ -332,7 +332,7 @@ TEST(TerrainBands, SplitAnywhereGivesTheSamePicture) {
     // Runs of any width drawn alone, as the kept terrain picture redraws the columns that changed
     // (narrower than, equal to and wider than the eight columns drawn side by side).
     for (int run : {1, 2, 7, 8, 9, 17, 100}) {
-        std::vector<uint16_t> parts(960 * 540, kUntouched);
+        std::vector<uint16_t> parts(960 * 540, kNotDrawn);
         for (int a = 0; a < kFieldViewWidth; a += run) {
             const int w = std::min(run, kFieldViewWidth - a);
             t.DrawBand(a, SurfaceView{parts.data(), 0, 0, 960, 540, 1920},

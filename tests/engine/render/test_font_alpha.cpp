@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr int kW = 120;
-constexpr int kH = 40;
+constexpr int kAlphaW = 120;
+constexpr int kAlphaH = 40;
 constexpr uint16_t kBack = 0x0001;
 
 // Palette index i is the 15-bit colour i (red and green bits), so a pixel
@@ -57,8 +57,8 @@ int AlphaBar(int glyph) {
 } // measured width = bar - 1
 
 struct FontTest : ::testing::Test {
-    std::vector<uint16_t> pixels = std::vector<uint16_t>(kW * kH, kBack);
-    SurfaceView view{pixels.data(), 0, 0, kW, kH, kW * 2};
+    std::vector<uint16_t> pixels = std::vector<uint16_t>(kAlphaW * kAlphaH, kBack);
+    SurfaceView view{pixels.data(), 0, 0, kAlphaW, kAlphaH, kAlphaW * 2};
 
     void SetUp() override {
         for (int f = 0; f < kAlphaFontCount; ++f)
@@ -82,7 +82,7 @@ struct FontTest : ::testing::Test {
         numberStyle = 0;
         numberDigitDy = 0;
     }
-    uint16_t At(int x, int y) const { return pixels[static_cast<size_t>(y * kW + x)]; }
+    uint16_t At(int x, int y) const { return pixels[static_cast<size_t>(y * kAlphaW + x)]; }
 };
 
 TEST_F(FontTest, GlyphWidthsAreTheRightmostUsedColumnPlusExtra) {
@@ -195,7 +195,7 @@ TEST_F(FontTest, NumbersUseFixedAdvancesAndSigns) {
         int start = c.align == 1 ? c.x - width / 2 : c.align == 2 ? c.x - width : c.x;
         for (size_t i = 0; i < c.glyphs.size(); ++i) {
             const int px = start + static_cast<int>(i) * adv;
-            ASSERT_LT(px, kW);
+            ASSERT_LT(px, kAlphaW);
             EXPECT_EQ(At(px, 0), IndexColour(100 + c.glyphs[i])) << c.value << " #" << i;
         }
     }

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr uint16_t kGuard = 0x8a5a; // bit 15 set: no palette colour
+constexpr uint16_t kLookupGuard = 0x8a5a; // bit 15 set: no palette colour
 
 struct Form {
     const char* name;
@@ -55,7 +55,7 @@ Layout MakeLayout(uint32_t seed, int longest) {
     l.indices.resize(indexAt + 3);
     for (size_t i = 0; i < l.indices.size(); ++i)
         l.indices[i] = static_cast<uint8_t>(i < 4096 ? i * 5 : rng());
-    l.target.assign(targetAt + 3, kGuard);
+    l.target.assign(targetAt + 3, kLookupGuard);
     for (size_t k = 0; k < lengths.size(); ++k)
         l.pieces.push_back(
             LookupPiece{l.target.data() + l.starts[k], l.indices.data() + indexStarts[k], lengths[k]});
@@ -71,7 +71,7 @@ std::vector<uint16_t> RandomPalette(uint32_t seed) {
 }
 
 void CheckLayout(const Layout& l, const std::vector<uint16_t>& palette, const char* what) {
-    std::vector<uint16_t> want(l.target.size(), kGuard);
+    std::vector<uint16_t> want(l.target.size(), kLookupGuard);
     for (size_t k = 0; k < l.pieces.size(); ++k)
         for (int i = 0; i < l.pieces[k].n; ++i)
             want[l.starts[k] + static_cast<size_t>(i)] = palette[l.pieces[k].indices[i]];
@@ -103,7 +103,7 @@ TEST(PixelLookup, NoPiecesWriteNothingAndEachCallUsesItsOwnPalette) {
         UseWidestLookup(form.widest);
         Layout l = MakeLayout(23, 40);
         LookupPieces(l.pieces.data(), 0, first.data());
-        EXPECT_EQ(l.target, std::vector<uint16_t>(l.target.size(), kGuard));
+        EXPECT_EQ(l.target, std::vector<uint16_t>(l.target.size(), kLookupGuard));
         LookupPieces(l.pieces.data(), static_cast<int>(l.pieces.size()), first.data());
         LookupPieces(l.pieces.data(), static_cast<int>(l.pieces.size()), second.data());
         CheckLayout(l, second, "second palette");

@@ -15,7 +15,7 @@
 namespace {
 
 constexpr uint32_t kWeights[] = {0, 1, 31, 32, 102, 128, 154, 224, 255, 256};
-constexpr uint16_t kGuard = 0x5a5a;
+constexpr uint16_t kRowGuard = 0x5a5a;
 
 // Every target value 0..0xffff once, in a scrambled order so neighbouring lanes differ.
 std::vector<uint16_t> AllTargets() {
@@ -45,10 +45,10 @@ void CheckRowsOnce(const std::vector<uint16_t>& targets, int stride,
     size_t at = 0;
     for (int n = 0; at < targets.size(); n = (n + 1) % 73) {
         const int len = static_cast<int>(std::min<size_t>(static_cast<size_t>(n), targets.size() - at));
-        std::fill(buf.begin(), buf.end(), kGuard);
+        std::fill(buf.begin(), buf.end(), kRowGuard);
         std::copy_n(targets.begin() + static_cast<ptrdiff_t>(at), len, buf.begin() + 1);
         kernel(buf.data() + 1, at, len);
-        ASSERT_EQ(buf[0], kGuard) << what << " wrote before the row, length " << len;
+        ASSERT_EQ(buf[0], kRowGuard) << what << " wrote before the row, length " << len;
         for (int i = 0; i < len; ++i) {
             const uint16_t old = targets[at + static_cast<size_t>(i)];
             const uint16_t expect = i % stride == 0 ? want(at + static_cast<size_t>(i), old) : old;
@@ -56,7 +56,7 @@ void CheckRowsOnce(const std::vector<uint16_t>& targets, int stride,
                 << what << " pixel " << i << " of " << len << " over " << std::hex << old;
         }
         for (size_t i = static_cast<size_t>(len) + 1; i < buf.size(); ++i)
-            ASSERT_EQ(buf[i], kGuard) << what << " wrote past the row, length " << len;
+            ASSERT_EQ(buf[i], kRowGuard) << what << " wrote past the row, length " << len;
         at += static_cast<size_t>(len);
     }
 }
@@ -262,13 +262,13 @@ TEST(PixelRows, CopyPixelRectCopiesExactlyTheRectangle) {
         UseWidestRowKernels(widest);
         for (int w : {0, 1, 7, 8, 9, 15, 16, 31, 32, 33, 63, 64, 65, 72})
             for (int h : {0, 1, 4}) {
-                std::vector<uint16_t> dst(static_cast<size_t>(kDstStride) * kRows, kGuard);
+                std::vector<uint16_t> dst(static_cast<size_t>(kDstStride) * kRows, kRowGuard);
                 CopyPixelRect(dst.data() + kDstStride + 1, kDstStride, src.data() + 3, kSrcStride, w, h);
                 for (size_t i = 0; i < dst.size(); ++i) {
                     const int x = static_cast<int>(i % kDstStride) - 1,
                               y = static_cast<int>(i / kDstStride) - 1;
                     const bool in = x >= 0 && x < w && y >= 0 && y < h;
-                    ASSERT_EQ(dst[i], in ? src[static_cast<size_t>(y) * kSrcStride + 3 + x] : kGuard)
+                    ASSERT_EQ(dst[i], in ? src[static_cast<size_t>(y) * kSrcStride + 3 + x] : kRowGuard)
                         << "widest " << widest << " " << w << "x" << h << " at " << x << "," << y;
                 }
             }
@@ -279,10 +279,10 @@ TEST(PixelRows, CopyPixelRectCopiesExactlyTheRectangle) {
 // One colour over every length around the eight-pixel stores, the pixels past either end kept.
 TEST(PixelRows, FillPixelsWritesExactlyTheRow) {
     for (int n = 0; n <= 40; ++n) {
-        std::vector<uint16_t> buf(44, kGuard);
+        std::vector<uint16_t> buf(44, kRowGuard);
         FillPixels(buf.data() + 1, 0x1234, n);
         for (int i = 0; i < static_cast<int>(buf.size()); ++i)
-            ASSERT_EQ(buf[static_cast<size_t>(i)], i >= 1 && i <= n ? 0x1234 : kGuard) << "length " << n;
+            ASSERT_EQ(buf[static_cast<size_t>(i)], i >= 1 && i <= n ? 0x1234 : kRowGuard) << "length " << n;
     }
 }
 

@@ -31,12 +31,12 @@ int G5(uint16_t p) {
 int B5(uint16_t p) {
     return p & 31;
 }
-uint16_t Rgb5(int r, int g, int b) {
+uint16_t PackRgb5(int r, int g, int b) {
     return static_cast<uint16_t>((r << 10) | (g << 5) | b);
 }
 // Per 8-bit channel f(s8, t8) giving an 8-bit result; packed by its top five bits.
 template <class F> uint16_t PerChannel8(uint16_t s, uint16_t t, F f) {
-    return Rgb5(f(R5(s) * 8, R5(t) * 8) >> 3, f(G5(s) * 8, G5(t) * 8) >> 3, f(B5(s) * 8, B5(t) * 8) >> 3);
+    return PackRgb5(f(R5(s) * 8, R5(t) * 8) >> 3, f(G5(s) * 8, G5(t) * 8) >> 3, f(B5(s) * 8, B5(t) * 8) >> 3);
 }
 
 uint16_t NearestFive(int c) {
@@ -184,7 +184,7 @@ std::vector<Variant> Variants() {
     v.push_back({"DrawAddBias", false, false, false,
                  [](uint16_t s, uint16_t t) {
                      const int bias[3] = {40, 0, 300};
-                     return Rgb5(std::clamp(R5(t) * 8 + R5(s) * 8 - bias[0], 0, 255) >> 3,
+                     return PackRgb5(std::clamp(R5(t) * 8 + R5(s) * 8 - bias[0], 0, 255) >> 3,
                                  std::clamp(G5(t) * 8 + G5(s) * 8 - bias[1], 0, 255) >> 3,
                                  std::clamp(B5(t) * 8 + B5(s) * 8 - bias[2], 0, 255) >> 3);
                  },
@@ -193,7 +193,7 @@ std::vector<Variant> Variants() {
                  }});
     v.push_back({"DrawAdd", false, false, false,
                  [](uint16_t s, uint16_t t) {
-                     return Rgb5(std::min(R5(s) + R5(t), 31), std::min(G5(s) + G5(t), 31),
+                     return PackRgb5(std::min(R5(s) + R5(t), 31), std::min(G5(s) + G5(t), 31),
                                  std::min(B5(s) + B5(t), 31));
                  },
                  [](const CV12HF& s, const SurfaceView& t, const SurfaceView& k, int x, int y, int f) {
@@ -203,7 +203,7 @@ std::vector<Variant> Variants() {
                  [](uint16_t s, uint16_t t) {
                      const int div[3] = {248, 0, 97};
                      auto ch = [](int a, int b, int d) { return d == 0 ? 0 : std::min(a * b / d, 255) >> 3; };
-                     return Rgb5(ch(R5(s) * 8, R5(t) * 8, div[0]), ch(G5(s) * 8, G5(t) * 8, div[1]),
+                     return PackRgb5(ch(R5(s) * 8, R5(t) * 8, div[0]), ch(G5(s) * 8, G5(t) * 8, div[1]),
                                  ch(B5(s) * 8, B5(t) * 8, div[2]));
                  },
                  [](const CV12HF& s, const SurfaceView& t, const SurfaceView& k, int x, int y, int f) {
@@ -223,7 +223,7 @@ void ReferenceDraw(const Picture& pic, const Variant& v, std::vector<uint16_t>& 
     const V12Frame& fr = pic.sheet.frames[static_cast<size_t>(f)];
     const V12Palette& pal = pic.sheet.palettes[static_cast<size_t>(fr.palette)];
     auto colour = [&](int idx) {
-        return Rgb5(NearestFive(pal[3 * idx]), NearestFive(pal[3 * idx + 1]), NearestFive(pal[3 * idx + 2]));
+        return PackRgb5(NearestFive(pal[3 * idx]), NearestFive(pal[3 * idx + 1]), NearestFive(pal[3 * idx + 2]));
     };
     auto tx = [&](int bx) { return v.mirror ? x + fr.width - 1 - bx : x + bx; };
     auto ty = [&](int by) { return v.flip ? y + fr.height - 1 - by : y + by; };
@@ -432,7 +432,7 @@ struct OneRow {
 };
 
 TEST(SheetDraw, SoftBlendsTheFirstPixelLeftByTheClipAndSinglePixelRunsOnce) {
-    const uint16_t red = 0x7c00, grey = Rgb5(10, 10, 10);
+    const uint16_t red = 0x7c00, grey = PackRgb5(10, 10, 10);
     const uint16_t soft = SoftRef(red, grey);
     {
         // Run at box columns 2..7 drawn at x = -5: columns 0..2 of the target, column 0 soft.
@@ -508,7 +508,7 @@ TEST(SheetDraw, EffectMultiplyIsExactForEveryDivisor) {
         std::vector<uint16_t> px(40 * 32);
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 40; ++x)
-                px[static_cast<size_t>(y) * 40 + x] = Rgb5(y, (y + x) % 32, 31 - y);
+                px[static_cast<size_t>(y) * 40 + x] = PackRgb5(y, (y + x) % 32, 31 - y);
         const std::vector<uint16_t> before = px;
         DrawEffectMultiply(sheet, SurfaceView{px.data(), 0, 0, 40, 32, 0},
                            SurfaceView{nullptr, 0, 0, 40, 32, 0}, 0, 0, 0, d[0], d[1], d[2]);
@@ -526,7 +526,7 @@ TEST(SheetDraw, EffectMultiplyIsExactForEveryDivisor) {
                                     : static_cast<int>(
                                           std::min<int64_t>(int64_t{s5} * 8 * t5 * 8 / div, 255) >> 3);
                 };
-                const uint16_t want = Rgb5(ch(v, R5(t), d[0]), ch(v, G5(t), d[1]), ch(v, B5(t), d[2]));
+                const uint16_t want = PackRgb5(ch(v, R5(t), d[0]), ch(v, G5(t), d[1]), ch(v, B5(t), d[2]));
                 ASSERT_EQ(px[at], want)
                     << "divisors " << d[0] << "," << d[1] << "," << d[2] << " at " << x << "," << y;
             }

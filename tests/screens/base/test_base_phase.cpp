@@ -51,7 +51,7 @@ void FreshCampaign() {
     gameState.sceneMode = 1;
 }
 
-bool Played(int slot) {
+bool SoundPlayed(int slot) {
     const auto& s = uitest::Sounds();
     return std::find(s.begin(), s.end(), slot) != s.end();
 }
@@ -150,8 +150,8 @@ TEST(BasePhaseEndOfTurn, ChecksInTheirOrder) {
         uitest::CheckModalContract(RunEndOfTurnChecks,
                                    {{row.name, row.script, row.expected,
                                      [&row] {
-                                         EXPECT_EQ(Played(18), row.itemSound);
-                                         EXPECT_EQ(Played(6), row.confirmSound);
+                                         EXPECT_EQ(SoundPlayed(18), row.itemSound);
+                                         EXPECT_EQ(SoundPlayed(6), row.confirmSound);
                                          EXPECT_EQ(armyScreenState.panelTab, row.panelTab);
                                      }}},
                                    prepare);
