@@ -462,7 +462,8 @@ struct TargetRows {
 struct BlockRows {
     FrontBlock& block;
     uint16_t* At(int y, int x) const {
-        return block.colours.data() + static_cast<ptrdiff_t>(y - block.y0) * FrontBlock::kWidth + (x - block.x0);
+        return block.colours.data() + static_cast<ptrdiff_t>(y - block.y0) * FrontBlock::kWidth +
+               (x - block.x0);
     }
     static ptrdiff_t Stride() { return FrontBlock::kWidth; }
     // Pixels x .. x + 7 of row y, bit k for x + k.
@@ -475,8 +476,8 @@ struct BlockRows {
 
 // Whether anything of the block can show: the threshold is within reach and the feet are low
 // enough; c0 .. c1 - 1 the block's columns inside the clip and over the terrain.
-bool FrontColumns(const CTerrain& t, const SurfaceView& box, const SurfaceView& clip, int terrainX, int columns,
-                  int threshold, int divisor, int* c0, int* c1) {
+bool FrontColumns(const CTerrain& t, const SurfaceView& box, const SurfaceView& clip, int terrainX,
+                  int columns, int threshold, int divisor, int* c0, int* c1) {
     if (!t.heights || !t.colourMap || divisor <= 0) return false;
     if (threshold > 256 / divisor - 8 || box.y - clip.y < threshold) return false;
     *c0 = std::max({0, clip.x - box.x, -terrainX});
@@ -485,8 +486,9 @@ bool FrontColumns(const CTerrain& t, const SurfaceView& box, const SurfaceView& 
 }
 
 template <class Sink>
-void DrawInFront(const Sink& sink, const SurfaceView& box, const SurfaceView& clip, int terrainX, int terrainY,
-                 int c0, int c1, int rows, int threshold, int divisor, const uint16_t* litRows) {
+void DrawInFront(const Sink& sink, const SurfaceView& box, const SurfaceView& clip, int terrainX,
+                 int terrainY, int c0, int c1, int rows, int threshold, int divisor,
+                 const uint16_t* litRows) {
     const CTerrain& t = terrain;
     const LightSet light(t.jobPalette);
     const LiftTable& lift = LiftsFor(divisor);
@@ -595,9 +597,10 @@ void DrawInFront(const Sink& sink, const SurfaceView& box, const SurfaceView& cl
                     const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
                                      _mm_or_si128(_mm_and_si128(in, colour), _mm_andnot_si128(in, old)));
-                    sink.Mark(y, box.x + j,
-                              static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(in, _mm_setzero_si128()))) &
-                                  0xffu);
+                    sink.Mark(
+                        y, box.x + j,
+                        static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(in, _mm_setzero_si128()))) &
+                            0xffu);
                 }
             }
         }
@@ -620,8 +623,8 @@ void DrawTerrainInFront(const SurfaceView& target, const SurfaceView& box, const
     int c0, c1;
     if (!target.pixels || !FrontColumns(terrain, box, clip, terrainX, columns, threshold, divisor, &c0, &c1))
         return;
-    DrawInFront(TargetRows{target.pixels, target.width}, box, clip, terrainX, terrainY, c0, c1, rows, threshold,
-                divisor, litRows);
+    DrawInFront(TargetRows{target.pixels, target.width}, box, clip, terrainX, terrainY, c0, c1, rows,
+                threshold, divisor, litRows);
 }
 
 bool DrawTerrainInFrontBlock(FrontBlock& block, const SurfaceView& box, const SurfaceView& clip, int terrainX,

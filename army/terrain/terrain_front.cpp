@@ -26,7 +26,7 @@ void CTerrainInFront::Draw(int slot, const SurfaceView& target, const SurfaceVie
     const bool keepable = enabled && litRows && target.pixels && slot >= 0 && slot <= 0xffff;
     if (!keepable) {
         if (slot >= 0 && static_cast<size_t>(slot) < entries_.size())
-            entries_[static_cast<size_t>(slot)].kept = false;
+            entries_[static_cast<size_t>(slot)].kept = entries_[static_cast<size_t>(slot)].reused = false;
         DrawTerrainInFront(target, box, clip, terrainX, terrainY, columns, rows, threshold, divisor, litRows);
         return;
     }
@@ -38,9 +38,12 @@ void CTerrainInFront::Draw(int slot, const SurfaceView& target, const SurfaceVie
     // The terrain rows read: the block's, and the one below its last for the lift of the ground
     // there.
     const int row0 = std::max(terrainY, 0), row1 = std::min(terrainY + rows + 1, t.height);
-    if (e.kept && e.frame + 1 == frame && e.key == key &&
-        t.picture.Unchanged(fieldCamera.x, fieldCamera.y, e.column0 - fieldCamera.x,
-                            e.column1 - fieldCamera.x, row0, row1)) {
+    // A redraw that read no column has nothing of the terrain to compare.
+    const int shift = e.column0 < e.column1 ? fieldCamera.x : e.column0;
+    e.reused =
+        e.kept && e.frame + 1 == frame && e.key == key &&
+        t.picture.Unchanged(fieldCamera.x, fieldCamera.y, e.column0 - shift, e.column1 - shift, row0, row1);
+    if (e.reused) {
         e.frame = frame;
         ++reused;
         WriteFrontRows(target, e.x0, e.y0, e.width, e.masks.data(), static_cast<int>(e.masks.size()),

@@ -45,6 +45,11 @@ class CTerrainInFront {
     void Draw(int slot, const SurfaceView& target, const SurfaceView& box, const SurfaceView& clip,
               int terrainX, int terrainY, int columns, int rows, int threshold, int divisor,
               const uint16_t* litRows);
+    // Whether the slot's last redraw was served from what was kept.
+    bool Reused(int slot) const {
+        return slot >= 0 && static_cast<size_t>(slot) < entries_.size() &&
+               entries_[static_cast<size_t>(slot)].reused;
+    }
 
   private:
     // Everything the redraw reads apart from what the terrain picture compares between frames
@@ -56,7 +61,8 @@ class CTerrainInFront {
     };
     struct Entry {
         bool kept = false;
-        uint32_t frame = 0; // the terrain picture's frame it was drawn or last reused in
+        bool reused = false; // the last redraw
+        uint32_t frame = 0;  // the terrain picture's frame it was drawn or last reused in
         Key key;
         int x0 = 0, y0 = 0, width = 0;
         int column0 = 0, column1 = 0;  // the terrain columns read

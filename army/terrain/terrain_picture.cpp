@@ -176,7 +176,7 @@ bool CTerrainPicture::Unchanged(int cameraX, int cameraY, int c0, int c1, int ro
     // Not drawn in full again: the frame before used the picture in every band, with the same
     // camera and palette, and its inputs were compared with this frame's.
     if (full_ || !LitRows(cameraX, cameraY)) return false;
-    if (c0 < 0 || c1 > kColumns || c0 >= c1 || row0 >= row1) return false;
+    if (c0 < 0 || c1 > kColumns || c0 > c1 || row0 > row1) return false;
     // Colours are compared from the window's top (heights from higher up), and light rows, down
     // to a row no lower than the heights' last.
     if (row0 < rowLo_ + groundRow_ || row1 - cameraY > lightRows_) return false;
