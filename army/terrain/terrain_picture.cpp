@@ -173,9 +173,9 @@ const uint16_t* CTerrainPicture::LitRows(int cameraX, int cameraY) const {
 }
 
 bool CTerrainPicture::Unchanged(int cameraX, int cameraY, int c0, int c1, int row0, int row1) const {
-    // Not drawn in full again: the frame before used the picture in every band, with the same
-    // camera and palette, and its inputs were compared with this frame's.
-    if (full_ || !LitRows(cameraX, cameraY)) return false;
+    // This frame was drawn from the picture in every band; one drawn in full again (the frame
+    // before did not use it, or the camera or palette changed) marked every column changed.
+    if (!LitRows(cameraX, cameraY)) return false;
     if (c0 < 0 || c1 > kColumns || c0 > c1 || row0 > row1) return false;
     // Colours are compared from the window's top (heights from higher up), and light rows, down
     // to a row no lower than the heights' last.

@@ -8,7 +8,6 @@
 
 #include "army/field/battle_scene_fixture.h"
 #include "army/field/combat.h"
-#include "army/terrain/area_colours.h"
 #include "army/terrain/terrain_front.h"
 
 namespace {
@@ -45,25 +44,16 @@ void PrintTo(const FrontCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-struct TerrainFrontTest : BattleScene {
+struct TerrainFrontTest : TintedBattleScene {
     void SetUp() override {
-        BattleScene::SetUp();
-        MakeHalos(dgImage, 14); // with the kill stains' blots
-        terrain.minHeight = -100;
-        ASSERT_EQ(heightColourPicture.Alloc(1024, 3), 0);
-        for (int i = 0; i < 3 * 1024; ++i)
-            heightColourPicture.pixels[i] = static_cast<uint16_t>((i * 37) & 0x7fff);
-        cliffColourSet = 1;
-        terrain.picture.enabled = true;
+        TintedBattleScene::SetUp();
         terrainInFront.enabled = true;
         // Tall ground in front of the unit's feet: its redraw writes real runs.
         Paint(708, 748, 640, 660, [](int i) { terrain.heights[i] = 230; });
     }
     void TearDown() override {
-        terrain.picture.enabled = true;
         terrainInFront.enabled = true;
-        heightColourPicture.Free();
-        BattleScene::TearDown();
+        TintedBattleScene::TearDown();
     }
     // The frame with what was kept, and the same frame drawn afresh.
     std::pair<uint64_t, uint64_t> KeptAndAfresh() {
@@ -297,6 +287,38 @@ TEST(TerrainFrontRows, OnlyMarkedPixelsAreWritten) {
                     << "width " << width << " at " << x << ", " << y;
             }
     }
+}
+
+} // namespace
+
+namespace {
+
+// The picture vouches for the columns and rows it compares, on a frame drawn from it, and for
+// nothing else.
+TEST_F(TerrainFrontTest, PictureVouchesOnlyForWhatItCompares) {
+    const int x = fieldCamera.x, y = fieldCamera.y;
+    const CTerrainPicture& p = terrain.picture;
+    Render(0);
+    EXPECT_FALSE(p.Unchanged(x, y, 0, 572, y, y + 20)) << "drawn in full";
+    Render(0);
+    EXPECT_TRUE(p.Unchanged(x, y, 0, 572, y, y + 435)) << "down to the last light row compared";
+    EXPECT_FALSE(p.Unchanged(x, y, 0, 572, y, y + 436));
+    EXPECT_FALSE(p.Unchanged(x, y, 0, 572, y - 1, y + 20)) << "colours above the window are not compared";
+    EXPECT_FALSE(p.Unchanged(x + 1, y, 0, 572, y, y + 20)) << "another camera";
+    EXPECT_FALSE(p.Unchanged(x, y, 0, 573, y, y + 20)) << "past the window";
+    EXPECT_FALSE(p.Unchanged(x, y, -1, 20, y, y + 20)) << "left of the window";
+    DigCrater(x + 300, y + 200, 5, 5, -1);
+    Render(0);
+    EXPECT_FALSE(p.Unchanged(x, y, 0, 572, y, y + 20));
+    EXPECT_TRUE(p.Unchanged(x, y, 0, 290, y, y + 20));
+    EXPECT_TRUE(p.Unchanged(x, y, 310, 572, y, y + 20));
+    Render(0);
+    EXPECT_TRUE(p.Unchanged(x, y, 0, 572, y, y + 20));
+    // A frame not drawn from the picture: what it compared last is old.
+    terrain.picture.enabled = false;
+    DigCrater(x + 300, y + 200, 5, 5, -1);
+    Render(0);
+    EXPECT_FALSE(p.Unchanged(x, y, 0, 290, y, y + 20));
 }
 
 } // namespace
