@@ -224,6 +224,7 @@ TEST_P(TerrainFrontBlocks, RedrawEqualsTheRedrawDrawnAfresh) {
                             lit);
         DrawTerrainInFront(afreshView, box, clip, terrainX, terrainY, columns, rows, threshold, divisor, lit);
     };
+    Render(0); // the camera stood still a frame before: the picture is drawn from then on
     frame();
     frame();
     ASSERT_TRUE(terrainInFront.Reused(kSlot));
@@ -298,6 +299,7 @@ namespace {
 TEST_F(TerrainFrontTest, PictureVouchesOnlyForWhatItCompares) {
     const int x = fieldCamera.x, y = fieldCamera.y;
     const CTerrainPicture& p = terrain.picture;
+    Render(0);
     Render(0);
     EXPECT_FALSE(p.Unchanged(x, y, 0, 572, y, y + 20)) << "drawn in full";
     Render(0);
