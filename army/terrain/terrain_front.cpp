@@ -25,8 +25,10 @@ void CTerrainInFront::Draw(int slot, const SurfaceView& target, const SurfaceVie
     const CTerrain& t = terrain;
     const bool keepable = enabled && litRows && target.pixels && slot >= 0 && slot <= 0xffff;
     if (!keepable) {
-        if (slot >= 0 && static_cast<size_t>(slot) < entries_.size())
-            entries_[static_cast<size_t>(slot)].kept = entries_[static_cast<size_t>(slot)].reused = false;
+        if (slot >= 0 && static_cast<size_t>(slot) < entries_.size()) {
+            Entry& e = entries_[static_cast<size_t>(slot)];
+            e.seen = e.kept = e.reused = false;
+        }
         DrawTerrainInFront(target, box, clip, terrainX, terrainY, columns, rows, threshold, divisor, litRows);
         return;
     }
@@ -40,8 +42,9 @@ void CTerrainInFront::Draw(int slot, const SurfaceView& target, const SurfaceVie
     const int row0 = std::max(terrainY, 0), row1 = std::min(terrainY + rows + 1, t.height);
     // A redraw that read no column has nothing of the terrain to compare.
     const int shift = e.column0 < e.column1 ? fieldCamera.x : e.column0;
+    const bool still = e.seen && e.frame + 1 == frame && e.key == key;
     e.reused =
-        e.kept && e.frame + 1 == frame && e.key == key &&
+        still && e.kept &&
         t.picture.Unchanged(fieldCamera.x, fieldCamera.y, e.column0 - shift, e.column1 - shift, row0, row1);
     if (e.reused) {
         e.frame = frame;
@@ -51,16 +54,19 @@ void CTerrainInFront::Draw(int slot, const SurfaceView& target, const SurfaceVie
         return;
     }
     e.kept = false;
-    if (!DrawTerrainInFrontBlock(block_, box, clip, terrainX, terrainY, columns, rows, threshold, divisor,
-                                 litRows)) {
+    e.seen = true;
+    e.frame = frame;
+    e.key = key;
+    ++drawn;
+    // A unit that moved since the frame before is likely to move on: its redraw is kept only once
+    // it has stood still for a frame, and otherwise costs no more than drawing it.
+    if (!still || !DrawTerrainInFrontBlock(block_, box, clip, terrainX, terrainY, columns, rows, threshold,
+                                           divisor, litRows)) {
         DrawTerrainInFront(target, box, clip, terrainX, terrainY, columns, rows, threshold, divisor, litRows);
         return;
     }
-    ++drawn;
     const int count = block_.lo <= block_.hi ? block_.hi - block_.lo + 1 : 0;
     e.kept = true;
-    e.frame = frame;
-    e.key = key;
     e.x0 = block_.x0;
     e.y0 = block_.lo;
     e.width = block_.column1 - block_.column0;

@@ -60,9 +60,10 @@ class CTerrainInFront {
         bool operator==(const Key&) const = default;
     };
     struct Entry {
-        bool kept = false;
+        bool seen = false;   // drawn with litRows in `frame`, from `key`
+        bool kept = false;   // and its pixels kept
         bool reused = false; // the last redraw
-        uint32_t frame = 0;  // the terrain picture's frame it was drawn or last reused in
+        uint32_t frame = 0;  // the terrain picture's frame it was last drawn or reused in
         Key key;
         int x0 = 0, y0 = 0, width = 0;
         int column0 = 0, column1 = 0;  // the terrain columns read

@@ -226,6 +226,7 @@ TEST_P(TerrainFrontBlocks, RedrawEqualsTheRedrawDrawnAfresh) {
     };
     Render(0); // the camera stood still a frame before: the picture is drawn from then on
     frame();
+    frame(); // kept once it stood still for a frame
     frame();
     ASSERT_TRUE(terrainInFront.Reused(kSlot));
     int written = 0;
@@ -242,8 +243,8 @@ TEST_P(TerrainFrontBlocks, RedrawEqualsTheRedrawDrawnAfresh) {
 INSTANTIATE_TEST_SUITE_P(Inputs, TerrainFrontBlocks, ::testing::ValuesIn(kBlockCases),
                          [](const ::testing::TestParamInfo<BlockCase>& p) { return p.param.name; });
 
-// Kept only from a frame whose terrain the picture holds: a block drawn while the ground differs
-// from the picture's (no lit rows) is not reused once the ground is back the next frame.
+// Kept only from frames whose terrain the picture holds: a block drawn while the ground differs
+// from the picture's (no lit rows) is not reused once the ground is back.
 TEST_F(TerrainFrontTest, BlockDrawnOverGroundThePictureDoesNotHoldIsNotKept) {
     constexpr int kSlot = 300;
     const SurfaceView box{
@@ -253,11 +254,13 @@ TEST_F(TerrainFrontTest, BlockDrawnOverGroundThePictureDoesNotHoldIsNotKept) {
     const SurfaceView afreshView{afresh.data(), 0, 0, 960, 540, 1920};
     Render(0);
     Render(0);
-    std::vector<int16_t> saved(terrain.heights, terrain.heights + terrain.cellCount);
-    Paint(708, 748, 640, 660, [](int i) { terrain.heights[i] = 120; });
-    terrainInFront.Draw(kSlot, keptView, box, fieldView, 708, 632, 40, 41, 4, 6, nullptr);
-    std::copy(saved.begin(), saved.end(), terrain.heights);
-    Render(0);
+    const std::vector<int16_t> saved(terrain.heights, terrain.heights + terrain.cellCount);
+    for (int i = 0; i < 2; ++i) {
+        Paint(708, 748, 640, 660, [](int k) { terrain.heights[k] = 120; });
+        terrainInFront.Draw(kSlot, keptView, box, fieldView, 708, 632, 40, 41, 4, 6, nullptr);
+        std::copy(saved.begin(), saved.end(), terrain.heights);
+        Render(0);
+    }
     const uint16_t* lit = terrain.picture.LitRows(fieldCamera.x, fieldCamera.y);
     ASSERT_NE(lit, nullptr);
     terrainInFront.Draw(kSlot, keptView, box, fieldView, 708, 632, 40, 41, 4, 6, lit);
@@ -299,7 +302,9 @@ namespace {
 TEST_F(TerrainFrontTest, PictureVouchesOnlyForWhatItCompares) {
     const int x = fieldCamera.x, y = fieldCamera.y;
     const CTerrainPicture& p = terrain.picture;
+    terrain.picture.enabled = false;
     Render(0);
+    terrain.picture.enabled = true;
     Render(0);
     EXPECT_FALSE(p.Unchanged(x, y, 0, 572, y, y + 20)) << "drawn in full";
     Render(0);
