@@ -18,6 +18,7 @@
 #include "army/terrain/area_tint.h"
 #include "army/terrain/field_grid.h"
 #include "army/terrain/terrain.h"
+#include "army/terrain/terrain_front.h"
 #include "army/unit_rules.h"
 #include "engine/app/image_globals.h"
 #include "engine/app/input.h"
@@ -428,8 +429,8 @@ void DrawUnitSprite(const SurfaceView& view, const SurfaceView& clip, CChr& c) {
 
     if (Y - h >= clip.y - 8 && Y - h < clip.y + clip.height + 4) {
         const SurfaceView box{nullptr, X - 20, Y + 16, 40, 41, 0};
-        DrawTerrainInFront(view, box, clip, static_cast<int>(c.x) - 20, static_cast<int>(c.y) + 16, 40, 41, h,
-                           heightDivisor, frameLitRows);
+        terrainInFront.Draw(c.index, view, box, clip, static_cast<int>(c.x) - 20, static_cast<int>(c.y) + 16,
+                            40, 41, h, heightDivisor, frameLitRows);
     }
     if (light >= 3) {
         if (c.barrier > 0 && ChrDormancy(c) == 0) {

@@ -174,6 +174,13 @@ class CTerrainPicture {
     // just drawn used the picture in all its bands and was seen from this camera; else null. It
     // holds only until the terrain, its light map or the palette change.
     const uint16_t* LitRows(int cameraX, int cameraY) const;
+    // Frames begun so far: tells this frame from the one before.
+    uint32_t Frame() const { return frames_; }
+    // Whether everything the window's columns c0 .. c1 - 1 read in terrain rows row0 .. row1 - 1
+    // (heights, ground colours, light levels) is as it was the frame before (Frame() - 1): both
+    // frames were drawn from the picture in all their bands from this camera, the rows are among
+    // those it compares, and none of those columns changed.
+    bool Unchanged(int cameraX, int cameraY, int c0, int c1, int row0, int row1) const;
 
   private:
     // What the whole window is drawn from, apart from the per-column inputs compared below.
@@ -209,6 +216,7 @@ class CTerrainPicture {
     std::vector<uint8_t> dirty_;      // per column, this frame
     std::atomic<int> columnsDone_{0}; // of the frame begun last
     std::atomic<int> redrawn_{0};
+    uint32_t frames_ = 0;
 };
 
 class CTerrain {

@@ -14,6 +14,7 @@
 
 #include "army/field/field_state.h"
 #include "army/terrain/terrain.h"
+#include "army/terrain/terrain_front.h"
 
 namespace {
 
@@ -446,18 +447,52 @@ int CTerrain::SampleLight(int x, int y) const {
     return (sum + 2) / 5;
 }
 
-void DrawTerrainInFront(const SurfaceView& target, const SurfaceView& box, const SurfaceView& clip,
-                        int terrainX, int terrainY, int columns, int rows, int threshold, int divisor,
-                        const uint16_t* litRows) {
+namespace {
+
+// The terrain in front of a sprite written straight onto the target.
+struct TargetRows {
+    uint16_t* pixels;
+    ptrdiff_t stride;
+    uint16_t* At(int y, int x) const { return pixels + y * stride + x; }
+    ptrdiff_t Stride() const { return stride; }
+    void Mark(int, int, uint32_t) const {}
+};
+
+// The same into a block of its own, each pixel written marked.
+struct BlockRows {
+    FrontBlock& block;
+    uint16_t* At(int y, int x) const {
+        return block.colours.data() + static_cast<ptrdiff_t>(y - block.y0) * FrontBlock::kWidth +
+               (x - block.x0);
+    }
+    static ptrdiff_t Stride() { return FrontBlock::kWidth; }
+    // Pixels x .. x + 7 of row y, bit k for x + k.
+    void Mark(int y, int x, uint32_t bits) const {
+        block.masks[static_cast<size_t>(y - block.y0)] |= uint64_t{bits} << (x - block.x0);
+        block.lo = std::min(block.lo, y);
+        block.hi = std::max(block.hi, y);
+    }
+};
+
+// Whether anything of the block can show: the threshold is within reach and the feet are low
+// enough; c0 .. c1 - 1 the block's columns inside the clip and over the terrain.
+bool FrontColumns(const CTerrain& t, const SurfaceView& box, const SurfaceView& clip, int terrainX,
+                  int columns, int threshold, int divisor, int* c0, int* c1) {
+    if (!t.heights || !t.colourMap || divisor <= 0) return false;
+    if (threshold > 256 / divisor - 8 || box.y - clip.y < threshold) return false;
+    *c0 = std::max({0, clip.x - box.x, -terrainX});
+    *c1 = std::min({columns, clip.x + clip.width - box.x, t.width - terrainX});
+    return *c0 < *c1;
+}
+
+template <class Sink>
+void DrawInFront(const Sink& sink, const SurfaceView& box, const SurfaceView& clip, int terrainX,
+                 int terrainY, int c0, int c1, int rows, int threshold, int divisor,
+                 const uint16_t* litRows) {
     const CTerrain& t = terrain;
-    if (!t.heights || !t.colourMap || !target.pixels || divisor <= 0) return;
-    if (threshold > 256 / divisor - 8 || box.y - clip.y < threshold) return;
     const LightSet light(t.jobPalette);
     const LiftTable& lift = LiftsFor(divisor);
     const int top = clip.y, bottom = clip.y + clip.height - 1;
-    const int c0 = std::max({0, clip.x - box.x, -terrainX});
-    const int c1 = std::min({columns, clip.x + clip.width - box.x, t.width - terrainX});
-    if (c0 >= c1) return;
 #if defined(__SSE2__)
     constexpr int kSmall = 1 << 13;
     constexpr int kAhead = 4;
@@ -503,9 +538,11 @@ void DrawTerrainInFront(const SurfaceView& target, const SurfaceView& box, const
             const int from = std::max(first, top), to = std::min(first + (k - stop) - 1, bottom);
             if (from > to) return;
             const uint16_t colour = ColourAt(j);
-            uint16_t* p = target.pixels + static_cast<ptrdiff_t>(from) * target.width + box.x + j;
-            for (int row = from; row <= to; ++row, p += target.width)
+            uint16_t* p = sink.At(from, box.x + j);
+            for (int row = from; row <= to; ++row, p += sink.Stride()) {
                 *p = colour;
+                sink.Mark(row, box.x + j, 1);
+            }
         };
         int j = c0;
 #if defined(__SSE2__)
@@ -552,14 +589,18 @@ void DrawTerrainInFront(const SurfaceView& target, const SurfaceView& box, const
                     y0 = std::min<int>(y0, froms[n]);
                     y1 = std::max<int>(y1, tos[n]);
                 }
-                uint16_t* p = target.pixels + static_cast<ptrdiff_t>(y0) * target.width + box.x + j;
-                for (int y = y0; y <= y1; ++y, p += target.width) {
+                uint16_t* p = sink.At(y0, box.x + j);
+                for (int y = y0; y <= y1; ++y, p += sink.Stride()) {
                     const __m128i row = _mm_set1_epi16(static_cast<int16_t>(y));
                     const __m128i in = _mm_andnot_si128(
                         _mm_or_si128(_mm_cmpgt_epi16(from, row), _mm_cmpgt_epi16(row, to)), runs);
                     const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
                                      _mm_or_si128(_mm_and_si128(in, colour), _mm_andnot_si128(in, old)));
+                    sink.Mark(
+                        y, box.x + j,
+                        static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(in, _mm_setzero_si128()))) &
+                            0xffu);
                 }
             }
         }
@@ -572,4 +613,44 @@ void DrawTerrainInFront(const SurfaceView& target, const SurfaceView& box, const
             if (k > stop) drawColumn(j, k, stop);
         }
     }
+}
+
+} // namespace
+
+void DrawTerrainInFront(const SurfaceView& target, const SurfaceView& box, const SurfaceView& clip,
+                        int terrainX, int terrainY, int columns, int rows, int threshold, int divisor,
+                        const uint16_t* litRows) {
+    int c0, c1;
+    if (!target.pixels || !FrontColumns(terrain, box, clip, terrainX, columns, threshold, divisor, &c0, &c1))
+        return;
+    DrawInFront(TargetRows{target.pixels, target.width}, box, clip, terrainX, terrainY, c0, c1, rows,
+                threshold, divisor, litRows);
+}
+
+bool DrawTerrainInFrontBlock(FrontBlock& block, const SurfaceView& box, const SurfaceView& clip, int terrainX,
+                             int terrainY, int columns, int rows, int threshold, int divisor,
+                             const uint16_t* litRows) {
+    block.lo = INT32_MAX;
+    block.hi = INT32_MIN;
+    block.column0 = block.column1 = 0;
+    int c0, c1;
+    if (!FrontColumns(terrain, box, clip, terrainX, columns, threshold, divisor, &c0, &c1)) return true;
+    if (c1 - c0 > FrontBlock::kWidth) return false;
+    block.column0 = terrainX + c0;
+    block.column1 = terrainX + c1;
+    // A run ends two rows above the block row it stands on at the lowest, and starts at most the
+    // lift of the tallest height above the block's top.
+    const int y0 = std::max(clip.y, box.y - INT16_MAX / divisor);
+    const int y1 = std::min(clip.y + clip.height - 1, box.y + rows - 3);
+    if (y1 < y0) return true;
+    if (y1 - y0 + 1 > FrontBlock::kMostRows) return false;
+    block.x0 = box.x + c0;
+    block.y0 = y0;
+    const size_t count = static_cast<size_t>(y1 - y0 + 1);
+    if (block.masks.size() < count) {
+        block.masks.resize(count, 0);
+        block.colours.resize(count * FrontBlock::kWidth);
+    }
+    DrawInFront(BlockRows{block}, box, clip, terrainX, terrainY, c0, c1, rows, threshold, divisor, litRows);
+    return true;
 }

@@ -29,6 +29,7 @@ template <typename T> void MarkChangedRow(const T* now, T* kept, uint8_t* dirty,
 
 void CTerrainPicture::BeginFrame(const CTerrain& t, const SurfaceView& target, const SurfaceView& background,
                                  int cameraX, int cameraY, const TerrainPalette& palette) {
+    ++frames_;
     // A frame whose bands were not all drawn left columns behind its inputs.
     const bool finished = columnsDone_.load(std::memory_order_relaxed) == kColumns;
     columnsDone_.store(0, std::memory_order_relaxed);
@@ -169,4 +170,16 @@ const uint16_t* CTerrainPicture::LitRows(int cameraX, int cameraY) const {
     const bool current = active_ && columnsDone_.load(std::memory_order_relaxed) == kColumns &&
                          inputs_.cameraX == cameraX && inputs_.cameraY == cameraY;
     return current ? lit_.data() : nullptr;
+}
+
+bool CTerrainPicture::Unchanged(int cameraX, int cameraY, int c0, int c1, int row0, int row1) const {
+    // This frame was drawn from the picture in every band; one drawn in full again (the frame
+    // before did not use it, or the camera or palette changed) marked every column changed.
+    if (!LitRows(cameraX, cameraY)) return false;
+    if (c0 < 0 || c1 > kColumns || c0 > c1 || row0 > row1) return false;
+    // Colours are compared from the window's top (heights from higher up), and light rows, down
+    // to a row no lower than the heights' last.
+    if (row0 < rowLo_ + groundRow_ || row1 - cameraY > lightRows_) return false;
+    const uint8_t* dirty = dirty_.data();
+    return std::none_of(dirty + c0, dirty + c1, [](uint8_t d) { return d != 0; });
 }

@@ -19,6 +19,7 @@
 #include "army/field/field_objects.h"
 #include "army/field/field_state.h"
 #include "army/session_state.h"
+#include "army/terrain/area_colours.h"
 #include "army/terrain/area_tint.h"
 #include "army/terrain/field_grid.h"
 #include "army/terrain/terrain.h"
@@ -205,6 +206,27 @@ struct BattleScene : ::testing::Test {
             std::fwrite(rgb, 1, 3, f);
         }
         std::fclose(f);
+    }
+};
+
+// The battle scene with its area's colours: the height colour picture's colour sets 0-2 (set 1
+// colours the cliffs), the kill stains' blots, and the kept terrain picture on.
+struct TintedBattleScene : BattleScene {
+    void SetUp() override {
+        BattleScene::SetUp();
+        MakeHalos(dgImage, 14);
+        terrain.minHeight = -100;
+        ASSERT_EQ(heightColourPicture.Alloc(1024, 3), 0);
+        for (int i = 0; i < 3 * 1024; ++i)
+            heightColourPicture.pixels[i] = static_cast<uint16_t>((i * 37) & 0x7fff);
+        cliffColourSet = 1;
+        terrain.picture.enabled = true;
+    }
+    void TearDown() override {
+        terrain.picture.enabled = true;
+        heightColourPicture.Free();
+        cliffColourSet = 1;
+        BattleScene::TearDown();
     }
 };
 

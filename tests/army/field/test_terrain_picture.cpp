@@ -10,7 +10,6 @@
 
 #include "army/field/battle_scene_fixture.h"
 #include "army/field/combat.h"
-#include "army/terrain/area_colours.h"
 
 namespace {
 
@@ -101,24 +100,7 @@ const PictureCase kCases[] = {
     {"WorkersStopped", nullptr, [] {}, Redraw::kNone, -100, -100, true, false},
 };
 
-struct TerrainPictureTest : BattleScene, ::testing::WithParamInterface<PictureCase> {
-    void SetUp() override {
-        BattleScene::SetUp();
-        MakeHalos(dgImage, 14); // with the kill stains' blots
-        terrain.minHeight = -100;
-        // Colour sets 0-2 of the height colour picture; set 1 colours the cliffs.
-        ASSERT_EQ(heightColourPicture.Alloc(1024, 3), 0);
-        for (int i = 0; i < 3 * 1024; ++i)
-            heightColourPicture.pixels[i] = static_cast<uint16_t>((i * 37) & 0x7fff);
-        cliffColourSet = 1;
-        terrain.picture.enabled = true;
-    }
-    void TearDown() override {
-        terrain.picture.enabled = true;
-        heightColourPicture.Free();
-        cliffColourSet = 1;
-        BattleScene::TearDown();
-    }
+struct TerrainPictureTest : TintedBattleScene, ::testing::WithParamInterface<PictureCase> {
     void Workers(bool on) {
         if (on)
             ASSERT_EQ(terrain.StartWorkers(), 0);

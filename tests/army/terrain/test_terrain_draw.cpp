@@ -10,6 +10,7 @@
 
 #include "army/field/field_state.h"
 #include "army/terrain/terrain.h"
+#include "army/terrain/terrain_front.h"
 #include "engine/render/render_tables.h"
 #include "engine/render/screen_image.h"
 #include "terrain_fixture.h"
@@ -220,7 +221,7 @@ TEST(TerrainInFront, RedrawsOnlyTerrainTallEnoughToHideTheFeet) {
 // Over rolling ground with holes, at several divisors, thresholds and boxes cut by the field
 // window, the redraw matches the rule pixel by pixel: ground of lift k on row i below the feet
 // with k - i >= threshold is drawn from row top + i - k down while k > max(1, lift below - 1),
-// inside the window's rows.
+// inside the window's rows. Drawn into a block of its own and written from there, it is the same.
 TEST(TerrainInFront, MatchesTheRuleOverRollingGround) {
     CTerrain& t = terrain;
     ASSERT_EQ(t.Create(400, 400), 0);
@@ -247,8 +248,10 @@ TEST(TerrainInFront, MatchesTheRuleOverRollingGround) {
         return std::min<int>(
             t.lightMap.Row(std::clamp(y - fieldCamera.y, 0, 487))[std::clamp(x - fieldCamera.x, 0, 571)], 6);
     };
-    std::vector<uint16_t> drawn(960 * 540), expected(960 * 540);
+    std::vector<uint16_t> drawn(960 * 540), expected(960 * 540), viaBlock(960 * 540);
     const SurfaceView target{drawn.data(), 0, 0, 960, 540, 1920};
+    const SurfaceView blockTarget{viaBlock.data(), 0, 0, 960, 540, 1920};
+    FrontBlock block;
     int painted = 0;
     for (const int divisor : {6, 3, 5, 1})
         for (const int threshold : {-1, 0, 4, 12})
@@ -259,6 +262,17 @@ TEST(TerrainInFront, MatchesTheRuleOverRollingGround) {
                 const int tx = bx - kFieldViewX + fieldCamera.x, ty = by - kFieldViewY + fieldCamera.y;
                 DrawTerrainInFront(target, SurfaceView{nullptr, bx, by, 40, 41, 0}, fieldView, tx, ty, 40, 41,
                                    threshold, divisor);
+                std::fill(viaBlock.begin(), viaBlock.end(), kUntouched);
+                ASSERT_TRUE(DrawTerrainInFrontBlock(block, SurfaceView{nullptr, bx, by, 40, 41, 0}, fieldView,
+                                                    tx, ty, 40, 41, threshold, divisor, nullptr));
+                for (int y = block.lo; y <= block.hi; ++y) {
+                    const size_t r = static_cast<size_t>(y - block.y0);
+                    WriteFrontRows(blockTarget, block.x0, y, FrontBlock::kWidth, &block.masks[r], 1,
+                                   &block.colours[r * FrontBlock::kWidth]);
+                    block.masks[r] = 0;
+                }
+                ASSERT_TRUE(viaBlock == drawn)
+                    << "divisor " << divisor << " threshold " << threshold << " box " << bx << ", " << by;
                 if (threshold <= 256 / divisor - 8 && by - fieldView.y >= threshold)
                     for (int i = 0; i < 41 && ty + i < 400; ++i)
                         for (int j = 0; j < 40; ++j) {
