@@ -225,8 +225,9 @@ struct RunCopy {
 };
 
 // Each pixel's colour looked up in a palette of the caller's (a mapped copy of the frame's). The
-// visible pieces are gathered and looked up together, so the palette is loaded once for many.
-struct RunLookup {
+// visible pieces are gathered and looked up together, so the palette is loaded once for many; the
+// soft form blends the two end pixels of each piece in the same pass.
+template <bool Soft> struct RunLookup {
     static constexpr int kBatch = 128;
     uint16_t* pixels;
     int stride;
@@ -239,22 +240,11 @@ struct RunLookup {
         if (count == kBatch) Flush();
     }
     void Flush() {
-        LookupPieces(pieces, count, pal);
+        if constexpr (Soft)
+            LookupSoftPieces(pieces, count, pal);
+        else
+            LookupPieces(pieces, count, pal);
         count = 0;
-    }
-};
-
-// The soft draw by look-up: the two end pixels of each piece blended at 154/256 at once, the pixels
-// between them handed to the batched look-up (no piece handed over covers an end).
-struct RunSoftLookup {
-    RunLookup middle;
-    RunSoftLookup(uint16_t* p, int s, const uint16_t* palette) : middle(p, s, palette) {}
-    void operator()(int ty, int tx, const uint8_t* src, int n) {
-        uint16_t* d = middle.pixels + static_cast<ptrdiff_t>(ty) * middle.stride + tx;
-        d[0] = BlendPixels(middle.pal[src[0]], d[0], 154);
-        if (n == 1) return;
-        d[n - 1] = BlendPixels(middle.pal[src[n - 1]], d[n - 1], 154);
-        if (n > 2) middle(ty, tx + 1, src + 1, n - 2);
     }
 };
 
@@ -456,9 +446,9 @@ void CV12HF::DrawSoft(const SurfaceView& target, const SurfaceView& clip, int x,
     if (WidestLookupInUse()) {
         const uint16_t* pal = PaletteOf(*this, frame);
         if (pal == nullptr || target.pixels == nullptr) return;
-        RunSoftLookup run(target.pixels, target.width, pal);
+        RunLookup<true> run(target.pixels, target.width, pal);
         WalkV12<false, false>(*this, frames[static_cast<size_t>(frame)], clip, x, y, run);
-        run.middle.Flush();
+        run.Flush();
         return;
     }
     DrawSoftRuns<false>(*this, target, clip, x, y, frame);
@@ -476,7 +466,7 @@ void CV12HF::DrawMapped(const SurfaceView& target, const SurfaceView& clip, int 
         uint16_t mapped[256];
         for (int i = 0; i < 256; ++i)
             mapped[i] = table[pal[i]];
-        RunLookup run(target.pixels, target.width, mapped);
+        RunLookup<false> run(target.pixels, target.width, mapped);
         WalkV12<false, false>(*this, f, clip, x, y, run);
         run.Flush();
     } else {
