@@ -359,7 +359,8 @@ void DrawFieldObject(const SurfaceView& view, const SurfaceView& clip, int index
     if (e == 6)
         mapObjImage.DrawSoft(view, clip, sx - 104, y, o.type);
     else
-        mapObjImage.DrawMapped(view, clip, sx - 104, y, o.type, areaLightTables[e]);
+        mapObjImage.DrawMapped(view, clip, sx - 104, y, o.type, areaLightTables[e],
+                               areaLightTablesGeneration);
     if (e == 6 && (o.type == kObjectTreasure || o.type == kObjectItemBox) && o.param < kItemKindCount &&
         itemKindTable[o.param].grade > kItemBoxGlowGrade)
         mainImage.DrawAlpha(view, clip, sx - 12, y + 114, 72, blinkPhases.wave[1] * 2);
@@ -420,7 +421,7 @@ void DrawUnitSprite(const SurfaceView& view, const SurfaceView& clip, CChr& c) {
     if (light == 6)
         sheet.DrawSoft(view, clip, sx, sy, frame);
     else
-        sheet.DrawMapped(view, clip, sx, sy, frame, areaLightTables[light]);
+        sheet.DrawMapped(view, clip, sx, sy, frame, areaLightTables[light], areaLightTablesGeneration);
     if (frozen)
         sheet.DrawShadow(view, clip, sx, sy, frame, hudBlueTable);
     else if (c.hitTimer)

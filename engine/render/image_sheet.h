@@ -77,8 +77,11 @@ class CV12HF : public CV12 {
     void Draw(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame) const;
     // The first and last pixel drawn of each run at 154/256 over the target.
     void DrawSoft(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame) const;
+    // Each colour c drawn as table[c]. A table whose writer counts its changes gives that count
+    // as tableGeneration, so the frame's palette mapped through it is kept for the next draws
+    // until the palette, the table or the count changes; 0 when nobody counts them.
     void DrawMapped(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame,
-                    const uint16_t* table) const;
+                    const uint16_t* table, uint32_t tableGeneration = 0) const;
     // The frame gives the shape only: pixel := table[pixel].
     void DrawShadow(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame,
                     const uint16_t* table) const;

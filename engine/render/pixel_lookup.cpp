@@ -1,5 +1,7 @@
 #include "engine/render/pixel_lookup.h"
 
+#include "engine/render/pixel.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -60,4 +62,18 @@ void LookupPieces(const LookupPiece* pieces, int count, const uint16_t* palette)
     if (widestInUse) return LookupPiecesWidest(pieces, count, palette);
     for (int k = 0; k < count; ++k)
         LookupRow(pieces[k].dst, pieces[k].indices, palette, pieces[k].n);
+}
+
+void LookupSoftPieces(const LookupPiece* pieces, int count, const uint16_t* palette) {
+    if (count <= 0) return;
+    if (widestInUse) return LookupSoftPiecesWidest(pieces, count, palette);
+    for (int k = 0; k < count; ++k) {
+        uint16_t* d = pieces[k].dst;
+        const uint8_t* s = pieces[k].indices;
+        const int n = pieces[k].n;
+        d[0] = BlendPixels(palette[s[0]], d[0], 154);
+        if (n == 1) continue;
+        d[n - 1] = BlendPixels(palette[s[n - 1]], d[n - 1], 154);
+        if (n > 2) LookupRow(d + 1, s + 1, palette, n - 2);
+    }
 }

@@ -20,7 +20,11 @@ bool WidestLookupInUse();
 
 // Every piece looked up through one palette. Pieces never overlap their own or another's indices.
 void LookupPieces(const LookupPiece* pieces, int count, const uint16_t* palette);
+// The same with the first and last pixel of each piece blended over the target at 154/256 (the
+// one pixel of a piece of one blended once): the soft edges of the sheet draws.
+void LookupSoftPieces(const LookupPiece* pieces, int count, const uint16_t* palette);
 
 // The thirty-two-pixel form (pixel_lookup_widest.cpp), called only where the processor has it.
 bool WidestLookupBuilt();
 void LookupPiecesWidest(const LookupPiece* pieces, int count, const uint16_t* palette);
+void LookupSoftPiecesWidest(const LookupPiece* pieces, int count, const uint16_t* palette);

@@ -8,10 +8,24 @@
 // outside the piece is read or written.
 #include "engine/render/pixel_lookup.h"
 
+#include "engine/render/pixel_lanes.h"
+
 #if defined(__AVX512BW__) && defined(__AVX512VL__)
 #include <immintrin.h>
 
 namespace {
+
+// The registers for the shared channel arithmetic of pixel_lanes.h (the soft edges' blend).
+struct Ops {
+    using V = __m512i;
+    static V Set1(short c) { return _mm512_set1_epi16(c); }
+    static V And(V a, V b) { return _mm512_and_si512(a, b); }
+    static V Or(V a, V b) { return _mm512_or_si512(a, b); }
+    static V Add(V a, V b) { return _mm512_add_epi16(a, b); }
+    static V Mul(V a, V b) { return _mm512_mullo_epi16(a, b); }
+    template <int N> static V Srl(V a) { return _mm512_srli_epi16(a, N); }
+    template <int N> static V Sll(V a) { return _mm512_slli_epi16(a, N); }
+};
 
 struct Palette32 {
     __m512i q[8];
@@ -35,6 +49,17 @@ inline __m512i Widen(__m256i bytes) {
     return _mm512_cvtepu8_epi16(bytes);
 }
 
+inline __mmask32 FirstLanes(int n) {
+    return static_cast<__mmask32>(0xffffffffu >> (32 - n));
+}
+
+// The colours of a step, its lanes in `ends` blended over the target's at 154/256.
+using SoftBlend = pixel_lanes::PixelBlend<Ops>;
+inline __m512i SoftEnds(const SoftBlend& soft, __m512i colours, const uint16_t* d, __mmask32 ends) {
+    const __m512i under = _mm512_maskz_loadu_epi16(ends, d);
+    return _mm512_mask_blend_epi16(ends, colours, soft(colours, under));
+}
+
 } // namespace
 
 bool WidestLookupBuilt() {
@@ -49,9 +74,33 @@ void LookupPiecesWidest(const LookupPiece* pieces, int count, const uint16_t* pa
         int n = pieces[k].n;
         for (; n > 32; n -= 32, d += 32, s += 32)
             _mm512_storeu_si512(d, pal(Widen(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)))));
-        const __mmask32 m = static_cast<__mmask32>(0xffffffffu >> (32 - n));
+        const __mmask32 m = FirstLanes(n);
         const __m512i idx = Widen(_mm256_maskz_loadu_epi8(m, s));
         _mm512_mask_storeu_epi16(d, m, pal(idx));
+    }
+}
+
+// As above, the first step of a piece blending its first lane and the last step its last lane:
+// each pixel is read and written once.
+void LookupSoftPiecesWidest(const LookupPiece* pieces, int count, const uint16_t* palette) {
+    const Palette32 pal(palette);
+    const SoftBlend soft(154);
+    for (int k = 0; k < count; ++k) {
+        uint16_t* d = pieces[k].dst;
+        const uint8_t* s = pieces[k].indices;
+        int n = pieces[k].n;
+        __mmask32 ends = 1;
+        if (n > 32) {
+            const __m512i first = pal(Widen(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s))));
+            _mm512_storeu_si512(d, SoftEnds(soft, first, d, ends));
+            ends = 0;
+            for (n -= 32, d += 32, s += 32; n > 32; n -= 32, d += 32, s += 32)
+                _mm512_storeu_si512(d, pal(Widen(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)))));
+        }
+        const __mmask32 m = FirstLanes(n);
+        ends |= static_cast<__mmask32>(1u << (n - 1));
+        const __m512i last = pal(Widen(_mm256_maskz_loadu_epi8(m, s)));
+        _mm512_mask_storeu_epi16(d, m, SoftEnds(soft, last, d, ends));
     }
 }
 
@@ -62,5 +111,6 @@ bool WidestLookupBuilt() {
     return false;
 }
 void LookupPiecesWidest(const LookupPiece*, int, const uint16_t*) {}
+void LookupSoftPiecesWidest(const LookupPiece*, int, const uint16_t*) {}
 
 #endif

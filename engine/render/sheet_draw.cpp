@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "engine/render/image_sheet.h"
 #include "engine/render/pixel.h"
@@ -225,8 +226,9 @@ struct RunCopy {
 };
 
 // Each pixel's colour looked up in a palette of the caller's (a mapped copy of the frame's). The
-// visible pieces are gathered and looked up together, so the palette is loaded once for many.
-struct RunLookup {
+// visible pieces are gathered and looked up together, so the palette is loaded once for many; the
+// soft form blends the two end pixels of each piece in the same pass.
+template <bool Soft> struct RunLookup {
     static constexpr int kBatch = 128;
     uint16_t* pixels;
     int stride;
@@ -239,22 +241,11 @@ struct RunLookup {
         if (count == kBatch) Flush();
     }
     void Flush() {
-        LookupPieces(pieces, count, pal);
+        if constexpr (Soft)
+            LookupSoftPieces(pieces, count, pal);
+        else
+            LookupPieces(pieces, count, pal);
         count = 0;
-    }
-};
-
-// The soft draw by look-up: the two end pixels of each piece blended at 154/256 at once, the pixels
-// between them handed to the batched look-up (no piece handed over covers an end).
-struct RunSoftLookup {
-    RunLookup middle;
-    RunSoftLookup(uint16_t* p, int s, const uint16_t* palette) : middle(p, s, palette) {}
-    void operator()(int ty, int tx, const uint8_t* src, int n) {
-        uint16_t* d = middle.pixels + static_cast<ptrdiff_t>(ty) * middle.stride + tx;
-        d[0] = BlendPixels(middle.pal[src[0]], d[0], 154);
-        if (n == 1) return;
-        d[n - 1] = BlendPixels(middle.pal[src[n - 1]], d[n - 1], 154);
-        if (n > 2) middle(ty, tx + 1, src + 1, n - 2);
     }
 };
 
@@ -418,6 +409,58 @@ void PrefetchRows(const uint8_t* image, const uint32_t* rowStarts, uint32_t rowC
 // before drawing; smaller ones look each pixel up twice.
 constexpr int kMapPaletteFrom = 512;
 
+void MapPalette(uint16_t* mapped, const uint16_t* pal, const uint16_t* table) {
+    for (int i = 0; i < 256; ++i)
+        mapped[i] = table[pal[i]];
+}
+
+// Palettes mapped through colour tables, kept for the draws that give the table's generation: a
+// palette is mapped again only when its colours, the table or the table's generation differ from
+// those it was mapped with. A set per palette address holds the palette mapped through several
+// tables (a sheet drawn at every light level). Each thread keeps its own, so draws on several threads
+// never share one.
+class MappedPalettes {
+  public:
+    const uint16_t* Get(const uint16_t* pal, const uint16_t* table, uint32_t generation) {
+        Set& set = sets[(reinterpret_cast<uintptr_t>(pal) * 0x9E3779B97F4A7C15ull) >> (64 - kSetBits)];
+        Slot* slot = nullptr;
+        for (Slot& s : set.slots)
+            if (s.table == table && s.generation == generation) slot = &s;
+        if (slot == nullptr) {
+            slot = &set.slots[set.next];
+            set.next = (set.next + 1) % kWays;
+            slot->table = table;
+            slot->generation = generation;
+        } else if (std::memcmp(slot->source, pal, sizeof slot->source) == 0) {
+            return slot->mapped;
+        }
+        std::memcpy(slot->source, pal, sizeof slot->source);
+        MapPalette(slot->mapped, pal, table);
+        return slot->mapped;
+    }
+
+  private:
+    static constexpr int kSetBits = 3;
+    static constexpr int kWays = 8;
+    struct Slot {
+        const uint16_t* table = nullptr;
+        uint32_t generation = 0;
+        uint16_t source[256];
+        uint16_t mapped[256];
+    };
+    struct Set {
+        Slot slots[kWays];
+        int next = 0;
+    };
+    Set sets[1 << kSetBits];
+};
+
+MappedPalettes& ThreadMappedPalettes() {
+    thread_local std::unique_ptr<MappedPalettes> kept;
+    if (!kept) kept = std::make_unique<MappedPalettes>();
+    return *kept;
+}
+
 } // namespace
 
 void CV12HF::Draw(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame) const {
@@ -456,16 +499,16 @@ void CV12HF::DrawSoft(const SurfaceView& target, const SurfaceView& clip, int x,
     if (WidestLookupInUse()) {
         const uint16_t* pal = PaletteOf(*this, frame);
         if (pal == nullptr || target.pixels == nullptr) return;
-        RunSoftLookup run(target.pixels, target.width, pal);
+        RunLookup<true> run(target.pixels, target.width, pal);
         WalkV12<false, false>(*this, frames[static_cast<size_t>(frame)], clip, x, y, run);
-        run.middle.Flush();
+        run.Flush();
         return;
     }
     DrawSoftRuns<false>(*this, target, clip, x, y, frame);
 }
 
 void CV12HF::DrawMapped(const SurfaceView& target, const SurfaceView& clip, int x, int y, int frame,
-                        const uint16_t* table) const {
+                        const uint16_t* table, uint32_t tableGeneration) const {
     const uint16_t* pal = PaletteOf(*this, frame);
     if (pal == nullptr || table == nullptr) return;
     const SheetFrame& f = frames[static_cast<size_t>(frame)];
@@ -473,10 +516,13 @@ void CV12HF::DrawMapped(const SurfaceView& target, const SurfaceView& clip, int 
         if (target.pixels == nullptr) return;
         // The rows are asked for while the palette is mapped.
         PrefetchRows(image, rowStarts.data() + f.firstRow, f.rowCount);
-        uint16_t mapped[256];
-        for (int i = 0; i < 256; ++i)
-            mapped[i] = table[pal[i]];
-        RunLookup run(target.pixels, target.width, mapped);
+        uint16_t local[256];
+        const uint16_t* mapped = local;
+        if (tableGeneration != 0)
+            mapped = ThreadMappedPalettes().Get(pal, table, tableGeneration);
+        else
+            MapPalette(local, pal, table);
+        RunLookup<false> run(target.pixels, target.width, mapped);
         WalkV12<false, false>(*this, f, clip, x, y, run);
         run.Flush();
     } else {

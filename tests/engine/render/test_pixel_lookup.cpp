@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "engine/render/pixel.h"
 #include "engine/render/pixel_lookup.h"
 
 namespace {
@@ -70,11 +71,25 @@ std::vector<uint16_t> RandomPalette(uint32_t seed) {
     return p;
 }
 
+// What the target should hold, from `before`: with soft, the first and last pixel of each piece
+// blended over what was there at 154/256.
+std::vector<uint16_t> Expected(const Layout& l, const std::vector<uint16_t>& before,
+                               const std::vector<uint16_t>& palette, bool soft) {
+    std::vector<uint16_t> want = before;
+    for (size_t k = 0; k < l.pieces.size(); ++k) {
+        const int n = l.pieces[k].n;
+        for (int i = 0; i < n; ++i) {
+            uint16_t& t = want[l.starts[k] + static_cast<size_t>(i)];
+            const uint16_t c = palette[l.pieces[k].indices[i]];
+            t = soft && (i == 0 || i == n - 1) ? BlendPixels(c, t, 154) : c;
+        }
+    }
+    return want;
+}
+
 void CheckLayout(const Layout& l, const std::vector<uint16_t>& palette, const char* what) {
-    std::vector<uint16_t> want(l.target.size(), kLookupGuard);
-    for (size_t k = 0; k < l.pieces.size(); ++k)
-        for (int i = 0; i < l.pieces[k].n; ++i)
-            want[l.starts[k] + static_cast<size_t>(i)] = palette[l.pieces[k].indices[i]];
+    const std::vector<uint16_t> want =
+        Expected(l, std::vector<uint16_t>(l.target.size(), kLookupGuard), palette, false);
     for (size_t i = 0; i < want.size(); ++i)
         ASSERT_EQ(l.target[i], want[i]) << what << " pixel " << i;
 }
@@ -107,6 +122,32 @@ TEST(PixelLookup, NoPiecesWriteNothingAndEachCallUsesItsOwnPalette) {
         LookupPieces(l.pieces.data(), static_cast<int>(l.pieces.size()), first.data());
         LookupPieces(l.pieces.data(), static_cast<int>(l.pieces.size()), second.data());
         CheckLayout(l, second, "second palette");
+    }
+    UseWidestLookup(true);
+}
+
+// The soft form over a target of random colours (the guard pixels between the pieces too, so a
+// blend or a write one pixel off shows): every length, odd addresses, every palette entry.
+TEST(PixelLookup, SoftFormBlendsTheEndsOfEachPieceOnly) {
+    const std::vector<uint16_t> palette = RandomPalette(8);
+    for (const Form& form : Forms()) {
+        SCOPED_TRACE(form.name);
+        UseWidestLookup(form.widest);
+        for (bool together : {true, false}) {
+            Layout l = MakeLayout(29, 100);
+            std::mt19937 rng(41);
+            for (auto& p : l.target)
+                p = static_cast<uint16_t>(rng() & 0x7fff);
+            const std::vector<uint16_t> want = Expected(l, l.target, palette, true);
+            if (together)
+                LookupSoftPieces(l.pieces.data(), static_cast<int>(l.pieces.size()), palette.data());
+            else
+                for (const LookupPiece& p : l.pieces)
+                    LookupSoftPieces(&p, 1, palette.data());
+            for (size_t i = 0; i < want.size(); ++i)
+                ASSERT_EQ(l.target[i], want[i])
+                    << (together ? "one call" : "a call a piece") << " pixel " << i;
+        }
     }
     UseWidestLookup(true);
 }

@@ -51,7 +51,10 @@ struct Picture {
 
 // Random frames: opaque runs and holes of random lengths, blank margins, one frame
 // wholly blank, one whose rows all end at the right edge.
-void MakeSheet(Picture& pic, uint32_t seed) {
+using FrameSizes = std::vector<std::pair<int, int>>;
+
+void MakeSheet(Picture& pic, uint32_t seed,
+               const FrameSizes& sizes = {{23, 17}, {1, 1}, {40, 30}, {9, 33}, {16, 12}, {31, 5}}) {
     std::mt19937 rng(seed);
     for (int p = 0; p < 2; ++p) {
         V12Palette pal;
@@ -59,12 +62,11 @@ void MakeSheet(Picture& pic, uint32_t seed) {
             c = static_cast<uint8_t>(rng());
         pic.sheet.palettes.push_back(pal);
     }
-    const int sizes[][2] = {{23, 17}, {1, 1}, {40, 30}, {9, 33}, {16, 12}, {31, 5}};
     int n = 0;
-    for (const auto& wh : sizes) {
+    for (const auto& [w, h] : sizes) {
         V12Frame f;
-        f.width = wh[0];
-        f.height = wh[1];
+        f.width = w;
+        f.height = h;
         f.palette = n++ % 2;
         f.pixels.assign(static_cast<size_t>(f.width) * f.height, -1);
         const int top = static_cast<int>(rng() % 4), bottom = static_cast<int>(rng() % 4);
@@ -350,6 +352,67 @@ TEST(SheetDraw, LookUpDrawsOfWideFramesMatchThePerPixelReference) {
                         << v.name << (widest ? " widest" : " narrow") << " at " << pos[0] << "," << pos[1]
                         << " clip " << k.x << "," << k.y << " " << k.w << "x" << k.h;
                 }
+    }
+    UseWidestLookup(true);
+}
+
+// A draw through a table whose generation is given keeps the frame's palette mapped through it, per
+// thread: it must draw what the plain mapped draw does (generation 0, pinned to the reference above)
+// after each of the changes below, in every look-up form. Frames of the sizes that map their
+// palette first, of both palettes, cut by each edge of the clip.
+TEST(SheetDraw, MappedDrawsKeepTheirMappedPalettesOnlyWhileNothingChanged) {
+    Picture pic;
+    MakeSheet(pic, 77, {{40, 30}, {64, 64}, {17, 31}, {33, 16}, {97, 41}, {200, 3}});
+    std::vector<uint16_t> first = RandomTable(1), second = RandomTable(2);
+    const uint16_t* table = first.data();
+    uint32_t generation = 7;
+    uint16_t* own = pic.loaded.palettes15;
+    std::vector<uint16_t> borrowed(own, own + 512);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"first draws", [] {}},
+        {"the same again", [] {}},
+        {"the table rewritten in place, its generation moved on",
+         [&] {
+             first = RandomTable(3);
+             table = first.data();
+             ++generation;
+         }},
+        {"another table of the same generation", [&] { table = second.data(); }},
+        {"back to the first table", [&] { table = first.data(); }},
+        {"a borrowed copy of the palettes", [&] { pic.loaded.palettes15 = borrowed.data(); }},
+        {"the borrowed palettes rewritten in place",
+         [&] {
+             for (auto& c : borrowed)
+                 c = static_cast<uint16_t>((c * 5 + 1) & 0x7fff);
+         }},
+        {"the own palettes again", [&] { pic.loaded.palettes15 = own; }},
+    };
+    std::vector<uint16_t> background(kTargetW * kTargetH);
+    std::mt19937 rng(5);
+    for (auto& p : background)
+        p = static_cast<uint16_t>(rng() & 0x7fff);
+    for (bool widest : {false, true}) {
+        if (widest && !WidestLookupAvailable()) continue;
+        UseWidestLookup(widest);
+        for (const Step& step : steps) {
+            step.change();
+            for (int f = 0; f < pic.loaded.FrameCount(); ++f)
+                for (const Clip& k : kClips)
+                    for (const auto& pos : kPositions) {
+                        std::vector<uint16_t> got = background, want = background;
+                        const SurfaceView clip{nullptr, k.x, k.y, k.w, k.h, 0};
+                        pic.loaded.DrawMapped(SurfaceView{got.data(), 0, 0, kTargetW, kTargetH, 0}, clip,
+                                              pos[0], pos[1], f, table, generation);
+                        pic.loaded.DrawMapped(SurfaceView{want.data(), 0, 0, kTargetW, kTargetH, 0}, clip,
+                                              pos[0], pos[1], f, table, 0);
+                        ASSERT_EQ(got, want) << step.what << (widest ? " widest" : " narrow") << " frame "
+                                             << f << " at " << pos[0] << "," << pos[1];
+                    }
+        }
     }
     UseWidestLookup(true);
 }
