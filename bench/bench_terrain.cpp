@@ -47,7 +47,7 @@ struct Scene {
         t.lightMap.Resize(572, 488);
         for (int y = 0; y < 488; ++y)
             for (int x = 0; x < 572; ++x)
-                t.lightMap.Row(y)[x] = static_cast<uint8_t>(((x / 40) + (y / 40)) % 7);
+                t.lightMap.Set(x, y, static_cast<uint8_t>(((x / 40) + (y / 40)) % 7));
         for (int e = 0; e < 1024; ++e)
             cliff[static_cast<size_t>(e)] = static_cast<uint16_t>(0x2000 + e);
         for (size_t i = 0; i < tables.size(); ++i)

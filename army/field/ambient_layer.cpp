@@ -54,23 +54,50 @@ int CAmbientLayer::Resize(int width, int height) {
     if (width < kCellPixels || height < kCellPixels || width > kMaxPixels || height > kMaxPixels) return -1;
     if (lightMap.width != width || lightMap.height != height || !lightMap.buffer.data) {
         if (lightMap.Resize(static_cast<int16_t>(width), static_cast<int16_t>(height)) != 0) {
-            lightMap.Release();
+            ReleaseLightMap();
             return -1;
         }
     }
     std::memset(lightMap.buffer.data, 0, static_cast<size_t>(width) * height);
+    litSpans_.assign(static_cast<size_t>(height), 0);
     bounds = AmbientRect{0, 0, width, height};
     anchorX = anchorY = 0;
     windWidth = static_cast<uint16_t>(width / kCellPixels);
     windHeight = static_cast<uint16_t>(height / kCellPixels);
     const uint32_t windBytes = 2u * windWidth * windHeight;
     if (wind.size < windBytes && wind.Reserve(windBytes, true) != 0) {
-        lightMap.Release();
+        ReleaseLightMap();
         windWidth = windHeight = 0;
         return -1;
     }
     baseWindX = baseWindY = 0;
     return 0;
+}
+
+void CAmbientLayer::ReleaseLightMap() {
+    lightMap.Release();
+    litSpans_.clear();
+}
+
+void CAmbientLayer::SetLight(int x, int y, uint8_t level) {
+    lightMap.buffer.data[y * lightMap.width + x] = level;
+    if (level) litSpans_[static_cast<size_t>(y)] |= SpanBits(x, x);
+}
+
+void CAmbientLayer::RecountLitSpans() {
+    const int width = lightMap.width;
+    for (int y = 0; y < lightMap.height; ++y) {
+        const uint8_t* row = lightMap.buffer.data + static_cast<ptrdiff_t>(y) * width;
+        uint64_t bits = 0;
+        for (int x0 = 0, s = 0; x0 < width; x0 += kLitSpan, ++s) {
+            const int x1 = std::min(x0 + kLitSpan, width);
+            uint8_t any = 0;
+            for (int x = x0; x < x1; ++x)
+                any |= row[x];
+            if (any) bits |= uint64_t{1} << s;
+        }
+        litSpans_[static_cast<size_t>(y)] = bits;
+    }
 }
 
 int CAmbientLayer::ReservePool(uint32_t bytes) {
@@ -238,6 +265,7 @@ void CAmbientLayer::AddLight(int x, int y, int amount) {
     if (x < 0 || y < 0 || x >= lightMap.width || y >= lightMap.height) return;
     uint8_t& b = lightMap.buffer.data[y * lightMap.width + x];
     b = static_cast<uint8_t>(std::min(b + amount, kMaxLight));
+    litSpans_[static_cast<size_t>(y)] |= SpanBits(x, x);
 }
 
 void CAmbientLayer::AccumulateLight() {
@@ -270,26 +298,63 @@ void CAmbientLayer::AccumulateLight() {
             uint8_t& b = map[py * width + px];
             b = static_cast<uint8_t>(std::min(b + amount, kMaxLight));
         });
+        // The three rows the glow may reach, over the spans of its three columns.
+        const uint64_t bits = SpanBits(x - 1, x + 1);
+        uint64_t* spans = litSpans_.data() + y;
+        spans[-1] |= bits;
+        spans[0] |= bits;
+        spans[1] |= bits;
     }
 }
 
-void CAmbientLayer::DecayLight(int amount) {
-    if (!lightMap.buffer.data) return;
-    uint8_t* b = lightMap.buffer.data;
-    const size_t n = static_cast<size_t>(lightMap.width) * lightMap.height;
-    size_t i = 0;
+namespace {
+
+// Lowers n levels by step (saturating at 0); whether any of them stays lit.
+bool DecaySpan(uint8_t* b, int n, uint8_t step) {
+    int i = 0;
+    uint8_t left = 0;
 #if defined(__SSE2__)
-    // Sixteen levels at a time by a saturating subtraction, which is the rule below for 0..255.
-    if (amount >= 0 && amount <= 255) {
-        const __m128i step = _mm_set1_epi8(static_cast<char>(amount));
-        for (; i + 16 <= n; i += 16) {
-            __m128i* p = reinterpret_cast<__m128i*>(b + i);
-            _mm_storeu_si128(p, _mm_subs_epu8(_mm_loadu_si128(p), step));
+    const __m128i by = _mm_set1_epi8(static_cast<char>(step));
+    __m128i any = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        __m128i* p = reinterpret_cast<__m128i*>(b + i);
+        const __m128i v = _mm_subs_epu8(_mm_loadu_si128(p), by);
+        _mm_storeu_si128(p, v);
+        any = _mm_or_si128(any, v);
+    }
+    left = _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xffff;
+#endif
+    for (; i < n; ++i) {
+        b[i] = b[i] > step ? static_cast<uint8_t>(b[i] - step) : 0;
+        left |= b[i];
+    }
+    return left != 0;
+}
+
+} // namespace
+
+void CAmbientLayer::DecayLight(int amount) {
+    if (!lightMap.buffer.data || amount == 0) return;
+    const int width = lightMap.width;
+    if (amount < 0) {
+        // Raises every level, dark ones too: the whole map, its spans counted again.
+        const size_t n = static_cast<size_t>(width) * lightMap.height;
+        for (size_t i = 0; i < n; ++i)
+            lightMap.buffer.data[i] = static_cast<uint8_t>(lightMap.buffer.data[i] - amount);
+        RecountLitSpans();
+        return;
+    }
+    // Levels of 255 or less all fall to 0 by any amount from 255 up.
+    const uint8_t step = static_cast<uint8_t>(std::min(amount, 255));
+    for (int y = 0; y < lightMap.height; ++y) {
+        uint64_t& spans = litSpans_[static_cast<size_t>(y)];
+        uint8_t* row = lightMap.buffer.data + static_cast<ptrdiff_t>(y) * width;
+        for (uint64_t bits = spans; bits; bits &= bits - 1) {
+            const int s = __builtin_ctzll(bits);
+            const int x0 = s * kLitSpan;
+            if (!DecaySpan(row + x0, std::min(kLitSpan, width - x0), step)) spans &= ~(uint64_t{1} << s);
         }
     }
-#endif
-    for (; i < n; ++i)
-        b[i] = b[i] > amount ? static_cast<uint8_t>(b[i] - amount) : 0;
 }
 
 void CAmbientLayer::Draw(const SurfaceView& view, const SurfaceView& clip, int x, int y) const {
@@ -299,9 +364,22 @@ void CAmbientLayer::Draw(const SurfaceView& view, const SurfaceView& clip, int x
     const int right = std::min(x + lightMap.width, clip.x + clip.width);
     const int bottom = std::min(y + lightMap.height, clip.y + clip.height);
     if (left >= right || top >= bottom) return;
-    for (int sy = top; sy < bottom; ++sy)
-        BrightenRowByLevels(view.pixels + static_cast<ptrdiff_t>(sy) * view.width + left,
-                            lightMap.buffer.data + (sy - y) * lightMap.width + (left - x), right - left);
+    // Only the spans that may hold light, a run of neighbouring ones at a time.
+    const int lx0 = left - x, lx1 = right - x;
+    const uint64_t inside = SpanBits(lx0, lx1 - 1);
+    for (int sy = top; sy < bottom; ++sy) {
+        uint16_t* pixels = view.pixels + static_cast<ptrdiff_t>(sy) * view.width;
+        const uint8_t* levels = lightMap.buffer.data + (sy - y) * lightMap.width;
+        uint64_t bits = litSpans_[static_cast<size_t>(sy - y)] & inside;
+        while (bits) {
+            const int s = __builtin_ctzll(bits);
+            const int e = s + __builtin_ctzll(~(bits >> s)); // one past the run's last span
+            const int a = std::max(s * kLitSpan, lx0);
+            const int b = std::min(e * kLitSpan, lx1);
+            BrightenRowByLevels(pixels + (x + a), levels + a, b - a);
+            bits &= e < 64 ? ~uint64_t{0} << e : 0;
+        }
+    }
 }
 
 int CAmbientLayer::Scroll(int cameraX, int cameraY, int32_t* offsetX, int32_t* offsetY, int* shiftX,
@@ -346,6 +424,9 @@ int CAmbientLayer::Scroll(int cameraX, int cameraY, int32_t* offsetX, int32_t* o
     }
     if (std::abs(sx / kCellPixels) < windWidth && std::abs(sy / kCellPixels) < windHeight)
         ShiftGrid(wind.data, windWidth, windHeight, 2, sx / kCellPixels, sy / kCellPixels);
-    if (std::abs(sx) < W && std::abs(sy) < H) ShiftGrid(lightMap.buffer.data, W, H, 1, sx, sy);
+    if (std::abs(sx) < W && std::abs(sy) < H && lightMap.buffer.data) {
+        ShiftGrid(lightMap.buffer.data, W, H, 1, sx, sy);
+        RecountLitSpans();
+    }
     return 1;
 }

@@ -9,6 +9,7 @@
 // it on the battle field never shares a generator with the main thread.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "engine/app/random.h"
 #include "engine/data/buffer.h"
@@ -82,10 +83,18 @@ class CAmbientLayer {
     int Width() const { return lightMap.width; }
     int Height() const { return lightMap.height; }
     uint8_t LightAt(int x, int y) const { return lightMap.buffer.data[y * lightMap.width + x]; }
+    // Sets one light level by hand (the layer's own passes are the usual writers).
+    void SetLight(int x, int y, uint8_t level);
+    // Frees the light map; Resize brings it back.
+    void ReleaseLightMap();
+    // Whether light-map row y may hold light in its span of kLitSpan pixels number s: a span
+    // whose bit is clear holds only zeros. Every pass that writes the map keeps the bits.
+    bool MayBeLit(int y, int s) const { return (litSpans_[static_cast<size_t>(y)] >> s) & 1; }
+
+    static constexpr int kLitSpan = 32; // pixels of a light-map row behind one bit
 
     CBuffer particles;
     CBuffer wind;
-    CByteMap lightMap;
     int32_t particleCount = 0;
     uint16_t windWidth = 0;
     uint16_t windHeight = 0;
@@ -105,4 +114,16 @@ class CAmbientLayer {
     int LimitX() const { return windWidth * kUnitsPerCell - kEdgeUnits; }
     int LimitY() const { return windHeight * kUnitsPerCell - kEdgeUnits; }
     void AddLight(int x, int y, int amount);
+    // The bits of the spans from pixel x0 to pixel x1 (both inside the row).
+    static uint64_t SpanBits(int x0, int x1) {
+        const int s0 = x0 / kLitSpan, s1 = x1 / kLitSpan;
+        return (~uint64_t{0} >> (63 - s1)) & (~uint64_t{0} << s0);
+    }
+    // Every row's span bits worked out again from the levels.
+    void RecountLitSpans();
+
+    // The light map and its span bits change together, so both stay behind the layer's methods.
+    CByteMap lightMap;
+    std::vector<uint64_t> litSpans_; // per row, a bit per span that may hold light
 };
+static_assert(CAmbientLayer::kMaxPixels < 64 * CAmbientLayer::kLitSpan, "a row's spans fit one word");

@@ -100,19 +100,13 @@ void DrawShadowEllipse(const SurfaceView& view, const SurfaceView& clip, int cx,
     FillEllipseSpans(view, clip, cx, cy, rx, ry, RemapSpanPair, s);
 }
 
-void StampHaloAt(float fx, float fy, int frame, bool replace) {
-    CByteMap& map = terrain.lightMap;
-    const SurfaceView clip{nullptr, 0, 0, map.width, map.height, 0};
-    const int x = static_cast<int>(fx) - fieldCamera.x - 324;
-    const int y = static_cast<int>(fy) - fieldCamera.y - 216;
-    if (replace)
-        dgImage.DrawIndices(map.buffer.data, map.width, clip, x, y, frame);
-    else
-        AccumulateDgIndices(dgImage, map.buffer.data, map.width, clip, x, y, frame);
+void StampHaloAt(CLightMap::Stamps& stamps, float fx, float fy, int frame, bool replace) {
+    stamps.Add(dgImage, frame, static_cast<int>(fx) - fieldCamera.x - 324,
+               static_cast<int>(fy) - fieldCamera.y - 216, replace);
 }
 
-void StampHalo(const CChr& c, int frame, bool replace) {
-    StampHaloAt(c.x, c.y, frame, replace);
+void StampHalo(CLightMap::Stamps& stamps, const CChr& c, int frame, bool replace) {
+    StampHaloAt(stamps, c.x, c.y, frame, replace);
 }
 
 // The unit five first-child steps below a side's root: its first platoon's first squad's leader.
@@ -204,16 +198,18 @@ int GetUnitSpriteFrame(const CChr& c) {
 }
 
 void StampFieldLights() {
-    CByteMap& map = terrain.lightMap;
-    if (!map.buffer.data || map.width <= 0 || map.height <= 0) return;
-    std::memset(map.buffer.data, 0, static_cast<size_t>(map.width) * map.height);
+    if (terrain.lightMap.Empty()) return;
+    // The map's levels become those of the stamps gathered here, over a cleared map, on every way
+    // out of this function.
+    CLightMap::Stamps stamps = terrain.lightMap.BeginStamps();
+    auto stamp = [&stamps](const CChr& c, int frame, bool replace) { StampHalo(stamps, c, frame, replace); };
     if (IsVersusBattle()) {
         const CSortList& order = battleObject.battleOrder;
         const int used = std::min(order.owner[1], order.capacity);
         for (int i = 0; i < used; ++i) {
             const CChr* c = GetChr(static_cast<int>(order[i].item));
             if (Alive(c) && OnField(c))
-                StampHalo(*c, HasOpenSkill(*c, kSkillLantern) ? kHaloBright : kHaloMember, false);
+                stamp(*c, HasOpenSkill(*c, kSkillLantern) ? kHaloBright : kHaloMember, false);
         }
         return;
     }
@@ -223,9 +219,9 @@ void StampFieldLights() {
     const CChr* other = GetChr(3 - controlled);
     if (Alive(hero)) {
         const int16_t halo = fieldState.heroLight[(controlled - 1) & 1];
-        StampHalo(*hero, Alive(other) ? halo : kHaloDim, true);
+        stamp(*hero, Alive(other) ? halo : kHaloDim, true);
     }
-    if (Alive(other)) StampHalo(*other, kHaloMember, false);
+    if (Alive(other)) stamp(*other, kHaloMember, false);
     for (int side = 0; side < 2; ++side) {
         const CPlaNode* squad = GetNode(gameState.heroSquads[side]);
         if (!squad || squad->index == 0) continue;
@@ -233,12 +229,12 @@ void StampFieldLights() {
         if (!Alive(leader) || !OnField(leader)) continue;
         ForEachSquadMember(gameState.heroSquads[side], [&](int, const CChr& c) {
             if (c.index == 1 || c.index == 2 || !Alive(&c) || !OnField(&c)) return;
-            StampHalo(c, HasOpenSkill(c, kSkillLantern) ? kHaloMember : kHaloDim, false);
+            stamp(c, HasOpenSkill(c, kSkillLantern) ? kHaloMember : kHaloDim, false);
         });
     }
     const CChr* enemy = FirstUnitOfSide(1);
     if (Alive(enemy) && OnField(enemy) && (TypeOf(*enemy).flags & kTypeGlows))
-        StampHalo(*enemy, kHaloMember, false);
+        stamp(*enemy, kHaloMember, false);
 }
 
 void InstallFieldDrawing() {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "army/terrain/light_map.h"
 #include "engine/app/random.h"
 #include "engine/app/thread_slot.h"
 #include "engine/data/buffer.h"
@@ -208,6 +209,8 @@ class CTerrainPicture {
     int rowLo_ = 0, rowCount_ = 0; // the terrain rows the window reads
     int groundRow_ = 0;            // the first of them whose colours are read (above: faces only)
     int lightRows_ = 0;            // the light-map rows the bands read
+    uint64_t lightVersion_ = 0;    // of the light map as last kept (CLightMap::Version)
+    bool lightUnchanged_ = false;  // this frame's light map is the one kept: nothing to compare
     int lastCameraX_ = INT32_MIN, lastCameraY_ = INT32_MIN; // of the frame before
     std::vector<uint16_t> picture_, background_, lit_;
     std::vector<uint8_t> light_;      // kColumns by lightHeight
@@ -337,7 +340,7 @@ class CTerrain {
     uint8_t kindCount = 30;
     CTerrainGrid grid;
     int16_t scale = 32;
-    CByteMap lightMap;
+    CLightMap lightMap;
 };
 
 // The battle field's terrain.

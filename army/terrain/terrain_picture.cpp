@@ -4,7 +4,9 @@
 // background column and the frame's camera and palette alone (the bands can be cut anywhere), so
 // a column whose inputs all equal the ones it was drawn from is already right. The per-column
 // inputs are compared with copies kept from the frame that drew them, never trusted to be
-// reported by whoever changes them: a kept picture that is stale is worse than a slow one.
+// reported by whoever changes them: a kept picture that is stale is worse than a slow one. The
+// light map alone tells its changes itself: its levels are private and every writer moves its
+// version (CLightMap), so an unchanged version stands in for comparing it.
 #include <algorithm>
 #include <cstring>
 
@@ -68,6 +70,10 @@ void CTerrainPicture::BeginFrame(const CTerrain& t, const SurfaceView& target, c
     full_ = !valid_ || !finished || !(now == inputs_) ||
             (now.cliffColours && std::memcmp(now.cliffColours, cliffCopy_, cliffBytes) != 0);
     palette_ = palette;
+    // Equal versions read equal levels: a light map that has not changed since it was kept
+    // needs no comparing.
+    lightUnchanged_ = t.lightMap.Version() == lightVersion_;
+    lightVersion_ = t.lightMap.Version();
     if (!full_) return;
 
     inputs_ = now;
@@ -113,7 +119,7 @@ void CTerrainPicture::CompareColumns(const CTerrain& t, const SurfaceView& backg
             background_.data() + static_cast<ptrdiff_t>(r) * kColumns + c0, c0, c1 - c0, background.width,
             r + kAhead < kRows);
     const CByteMap& map = t.lightMap;
-    for (int r = 0; r < lightRows_; ++r)
+    for (int r = 0; r < lightRows_ && (take || !lightUnchanged_); ++r)
         row(map.buffer.data + static_cast<ptrdiff_t>(r) * map.width + c0,
             light_.data() + static_cast<ptrdiff_t>(r) * kColumns + c0, c0, c1 - c0, map.width,
             r + kAhead < lightRows_);

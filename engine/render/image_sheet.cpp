@@ -1,6 +1,7 @@
 #include "engine/render/image_sheet.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -62,7 +63,13 @@ CV12::~CV12() {
     CV12::Free();
 }
 
+uint64_t CV12::NextLoadSerial() {
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void CV12::Free() {
+    loadSerial_ = NextLoadSerial();
     std::free(image);
     image = nullptr;
     frameOffsets = nullptr;

@@ -43,6 +43,9 @@ class CV12 {
 
     int FrameCount() const { return static_cast<int>(frames.size()); }
     int PaletteCount() const { return paletteCount; }
+    // Tells the loads of a sheet apart: moves on with every load and every free, and no two sheets
+    // share one. What is drawn from equal serials is the same.
+    uint64_t LoadSerial() const { return loadSerial_; }
     // Null for a frame number out of range.
     const SheetFrame* Frame(int frame) const;
 
@@ -60,6 +63,10 @@ class CV12 {
     std::vector<SheetFrame> frames;
     std::vector<uint32_t> rowStarts;
     int paletteCount = 0;
+
+  private:
+    static uint64_t NextLoadSerial();
+    uint64_t loadSerial_ = NextLoadSerial();
 };
 
 class CV12HF : public CV12 {

@@ -56,7 +56,10 @@ TEST_F(TerrainThreads, WorkerBandsMatchOneBandForEverySplit) {
             // A few light-map columns change between the frames of one camera: the workers
             // redraw them in the kept terrain picture while the other columns are copied.
             for (int y = 100; y < 200; ++y)
-                t.lightMap.Row(y)[(split + 286 + frame * 7) % 572] ^= 1;
+                {
+                    const int x = (split + 286 + frame * 7) % 572;
+                    t.lightMap.Set(x, y, t.lightMap.At(x, y) ^ 1);
+                }
             std::vector<uint16_t> whole(960 * 540, kUntouched);
             t.DrawBand(0, ScreenOf(whole), SurfaceView{nullptr, kFieldViewX, kFieldViewY, 572, 392, 0}, cx,
                        cy, pal.palette);

@@ -171,7 +171,7 @@ struct BattleScene : ::testing::Test {
         ASSERT_EQ(ambientLayer.Resize(636, 456), 0);
         for (int y = 0; y < 456; ++y)
             for (int x = 0; x < 636; ++x)
-                ambientLayer.lightMap.Row(y)[x] = static_cast<uint8_t>((x * y) % 97 < 20 ? (x + y) % 60 : 0);
+                ambientLayer.SetLight(x, y, static_cast<uint8_t>((x * y) % 97 < 20 ? (x + y) % 60 : 0));
         ambientSettings = AmbientSettings{10, -32, -32};
         InstallFieldDrawing();
         inputState.pointerX = 300;
@@ -183,7 +183,7 @@ struct BattleScene : ::testing::Test {
         fieldState.ambientKind = 255;
         // The field's drawing wires the ambient layer over the bands; other tests draw bare ones.
         terrainBandOverlayHook = nullptr;
-        ambientLayer.lightMap.Release();
+        ambientLayer.ReleaseLightMap();
     }
     uint64_t Render(int split) {
         terrain.splitLine = split;

@@ -41,6 +41,16 @@ struct FieldLayer : ::testing::Test {
     }
 };
 
+// Every span of a row whose bit says dark holds only zeros (the drawing and the decay pass it by).
+::testing::AssertionResult SpansCoverTheLight(const CAmbientLayer& layer) {
+    for (int y = 0; y < layer.Height(); ++y)
+        for (int x = 0; x < layer.Width(); ++x)
+            if (layer.LightAt(x, y) != 0 && !layer.MayBeLit(y, x / CAmbientLayer::kLitSpan))
+                return ::testing::AssertionFailure() << "light " << int{layer.LightAt(x, y)} << " at " << x
+                                                     << "," << y << " in a span marked dark";
+    return ::testing::AssertionSuccess();
+}
+
 TEST_F(FieldLayer, SizesFollowTheField) {
     EXPECT_EQ(layer.windWidth, 79);
     EXPECT_EQ(layer.windHeight, 57);
@@ -132,8 +142,10 @@ TEST_F(FieldLayer, LightAtTheEdgesFollowsThePlainRule) {
     const int ys[] = {0, 1, 2, 200, h - 3, h - 2, h - 1};
     const int ages[] = {18, 19, 34, 35, 60};
     std::vector<uint8_t> want(static_cast<size_t>(w) * h);
-    for (size_t i = 0; i < want.size(); ++i)
-        layer.lightMap.buffer.data[i] = want[i] = static_cast<uint8_t>(i % 61);
+    for (size_t i = 0; i < want.size(); ++i) {
+        want[i] = static_cast<uint8_t>(i % 61);
+        layer.SetLight(static_cast<int>(i % w), static_cast<int>(i / w), want[i]);
+    }
     struct Glow {
         int dx, dy, amount;
         bool (*lit)(int age, int slot);
@@ -168,20 +180,24 @@ TEST_F(FieldLayer, LightAtTheEdgesFollowsThePlainRule) {
 }
 
 // Decay lowers every level by the amount, never below 0, wherever the level lies in the map
-// (odd sizes leave a tail after whole groups of levels).
+// (odd sizes leave a tail after whole groups of levels); a negative amount raises every level.
 TEST_F(FieldLayer, LightDecaysToZero) {
     struct Case {
         int width, height, amount;
-    } cases[] = {{636, 456, 3}, {37, 17, 3}, {17, 16, 200}, {16, 16, 0}};
+    } cases[] = {{636, 456, 3}, {37, 17, 3}, {17, 16, 200}, {16, 16, 0}, {40, 9, 300}, {33, 8, -2}};
     for (const Case& c : cases) {
         ASSERT_EQ(layer.Resize(c.width, c.height), 0);
         std::vector<uint8_t> before(static_cast<size_t>(c.width) * c.height);
-        for (size_t i = 0; i < before.size(); ++i)
-            layer.lightMap.buffer.data[i] = before[i] = static_cast<uint8_t>((i * 37) % 256);
+        for (size_t i = 0; i < before.size(); ++i) {
+            before[i] = static_cast<uint8_t>((i * 37) % 256);
+            layer.SetLight(static_cast<int>(i % c.width), static_cast<int>(i / c.width), before[i]);
+        }
         layer.DecayLight(c.amount);
         for (size_t i = 0; i < before.size(); ++i)
-            ASSERT_EQ(layer.lightMap.buffer.data[i], std::max(before[i] - c.amount, 0))
+            ASSERT_EQ(layer.LightAt(static_cast<int>(i % c.width), static_cast<int>(i / c.width)),
+                      static_cast<uint8_t>(before[i] > c.amount ? before[i] - c.amount : 0))
                 << c.width << "x" << c.height << " amount " << c.amount << " at " << i;
+        EXPECT_TRUE(SpansCoverTheLight(layer)) << c.width << "x" << c.height << " amount " << c.amount;
     }
 }
 
@@ -261,7 +277,7 @@ TEST_F(FieldLayer, ScrollTable) {
 TEST_F(FieldLayer, ScrollMovesParticlesWindAndLight) {
     Put(0, 30, 50, 9000, 6000);
     Put(1, 30, 50, 100, 6000); // pushed off the left edge
-    layer.lightMap.buffer.data[100 * 636 + 100] = 40;
+    layer.SetLight(100, 100, 40);
     layer.Wind(20, 10)[0] = 77;
     int32_t ox = 0, oy = 0;
     int sx = 0, sy = 0;
@@ -272,7 +288,7 @@ TEST_F(FieldLayer, ScrollMovesParticlesWindAndLight) {
     EXPECT_EQ(layer.LightAt(84, 100), 40);
     EXPECT_EQ(layer.Wind(18, 10)[0], 77);
     // The uncovered right strip keeps its old bytes.
-    layer.lightMap.buffer.data[5 * 636 + 635] = 9;
+    layer.SetLight(635, 5, 9);
     ASSERT_EQ(layer.Scroll(32, 0, &ox, &oy, &sx, &sy), 1);
     EXPECT_EQ(layer.LightAt(635, 5), 9);
     EXPECT_EQ(layer.LightAt(619, 5), 9);
@@ -318,9 +334,9 @@ TEST_F(FieldLayer, DrawBrightensOnlyLitPixelsInsideTheClip) {
     BuildBrightTables();
     std::vector<uint16_t> pixels(64 * 40, 0x0421);
     const SurfaceView view{pixels.data(), 0, 0, 64, 40, 128};
-    layer.lightMap.buffer.data[0] = 10;           // layer (0, 0) -> view (-5, -5): outside
-    layer.lightMap.buffer.data[6 * 636 + 6] = 10; // -> view (1, 1)
-    layer.lightMap.buffer.data[6 * 636 + 7] = 10; // -> view (2, 1): right of the clip
+    layer.SetLight(0, 0, 10); // layer (0, 0) -> view (-5, -5): outside
+    layer.SetLight(6, 6, 10); // -> view (1, 1)
+    layer.SetLight(7, 6, 10); // -> view (2, 1): right of the clip
     layer.Draw(view, SurfaceView{nullptr, 0, 0, 2, 40, 0}, -5, -5);
     EXPECT_EQ(pixels[1 * 64 + 1], brightTables[10][0x0421]);
     EXPECT_EQ(pixels[1 * 64 + 2], 0x0421);
@@ -332,14 +348,14 @@ TEST_F(FieldLayer, DrawBrightensOnlyLitPixelsInsideTheClip) {
 TEST_F(FieldLayer, DrawMatchesThePerPixelRule) {
     BuildBrightTables();
     constexpr int kW = 120, kH = 30;
-    uint8_t* map = layer.lightMap.buffer.data;
-    const int mw = layer.lightMap.width, mh = layer.lightMap.height;
-    std::fill(map, map + static_cast<size_t>(mw) * mh, uint8_t{0});
+    const int mw = layer.Width(), mh = layer.Height();
+    std::vector<uint8_t> map(static_cast<size_t>(mw) * mh);
     uint32_t seed = 99;
     for (int i = 0; i < 900; ++i) {
         seed = seed * 1103515245u + 12345u;
         const int x = static_cast<int>((seed >> 8) % 140), y = static_cast<int>((seed >> 20) % 40);
-        map[y * mw + x] = static_cast<uint8_t>(1 + i % 255);
+        map[static_cast<size_t>(y) * mw + x] = static_cast<uint8_t>(1 + i % 255);
+        layer.SetLight(x, y, map[static_cast<size_t>(y) * mw + x]);
     }
     struct Case {
         int cx, cy, cw, ch, x, y;
@@ -357,7 +373,7 @@ TEST_F(FieldLayer, DrawMatchesThePerPixelRule) {
             for (int x = c.cx; x < c.cx + c.cw; ++x) {
                 const int lx = x - c.x, ly = y - c.y;
                 if (lx < 0 || ly < 0 || lx >= mw || ly >= mh) continue;
-                const int level = map[ly * mw + lx];
+                const int level = map[static_cast<size_t>(ly) * mw + lx];
                 uint16_t& p = want[static_cast<size_t>(y) * kW + x];
                 if (level) p = brightTables[std::min(level, CAmbientLayer::kMaxLight)][p];
             }
@@ -371,19 +387,74 @@ TEST_F(FieldLayer, DrawMatchesThePerPixelRule) {
 TEST_F(FieldLayer, DrawGivesTheBrightTableOfEveryColourAndLevel) {
     BuildBrightTables();
     constexpr int kW = 256, kH = 128; // one pixel of every colour
-    uint8_t* map = layer.lightMap.buffer.data;
-    const int mw = layer.lightMap.width;
     std::vector<uint16_t> pixels(kW * kH);
     for (int level = 1; level <= 256; level = level < 64 ? level + 1 : level * 2) {
         const int stored = std::min(level, 255);
         for (int y = 0; y < kH; ++y)
-            std::fill(map + y * mw, map + y * mw + kW, static_cast<uint8_t>(stored));
+            for (int x = 0; x < kW; ++x)
+                layer.SetLight(x, y, static_cast<uint8_t>(stored));
         for (size_t i = 0; i < pixels.size(); ++i)
             pixels[i] = static_cast<uint16_t>(i | (i & 1) << 15); // bit 15 is ignored
         layer.Draw(SurfaceView{pixels.data(), 0, 0, kW, kH, 0}, SurfaceView{nullptr, 0, 0, kW, kH, 0}, 0, 0);
         for (size_t i = 0; i < pixels.size(); ++i)
             ASSERT_EQ(pixels[i], brightTables[std::min(stored, CAmbientLayer::kMaxLight)][i])
                 << "level " << stored << " colour " << i;
+    }
+}
+
+// The layer's own passes over many frames (spawns on every edge, updates with sparks, decay,
+// light, scrolls by the cell and by jumps), for layers of the field's size and of odd sizes:
+// after each pass no light hides in a span marked dark, and the drawing equals the per-pixel
+// rule over the whole map.
+TEST_F(FieldLayer, LitSpansFollowEveryPass) {
+    BuildBrightTables();
+    struct Size {
+        int width, height;
+    };
+    for (const Size size : {Size{636, 456}, Size{37, 17}, Size{95, 33}}) {
+        ASSERT_EQ(layer.Resize(size.width, size.height), 0);
+        ASSERT_EQ(layer.ReservePool(32000), 0);
+        layer.RandomizeWind(35, -12);
+        const int w = size.width, h = size.height;
+        int camera = 0;
+        for (int frame = 0; frame < 120; ++frame) {
+            AmbientParticle t{0, 200, 0, 0, 40, -30};
+            const AmbientRect rects[] = {
+                {0, 0, 6, h}, {w - 6, 0, 6, h}, {0, 0, w, 4}, {0, h - 4, w, 4}, {w / 3, h / 3, w / 3, h / 3}};
+            layer.SpawnInRect(12, rects[frame % 5], t);
+            layer.UpdateParticles(frame % 2, 2);
+            layer.DecayLight(8);
+            ASSERT_TRUE(SpansCoverTheLight(layer)) << w << "x" << h << " frame " << frame << " decay";
+            layer.AccumulateLight();
+            ASSERT_TRUE(SpansCoverTheLight(layer)) << w << "x" << h << " frame " << frame << " light";
+            if (frame % 7 == 3) {
+                camera += frame % 21 == 3 ? 5000 : (frame % 2 ? 13 : -21);
+                int32_t ox = 0, oy = 0;
+                int sx = 0, sy = 0;
+                layer.Scroll(camera, -camera / 2, &ox, &oy, &sx, &sy);
+                ASSERT_TRUE(SpansCoverTheLight(layer)) << w << "x" << h << " frame " << frame << " scroll";
+            }
+            if (frame % 10 != 9) continue;
+            // The whole map drawn into a view larger than it, against the per-pixel rule.
+            const int vw = w + 10, vh = h + 6;
+            std::vector<uint16_t> got(static_cast<size_t>(vw) * vh), want;
+            for (size_t i = 0; i < got.size(); ++i)
+                got[i] = static_cast<uint16_t>((i * 40503u + frame) & 0xffff);
+            want = got;
+            layer.Draw(SurfaceView{got.data(), 0, 0, vw, vh, 0}, SurfaceView{nullptr, 0, 0, vw, vh, 0}, 3, 2);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    if (const int level = layer.LightAt(x, y)) {
+                        uint16_t& p = want[static_cast<size_t>(y + 2) * vw + x + 3];
+                        p = brightTables[std::min(level, CAmbientLayer::kMaxLight)][p & 0x7fff];
+                    }
+            ASSERT_EQ(got, want) << w << "x" << h << " frame " << frame;
+        }
+        int lit = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                lit += layer.LightAt(x, y) != 0;
+        EXPECT_GT(lit, 0) << w << "x" << h; // the passes did light the map
     }
 }
 
@@ -416,7 +487,7 @@ TEST(FieldAmbient, ThreadTakesOneUpdatePerJob) {
     HandFieldAmbientJob();
     UpdateFieldAmbient();
     EXPECT_EQ(ambientLayer.particleCount, count);
-    ambientLayer.lightMap.Release();
+    ambientLayer.ReleaseLightMap();
 }
 
 // The thread idles in real time: a headless run's clock moves only by the game's own sleeps, so

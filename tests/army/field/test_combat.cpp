@@ -206,7 +206,7 @@ TEST_F(CombatTest, AFallBurstsAmbientMotesRoundTheFallenUnit) {
         FieldCellAt(20, 12).unit = 0;
     }
     fieldState.ambientKind = 255;
-    ambientLayer.lightMap.Release();
+    ambientLayer.ReleaseLightMap();
 }
 
 // A crater lowers the ground toward its centre and the objects standing in the cells it covers

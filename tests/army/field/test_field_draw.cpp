@@ -87,12 +87,12 @@ TEST_F(BattleScene, DarknessLeavesTheLightMapEmpty) {
     StampFieldLights();
     size_t lit = 0;
     for (int i = 0; i < 572 * 488; ++i)
-        lit += terrain.lightMap.buffer.data[i] != 0;
+        lit += terrain.lightMap.At(i % 572, i / 572) != 0;
     EXPECT_GT(lit, 0u);
     gameState.chrTable[1].status = kStatusDarkness;
     StampFieldLights();
     for (int i = 0; i < 572 * 488; ++i)
-        ASSERT_EQ(terrain.lightMap.buffer.data[i], 0) << i;
+        ASSERT_EQ(terrain.lightMap.At(i % 572, i / 572), 0) << i;
 }
 
 TEST_F(BattleScene, ConfusedHeroSwingsTheReliefAndRestoresIt) {

@@ -95,6 +95,11 @@ const PictureCase kCases[] = {
          Paint(150, 450, 400, 440, [](int i, int) { terrain.heights[i] = 250; });
      },
      [] { Hero(2).x += 1.0f; }, Redraw::kSome},
+    // The halos' sheet loaded again with other pictures: the same stamps light other levels.
+    {"HaloSheetReloaded", nullptr, [] { MakeSheet(dgImage, 14, 48, 48); }, Redraw::kSome},
+    // A level set by hand is stamped over by the next frame's halos.
+    {"LightLevelSetByHand", nullptr,
+     [] { terrain.lightMap.Set(300, 100, terrain.lightMap.At(300, 100) ^ 1); }, Redraw::kNone},
     {"SplitMoved", nullptr, [] {}, Redraw::kNone, -200, 200, true, true},
     {"WorkersStarted", nullptr, [] {}, Redraw::kNone, 100, 100, false, true},
     {"WorkersStopped", nullptr, [] {}, Redraw::kNone, -100, -100, true, false},

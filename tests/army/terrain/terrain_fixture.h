@@ -87,7 +87,7 @@ inline void FillLightMap(CTerrain& t) {
     ASSERT_EQ(t.lightMap.Resize(572, 488), 0);
     for (int y = 0; y < 488; ++y)
         for (int x = 0; x < 572; ++x)
-            t.lightMap.Row(y)[x] = static_cast<uint8_t>(((x / 37) + (y / 29)) % 7);
+            t.lightMap.Set(x, y, static_cast<uint8_t>(((x / 37) + (y / 29)) % 7));
 }
 
 // Cliff colours 0..511 and seven light tables that each shift colours by their level.

@@ -141,7 +141,7 @@ void SetLight(CTerrain& t, int light) {
     ASSERT_EQ(t.lightMap.Resize(572, 488), 0);
     for (int y = 0; y < 488; ++y)
         for (int x = 0; x < 572; ++x)
-            t.lightMap.Row(y)[x] = static_cast<uint8_t>(light >= 0 ? light : ((x / 37) + (y / 29) + (x % 5 == 0)) % 9);
+            t.lightMap.Set(x, y, static_cast<uint8_t>(light >= 0 ? light : ((x / 37) + (y / 29) + (x % 5 == 0)) % 9));
 }
 
 constexpr SurfaceView kWindow{nullptr, kFieldViewX, kFieldViewY, kFieldViewWidth, kFieldViewHeight, 0};

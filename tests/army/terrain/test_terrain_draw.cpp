@@ -38,7 +38,7 @@ class TerrainDraw : public ::testing::Test {
     void SetLight(int level) {
         for (int y = 0; y < 488; ++y)
             for (int x = 0; x < 572; ++x)
-                t.lightMap.Row(y)[x] = static_cast<uint8_t>(level);
+                t.lightMap.Set(x, y, static_cast<uint8_t>(level));
     }
     void Set(int x, int y, int h) { t.heights[y * 700 + x] = static_cast<int16_t>(h); }
     SurfaceView Target() { return SurfaceView{screen.data(), 0, 0, 960, 540, 1920}; }
@@ -158,14 +158,14 @@ TEST_F(TerrainDraw, BandAtTheTopReadsNothingAboveRowZero) {
 TEST_F(TerrainDraw, LightTablesColourByTheLightOfThePixel) {
     terrain_test::TestPalette lit;
     lit.palette.cliffColours = palette.cliffColours;
-    t.lightMap.Row(7)[3] = 4;
+    t.lightMap.Set(3, 7, 4);
     t.DrawBand(0, Target(), SurfaceView{nullptr, 194, 99, 572, 392, 0}, 0, 0, lit.palette);
     EXPECT_EQ(At(3, 7), static_cast<uint16_t>((Colour(3, 7) + 4 * 1111) & 0x7fff));
     EXPECT_EQ(At(4, 7), static_cast<uint16_t>((Colour(4, 7) + 6 * 1111) & 0x7fff));
 
     // A band whose light columns run past the map's edges takes the edge columns' light there.
     for (int x = 0; x < 572; ++x)
-        t.lightMap.Row(7)[x] = static_cast<uint8_t>(x % 7);
+        t.lightMap.Set(x, 7, static_cast<uint8_t>(x % 7));
     struct Case {
         int offset, bandColumn, mapColumn;
     } cases[] = {{-3, 0, 0}, {-3, 2, 0}, {-3, 3, 0}, {-3, 4, 1}, {5, 566, 571}, {5, 570, 571}, {5, 10, 15}};
@@ -181,13 +181,13 @@ TEST_F(TerrainDraw, LightTablesColourByTheLightOfThePixel) {
 TEST_F(TerrainDraw, SampleLightAveragesFiveNeighboursHeldInsideTheMap) {
     fieldCamera = {100, 50};
     SetLight(0);
-    t.lightMap.Row(0)[0] = 6;
-    t.lightMap.Row(0)[1] = 3;
-    t.lightMap.Row(1)[0] = 1;
+    t.lightMap.Set(0, 0, 6);
+    t.lightMap.Set(1, 0, 3);
+    t.lightMap.Set(0, 1, 1);
     // At the corner the left and upper neighbours are the corner itself: (6 * 3 + 3 + 1 + 2) / 5.
     EXPECT_EQ(t.SampleLight(100, 50), 4);
     EXPECT_EQ(t.SampleLight(100 + 300, 50 + 300), 0);
-    t.lightMap.Row(487)[571] = 5;
+    t.lightMap.Set(571, 487, 5);
     EXPECT_EQ(t.SampleLight(100 + 5000, 50 + 5000), 5); // (5 * 5 + 2) / 5
     fieldCamera = {0, 0};
 }
@@ -240,13 +240,13 @@ TEST(TerrainInFront, MatchesTheRuleOverRollingGround) {
     ASSERT_EQ(t.lightMap.Resize(572, 488), 0);
     for (int y = 0; y < 488; ++y)
         for (int x = 0; x < 572; ++x)
-            t.lightMap.Row(y)[x] = static_cast<uint8_t>((x / 9 + y / 5) % 8);
+            t.lightMap.Set(x, y, static_cast<uint8_t>((x / 9 + y / 5) % 8));
     terrain_test::TestPalette pal;
     t.jobPalette = pal.palette;
     fieldCamera = {60, 40};
     auto lightAt = [&](int x, int y) {
         return std::min<int>(
-            t.lightMap.Row(std::clamp(y - fieldCamera.y, 0, 487))[std::clamp(x - fieldCamera.x, 0, 571)], 6);
+            t.lightMap.At(std::clamp(x - fieldCamera.x, 0, 571), std::clamp(y - fieldCamera.y, 0, 487)), 6);
     };
     std::vector<uint16_t> drawn(960 * 540), expected(960 * 540), viaBlock(960 * 540);
     const SurfaceView target{drawn.data(), 0, 0, 960, 540, 1920};
