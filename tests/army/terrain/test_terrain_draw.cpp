@@ -262,7 +262,7 @@ TEST(TerrainInFront, MatchesTheRuleOverRollingGround) {
                 const int tx = bx - kFieldViewX + fieldCamera.x, ty = by - kFieldViewY + fieldCamera.y;
                 DrawTerrainInFront(target, SurfaceView{nullptr, bx, by, 40, 41, 0}, fieldView, tx, ty, 40, 41,
                                    threshold, divisor);
-                std::fill(viaBlock.begin(), viaBlock.end(), kUntouched);
+                std::fill(viaBlock.begin(), viaBlock.end(), kNotDrawn);
                 ASSERT_TRUE(DrawTerrainInFrontBlock(block, SurfaceView{nullptr, bx, by, 40, 41, 0}, fieldView,
                                                     tx, ty, 40, 41, threshold, divisor, nullptr));
                 for (int y = block.lo; y <= block.hi; ++y) {
