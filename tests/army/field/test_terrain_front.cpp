@@ -22,13 +22,13 @@ CChr& Unit(int slot) {
 }
 
 // Columns x0 .. x1 - 1 and rows y0 .. y1 - 1 of the terrain set by f(index).
-template <typename F> void Paint(int x0, int x1, int y0, int y1, F f) {
+template <typename F> void PaintCells(int x0, int x1, int y0, int y1, F f) {
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)
             f(y * terrain.width + x);
 }
 void Stain(int x0, int x1, int y0, int y1) {
-    Paint(x0, x1, y0, y1, [](int i) { terrain.colourMap[i] ^= 0x1ce7; });
+    PaintCells(x0, x1, y0, y1, [](int i) { terrain.colourMap[i] ^= 0x1ce7; });
 }
 
 enum class Kept { kAll, kNotUnit, kUnit, kNone };
@@ -49,7 +49,7 @@ struct TerrainFrontTest : TintedBattleScene {
         TintedBattleScene::SetUp();
         terrainInFront.enabled = true;
         // Tall ground in front of the unit's feet: its redraw writes real runs.
-        Paint(708, 748, 640, 660, [](int i) { terrain.heights[i] = 230; });
+        PaintCells(708, 748, 640, 660, [](int i) { terrain.heights[i] = 230; });
     }
     void TearDown() override {
         terrainInFront.enabled = true;
@@ -72,12 +72,12 @@ struct TerrainFrontTest : TintedBattleScene {
 
 struct TerrainFrontChanges : TerrainFrontTest, ::testing::WithParamInterface<FrontCase> {};
 
-const FrontCase kCases[] = {
+const FrontCase kFrontCases[] = {
     {"NothingChanged", nullptr, [] {}, Kept::kAll},
     {"UnitMovedOnePixelRight", nullptr, [] { Unit(kUnit).x += 1.0f; }, Kept::kNotUnit},
     {"UnitMovedOnePixelDown", nullptr, [] { Unit(kUnit).y += 1.0f; }, Kept::kNotUnit},
     // The ground under its feet rose: it stands higher, and fewer pixels hide its feet.
-    {"UnitLifted", nullptr, [] { Paint(726, 731, 614, 619, [](int i) { terrain.heights[i] += 24; }); },
+    {"UnitLifted", nullptr, [] { PaintCells(726, 731, 614, 619, [](int i) { terrain.heights[i] += 24; }); },
      Kept::kNotUnit},
     {"CameraMoved", nullptr, [] { fieldCamera.x += 1; }, Kept::kNone},
     {"CraterInTheBlock", nullptr, [] { DigCrater(730, 650, 6, 4, -1); }, Kept::kNotUnit},
@@ -134,10 +134,10 @@ const FrontCase kCases[] = {
      [] {
          ChrLeaveCell(Unit(kUnit));
          PlaceUnit(kUnit, 3, 45, 55, 0); // (728, 888): window row 388
-         Paint(720, 736, 880, 896, [](int i) { terrain.heights[i] = 0; });
-         Paint(708, 748, 904, 945, [](int i) { terrain.heights[i] = 10; });
+         PaintCells(720, 736, 880, 896, [](int i) { terrain.heights[i] = 0; });
+         PaintCells(708, 748, 904, 945, [](int i) { terrain.heights[i] = 10; });
      },
-     [] { Paint(708, 748, 936, 945, [](int i) { terrain.heights[i] = 600; }); }, Kept::kNotUnit},
+     [] { PaintCells(708, 748, 936, 945, [](int i) { terrain.heights[i] = 600; }); }, Kept::kNotUnit},
 };
 
 TEST_P(TerrainFrontChanges, FrameEqualsTheFrameDrawnAfresh) {
@@ -167,7 +167,7 @@ TEST_P(TerrainFrontChanges, FrameEqualsTheFrameDrawnAfresh) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Changes, TerrainFrontChanges, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Changes, TerrainFrontChanges, ::testing::ValuesIn(kFrontCases),
                          [](const ::testing::TestParamInfo<FrontCase>& p) { return p.param.name; });
 
 // The redraw of one block, asked for directly with everything else held: each of its own
@@ -256,7 +256,7 @@ TEST_F(TerrainFrontTest, BlockDrawnOverGroundThePictureDoesNotHoldIsNotKept) {
     Render(0);
     const std::vector<int16_t> saved(terrain.heights, terrain.heights + terrain.cellCount);
     for (int i = 0; i < 2; ++i) {
-        Paint(708, 748, 640, 660, [](int k) { terrain.heights[k] = 120; });
+        PaintCells(708, 748, 640, 660, [](int k) { terrain.heights[k] = 120; });
         terrainInFront.Draw(kSlot, keptView, box, fieldView, 708, 632, 40, 41, 4, 6, nullptr);
         std::copy(saved.begin(), saved.end(), terrain.heights);
         Render(0);

@@ -9,15 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "army/terrain/terrain.h"
+#include "fnv_hash.h"
 
 namespace terrain_test {
-
-inline uint64_t Fnv(const void* data, size_t bytes, uint64_t h = 1469598103934665603ull) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < bytes; ++i)
-        h = (h ^ p[i]) * 1099511628211ull;
-    return h;
-}
 
 inline uint64_t HeightsHash(const CTerrain& t) {
     return Fnv(t.heights, static_cast<size_t>(t.cellCount) * sizeof(int16_t));
