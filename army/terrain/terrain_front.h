@@ -77,6 +77,7 @@ class CTerrainInFront {
 extern CTerrainInFront terrainInFront;
 
 // Writes the kept pixels: row r of `masks` (count rows) to screen row y0 + r, columns x0 on, the
-// colours `width` a row. The widest form the processor has is used unless switched off (tests).
+// colours `width` a row; bit j of a mask (j below width) marks column x0 + j. Eight pixels a
+// step, and only the steps with a mark touch the target.
 void WriteFrontRows(const SurfaceView& target, int x0, int y0, int width, const uint64_t* masks, int count,
                     const uint16_t* colours);

@@ -269,8 +269,7 @@ TEST_F(TerrainFrontTest, BlockDrawnOverGroundThePictureDoesNotHoldIsNotKept) {
     EXPECT_TRUE(kept == afresh);
 }
 
-// The kept rows are written by the widest form the processor has and by the eight-pixel form
-// alike: only the marked pixels, over any width.
+// The kept rows write only their marked pixels, over widths in whole steps of eight and not.
 TEST(TerrainFrontRows, OnlyMarkedPixelsAreWritten) {
     std::vector<uint16_t> screen(100 * 20, 0x1111);
     const SurfaceView target{screen.data(), 0, 0, 100, 20, 200};
