@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/render/pixel_rows.h"
 #include "engine/render/render_tables.h"
 
 #if defined(__SSE2__)
@@ -128,9 +129,21 @@ void BrightenLitRow(uint16_t* dst, const uint8_t* levels, int n) {
 
 #endif
 
+const bool widestAvailable = WidestBrightRowsBuilt() && ProcessorHasAvx512Bw();
+bool widestInUse = widestAvailable;
+
 } // namespace
 
+bool UseWidestBrightRows(bool on) {
+    widestInUse = on && widestAvailable;
+    return widestInUse;
+}
+
 void BrightenRowByLevels(uint16_t* dst, const uint8_t* levels, int n) {
+    if (widestInUse) {
+        BrightenRowWidest(dst, levels, n);
+        return;
+    }
 #if defined(__SSE2__)
     if (n >= 16) {
         BrightenLitRow(dst, levels, n);

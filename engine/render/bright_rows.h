@@ -6,3 +6,11 @@
 #include <cstdint>
 
 void BrightenRowByLevels(uint16_t* dst, const uint8_t* levels, int n);
+
+// Whether BrightenRowByLevels works thirty-two pixels a step (where the processor has AVX-512BW);
+// switched off, the eight-pixel form runs instead. Returns the setting in force.
+bool UseWidestBrightRows(bool on);
+
+// The thirty-two-pixel form, built for AVX-512BW: call only where the processor has it.
+bool WidestBrightRowsBuilt();
+void BrightenRowWidest(uint16_t* dst, const uint8_t* levels, int n);

@@ -19,8 +19,20 @@ uint16_t Want(uint8_t level, uint16_t p) {
     return level ? brightTables[std::min<int>(level, kBrightTableCount - 1)][p & 0x7fff] : p;
 }
 
-// Brightens `pixels` by `levels` inside a guarded buffer and checks every pixel and both guards.
+// Brightens `pixels` by `levels` inside a guarded buffer and checks every pixel and both guards,
+// with the thirty-two-pixel form where the processor has it and with the eight-pixel form.
+void CheckRowBy(bool widest, const std::vector<uint16_t>& pixels, const std::vector<uint8_t>& levels,
+                const char* what);
 void CheckRow(const std::vector<uint16_t>& pixels, const std::vector<uint8_t>& levels, const char* what) {
+    const bool widest = UseWidestBrightRows(true);
+    CheckRowBy(widest, pixels, levels, what);
+    UseWidestBrightRows(false);
+    CheckRowBy(false, pixels, levels, what);
+    UseWidestBrightRows(true);
+}
+void CheckRowBy(bool widest, const std::vector<uint16_t>& pixels, const std::vector<uint8_t>& levels,
+                const char* what) {
+    SCOPED_TRACE(widest ? "thirty-two pixels a step" : "eight pixels a step");
     const int n = static_cast<int>(pixels.size());
     std::vector<uint16_t> buf(pixels.size() + 2, kGuard);
     std::copy(pixels.begin(), pixels.end(), buf.begin() + 1);
@@ -80,8 +92,8 @@ TEST_F(BrightRows, LitLevelsAnywhereInRowsOfAnyLength) {
         {"piece ends", [](int i, int) -> uint8_t { return i % 1024 >= 1019 || i % 1024 == 3 ? 200 : 0; }},
         {"one before the end", [](int i, int n) -> uint8_t { return i == n - 9 || i == n - 8 ? 12 : 0; }},
     };
-    const int lengths[] = {1,  2,   7,   8,   9,   15,  16,   17,   31,   33,   63,  64,
-                           65, 127, 143, 286, 572, 636, 1023, 1024, 1025, 1100, 2100};
+    const int lengths[] = {1,  2,  7,   8,   9,   15,  16,  17,   31,   32,   33,   63,  64,
+                           96, 65, 127, 143, 286, 572, 636, 1023, 1024, 1025, 1100, 2100};
     for (const Layout& l : layouts)
         for (int n : lengths) {
             std::vector<uint8_t> levels(static_cast<size_t>(n));
