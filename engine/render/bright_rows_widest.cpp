@@ -44,6 +44,30 @@ void BrightenRowWidest(uint16_t* dst, const uint8_t* levels, int n) {
     }
 }
 
+// Two spans a step: the bytes of the lit ones inside the row are lowered, and each span keeps its
+// bit while any of its bytes holds light.
+uint64_t LowerLitSpansWidest(uint8_t* levels, int n, uint64_t spans, uint8_t step) {
+    static_assert(kLevelSpan == 32, "two spans fill a register");
+    const __m512i by = _mm512_set1_epi8(static_cast<char>(step));
+    uint64_t left = 0;
+    for (int c = 0; c * 64 < n; ++c) {
+        const uint64_t pair = (spans >> (2 * c)) & 3;
+        if (!pair) continue;
+        const int m = n - c * 64;
+        const uint64_t inside = m >= 64 ? ~uint64_t{0} : (uint64_t{1} << m) - 1;
+        const uint64_t mask =
+            inside & ((pair & 1 ? 0xffffffffull : 0) | (pair & 2 ? 0xffffffff00000000ull : 0));
+        uint8_t* p = levels + c * 64;
+        const __m512i v = _mm512_subs_epu8(_mm512_maskz_loadu_epi8(mask, p), by);
+        _mm512_mask_storeu_epi8(p, mask, v);
+        const uint64_t lit = _mm512_test_epi8_mask(v, v);
+        left |=
+            (static_cast<uint64_t>((lit & 0xffffffffu) != 0) | static_cast<uint64_t>((lit >> 32) != 0) << 1)
+            << (2 * c);
+    }
+    return left;
+}
+
 #else
 
 bool WidestBrightRowsBuilt() {
@@ -51,5 +75,8 @@ bool WidestBrightRowsBuilt() {
 }
 
 void BrightenRowWidest(uint16_t*, const uint8_t*, int) {}
+uint64_t LowerLitSpansWidest(uint8_t*, int, uint64_t spans, uint8_t) {
+    return spans;
+}
 
 #endif

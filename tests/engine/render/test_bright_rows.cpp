@@ -116,4 +116,51 @@ TEST_F(BrightRows, ScatteredLightInRowsOfEveryLength) {
     }
 }
 
+// The lowering of a row's lit spans against the plain rule, with the thirty-two-pixel form where
+// the processor has it and with the narrower one: every length around the span and register
+// boundaries, spans marked in every pattern, steps small and large. Only marked spans change, each
+// level by the saturating step, and a marked span keeps its bit exactly while it holds light.
+TEST_F(BrightRows, LowerLitSpansLowersOnlyTheMarkedSpans) {
+    const int lengths[] = {1, 16, 31, 32, 33, 63, 64, 65, 100, 636, 1084};
+    const uint8_t steps[] = {1, 8, 200, 255};
+    uint32_t seed = 5;
+    for (const bool widest : {true, false}) {
+        SCOPED_TRACE(UseWidestBrightRows(widest) ? "thirty-two pixels a step" : "eight pixels a step");
+        for (const int n : lengths)
+            for (const uint8_t step : steps)
+                for (int pattern = 0; pattern < 5; ++pattern) {
+                    const int spanCount = (n + kLevelSpan - 1) / kLevelSpan;
+                    const uint64_t all = spanCount == 64 ? ~uint64_t{0} : (uint64_t{1} << spanCount) - 1;
+                    const uint64_t marked[] = {0, all, all & 0x5555555555555555ull, 1,
+                                               uint64_t{1} << (spanCount - 1)};
+                    const uint64_t spans = marked[pattern];
+                    std::vector<uint8_t> levels(static_cast<size_t>(n) + 1, 0xee), want;
+                    for (int i = 0; i < n; ++i) {
+                        seed = seed * 1103515245u + 12345u;
+                        // Some spans dark, some lit only faintly, some brightly.
+                        const int kind = (i / kLevelSpan) % 3;
+                        levels[static_cast<size_t>(i)] =
+                            kind == 0
+                                ? 0
+                                : static_cast<uint8_t>(kind == 1 ? (seed >> 16) % 9 : (seed >> 16) % 256);
+                    }
+                    want = levels;
+                    uint64_t wantLeft = 0;
+                    for (int i = 0; i < n; ++i) {
+                        const int s = i / kLevelSpan;
+                        if (!((spans >> s) & 1)) continue;
+                        uint8_t& b = want[static_cast<size_t>(i)];
+                        b = b > step ? static_cast<uint8_t>(b - step) : 0;
+                        if (b) wantLeft |= uint64_t{1} << s;
+                    }
+                    const uint64_t left = LowerLitSpans(levels.data(), n, spans, step);
+                    ASSERT_EQ(levels, want)
+                        << "length " << n << " step " << int{step} << " pattern " << pattern;
+                    ASSERT_EQ(left, wantLeft)
+                        << "length " << n << " step " << int{step} << " pattern " << pattern;
+                }
+    }
+    UseWidestBrightRows(true);
+}
+
 } // namespace
