@@ -4,10 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "engine/render/bright_rows.h"
 
 namespace {
@@ -307,32 +303,6 @@ void CAmbientLayer::AccumulateLight() {
     }
 }
 
-namespace {
-
-// Lowers n levels by step (saturating at 0); whether any of them stays lit.
-bool DecaySpan(uint8_t* b, int n, uint8_t step) {
-    int i = 0;
-    uint8_t left = 0;
-#if defined(__SSE2__)
-    const __m128i by = _mm_set1_epi8(static_cast<char>(step));
-    __m128i any = _mm_setzero_si128();
-    for (; i + 16 <= n; i += 16) {
-        __m128i* p = reinterpret_cast<__m128i*>(b + i);
-        const __m128i v = _mm_subs_epu8(_mm_loadu_si128(p), by);
-        _mm_storeu_si128(p, v);
-        any = _mm_or_si128(any, v);
-    }
-    left = _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xffff;
-#endif
-    for (; i < n; ++i) {
-        b[i] = b[i] > step ? static_cast<uint8_t>(b[i] - step) : 0;
-        left |= b[i];
-    }
-    return left != 0;
-}
-
-} // namespace
-
 void CAmbientLayer::DecayLight(int amount) {
     if (!lightMap.buffer.data || amount == 0) return;
     const int width = lightMap.width;
@@ -348,12 +318,9 @@ void CAmbientLayer::DecayLight(int amount) {
     const uint8_t step = static_cast<uint8_t>(std::min(amount, 255));
     for (int y = 0; y < lightMap.height; ++y) {
         uint64_t& spans = litSpans_[static_cast<size_t>(y)];
-        uint8_t* row = lightMap.buffer.data + static_cast<ptrdiff_t>(y) * width;
-        for (uint64_t bits = spans; bits; bits &= bits - 1) {
-            const int s = __builtin_ctzll(bits);
-            const int x0 = s * kLitSpan;
-            if (!DecaySpan(row + x0, std::min(kLitSpan, width - x0), step)) spans &= ~(uint64_t{1} << s);
-        }
+        if (spans)
+            spans =
+                LowerLitSpans(lightMap.buffer.data + static_cast<ptrdiff_t>(y) * width, width, spans, step);
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include "engine/app/random.h"
 #include "engine/data/buffer.h"
+#include "engine/render/bright_rows.h"
 #include "engine/render/surface_view.h"
 
 struct AmbientParticle {
@@ -91,7 +92,7 @@ class CAmbientLayer {
     // whose bit is clear holds only zeros. Every pass that writes the map keeps the bits.
     bool MayBeLit(int y, int s) const { return (litSpans_[static_cast<size_t>(y)] >> s) & 1; }
 
-    static constexpr int kLitSpan = 32; // pixels of a light-map row behind one bit
+    static constexpr int kLitSpan = kLevelSpan; // pixels of a light-map row behind one bit
 
     CBuffer particles;
     CBuffer wind;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/render/pixel_rows.h"
 #include "engine/render/render_tables.h"
 
 #if defined(__SSE2__)
@@ -128,9 +129,21 @@ void BrightenLitRow(uint16_t* dst, const uint8_t* levels, int n) {
 
 #endif
 
+const bool widestAvailable = WidestBrightRowsBuilt() && ProcessorHasAvx512Bw();
+bool widestInUse = widestAvailable;
+
 } // namespace
 
+bool UseWidestBrightRows(bool on) {
+    widestInUse = on && widestAvailable;
+    return widestInUse;
+}
+
 void BrightenRowByLevels(uint16_t* dst, const uint8_t* levels, int n) {
+    if (widestInUse) {
+        BrightenRowWidest(dst, levels, n);
+        return;
+    }
 #if defined(__SSE2__)
     if (n >= 16) {
         BrightenLitRow(dst, levels, n);
@@ -138,4 +151,33 @@ void BrightenRowByLevels(uint16_t* dst, const uint8_t* levels, int n) {
     }
 #endif
     BrightenEach(dst, levels, n);
+}
+
+uint64_t LowerLitSpans(uint8_t* levels, int n, uint64_t spans, uint8_t step) {
+    if (widestInUse) return LowerLitSpansWidest(levels, n, spans, step);
+    uint64_t left = spans;
+    for (uint64_t bits = spans; bits; bits &= bits - 1) {
+        const int s = __builtin_ctzll(bits);
+        uint8_t* b = levels + s * kLevelSpan;
+        const int m = std::min(kLevelSpan, n - s * kLevelSpan);
+        int i = 0;
+        uint8_t any = 0;
+#if defined(__SSE2__)
+        const __m128i by = _mm_set1_epi8(static_cast<char>(step));
+        __m128i lit = _mm_setzero_si128();
+        for (; i + 16 <= m; i += 16) {
+            __m128i* p = reinterpret_cast<__m128i*>(b + i);
+            const __m128i v = _mm_subs_epu8(_mm_loadu_si128(p), by);
+            _mm_storeu_si128(p, v);
+            lit = _mm_or_si128(lit, v);
+        }
+        any = _mm_movemask_epi8(_mm_cmpeq_epi8(lit, _mm_setzero_si128())) != 0xffff;
+#endif
+        for (; i < m; ++i) {
+            b[i] = b[i] > step ? static_cast<uint8_t>(b[i] - step) : 0;
+            any |= b[i];
+        }
+        if (!any) left &= ~(uint64_t{1} << s);
+    }
+    return left;
 }

@@ -10,6 +10,15 @@
 #include <emmintrin.h>
 #endif
 
+bool ProcessorHasAvx512Bw() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512bw") != 0;
+#else
+    return false;
+#endif
+}
+
 namespace {
 
 bool ProcessorHasAvx2() {
@@ -17,15 +26,6 @@ bool ProcessorHasAvx2() {
     // Run before main: the processor's features are read first.
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
-#else
-    return false;
-#endif
-}
-
-bool ProcessorHasAvx512Bw() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512bw") != 0;
 #else
     return false;
 #endif

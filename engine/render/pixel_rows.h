@@ -18,6 +18,8 @@ bool UseWideRowKernels(bool on);
 // colour blends and the surface add; tests switch them off to check the narrower forms.
 bool WidestRowKernelsAvailable();
 bool UseWidestRowKernels(bool on);
+// Whether the processor has AVX-512BW (safe to call before main).
+bool ProcessorHasAvx512Bw();
 
 // dst[i] = BlendPixels(src[i], dst[i], ws) for i < n; ws in 0..256. Sources never overlap the
 // row they are drawn into.

@@ -19,8 +19,20 @@ uint16_t Want(uint8_t level, uint16_t p) {
     return level ? brightTables[std::min<int>(level, kBrightTableCount - 1)][p & 0x7fff] : p;
 }
 
-// Brightens `pixels` by `levels` inside a guarded buffer and checks every pixel and both guards.
+// Brightens `pixels` by `levels` inside a guarded buffer and checks every pixel and both guards,
+// with the thirty-two-pixel form where the processor has it and with the eight-pixel form.
+void CheckRowBy(bool widest, const std::vector<uint16_t>& pixels, const std::vector<uint8_t>& levels,
+                const char* what);
 void CheckRow(const std::vector<uint16_t>& pixels, const std::vector<uint8_t>& levels, const char* what) {
+    const bool widest = UseWidestBrightRows(true);
+    CheckRowBy(widest, pixels, levels, what);
+    UseWidestBrightRows(false);
+    CheckRowBy(false, pixels, levels, what);
+    UseWidestBrightRows(true);
+}
+void CheckRowBy(bool widest, const std::vector<uint16_t>& pixels, const std::vector<uint8_t>& levels,
+                const char* what) {
+    SCOPED_TRACE(widest ? "thirty-two pixels a step" : "eight pixels a step");
     const int n = static_cast<int>(pixels.size());
     std::vector<uint16_t> buf(pixels.size() + 2, kGuard);
     std::copy(pixels.begin(), pixels.end(), buf.begin() + 1);
@@ -80,8 +92,8 @@ TEST_F(BrightRows, LitLevelsAnywhereInRowsOfAnyLength) {
         {"piece ends", [](int i, int) -> uint8_t { return i % 1024 >= 1019 || i % 1024 == 3 ? 200 : 0; }},
         {"one before the end", [](int i, int n) -> uint8_t { return i == n - 9 || i == n - 8 ? 12 : 0; }},
     };
-    const int lengths[] = {1,  2,   7,   8,   9,   15,  16,   17,   31,   33,   63,  64,
-                           65, 127, 143, 286, 572, 636, 1023, 1024, 1025, 1100, 2100};
+    const int lengths[] = {1,  2,  7,   8,   9,   15,  16,  17,   31,   32,   33,   63,  64,
+                           96, 65, 127, 143, 286, 572, 636, 1023, 1024, 1025, 1100, 2100};
     for (const Layout& l : layouts)
         for (int n : lengths) {
             std::vector<uint8_t> levels(static_cast<size_t>(n));
@@ -102,6 +114,53 @@ TEST_F(BrightRows, ScatteredLightInRowsOfEveryLength) {
         }
         CheckRow(Colours(n, seed), levels, "scattered");
     }
+}
+
+// The lowering of a row's lit spans against the plain rule, with the thirty-two-pixel form where
+// the processor has it and with the narrower one: every length around the span and register
+// boundaries, spans marked in every pattern, steps small and large. Only marked spans change, each
+// level by the saturating step, and a marked span keeps its bit exactly while it holds light.
+TEST_F(BrightRows, LowerLitSpansLowersOnlyTheMarkedSpans) {
+    const int lengths[] = {1, 16, 31, 32, 33, 63, 64, 65, 100, 636, 1084};
+    const uint8_t steps[] = {1, 8, 200, 255};
+    uint32_t seed = 5;
+    for (const bool widest : {true, false}) {
+        SCOPED_TRACE(UseWidestBrightRows(widest) ? "thirty-two pixels a step" : "eight pixels a step");
+        for (const int n : lengths)
+            for (const uint8_t step : steps)
+                for (int pattern = 0; pattern < 5; ++pattern) {
+                    const int spanCount = (n + kLevelSpan - 1) / kLevelSpan;
+                    const uint64_t all = spanCount == 64 ? ~uint64_t{0} : (uint64_t{1} << spanCount) - 1;
+                    const uint64_t marked[] = {0, all, all & 0x5555555555555555ull, 1,
+                                               uint64_t{1} << (spanCount - 1)};
+                    const uint64_t spans = marked[pattern];
+                    std::vector<uint8_t> levels(static_cast<size_t>(n) + 1, 0xee), want;
+                    for (int i = 0; i < n; ++i) {
+                        seed = seed * 1103515245u + 12345u;
+                        // Some spans dark, some lit only faintly, some brightly.
+                        const int kind = (i / kLevelSpan) % 3;
+                        levels[static_cast<size_t>(i)] =
+                            kind == 0
+                                ? 0
+                                : static_cast<uint8_t>(kind == 1 ? (seed >> 16) % 9 : (seed >> 16) % 256);
+                    }
+                    want = levels;
+                    uint64_t wantLeft = 0;
+                    for (int i = 0; i < n; ++i) {
+                        const int s = i / kLevelSpan;
+                        if (!((spans >> s) & 1)) continue;
+                        uint8_t& b = want[static_cast<size_t>(i)];
+                        b = b > step ? static_cast<uint8_t>(b - step) : 0;
+                        if (b) wantLeft |= uint64_t{1} << s;
+                    }
+                    const uint64_t left = LowerLitSpans(levels.data(), n, spans, step);
+                    ASSERT_EQ(levels, want)
+                        << "length " << n << " step " << int{step} << " pattern " << pattern;
+                    ASSERT_EQ(left, wantLeft)
+                        << "length " << n << " step " << int{step} << " pattern " << pattern;
+                }
+    }
+    UseWidestBrightRows(true);
 }
 
 } // namespace
