@@ -84,19 +84,7 @@ const uint16_t* ShadowTable(int light) {
 
 void DrawShadowEllipse(const SurfaceView& view, const SurfaceView& clip, int cx, int cy, int rx, int ry,
                        int light) {
-    SpanState s;
-    const uint16_t* table = ShadowTable(light);
-    // A shade table holds a known blend: its colour and weight are found once for all the spans.
-    if (const BlendTableSpec* blend = FindBlendTable(table)) {
-        s.r = static_cast<uint16_t>(blend->r8);
-        s.g = static_cast<uint16_t>(blend->g8);
-        s.b = static_cast<uint16_t>(blend->b8);
-        s.weight = static_cast<uint16_t>(blend->wp);
-        FillEllipseSpans(view, clip, cx, cy, rx, ry, BlendSpanPair, s);
-        return;
-    }
-    s.table = table;
-    FillEllipseSpans(view, clip, cx, cy, rx, ry, RemapSpanPair, s);
+    ShadeEllipse(view, clip, cx, cy, rx, ry, ShadowTable(light));
 }
 
 void StampHaloAt(float fx, float fy, int frame, bool replace) {
