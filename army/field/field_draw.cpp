@@ -377,10 +377,26 @@ SpritePlace PlaceSprite(const CChr& c, const ScreenPoint& p) {
 
 } // namespace
 
+// The sheet and frame of a draw-list entry's unit sprite, or null for an object or a free slot.
+const CV12HF* EntrySprite(const SortEntry& e, int& frame) {
+    if (e.item >= kFirstObjectItem) return nullptr;
+    const CChr* c = GetChr(static_cast<int>(e.item));
+    if (!c || c->index == 0) return nullptr;
+    frame = c->spriteFrame;
+    return &UnitSheet(*c);
+}
+
 void DrawFieldDrawList(const SurfaceView& view, const SurfaceView& clip) {
     const CSortList& list = battleObject.drawList;
     const int used = std::min(list.owner[1], list.capacity);
     for (int i = 0; i < used; ++i) {
+        // The sprites' bytes come from all over the sheets: each is asked for while the units
+        // before it are drawn, its row table two draws ahead and its rows one draw ahead.
+        int frame = 0;
+        if (i + 2 < used)
+            if (const CV12HF* sheet = EntrySprite(list[i + 2], frame)) sheet->PrefetchFrameRowTable(frame);
+        if (i + 1 < used)
+            if (const CV12HF* sheet = EntrySprite(list[i + 1], frame)) sheet->PrefetchFrameRows(frame);
         const intptr_t item = list[i].item;
         if (item >= kFirstObjectItem) {
             const intptr_t index = item - kFirstObjectItem;

@@ -567,6 +567,28 @@ void DrawEffectMultiply(const CV12HF& sheet, const SurfaceView& target, const Su
     DrawRows(sheet, target, clip, x, y, frame, MultiplyKernel(div(dr), div(dg), div(db)));
 }
 
+void CV12::PrefetchFrameRowTable(int frame) const {
+    const SheetFrame* f = Frame(frame);
+    if (f == nullptr || f->rowCount == 0) return;
+    const auto* first = reinterpret_cast<const uint8_t*>(rowStarts.data() + f->firstRow);
+    const auto* last = reinterpret_cast<const uint8_t*>(rowStarts.data() + f->firstRow + f->rowCount - 1);
+    for (const uint8_t* p = first; p <= last; p += 64)
+        __builtin_prefetch(p);
+    __builtin_prefetch(last);
+}
+
+void CV12::PrefetchFrameRows(int frame) const {
+    const SheetFrame* f = Frame(frame);
+    if (f == nullptr || f->rowCount == 0) return;
+    // A frame's rows lie one after another; the last one's length is the field at its start.
+    const uint8_t* first = image + rowStarts[f->firstRow];
+    const uint8_t* last = image + rowStarts[f->firstRow + f->rowCount - 1];
+    for (const uint8_t* p = first; p < last; p += 64)
+        __builtin_prefetch(p);
+    __builtin_prefetch(last);
+    __builtin_prefetch(last + 2 + SheetU16(last) - 1);
+}
+
 void CV12::DrawIndices(uint8_t* map, int stride, const SurfaceView& clip, int x, int y, int frame) const {
     const SheetFrame* f = Frame(frame);
     if (f == nullptr || map == nullptr) return;
