@@ -398,13 +398,6 @@ void DrawSoftRuns(const CV12HF& sheet, const SurfaceView& target, const SurfaceV
     }
 }
 
-// Asks the cache for the start of each of a frame's stored rows, so the walk over them waits for
-// many at once rather than one after another.
-void PrefetchRows(const uint8_t* image, const uint32_t* rowStarts, uint32_t rowCount) {
-    for (uint32_t r = 0; r < rowCount; ++r)
-        __builtin_prefetch(image + rowStarts[r]);
-}
-
 // Frames of at least this many box pixels have their palette mapped through the table once
 // before drawing; smaller ones look each pixel up twice.
 constexpr int kMapPaletteFrom = 512;
@@ -515,7 +508,7 @@ void CV12HF::DrawMapped(const SurfaceView& target, const SurfaceView& clip, int 
     if (static_cast<int64_t>(f.width) * f.rowCount >= kMapPaletteFrom) {
         if (target.pixels == nullptr) return;
         // The rows are asked for while the palette is mapped.
-        PrefetchRows(image, rowStarts.data() + f.firstRow, f.rowCount);
+        PrefetchFrameRows(frame);
         uint16_t local[256];
         const uint16_t* mapped = local;
         if (tableGeneration != 0)
