@@ -85,19 +85,7 @@ const uint16_t* ShadowTable(int light) {
 
 void DrawShadowEllipse(const SurfaceView& view, const SurfaceView& clip, int cx, int cy, int rx, int ry,
                        int light) {
-    SpanState s;
-    const uint16_t* table = ShadowTable(light);
-    // A shade table holds a known blend: its colour and weight are found once for all the spans.
-    if (const BlendTableSpec* blend = FindBlendTable(table)) {
-        s.r = static_cast<uint16_t>(blend->r8);
-        s.g = static_cast<uint16_t>(blend->g8);
-        s.b = static_cast<uint16_t>(blend->b8);
-        s.weight = static_cast<uint16_t>(blend->wp);
-        FillEllipseSpans(view, clip, cx, cy, rx, ry, BlendSpanPair, s);
-        return;
-    }
-    s.table = table;
-    FillEllipseSpans(view, clip, cx, cy, rx, ry, RemapSpanPair, s);
+    ShadeEllipse(view, clip, cx, cy, rx, ry, ShadowTable(light));
 }
 
 void StampHaloAt(CLightMap::Stamps& stamps, float fx, float fy, int frame, bool replace) {
@@ -386,10 +374,26 @@ SpritePlace PlaceSprite(const CChr& c, const ScreenPoint& p) {
 
 } // namespace
 
+// The sheet and frame of a draw-list entry's unit sprite, or null for an object or a free slot.
+const CV12HF* EntrySprite(const SortEntry& e, int& frame) {
+    if (e.item >= kFirstObjectItem) return nullptr;
+    const CChr* c = GetChr(static_cast<int>(e.item));
+    if (!c || c->index == 0) return nullptr;
+    frame = c->spriteFrame;
+    return &UnitSheet(*c);
+}
+
 void DrawFieldDrawList(const SurfaceView& view, const SurfaceView& clip) {
     const CSortList& list = battleObject.drawList;
     const int used = std::min(list.owner[1], list.capacity);
     for (int i = 0; i < used; ++i) {
+        // The sprites' bytes come from all over the sheets: each is asked for while the units
+        // before it are drawn, its row table two draws ahead and its rows one draw ahead.
+        int frame = 0;
+        if (i + 2 < used)
+            if (const CV12HF* sheet = EntrySprite(list[i + 2], frame)) sheet->PrefetchFrameRowTable(frame);
+        if (i + 1 < used)
+            if (const CV12HF* sheet = EntrySprite(list[i + 1], frame)) sheet->PrefetchFrameRows(frame);
         const intptr_t item = list[i].item;
         if (item >= kFirstObjectItem) {
             const intptr_t index = item - kFirstObjectItem;

@@ -30,6 +30,12 @@ using SpanCallback = void (*)(SpanState& state, int x0, int x1, int y0, int y1);
 void FillEllipseSpans(const SurfaceView& target, const SurfaceView& clip, int cx, int cy, int rx, int ry,
                       SpanCallback callback, SpanState& state);
 
+// The ellipse FillEllipseSpans walks with every pixel of its spans passed through the table once,
+// as RemapSpanPair does. A table holding a known blend is computed over all the spans at once, the
+// spans of each size worked out once and kept.
+void ShadeEllipse(const SurfaceView& target, const SurfaceView& clip, int cx, int cy, int rx, int ry,
+                  const uint16_t* table);
+
 // One span on row y, columns x0..x1 inclusive (either order), cut to the clip.
 void BlendSpan(SpanState& state, int x0, int y, int x1);
 void RemapSpan(SpanState& state, int x0, int y, int x1);

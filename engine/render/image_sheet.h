@@ -48,6 +48,11 @@ class CV12 {
     uint64_t LoadSerial() const { return loadSerial_; }
     // Null for a frame number out of range.
     const SheetFrame* Frame(int frame) const;
+    // Ask the cache for what a draw of the frame reads, a draw or two before it (hints only; a
+    // frame out of range asks for nothing): first its entries of the row table, then, once those
+    // have arrived, its rows.
+    void PrefetchFrameRowTable(int frame) const;
+    void PrefetchFrameRows(int frame) const;
 
     // Writes each run's palette index bytes into an 8-bit map whose stride is in bytes.
     void DrawIndices(uint8_t* map, int stride, const SurfaceView& clip, int x, int y, int frame) const;

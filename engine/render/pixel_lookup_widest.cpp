@@ -84,7 +84,11 @@ void LookupPiecesWidest(const LookupPiece* pieces, int count, const uint16_t* pa
 // each pixel is read and written once.
 void LookupSoftPiecesWidest(const LookupPiece* pieces, int count, const uint16_t* palette) {
     const Palette32 pal(palette);
-    const SoftBlend soft(154);
+    // The weight is hidden from the optimiser, which would otherwise spell each multiply by it out
+    // as a chain of shifts and adds, several times the work of one multiply.
+    uint32_t weight = 154;
+    asm("" : "+r"(weight));
+    const SoftBlend soft(weight);
     for (int k = 0; k < count; ++k) {
         uint16_t* d = pieces[k].dst;
         const uint8_t* s = pieces[k].indices;

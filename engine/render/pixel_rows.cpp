@@ -216,6 +216,14 @@ void BlendColourRow(uint16_t* dst, int n, uint32_t r8, uint32_t g8, uint32_t b8,
 #endif
 }
 
+void BlendColourPieces(const RowPiece* pieces, int count, uint32_t r8, uint32_t g8, uint32_t b8,
+                       uint32_t wp) {
+    // The thirty-two-pixel form works its look-ups out once for all the pieces.
+    if (widestInUse) return BlendColourPiecesWidest(pieces, count, r8, g8, b8, wp);
+    for (int k = 0; k < count; ++k)
+        BlendColourRow(pieces[k].dst, pieces[k].n, r8, g8, b8, wp);
+}
+
 void BlendColourRect(uint16_t* dst, ptrdiff_t stride, int w, int h, uint32_t r8, uint32_t g8, uint32_t b8,
                      uint32_t wp) {
     if (w <= 0 || h <= 0) return;

@@ -29,6 +29,13 @@ void BlendIndexedRow(uint16_t* dst, const uint8_t* indices, const uint16_t* pale
 
 // dst[i] = BlendColour(r8, g8, b8, dst[i], wp) for i < n; channels in 0..255, wp in 0..256.
 void BlendColourRow(uint16_t* dst, int n, uint32_t r8, uint32_t g8, uint32_t b8, uint32_t wp);
+// n pixels of the target from dst.
+struct RowPiece {
+    uint16_t* dst;
+    int n;
+};
+// The same on each piece (pieces never overlap).
+void BlendColourPieces(const RowPiece* pieces, int count, uint32_t r8, uint32_t g8, uint32_t b8, uint32_t wp);
 // The same on h rows of w pixels, stride pixels apart.
 void BlendColourRect(uint16_t* dst, ptrdiff_t stride, int w, int h, uint32_t r8, uint32_t g8, uint32_t b8,
                      uint32_t wp);

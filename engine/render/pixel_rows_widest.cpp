@@ -84,6 +84,20 @@ void BlendColourRectWidest(uint16_t* dst, ptrdiff_t stride, int w, int h, uint32
         _mm512_mask_storeu_epi16(dst, mask, blend(_mm512_maskz_loadu_epi16(mask, dst)));
 }
 
+void BlendColourPiecesWidest(const RowPiece* pieces, int count, uint32_t r8, uint32_t g8, uint32_t b8,
+                             uint32_t wp) {
+    const ColourLookup blend(r8, g8, b8, wp);
+    for (int k = 0; k < count; ++k) {
+        uint16_t* d = pieces[k].dst;
+        int n = pieces[k].n;
+        if (n <= 0) continue;
+        for (; n > 32; n -= 32, d += 32)
+            _mm512_storeu_si512(d, blend(Load(d)));
+        const __mmask32 mask = 0xffffffffu >> (32 - n);
+        _mm512_mask_storeu_epi16(d, mask, blend(_mm512_maskz_loadu_epi16(mask, d)));
+    }
+}
+
 void BlendColourEveryOtherWidest(uint16_t* dst, int n, uint32_t r8, uint32_t g8, uint32_t b8, uint32_t wp) {
     const ColourBlend blend(r8, g8, b8, wp);
     // The pixels of even index: the even lanes of a step from an even pixel, the odd lanes else.
@@ -122,6 +136,7 @@ bool WidestRowKernelsBuilt() {
 void BlendPixelsRowWidest(uint16_t*, const uint16_t*, int, uint32_t) {}
 void BlendColourRowWidest(uint16_t*, int, uint32_t, uint32_t, uint32_t, uint32_t) {}
 void BlendColourRectWidest(uint16_t*, ptrdiff_t, int, int, uint32_t, uint32_t, uint32_t, uint32_t) {}
+void BlendColourPiecesWidest(const RowPiece*, int, uint32_t, uint32_t, uint32_t, uint32_t) {}
 void BlendColourEveryOtherWidest(uint16_t*, int, uint32_t, uint32_t, uint32_t, uint32_t) {}
 void AddPixelsRowWidest(uint16_t*, const uint16_t*, int) {}
 void CopyPixelRectWidest(uint16_t*, ptrdiff_t, const uint16_t*, ptrdiff_t, int, int) {}

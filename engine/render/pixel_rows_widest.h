@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/render/pixel_rows.h"
+
 bool WidestRowKernelsBuilt();
 
 void BlendPixelsRowWidest(uint16_t* dst, const uint16_t* src, int n, uint32_t ws);
@@ -12,6 +14,9 @@ void BlendColourRowWidest(uint16_t* dst, int n, uint32_t r8, uint32_t g8, uint32
 // pixels (at least one) are one masked step each.
 void BlendColourRectWidest(uint16_t* dst, ptrdiff_t stride, int w, int h, uint32_t r8, uint32_t g8,
                            uint32_t b8, uint32_t wp);
+// BlendColourRowWidest on pieces of any length, the last step of each (or its only one) masked.
+void BlendColourPiecesWidest(const RowPiece* pieces, int count, uint32_t r8, uint32_t g8, uint32_t b8,
+                             uint32_t wp);
 void BlendColourEveryOtherWidest(uint16_t* dst, int n, uint32_t r8, uint32_t g8, uint32_t b8, uint32_t wp);
 void AddPixelsRowWidest(uint16_t* dst, const uint16_t* src, int n);
 // h rows of w pixels (at least one) copied, each row one or more register moves, masked below

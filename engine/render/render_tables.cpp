@@ -42,6 +42,7 @@ constexpr BlendTableSpec kHudBlueSpec{32, 48, 255, 102};
 constexpr BlendTableSpec kShadeSpecs[kShadeTableCount] = {
     ShadeSpec(0), ShadeSpec(1), ShadeSpec(2), ShadeSpec(3), ShadeSpec(4), ShadeSpec(5), ShadeSpec(6)};
 std::atomic<bool> shadeTablesBuilt{false};
+std::atomic<bool> trigTablesBuilt{false};
 std::atomic<bool> hudTablesBuilt{false};
 
 void BuildFromSpec(uint16_t* table, const BlendTableSpec& s) {
@@ -88,6 +89,11 @@ void BuildTrigTables() {
         sinTable[i] = static_cast<float>(std::sin(static_cast<double>(angle)));
         cosTable[i] = static_cast<float>(std::cos(static_cast<double>(angle)));
     }
+    trigTablesBuilt.store(true, std::memory_order_release);
+}
+
+bool TrigTablesBuilt() {
+    return trigTablesBuilt.load(std::memory_order_acquire);
 }
 
 void BuildHudTables() {

@@ -15,6 +15,8 @@ extern uint16_t shadeTables[kShadeTableCount][kColourTableSize];
 // Entry i = sin(i / 100), cos(i / 100).
 extern float sinTable[kTrigTableSize];
 extern float cosTable[kTrigTableSize];
+// Whether BuildTrigTables has filled them (every build writes the same values).
+bool TrigTablesBuilt();
 // Each colour keeps 102/256 of itself and takes the rest of a red or blue tint.
 extern uint16_t hudRedTable[kColourTableSize];
 extern uint16_t hudBlueTable[kColourTableSize];

@@ -398,13 +398,6 @@ void DrawSoftRuns(const CV12HF& sheet, const SurfaceView& target, const SurfaceV
     }
 }
 
-// Asks the cache for the start of each of a frame's stored rows, so the walk over them waits for
-// many at once rather than one after another.
-void PrefetchRows(const uint8_t* image, const uint32_t* rowStarts, uint32_t rowCount) {
-    for (uint32_t r = 0; r < rowCount; ++r)
-        __builtin_prefetch(image + rowStarts[r]);
-}
-
 // Frames of at least this many box pixels have their palette mapped through the table once
 // before drawing; smaller ones look each pixel up twice.
 constexpr int kMapPaletteFrom = 512;
@@ -515,7 +508,7 @@ void CV12HF::DrawMapped(const SurfaceView& target, const SurfaceView& clip, int 
     if (static_cast<int64_t>(f.width) * f.rowCount >= kMapPaletteFrom) {
         if (target.pixels == nullptr) return;
         // The rows are asked for while the palette is mapped.
-        PrefetchRows(image, rowStarts.data() + f.firstRow, f.rowCount);
+        PrefetchFrameRows(frame);
         uint16_t local[256];
         const uint16_t* mapped = local;
         if (tableGeneration != 0)
@@ -565,6 +558,28 @@ void DrawEffectMultiply(const CV12HF& sheet, const SurfaceView& target, const Su
                         int frame, int dr, int dg, int db) {
     auto div = [](int d) { return static_cast<uint32_t>(std::max(d, 0)); };
     DrawRows(sheet, target, clip, x, y, frame, MultiplyKernel(div(dr), div(dg), div(db)));
+}
+
+void CV12::PrefetchFrameRowTable(int frame) const {
+    const SheetFrame* f = Frame(frame);
+    if (f == nullptr || f->rowCount == 0) return;
+    const auto* first = reinterpret_cast<const uint8_t*>(rowStarts.data() + f->firstRow);
+    const auto* last = reinterpret_cast<const uint8_t*>(rowStarts.data() + f->firstRow + f->rowCount - 1);
+    for (const uint8_t* p = first; p <= last; p += 64)
+        __builtin_prefetch(p);
+    __builtin_prefetch(last);
+}
+
+void CV12::PrefetchFrameRows(int frame) const {
+    const SheetFrame* f = Frame(frame);
+    if (f == nullptr || f->rowCount == 0) return;
+    // A frame's rows lie one after another; the last one's length is the field at its start.
+    const uint8_t* first = image + rowStarts[f->firstRow];
+    const uint8_t* last = image + rowStarts[f->firstRow + f->rowCount - 1];
+    for (const uint8_t* p = first; p < last; p += 64)
+        __builtin_prefetch(p);
+    __builtin_prefetch(last);
+    __builtin_prefetch(last + 2 + SheetU16(last) - 1);
 }
 
 void CV12::DrawIndices(uint8_t* map, int stride, const SurfaceView& clip, int x, int y, int frame) const {

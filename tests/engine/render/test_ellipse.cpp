@@ -7,6 +7,7 @@
 
 #include "engine/render/ellipse.h"
 #include "engine/render/pixel.h"
+#include "engine/render/pixel_rows.h"
 #include "engine/render/render_tables.h"
 
 namespace {
@@ -275,6 +276,53 @@ TEST(Ellipse, WalksOnSeveralThreadsAtOnce) {
         t.join();
     for (const Field& f : fields)
         EXPECT_EQ(f.px, solo.px);
+}
+
+// The shaded ellipse against the plain walk through the same table (FillEllipseSpans with
+// RemapSpanPair), in every row kernel the processor offers: known blends and a plain table, sizes
+// on both sides of the kept ones (half-height 100) and sizes that share a kept slot drawn in turn,
+// centres putting the ellipse across each edge of the clip, and clips of one row, one column and
+// none.
+TEST(Ellipse, ShadedEllipseMatchesThePlainWalkThroughItsTable) {
+    BuildTrigTables();
+    BuildShadeTables();
+    BuildHudTables();
+    std::vector<uint16_t> plain(32768);
+    for (size_t i = 0; i < plain.size(); ++i)
+        plain[i] = static_cast<uint16_t>((i * 7 + 3) & 0x7fff);
+    const int radii[][2] = {{11, 9},  {0, 0},   {1, 0},    {0, 1},    {3, 2},  {4, 2},  {14, 12}, {45, 33},
+                            {50, 40}, {60, 51}, {90, 100}, {90, 101}, {11, 9}, {33, 2}, {2, 33}};
+    const SurfaceView clips[] = {{nullptr, 0, 0, kW, kH, 0},
+                                 {nullptr, 100, 90, 150, 120, 0},
+                                 {nullptr, 150, 150, 1, 60, 0},
+                                 {nullptr, 120, 150, 90, 1, 0},
+                                 {nullptr, 120, 150, 0, 0, 0}};
+    const int centres[][2] = {{175, 150}, {100, 150}, {250, 150}, {175, 90}, {175, 210}, {95, 85}, {5, 3}};
+    for (int lanes : {8, 16, 32}) {
+        if (lanes >= 16 && !WideRowKernelsAvailable()) continue;
+        if (lanes == 32 && !WidestRowKernelsAvailable()) continue;
+        UseWideRowKernels(lanes >= 16);
+        UseWidestRowKernels(lanes == 32);
+        const uint16_t* tables[] = {shadeTables[4], shadeTables[5], shadeTables[6], hudBlueTable,
+                                    plain.data()};
+        for (const uint16_t* table : tables)
+            for (const auto& r : radii)
+                for (const SurfaceView& k : clips)
+                    for (const auto& c : centres) {
+                        Field shaded, walked;
+                        for (size_t i = 0; i < shaded.px.size(); ++i)
+                            shaded.px[i] = walked.px[i] = static_cast<uint16_t>((i * 2654435761u) >> 17);
+                        ShadeEllipse(shaded.View(), k, c[0], c[1], r[0], r[1], table);
+                        SpanState s;
+                        s.table = table;
+                        FillEllipseSpans(walked.View(), k, c[0], c[1], r[0], r[1], &RemapSpanPair, s);
+                        ASSERT_EQ(shaded.px, walked.px)
+                            << lanes << " lanes, radii " << r[0] << "x" << r[1] << " at " << c[0] << ","
+                            << c[1] << " clip " << k.x << "," << k.y << " " << k.width << "x" << k.height;
+                    }
+    }
+    UseWideRowKernels(true);
+    UseWidestRowKernels(true);
 }
 
 } // namespace

@@ -61,19 +61,25 @@ void CheckRowsOnce(const std::vector<uint16_t>& targets, int stride,
     }
 }
 
-void CheckRows(const std::vector<uint16_t>& targets, int stride,
-               const std::function<void(uint16_t*, size_t first, int n)>& kernel,
-               const std::function<uint16_t(size_t i, uint16_t t)>& want, const char* what) {
+// Runs body(lanes) with the eight-pixel forms and each wider form the processor has switched on,
+// then switches every form back on.
+void ForEachRowForm(const std::function<void(int lanes)>& body) {
     for (int lanes : {8, 16, 32}) {
         if (lanes >= 16 && !WideRowKernelsAvailable()) continue;
         if (lanes == 32 && !WidestRowKernelsAvailable()) continue;
         SCOPED_TRACE(testing::Message() << lanes << " a step");
         EXPECT_EQ(UseWideRowKernels(lanes >= 16), lanes >= 16);
         EXPECT_EQ(UseWidestRowKernels(lanes == 32), lanes == 32);
-        CheckRowsOnce(targets, stride, kernel, want, what);
+        body(lanes);
     }
     UseWideRowKernels(true);
     UseWidestRowKernels(true);
+}
+
+void CheckRows(const std::vector<uint16_t>& targets, int stride,
+               const std::function<void(uint16_t*, size_t first, int n)>& kernel,
+               const std::function<uint16_t(size_t i, uint16_t t)>& want, const char* what) {
+    ForEachRowForm([&](int) { CheckRowsOnce(targets, stride, kernel, want, what); });
 }
 
 TEST(PixelRows, SurfaceBlendMatchesBlendPixelsForEveryWeight) {
@@ -251,6 +257,33 @@ TEST(PixelRows, ColourBlendRectMatchesBlendColourAtEveryWidth) {
     }
     UseWideRowKernels(true);
     UseWidestRowKernels(true);
+}
+
+// Many pieces of one row blended in one call, each of its own length 0..72 from odd and even
+// addresses with untouched pixels between them, in every form, against the one-pixel blend.
+TEST(PixelRows, ColourBlendPiecesMatchBlendColourOnEachPieceOnly) {
+    constexpr int kRow = 3200;
+    const auto before = RandomColours(kRow, 17);
+    std::vector<RowPiece> pieces;
+    std::vector<bool> in(kRow, false);
+    std::vector<uint16_t> px = before;
+    for (int at = 1, n = 0; at + n + 3 < kRow; at += n + 1 + n % 3, n = (n + 1) % 73) {
+        if (n == 0) continue;
+        pieces.push_back(RowPiece{px.data() + at, n});
+        for (int i = 0; i < n; ++i)
+            in[static_cast<size_t>(at + i)] = true;
+    }
+    const uint32_t colours[][3] = {{0, 0, 0}, {255, 255, 255}, {64, 144, 104}};
+    ForEachRowForm([&](int lanes) {
+        for (const auto& c : colours)
+            for (uint32_t wp : kWeights) {
+                px = before;
+                BlendColourPieces(pieces.data(), static_cast<int>(pieces.size()), c[0], c[1], c[2], wp);
+                for (size_t i = 0; i < px.size(); ++i)
+                    ASSERT_EQ(px[i], in[i] ? BlendColour(c[0], c[1], c[2], before[i], wp) : before[i])
+                        << lanes << " lanes, keep " << wp << " pixel " << i;
+            }
+    });
 }
 
 // Rectangles copied between rows of different strides: widths around each register size, with

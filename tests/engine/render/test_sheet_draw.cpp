@@ -625,6 +625,14 @@ TEST(SheetDraw, FramesOutOfRangeOrUnloadedDrawNothing) {
     CV12HF empty;
     empty.Draw(target, target, 0, 0, 0);
     empty.DrawSoft(target, target, 0, 0, 0);
+    // The cache hints read no more than a draw would (the sanitiser builds check): every frame,
+    // the blank one, frames out of range and a sheet without frames.
+    for (int f = -1; f <= pic.loaded.FrameCount(); ++f) {
+        pic.loaded.PrefetchFrameRowTable(f);
+        pic.loaded.PrefetchFrameRows(f);
+    }
+    empty.PrefetchFrameRowTable(0);
+    empty.PrefetchFrameRows(0);
     EXPECT_EQ(px, before);
 }
 
