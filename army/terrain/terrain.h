@@ -171,8 +171,17 @@ class CTerrainPicture {
                   const SurfaceView& band);
     // Columns drawn again since the last BeginFrame (all of them on a frame without the picture).
     int RedrawnColumns() const { return redrawn_.load(std::memory_order_relaxed); }
+    // Readies the lit rows of the bands drawn straight onto the target this frame (the frame's
+    // camera; the light map is the terrain's as it is now). Called after BeginFrame.
+    void BeginStraightRows(const CTerrain& t, int cameraX, int cameraY);
+    // Where a band drawn straight onto the target this frame keeps the lit colours of its rows
+    // (band row r at the result + r * kColumns), or null when it covers other rows than the
+    // window's. StraightBandDrawn counts its columns once it is drawn.
+    uint16_t* StraightLitRows(const SurfaceView& band);
+    void StraightBandDrawn(int columns) { straightDone_.fetch_add(columns, std::memory_order_relaxed); }
     // The lit colour of every ground pixel of the window's rows, kColumns a row, when the frame
-    // just drawn used the picture in all its bands and was seen from this camera; else null. It
+    // just drawn was seen from this camera and every band of it kept its rows: from the picture,
+    // or drawn straight with the light map still the one of the frame's start; else null. It
     // holds only until the terrain, its light map or the palette change.
     const uint16_t* LitRows(int cameraX, int cameraY) const;
     // Frames begun so far: tells this frame from the one before.
@@ -220,6 +229,15 @@ class CTerrainPicture {
     std::atomic<int> columnsDone_{0}; // of the frame begun last
     std::atomic<int> redrawn_{0};
     uint32_t frames_ = 0;
+    // The lit rows of the bands drawn straight: of frame straightFrame_, seen from the camera
+    // below, over the light map at the version it had when the frame began.
+    bool PictureCurrent(int cameraX, int cameraY) const;
+    std::vector<uint16_t> straightLit_;
+    std::atomic<int> straightDone_{0}; // columns drawn straight with their rows kept
+    uint32_t straightFrame_ = 0;
+    int straightCameraX_ = 0, straightCameraY_ = 0;
+    const CLightMap* straightLight_ = nullptr;
+    uint64_t straightLightVersion_ = 0;
 };
 
 class CTerrain {
@@ -271,8 +289,10 @@ class CTerrain {
     // Drawing. One band of the field window into target: band is the band's rectangle on the
     // target, terrainX and terrainY the terrain point under its top-left corner, and
     // lightColumnOffset the light-map column of its left edge.
+    // With litRows the lit colours of the band's rows are kept there too, kLitStride a row.
+    static constexpr int kLitStride = kFieldViewWidth;
     void DrawBand(int lightColumnOffset, const SurfaceView& target, const SurfaceView& band, int terrainX,
-                  int terrainY, const TerrainPalette& palette) const;
+                  int terrainY, const TerrainPalette& palette, uint16_t* litRows = nullptr) const;
     // The same into a bare block of pixels: pixels is the band's top-left pixel, stride the
     // pixels per row, and screenTop the screen row of its first row (the cliff faces' dither
     // follows the screen rows). With litRows the lit colour of every ground pixel of the band's

@@ -355,10 +355,11 @@ bool AnyHeightAtLeast(const int16_t* p, int n, int need) {
 } // namespace
 
 void CTerrain::DrawBand(int lightColumnOffset, const SurfaceView& target, const SurfaceView& band,
-                        int terrainX, int terrainY, const TerrainPalette& palette) const {
+                        int terrainX, int terrainY, const TerrainPalette& palette, uint16_t* litRows) const {
     if (!target.pixels || band.width <= 0 || band.height <= 0) return;
     DrawBandPixels(lightColumnOffset, target.pixels + static_cast<ptrdiff_t>(band.y) * target.width + band.x,
-                   target.width, band.y, band.width, band.height, terrainX, terrainY, palette);
+                   target.width, band.y, band.width, band.height, terrainX, terrainY, palette, litRows,
+                   kLitStride);
 }
 
 void CTerrain::DrawBandPixels(int lightColumnOffset, uint16_t* pixels, int stride, int screenTop, int columns,

@@ -170,18 +170,45 @@ bool CTerrainPicture::DrawBand(const CTerrain& t, const SurfaceView& target, con
     return true;
 }
 
-const uint16_t* CTerrainPicture::LitRows(int cameraX, int cameraY) const {
+bool CTerrainPicture::PictureCurrent(int cameraX, int cameraY) const {
     // A lit colour is kept with its column of the picture and drawn from the same inputs, so it
     // is as current as the picture: all of it when every band of the frame came from it.
-    const bool current = active_ && columnsDone_.load(std::memory_order_relaxed) == kColumns &&
-                         inputs_.cameraX == cameraX && inputs_.cameraY == cameraY;
-    return current ? lit_.data() : nullptr;
+    return active_ && columnsDone_.load(std::memory_order_relaxed) == kColumns && inputs_.cameraX == cameraX &&
+           inputs_.cameraY == cameraY;
+}
+
+void CTerrainPicture::BeginStraightRows(const CTerrain& t, int cameraX, int cameraY) {
+    straightLit_.resize(static_cast<size_t>(kColumns) * kRows);
+    straightDone_.store(0, std::memory_order_relaxed);
+    straightFrame_ = frames_;
+    straightCameraX_ = cameraX;
+    straightCameraY_ = cameraY;
+    straightLight_ = &t.lightMap;
+    straightLightVersion_ = t.lightMap.Version();
+}
+
+uint16_t* CTerrainPicture::StraightLitRows(const SurfaceView& band) {
+    const int c0 = band.x - kFieldViewX, c1 = c0 + band.width;
+    if (straightFrame_ != frames_ || straightLit_.empty() || band.y != kFieldViewY || band.height != kRows ||
+        c0 < 0 || c1 > kColumns || c0 >= c1)
+        return nullptr;
+    return straightLit_.data() + c0;
+}
+
+const uint16_t* CTerrainPicture::LitRows(int cameraX, int cameraY) const {
+    if (PictureCurrent(cameraX, cameraY)) return lit_.data();
+    // Rows drawn straight hold the light levels the bands read: they are current while the light
+    // map has not moved on since the frame began (its versions never come back).
+    const bool straight = straightFrame_ == frames_ && straightDone_.load(std::memory_order_relaxed) == kColumns &&
+                          straightCameraX_ == cameraX && straightCameraY_ == cameraY && straightLight_ &&
+                          straightLight_->Version() == straightLightVersion_;
+    return straight ? straightLit_.data() : nullptr;
 }
 
 bool CTerrainPicture::Unchanged(int cameraX, int cameraY, int c0, int c1, int row0, int row1) const {
     // This frame was drawn from the picture in every band; one drawn in full again (the frame
     // before did not use it, or the camera or palette changed) marked every column changed.
-    if (!LitRows(cameraX, cameraY)) return false;
+    if (!PictureCurrent(cameraX, cameraY)) return false;
     if (c0 < 0 || c1 > kColumns || c0 > c1 || row0 > row1) return false;
     // Colours are compared from the window's top (heights from higher up), and light rows, down
     // to a row no lower than the heights' last.

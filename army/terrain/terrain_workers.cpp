@@ -128,6 +128,7 @@ void CTerrain::StartBandJobs(const SurfaceView& target, int cameraX, int cameraY
     jobCameraY = cameraY;
     jobPalette = palette;
     picture.BeginFrame(*this, target, background.pixels ? background : target, cameraX, cameraY, palette);
+    picture.BeginStraightRows(*this, cameraX, cameraY);
     for (int i = 0; i < kWorkers; ++i) {
         bandOwnedByMain[i] = !WorkerRunning(i);
         if (bandOwnedByMain[i]) continue;
@@ -145,8 +146,10 @@ void CTerrain::DrawBandJob(const SurfaceView& target, const SurfaceView& band) {
                 std::memcpy(target.pixels + static_cast<ptrdiff_t>(r) * target.width + band.x,
                             background.pixels + static_cast<ptrdiff_t>(r) * background.width + band.x,
                             static_cast<size_t>(band.width) * sizeof *target.pixels);
+        uint16_t* lit = target.pixels ? picture.StraightLitRows(band) : nullptr;
         DrawBand(band.x - kFieldViewX, target, band, jobCameraX + band.x - kFieldViewX,
-                 jobCameraY + band.y - kFieldViewY, jobPalette);
+                 jobCameraY + band.y - kFieldViewY, jobPalette, lit);
+        if (lit) picture.StraightBandDrawn(band.width);
     }
     if (terrainBandOverlayHook) terrainBandOverlayHook(target, band);
 }

@@ -328,3 +328,127 @@ TEST_F(TerrainFrontTest, PictureVouchesOnlyForWhatItCompares) {
 }
 
 } // namespace
+
+namespace {
+
+// The lit rows of a frame whose bands were drawn straight onto the target (the camera moving, or
+// the picture off) are the colours the ground in front of the units would look up: the light
+// table of the window pixel's light level, at its ground colour.
+
+using namespace field_test;
+
+// The window pixels over the terrain whose lit colour differs from the looked-up one (-1 when
+// there are no rows), and how many distinct light levels the compared pixels had.
+int StraightLitMismatches(const uint16_t* lit, int* levels) {
+    if (!lit) return -1;
+    bool seen[kLightLevels] = {};
+    int wrong = 0;
+    const CByteMap& map = terrain.lightMap;
+    for (int r = 0; r < kFieldViewHeight; ++r)
+        for (int c = 0; c < kFieldViewWidth; ++c) {
+            const int tx = fieldCamera.x + c, ty = fieldCamera.y + r;
+            if (tx < 0 || tx >= terrain.width || ty < 0 || ty >= terrain.height) continue;
+            const int level = std::min<int>(map.buffer.data[std::min(r, map.height - 1) * map.width + c],
+                                            kLightLevels - 1);
+            seen[level] = true;
+            const uint16_t want = areaLightTables[level][terrain.colourMap[ty * terrain.width + tx] & 0x7fff];
+            wrong += lit[r * kFieldViewWidth + c] != want;
+        }
+    *levels = static_cast<int>(std::count(seen, seen + kLightLevels, true));
+    return wrong;
+}
+
+struct StraightLitCase {
+    const char* name;
+    bool workers;
+    int splitBefore, splitAfter;
+    std::function<void()> between; // after the first frame
+};
+
+void PrintTo(const StraightLitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+void RetintLightTables() {
+    for (int k = 0; k < kAreaLightLevels; ++k)
+        for (int i = 0; i < kColourTableSize; ++i)
+            areaLightTables[k][i] = static_cast<uint16_t>((i * 5 + k * 0x1234) & 0x7fff);
+    ++areaLightTablesGeneration;
+}
+
+const StraightLitCase kStraightLitCases[] = {
+    {"MovingOnOneCore", false, 0, 0, [] {}},
+    {"MovingWithWorkers", true, 0, 0, [] {}},
+    {"SplitMovedLeft", true, 200, -200, [] {}},
+    {"SplitMovedRight", false, -200, 200, [] {}},
+    {"LightTablesRetinted", true, 0, 0, RetintLightTables},
+    {"HeroMovedItsHalo", false, 0, 0, [] { gameState.chrTable[1].x += 40.0f; }},
+    {"StillWithThePictureOff", true, 0, 0, [] { terrain.picture.enabled = false; }},
+};
+
+struct StraightLitRows : TerrainFrontTest, ::testing::WithParamInterface<StraightLitCase> {};
+
+TEST_P(StraightLitRows, EqualTheLookUpAndDrawTheSameGroundInFront) {
+    const StraightLitCase& c = GetParam();
+    if (c.workers) ASSERT_EQ(terrain.StartWorkers(), 0);
+    Render(c.splitBefore);
+    fieldCamera.x += 3;
+    Render(c.splitBefore);
+    c.between();
+    if (terrain.picture.enabled) fieldCamera.y -= 2;
+    Render(c.splitAfter);
+    EXPECT_EQ(terrain.picture.RedrawnColumns(), CTerrainPicture::kColumns) << "drawn straight";
+    const uint16_t* lit = terrain.picture.LitRows(fieldCamera.x, fieldCamera.y);
+    int levels = 0;
+    EXPECT_EQ(StraightLitMismatches(lit, &levels), 0);
+    EXPECT_GE(levels, 2) << "the halos light some of the window";
+    // The ground in front of unit 5 drawn with the rows and looked up, over other pixels.
+    std::vector<uint16_t> withRows(960 * 540), lookedUp(960 * 540);
+    for (size_t i = 0; i < withRows.size(); ++i)
+        withRows[i] = lookedUp[i] = static_cast<uint16_t>(i * 11);
+    const SurfaceView box{
+        nullptr, 728 - 20 - fieldCamera.x + kFieldViewX, 616 + 16 - fieldCamera.y + kFieldViewY, 40, 41, 0};
+    DrawTerrainInFront(SurfaceView{withRows.data(), 0, 0, 960, 540, 1920}, box, fieldView, 708, 632, 40, 41, 4,
+                       6, lit);
+    DrawTerrainInFront(SurfaceView{lookedUp.data(), 0, 0, 960, 540, 1920}, box, fieldView, 708, 632, 40, 41, 4,
+                       6, nullptr);
+    int written = 0;
+    for (size_t i = 0; i < lookedUp.size(); ++i)
+        written += lookedUp[i] != static_cast<uint16_t>(i * 11);
+    EXPECT_GT(written, 100) << "the tall ground shows in front";
+    EXPECT_TRUE(withRows == lookedUp);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, StraightLitRows, ::testing::ValuesIn(kStraightLitCases),
+                         [](const ::testing::TestParamInfo<StraightLitCase>& p) { return p.param.name; });
+
+// No rows from a frame some band of which was not drawn, for another camera, or once the light
+// map changed after the bands read it.
+TEST_F(TerrainFrontTest, StraightLitRowsOnlyForTheFrameTheyWereDrawnIn) {
+    const CTerrainPicture& p = terrain.picture;
+    Render(0);
+    fieldCamera.x += 5;
+    Render(0);
+    ASSERT_NE(p.LitRows(fieldCamera.x, fieldCamera.y), nullptr);
+    EXPECT_EQ(p.LitRows(fieldCamera.x + 1, fieldCamera.y), nullptr);
+    EXPECT_EQ(p.LitRows(fieldCamera.x, fieldCamera.y - 1), nullptr);
+    terrain.lightMap.Set(10, 10, terrain.lightMap.At(10, 10) ^ 1);
+    EXPECT_EQ(p.LitRows(fieldCamera.x, fieldCamera.y), nullptr) << "light map changed after the bands";
+
+    // The next frame's main band drawn, the workers' bands (none run) not yet.
+    fieldCamera.x += 5;
+    Render(0);
+    ASSERT_NE(p.LitRows(fieldCamera.x, fieldCamera.y), nullptr);
+    fieldCamera.y += 5;
+    TerrainPalette palette;
+    palette.lightTables = areaLightTables;
+    palette.lightTablesGeneration = areaLightTablesGeneration;
+    terrain.StartBandJobs(screenView, fieldCamera.x, fieldCamera.y, palette);
+    terrain.DrawMainBand();
+    EXPECT_EQ(p.LitRows(fieldCamera.x, fieldCamera.y), nullptr);
+    terrain.FinishBandJobs();
+    int levels = 0;
+    EXPECT_EQ(StraightLitMismatches(p.LitRows(fieldCamera.x, fieldCamera.y), &levels), 0);
+}
+
+} // namespace
