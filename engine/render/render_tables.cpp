@@ -18,7 +18,8 @@ uint16_t brightTables[kBrightTableCount][kColourTableSize];
 uint16_t fontPalettes[kFontCount][kFontPaletteCount][256];
 
 namespace {
-const uint16_t* fontSheetPalettes[kFontCount] = {};
+uint16_t fontSheetColours[kFontCount][256] = {};
+bool fontSheetGiven[kFontCount] = {};
 // The start-up steps other layers add, run in the order they were added.
 std::vector<int (*)()>& StartupSteps() {
     static std::vector<int (*)()> steps;
@@ -64,7 +65,9 @@ const BlendTableSpec* FindBlendTable(const uint16_t* table) {
 }
 
 void SetFontSheetPalette(int font, const uint16_t* palette) {
-    if (font >= 0 && font < kFontCount) fontSheetPalettes[font] = palette;
+    if (font < 0 || font >= kFontCount) return;
+    fontSheetGiven[font] = palette != nullptr;
+    if (palette != nullptr) std::copy_n(palette, 256, fontSheetColours[font]);
 }
 
 void AddRenderStartupStep(int (*step)()) {
@@ -157,6 +160,6 @@ int InitRenderTables() {
     BuildHudTables();
     BuildBrightTables();
     for (int f = 0; f < kFontCount; ++f)
-        BuildFontPalettes(f, fontSheetPalettes[f]);
+        BuildFontPalettes(f, fontSheetGiven[f] ? fontSheetColours[f] : nullptr);
     return 0;
 }

@@ -34,8 +34,9 @@ struct BlendTableSpec {
 // any other table and before the build.
 const BlendTableSpec* FindBlendTable(const uint16_t* table);
 
-// Registers the first 15-bit palette of font f's glyph sheet (256 colours, kept by the
-// caller) before InitRenderTables builds the font palettes from it.
+// Registers the first 15-bit palette of font f's glyph sheet (256 colours, copied; null forgets
+// it) before InitRenderTables builds the font palettes from it. The copy stays right when the
+// sheet is loaded again and its own palette freed.
 void SetFontSheetPalette(int font, const uint16_t* palette);
 // Adds a step of the start-up work that belongs to other layers (session flags, play clock,
 // cursor, sort lists, battle log buffers, field camera). InitRenderTables runs the steps after

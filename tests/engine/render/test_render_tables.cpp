@@ -174,6 +174,7 @@ TEST(InitRenderTables, AllocatesTheSurfacesAndRunsTheHook) {
     uint16_t sheet[256] = {};
     sheet[5] = 0x7fff;
     SetFontSheetPalette(0, sheet);
+    sheet[5] = 0; // the palette was copied: the sheet may change or go afterwards
     ASSERT_EQ(InitRenderTables(), 0);
     EXPECT_EQ(workSurface.width, 960);
     EXPECT_EQ(savedScreen.height, 540);
@@ -181,6 +182,7 @@ TEST(InitRenderTables, AllocatesTheSurfacesAndRunsTheHook) {
     EXPECT_EQ(shadeTables[6][0x7fff], 0x6f7b);
     EXPECT_EQ(fontPalettes[0][7][0], 0x1064);
     EXPECT_NE(fontPalettes[0][0][5], 0x7fff); // tinted
+    EXPECT_NE(fontPalettes[0][0][5], 0);      // from the white registered, not the sheet now
     EXPECT_EQ(fontPalettes[0][0][0], 0);
     ClearRenderStartupSteps();
     SetFontSheetPalette(0, nullptr);
