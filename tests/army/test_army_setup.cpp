@@ -13,6 +13,7 @@
 #include "engine/app/startup.h"
 #include "engine/app/user_paths.h"
 #include "engine/platform/headless.h"
+#include "engine/render/pf_font.h"
 #include "engine/render/render_tables.h"
 #include "engine/render/screen_image.h"
 #include "engine/ui/battle_log.h"
@@ -39,9 +40,13 @@ TEST(ArmySetup, MusicFollowsTheGameStateAndNamesUseTheFonts) {
 
     EXPECT_NE(fieldHooks.fitText, defaultFit);
     // Without a loaded font nothing has a width, so the name is copied whole, and always ends.
+    // (An earlier test in the program may have loaded one: its widths are put aside meanwhile.)
+    std::vector<uint8_t> widths(std::begin(pfFonts[0].advance), std::end(pfFonts[0].advance));
+    std::memset(pfFonts[0].advance, 0, sizeof pfFonts[0].advance);
     char out[8];
     fieldHooks.fitText(out, sizeof out, "Soldier-name", 40, 0);
     EXPECT_STREQ(out, "Soldier");
+    std::memcpy(pfFonts[0].advance, widths.data(), widths.size());
 
     BindCurrentMusic(nullptr);
     ResetFieldHooks();

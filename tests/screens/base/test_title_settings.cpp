@@ -14,8 +14,10 @@
 #include "army/session_state.h"
 #include "engine/app/game_loop.h"
 #include "engine/app/runtime.h"
+#include "engine/data/le7_archive.h"
 #include "engine/render/alpha_font.h"
 #include "engine/render/screen_image.h"
+#include "engine/render/sheet_archive.h"
 #include "engine/render/surface.h"
 #include "engine/ui/modal_contract.h"
 #include "screens/scene_redraw.h"
@@ -212,6 +214,8 @@ TEST(SettingsPanel, VersionDigitsInStyleZeroOneBelowTheLine) {
     std::vector<uint8_t> file;
     std::string error;
     ASSERT_TRUE(EncodeV12(digits, file, &error)) << error;
+    // The data set's digits, when an earlier test of the program loaded them, come back after.
+    const bool hadDigits = numberFont.FrameCount() > 0;
     ASSERT_EQ(numberFont.LoadFromMemory(file.data(), file.size(), &error), 0) << error;
 
     workingOptions = DefaultOptions();
@@ -225,6 +229,11 @@ TEST(SettingsPanel, VersionDigitsInStyleZeroOneBelowTheLine) {
     numberStyle = 0;
     numberDigitDy = 0;
     numberFont.Release();
+    if (hadDigits) {
+        ASSERT_EQ(OpenArchive(kArchiveData, false), 0);
+        EXPECT_EQ(LoadV12FromArchive(numberFont, "DATA\\font_num.v12", kArchiveData), 0);
+        CloseArchive();
+    }
 
     // The digits are the pixels with only green in them around the version's place.
     int drawn = 0, top = kScreenHeight;

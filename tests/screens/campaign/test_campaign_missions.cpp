@@ -200,7 +200,16 @@ TEST_F(Missions, ComparedSquadsOutsideAndInVersusBattles) {
 namespace {
 
 TEST_F(Missions, MonsterPictureOnlyForAreasReachedBefore) {
+    // The sheet is this test's own: the screens drawn by later tests of the program find it as
+    // it was.
+    const bool hadSheet = chrImages[3].FrameCount() > 0;
     ASSERT_EQ(LoadV12FromArchive(chrImages[3], "DATA\\chr03.v12", kArchiveData), 0);
+    struct Unload {
+        bool keep;
+        ~Unload() {
+            if (!keep) chrImages[3].Release();
+        }
+    } unload{hadSheet};
     gameState.currentStage = 1;
     gameState.areaNumber = 2;
     auto draw = [](int best) {
