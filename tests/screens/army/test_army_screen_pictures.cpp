@@ -15,6 +15,7 @@
 
 #include "army_fixture.h"
 #include "bench/army_scenes.h"
+#include "engine/app/image_globals.h"
 #include "engine/platform/bmp_file.h"
 #include "engine/render/screen_image.h"
 #include "engine/render/surface.h"
@@ -30,6 +31,10 @@ struct ArmyScreenPictures : ArmyFixture {
     void SetUp() override {
         ArmyFixture::SetUp();
         armytest::LoadEnglishTexts();
+        // As in the benchmark, no unit sheet is loaded (an earlier test of the program may
+        // have loaded one, which would put a figure in the status page).
+        for (CV12HF& sheet : chrImages)
+            sheet.Release();
     }
     void TearDown() override { armyscenes::EndSquadDrag(); }
 };
