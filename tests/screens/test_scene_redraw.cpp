@@ -21,6 +21,8 @@ void InstallFakes() {
     calls.clear();
     menuResult = 0;
     heroHp = 10;
+    // From no hooks at all: an earlier test of the program may have left one of its own.
+    sceneRedrawHooks = SceneRedrawHooks{};
     SceneRedrawHooks& h = sceneRedrawHooks;
     h.drawBasePhase = [](const SurfaceView&, int copyHud, int noList, int withCursor) {
         calls.push_back("base " + std::to_string(copyHud) + std::to_string(noList) +

@@ -31,10 +31,15 @@ struct ArmyScreenPictures : ArmyFixture {
     void SetUp() override {
         ArmyFixture::SetUp();
         armytest::LoadEnglishTexts();
-        // As in the benchmark, no unit sheet is loaded (an earlier test of the program may
-        // have loaded one, which would put a figure in the status page).
+        // As in the benchmark, no unit sheet, portrait or scene picture is loaded (an earlier
+        // test of the program may have loaded them, which would put a figure, a portrait or a
+        // background in the status page).
         for (CV12HF& sheet : chrImages)
             sheet.Release();
+        chrGrpVha.Release();
+        sceneVha.Release();
+        for (CSurface& surface : sceneSurfaces)
+            surface.Free();
     }
     void TearDown() override { armyscenes::EndSquadDrag(); }
 };

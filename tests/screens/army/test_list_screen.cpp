@@ -366,6 +366,10 @@ TEST_F(ListScreens, ClosingReturnsToTheViewItCameFrom) {
 namespace {
 
 struct ListScreenLoopKeys : ListScreens {
+    void TearDown() override {
+        sceneRedrawHooks.baseMenuInputs = nullptr;
+        ListScreens::TearDown();
+    }
     // A weapon list for unit 10 with its weapon in focus.
     void OpenWeaponList(bool enhance) {
         CChr& u = MakeUnit(10);

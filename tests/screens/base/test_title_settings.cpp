@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "army/field/field_state.h"
 #include "army/game_state.h"
@@ -97,10 +98,12 @@ TEST(Title, TheTitlePageIgnoresShift) {
 class SettingsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        // A folder per test: CTest may run the tests of this file side by side.
+        // A folder per test and process: CTest may run the tests of this file side by side, and
+        // the same test may run in two processes at once.
         folder_ =
             fs::path(::testing::TempDir()) /
-            (std::string("mg3_settings_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            (std::string("mg3_settings_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+             "_" + std::to_string(getpid()));
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         std::memcpy(savedDir_, exeDir, sizeof savedDir_);
