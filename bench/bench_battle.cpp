@@ -77,9 +77,14 @@ struct Battle {
         SeedRand(state, 17);
         TerrainRng rng(state);
         terrain.Generate(2, false, rng);
-        for (int i = 0; i < terrain.cellCount; ++i) {
-            if (terrain.heights[i] < 0) terrain.heights[i] = terrain.minHeight;
-            terrain.colourMap[i] = static_cast<uint16_t>((terrain.heights[i] * 97 + i) & 0x7fff);
+        {
+            auto maps = terrain.WriteMaps();
+            int16_t* const heights = maps.Heights();
+            uint16_t* const colours = maps.Colours();
+            for (int i = 0; i < terrain.cellCount; ++i) {
+                if (heights[i] < 0) heights[i] = terrain.minHeight;
+                colours[i] = static_cast<uint16_t>((heights[i] * 97 + i) & 0x7fff);
+            }
         }
         terrain.lightMap.Resize(572, 488);
         for (int k = 0; k < kAreaLightLevels; ++k)

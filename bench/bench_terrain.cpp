@@ -35,15 +35,18 @@ struct Scene {
         SeedRand(state, 17);
         TerrainRng rng(state);
         t.Generate(2, false, rng);
+        auto maps = t.WriteMaps();
+        int16_t* const heights = maps.Heights();
+        uint16_t* const colours = maps.Colours();
         for (int i = 0; i < t.cellCount; ++i)
-            if (t.heights[i] < 0) t.heights[i] = t.minHeight;
+            if (heights[i] < 0) heights[i] = t.minHeight;
         for (int x = 0; x < t.width; ++x)
             for (int y = 0; y + 1 < t.height; ++y)
                 if (t.HeightAt(x, y) >= 0 && t.HeightAt(x, y + 1) < 0)
                     for (int k = 1; k <= 100 && y + k < t.height && t.HeightAt(x, y + k) < 0; ++k)
-                        t.heights[(y + k) * t.width + x] = static_cast<int16_t>(-k);
+                        heights[(y + k) * t.width + x] = static_cast<int16_t>(-k);
         for (int i = 0; i < t.cellCount; ++i)
-            t.colourMap[i] = static_cast<uint16_t>((t.heights[i] * 97 + i) & 0x7fff);
+            colours[i] = static_cast<uint16_t>((heights[i] * 97 + i) & 0x7fff);
         t.lightMap.Resize(572, 488);
         for (int y = 0; y < 488; ++y)
             for (int x = 0; x < 572; ++x)
@@ -84,7 +87,7 @@ void BM_GenerateArea(benchmark::State& state) {
         SeedRand(s, seed++);
         TerrainRng rng(s);
         t.Generate(static_cast<int>(seed % 6), false, rng);
-        benchmark::DoNotOptimize(t.heights);
+        benchmark::DoNotOptimize(t.Heights());
     }
 }
 BENCHMARK(BM_GenerateArea)->Unit(benchmark::kMillisecond)->MinTime(2.0);

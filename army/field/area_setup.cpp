@@ -157,7 +157,7 @@ int AreaDarkness(int stage, const StageRow& row, int area, bool bossPending) {
 }
 
 void ShapeFloorHeights(RandState& state) {
-    if (!floorTexture.pixels || !terrain.heights) return;
+    if (!floorTexture.pixels || !terrain.Heights()) return;
     TerrainRng rng(state);
     const int h = heightDivisor;
     const int lo = fieldState.floorBandLow;
@@ -175,11 +175,15 @@ void ShapeFloorHeights(RandState& state) {
         const int top = lo + h;
         const int savedMin = terrain.minHeight;
         terrain.minHeight = static_cast<int16_t>(lo);
-        for (int i = 0; i < terrain.cellCount; ++i) {
-            int v = terrain.heights[i];
-            if (v > top) v = top + static_cast<int>(0.95f * static_cast<float>(v - top));
-            if (v >= hi + 1) v = std::clamp(v - 9 * h, lo, static_cast<int>(terrain.maxHeight));
-            terrain.heights[i] = static_cast<int16_t>(v);
+        {
+            auto maps = terrain.WriteMaps();
+            int16_t* const heights = maps.Heights();
+            for (int i = 0; i < terrain.cellCount; ++i) {
+                int v = heights[i];
+                if (v > top) v = top + static_cast<int>(0.95f * static_cast<float>(v - top));
+                if (v >= hi + 1) v = std::clamp(v - 9 * h, lo, static_cast<int>(terrain.maxHeight));
+                heights[i] = static_cast<int16_t>(v);
+            }
         }
         terrain.minHeight = static_cast<int16_t>(savedMin);
         terrain.JitterHeights(rng, lo - 2 * h, lo - 1, h / 3);
@@ -194,12 +198,12 @@ void BuildFieldWalls() {
         for (int cx = 0; cx < kFieldCells; ++cx) {
             FieldCell& cell = FieldCellAt(cx, cy);
             bool wall = cx == 0 || cy == 0 || cx == kFieldCells - 1 || cy == kFieldCells - 1;
-            if (!wall && terrain.heights) {
+            if (!wall && terrain.Heights()) {
                 int holes = 0;
                 for (int y = 0; y < kFieldCellPixels; ++y) {
                     const int py = cy * kFieldCellPixels + y;
                     if (py >= terrain.height) break;
-                    const int16_t* row = terrain.heights + static_cast<ptrdiff_t>(py) * terrain.width;
+                    const int16_t* row = terrain.Heights() + static_cast<ptrdiff_t>(py) * terrain.width;
                     for (int x = 0; x < kFieldCellPixels; ++x) {
                         const int px = cx * kFieldCellPixels + x;
                         if (px < terrain.width && row[px] < 0) ++holes;
@@ -216,7 +220,7 @@ void BuildFieldWalls() {
 }
 
 void CutCliffFaces() {
-    if (!terrain.heights) return;
+    if (!terrain.Heights()) return;
     const int w = terrain.width;
     const int h = terrain.height;
     const int16_t minH = terrain.minHeight;
@@ -224,8 +228,9 @@ void CutCliffFaces() {
     // Row by row with a countdown per column, so the walk stays in memory order: run[x] is how
     // many face pixels the column has had below its last edge of land, -1 when none is open.
     std::vector<int> run(static_cast<size_t>(w), -1);
+    auto maps = terrain.WriteMaps();
     for (int y = 0; y < h; ++y) {
-        int16_t* row = terrain.heights + static_cast<ptrdiff_t>(y) * w;
+        int16_t* row = maps.Heights() + static_cast<ptrdiff_t>(y) * w;
         const bool edgeRow = y < h - 3;
         for (int x = 0; x < w; ++x) {
             if (row[x] >= 0) {
@@ -302,11 +307,12 @@ void ApplyStageTexture() {
     default:
         return;
     }
-    if (!terrain.heights || !terrain.colourMap) return;
+    if (!terrain.Heights() || !terrain.ColourMap()) return;
     const int stride = floorTexture.RowStride();
+    auto maps = terrain.WriteMaps();
     for (int y = 0; y < terrain.height; ++y) {
-        const int16_t* hs = terrain.heights + static_cast<ptrdiff_t>(y) * terrain.width;
-        uint16_t* cs = terrain.colourMap + static_cast<ptrdiff_t>(y) * terrain.width;
+        const int16_t* hs = terrain.Heights() + static_cast<ptrdiff_t>(y) * terrain.width;
+        uint16_t* cs = maps.Colours() + static_cast<ptrdiff_t>(y) * terrain.width;
         const uint16_t* tex = floorTexture.pixels + static_cast<ptrdiff_t>(y % floorTexture.height) * stride;
         for (int x = 0; x < terrain.width; ++x) {
             const int h = hs[x];
@@ -326,15 +332,17 @@ namespace {
 // colourTable[kind][h + 256 x parity] for every pixel of land.
 void ColourTerrain() {
     const CSurface& table = terrain.colourTable;
-    if (!terrain.heights || !terrain.colourMap || !table.pixels || table.width < 256) return;
+    if (!terrain.Heights() || !terrain.ColourMap() || !table.pixels || table.width < 256) return;
     const int kinds = std::min<int>(terrain.kindCount, table.height / 2);
     if (kinds <= 0) return;
     const int stride = table.RowStride();
+    auto maps = terrain.WriteMaps();
+    uint16_t* const colours = maps.Colours();
     for (int y = 0; y < terrain.height; ++y) {
         const ptrdiff_t base = static_cast<ptrdiff_t>(y) * terrain.width;
-        const int16_t* hs = terrain.heights + base;
-        const uint8_t* ks = terrain.kindMap ? terrain.kindMap + base : nullptr;
-        uint16_t* cs = terrain.colourMap + base;
+        const int16_t* hs = terrain.Heights() + base;
+        const uint8_t* ks = terrain.KindMap() ? terrain.KindMap() + base : nullptr;
+        uint16_t* cs = colours + base;
         for (int x = 0; x < terrain.width; ++x) {
             const int h = hs[x];
             if (h < 0) continue;
@@ -347,8 +355,9 @@ void ColourTerrain() {
 
 // The start marking around point 0, added into the colours.
 void MarkStart() {
-    if (!terrain.colourMap || dgImage.FrameCount() <= 10) return;
-    const SurfaceView map{terrain.colourMap, 0, 0, terrain.width, terrain.height, terrain.width * 2};
+    if (!terrain.ColourMap() || dgImage.FrameCount() <= 10) return;
+    auto maps = terrain.WriteMaps();
+    const SurfaceView map = maps.ColourView();
     const GridPoint p = terrain.grid.points[0];
     dgImage.DrawAdd(map, map, kGridCellPixels * p.x + 8 - 104, kGridCellPixels * p.y + 8 - 104, 10);
 }

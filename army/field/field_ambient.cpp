@@ -41,7 +41,7 @@ AmbientParticle DrawTemplate(CAmbientLayer& layer) {
 
 // A field point's lift on the screen: the terrain height / 6, -1 for a hole.
 int TerrainLift(float fx, float fy) {
-    if (!terrain.heights) return 0;
+    if (!terrain.Heights()) return 0;
     const int x = static_cast<int>(fx);
     const int y = static_cast<int>(fy);
     if (x < 0 || y < 0 || x >= terrain.width || y >= terrain.height) return 0;

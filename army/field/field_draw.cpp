@@ -126,7 +126,7 @@ CChr* ControlledHero() {
 } // namespace
 
 int FieldLift(float x, float y, int divisor) {
-    if (!terrain.heights || divisor <= 0) return 0;
+    if (!terrain.Heights() || divisor <= 0) return 0;
     const int ix = static_cast<int>(x);
     const int iy = static_cast<int>(y);
     if (ix < 0 || iy < 0 || ix >= terrain.width || iy >= terrain.height) return 0;

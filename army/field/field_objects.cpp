@@ -107,7 +107,7 @@ uint16_t StageFlags() {
 // The mound a shrine stands on: four rounds of ridged rows and a hill over a square of side
 // 80 + i centred on the object.
 void RaiseShrineMound(int x, int y) {
-    if (!terrain.heights) return;
+    if (!terrain.Heights()) return;
     TerrainRng rng(randState2);
     for (int i = 0; i < 4; ++i) {
         const int side = 80 + i;
@@ -241,7 +241,7 @@ int PlaceFieldObject(int type, int param, int cx, int cy) {
             RaiseShrineMound(static_cast<int>(o.x), static_cast<int>(o.y));
         o.maxStrength = o.strength;
     }
-    const int h = terrain.heights ? terrain.HeightAt(static_cast<int>(o.x), static_cast<int>(o.y)) : 0;
+    const int h = terrain.Heights() ? terrain.HeightAt(static_cast<int>(o.x), static_cast<int>(o.y)) : 0;
     o.height = h < 0 ? 255 : static_cast<uint8_t>(std::min(h / 6, 254));
     FieldCell& cell = FieldCellAt(cx, cy);
     cell.flags |= kCellWall;

@@ -35,8 +35,8 @@ int ResetFieldState() {
     gameState.effectCount = 0;
     std::memset(effectPool, 0, sizeof effectPool);
     InitFieldMapSize(); // fieldLayer 0 and the terrain on the field's maps
-    if (terrain.heights)
-        std::memset(terrain.heights, 0,
+    if (terrain.Heights())
+        std::memset(terrain.WriteMaps().Heights(), 0,
                     sizeof(int16_t) * static_cast<size_t>(terrain.width) * terrain.height);
     if (terrain.lightMap.Resize(kLightMapWidth, kLightMapHeight) != 0) return -1;
     terrain.flags |= kTerrainAreaReady;

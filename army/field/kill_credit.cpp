@@ -199,32 +199,26 @@ void AssignStatSlots(int* counter, int squad) {
     }
 }
 
-namespace {
-
-SurfaceView ColourMapView() {
-    return SurfaceView{terrain.colourMap, 0, 0, terrain.width, terrain.height, terrain.width * 2};
-}
-
-} // namespace
-
 void DigCrater(int x, int y, int rx, int ry, int sprite) {
-    if (!terrain.heights || rx <= 0 || ry <= 0) return;
+    if (!terrain.Heights() || rx <= 0 || ry <= 0) return;
     const int depth = std::min(rx, ry);
+    auto maps = terrain.WriteMaps();
+    int16_t* const heights = maps.Heights();
+    uint16_t* const colours = terrain.ColourMap() && terrain.colourTable.pixels ? maps.Colours() : nullptr;
     for (int py = std::max(0, y - ry); py <= std::min(terrain.height - 1, y + ry); ++py)
         for (int px = std::max(0, x - rx); px <= std::min(terrain.width - 1, x + rx); ++px) {
             const float dx = static_cast<float>(px - x) / rx, dy = static_cast<float>(py - y) / ry;
             const float q = dx * dx + dy * dy;
             if (q > 1.0f) continue;
-            int16_t& h = terrain.heights[static_cast<ptrdiff_t>(py) * terrain.width + px];
+            int16_t& h = heights[static_cast<ptrdiff_t>(py) * terrain.width + px];
             if (h < 1) continue;
             const int amount = static_cast<int>((1.0f - std::sqrt(q)) * static_cast<float>(depth));
             h = static_cast<int16_t>(std::max(1, h - amount));
-            if (terrain.colourMap && terrain.colourTable.pixels)
-                terrain.colourMap[static_cast<ptrdiff_t>(py) * terrain.width + px] =
-                    terrain.GroundColour(px, py, h);
+            if (colours)
+                colours[static_cast<ptrdiff_t>(py) * terrain.width + px] = terrain.GroundColour(px, py, h);
         }
-    if (sprite >= 0 && terrain.colourMap && sprite < dgImage.FrameCount()) {
-        const SurfaceView map = ColourMapView();
+    if (sprite >= 0 && terrain.ColourMap() && sprite < dgImage.FrameCount()) {
+        const SurfaceView map = maps.ColourView();
         dgImage.DrawAdd(map, map, x - 104, y - 104, sprite);
     }
     // Objects standing in the cells the crater covers settle onto the new ground.
@@ -242,8 +236,9 @@ void DigCrater(int x, int y, int rx, int ry, int sprite) {
 }
 
 void PaintKillStain(const CChr& monster, const CChr* killer) {
-    if (!terrain.colourMap || dgImage.FrameCount() <= 13) return;
-    const SurfaceView map = ColourMapView();
+    if (!terrain.ColourMap() || dgImage.FrameCount() <= 13) return;
+    auto maps = terrain.WriteMaps();
+    const SurfaceView map = maps.ColourView();
     const int x = static_cast<int>(monster.x), y = static_cast<int>(monster.y);
     dgImage.DrawAddBias(map, map, x - 104, y - 104, RandRange(11, 13), RandRange(10, 30), RandRange(10, 30),
                         RandRange(10, 30));

@@ -62,8 +62,8 @@ void ClearRoute(CChr& unit) {
 int GetTerrainLift(float x, float y) {
     // Off the terrain (or not a number, which fails every comparison) there is no lift; the
     // position is held to the map before it becomes an integer.
-    if (!terrain.heights || !(x >= 0.0f && y >= 0.0f && x < static_cast<float>(terrain.width) &&
-                              y < static_cast<float>(terrain.height)))
+    if (!terrain.Heights() || !(x >= 0.0f && y >= 0.0f && x < static_cast<float>(terrain.width) &&
+                                y < static_cast<float>(terrain.height)))
         return 0;
     const int px = static_cast<int>(x), py = static_cast<int>(y);
     if (px >= terrain.width || py >= terrain.height) return 0;

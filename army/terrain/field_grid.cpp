@@ -11,7 +11,8 @@ bool (*liveObjectNearHook)(int x, int y, int radius) = nullptr;
 
 namespace {
 
-// The terrain's maps while the battle field uses it; they live for the whole run.
+// The terrain's maps while the battle field uses it; they live for the whole run, and only the
+// terrain hands them out.
 int16_t fieldHeights[kFieldPixels * kFieldPixels];
 uint16_t fieldColours[kFieldPixels * kFieldPixels];
 uint8_t fieldKinds[kFieldPixels * kFieldPixels];
@@ -181,8 +182,20 @@ void ComputeAllWallEdges() {
         }
 }
 
+void CTerrain::AttachFieldMaps() {
+    Release();
+    heights_ = fieldHeights;
+    colourMap_ = fieldColours;
+    kindMap_ = fieldKinds;
+    flags |= kBorrowedMaps;
+    width = height = kFieldPixels;
+    cellCount = kFieldPixels * kFieldPixels;
+    clipRect = {0, 0, kFieldPixels, kFieldPixels};
+    MapsReplaced();
+}
+
 void InitFieldMapSize() {
     gameState.fieldLayer = 0;
     terrain.Release();
-    terrain.Attach(kFieldPixels, kFieldPixels, fieldHeights, fieldColours, fieldKinds);
+    terrain.AttachFieldMaps();
 }

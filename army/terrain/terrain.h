@@ -220,7 +220,9 @@ class CTerrainPicture {
     int lightRows_ = 0;            // the light-map rows the bands read
     uint64_t lightVersion_ = 0;    // of the light map as last kept (CLightMap::Version)
     bool lightUnchanged_ = false;  // this frame's light map is the one kept: nothing to compare
-    int lastCameraX_ = INT32_MIN, lastCameraY_ = INT32_MIN; // of the frame before
+    uint64_t heightsVersion_ = 0, coloursVersion_ = 0;         // of the maps as last kept, 0 unknown
+    bool heightsUnchanged_ = false, coloursUnchanged_ = false; // as lightUnchanged_
+    int lastCameraX_ = INT32_MIN, lastCameraY_ = INT32_MIN;    // of the frame before
     std::vector<uint16_t> picture_, background_, lit_;
     std::vector<uint8_t> light_;      // kColumns by lightHeight
     std::vector<int16_t> heights_;    // kColumns by rowCount_
@@ -254,12 +256,47 @@ class CTerrain {
 
     // Owned maps of the given size (heights 0, colours 0, kinds 0). 0, or -1 when out of memory.
     int Create(int width, int height);
-    // Maps that belong to someone else; Release never frees them.
-    void Attach(int width, int height, int16_t* heightMap, uint16_t* colours, uint8_t* kinds);
+    // The battle field's own maps, 2080 by 2080, kept for the whole run and reachable through
+    // this terrain alone: their contents stay as the last area left them; Release never frees them.
+    void AttachFieldMaps();
     // Frees owned maps; pointers, width, height and cellCount cleared.
     void Release();
 
-    int16_t HeightAt(int x, int y) const { return heights[static_cast<ptrdiff_t>(y) * width + x]; }
+    // Read access to the maps (null when there are none), width points a row.
+    const int16_t* Heights() const { return heights_; }
+    const uint16_t* ColourMap() const { return colourMap_; }
+    const uint8_t* KindMap() const { return kindMap_; }
+    int16_t HeightAt(int x, int y) const { return heights_[static_cast<ptrdiff_t>(y) * width + x]; }
+
+    // Write access to the maps, for as long as the handle lives: a local of the writer, which
+    // can be neither copied nor moved. While any handle lives the maps count as being written
+    // (MapsBeingWritten): whoever keeps copies of them compares them then instead of trusting
+    // their versions; when it ends, the version of each map it handed out moves on. A pointer
+    // taken from a handle is not to be used after the handle ends.
+    class MapWrite {
+      public:
+        MapWrite(const MapWrite&) = delete;
+        MapWrite& operator=(const MapWrite&) = delete;
+        ~MapWrite();
+        int16_t* Heights();
+        uint16_t* Colours();
+        uint8_t* Kinds();
+        // The colour map as a target view (pixels and width) for sheets drawn into it.
+        SurfaceView ColourView();
+
+      private:
+        friend class CTerrain;
+        explicit MapWrite(CTerrain& t);
+        CTerrain& t_;
+        bool heights_ = false, colours_ = false;
+    };
+    MapWrite WriteMaps() { return MapWrite(*this); }
+    // Move on with every end of a handle that handed the map out, and when the maps are
+    // created, attached or released; never 0, never the same for two changes of any two
+    // terrains. Equal versions read equal maps while no handle lives.
+    uint64_t HeightsVersion() const { return heightsVersion_.load(std::memory_order_acquire); }
+    uint64_t ColoursVersion() const { return coloursVersion_.load(std::memory_order_acquire); }
+    bool MapsBeingWritten() const { return openWrites_.load(std::memory_order_acquire) != 0; }
     int ScaleBy16(int value) const { return value * scale / 16; }
 
     // Generation. Fills heights and grid for terrain kind 0..5. 0, or -1 when the grid cells
@@ -353,14 +390,20 @@ class CTerrain {
     SurfaceView mainBand;
     CTerrainPicture picture; // the window's terrain kept between frames
 
-    int16_t* heights = nullptr;
-    uint16_t* colourMap = nullptr;
-    uint8_t* kindMap = nullptr;
     CSurface colourTable;
     uint8_t kindCount = 30;
     CTerrainGrid grid;
     int16_t scale = 32;
     CLightMap lightMap;
+
+  private:
+    void MapsReplaced();
+
+    int16_t* heights_ = nullptr;
+    uint16_t* colourMap_ = nullptr;
+    uint8_t* kindMap_ = nullptr;
+    std::atomic<uint64_t> heightsVersion_{0}, coloursVersion_{0};
+    std::atomic<int> openWrites_{0}; // handles alive
 };
 
 // The battle field's terrain.

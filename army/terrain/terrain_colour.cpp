@@ -40,11 +40,13 @@ inline uint32_t ShadowFactor(const int16_t* row, int x, int h) {
 } // namespace
 
 void CTerrain::ShadeTerrainRelief() {
-    if (!heights || !colourMap) return;
+    if (!heights_ || !colourMap_) return;
     const int w = width;
+    auto maps = WriteMaps();
+    uint16_t* const colours = maps.Colours();
     for (int y = 1; y <= height - 10; ++y) {
-        const int16_t* hs = heights + static_cast<ptrdiff_t>(y) * w;
-        uint16_t* cs = colourMap + static_cast<ptrdiff_t>(y) * w;
+        const int16_t* hs = heights_ + static_cast<ptrdiff_t>(y) * w;
+        uint16_t* cs = colours + static_cast<ptrdiff_t>(y) * w;
         for (int x = 9; x < w; ++x) {
             const int h = hs[x];
             if (h < 0) continue;
@@ -63,11 +65,13 @@ void CTerrain::ShadeTerrainRelief() {
 }
 
 void CTerrain::BlendTextureBand(const CSurface& texture, int lo, int hi, float strength) {
-    if (!texture.pixels || texture.width == 0 || texture.height == 0 || !heights || !colourMap) return;
+    if (!texture.pixels || texture.width == 0 || texture.height == 0 || !heights_ || !colourMap_) return;
     const int stride = texture.RowStride();
+    auto maps = WriteMaps();
+    uint16_t* const colours = maps.Colours();
     for (int y = 0; y < height; ++y) {
-        const int16_t* hs = heights + static_cast<ptrdiff_t>(y) * width;
-        uint16_t* cs = colourMap + static_cast<ptrdiff_t>(y) * width;
+        const int16_t* hs = heights_ + static_cast<ptrdiff_t>(y) * width;
+        uint16_t* cs = colours + static_cast<ptrdiff_t>(y) * width;
         const uint16_t* tex = texture.pixels + static_cast<ptrdiff_t>(y % texture.height) * stride;
         for (int x = 0; x < width; ++x) {
             const int h = hs[x];
@@ -86,14 +90,15 @@ void CTerrain::StampTerrainPatch(TerrainRng& rng, int cx, int cy, int size, int 
     top = std::max({top, clipRect.y, 0});
     right = std::min({right, clipRect.x + clipRect.width - 1, width - 1});
     bottom = std::min({bottom, clipRect.y + clipRect.height - 1, height - 1});
-    if (!kindMap || left > right || top > bottom) return;
+    if (!kindMap_ || left > right || top > bottom) return;
+    auto maps = WriteMaps();
     const int rows = bottom - top + 1;
     const int middle = left + (right - left + 1) / 2;
     const int topKind = std::max(static_cast<int>(kindCount), 1) - 1;
     int a = -rng.Range(2, 3);
     int b = rng.Range(2, 3);
     for (int i = 0; i < rows && a <= b; ++i) {
-        uint8_t* row = kindMap + static_cast<ptrdiff_t>(bottom - i) * width;
+        uint8_t* row = maps.Kinds() + static_cast<ptrdiff_t>(bottom - i) * width;
         const int x0 = middle + a, x1 = middle + b - a;
         const int lo = std::min(x0, x1), hi = std::max(x0, x1), mid = lo + (hi - lo) / 2;
         int amount = step, increment = step, counter = 0;
@@ -120,8 +125,8 @@ void CTerrain::StampTerrainPatch(TerrainRng& rng, int cx, int cy, int size, int 
 }
 
 void CTerrain::ScatterTerrainPatches(TerrainRng& rng, int count) {
-    if (!kindMap) return;
-    std::memset(kindMap, 0, static_cast<size_t>(cellCount));
+    if (!kindMap_) return;
+    std::memset(WriteMaps().Kinds(), 0, static_cast<size_t>(cellCount));
     for (int n = 0; n < count; ++n) {
         const int s = rng.Mod(131) + 70;
         const int h = s / 2;

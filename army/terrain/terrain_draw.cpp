@@ -129,7 +129,7 @@ void DrawCliffFace(const BandContext& b, int j, int tx, int ty, int r0, int m) {
     for (int k = 0; k < maxSteps; k += stride) {
         const int y = ty + k;
         if (y >= b.t.height) break;
-        const int p = b.t.heights[static_cast<ptrdiff_t>(y) * b.t.width + tx];
+        const int p = b.t.Heights()[static_cast<ptrdiff_t>(y) * b.t.width + tx];
         if (p >= 0 || p <= minH) break;
         const int row = r0 + k;
         if (row >= b.rows) break;
@@ -365,7 +365,7 @@ void CTerrain::DrawBand(int lightColumnOffset, const SurfaceView& target, const 
 void CTerrain::DrawBandPixels(int lightColumnOffset, uint16_t* pixels, int stride, int screenTop, int columns,
                               int bandRows, int terrainX, int terrainY, const TerrainPalette& palette,
                               uint16_t* litRows, int litStride) const {
-    if (!heights || !colourMap || !pixels || columns <= 0 || bandRows <= 0) return;
+    if (!heights_ || !colourMap_ || !pixels || columns <= 0 || bandRows <= 0) return;
     const int divisor = std::max(palette.divisor, 1);
     BandContext b{*this,
                   pixels,
@@ -389,7 +389,7 @@ void CTerrain::DrawBandPixels(int lightColumnOffset, uint16_t* pixels, int strid
     uint16_t* const colours = rowColours.data();
     const int reach = -16 - std::max<int>(minHeight, -255);
     for (int ty = std::max(terrainY - reach, 0); ty < std::min(terrainY, height); ++ty) {
-        const int16_t* hs = heights + static_cast<ptrdiff_t>(ty) * width + terrainX;
+        const int16_t* hs = heights_ + static_cast<ptrdiff_t>(ty) * width + terrainX;
         const uint8_t* lrow = light.Row(0);
         for (int j = NextFaceTop(hs, j0, j1); j < j1; j = NextFaceTop(hs, j + 1, j1))
             DrawCliffFace(b, j, terrainX + j, ty, ty - terrainY, light.Level(lrow, j));
@@ -401,8 +401,8 @@ void CTerrain::DrawBandPixels(int lightColumnOffset, uint16_t* pixels, int strid
         const int ty = terrainY + r;
         if (ty < 0) continue;
         if (ty >= height) break;
-        const int16_t* hs = heights + static_cast<ptrdiff_t>(ty) * width + terrainX;
-        const uint16_t* cs = colourMap + static_cast<ptrdiff_t>(ty) * width + terrainX;
+        const int16_t* hs = heights_ + static_cast<ptrdiff_t>(ty) * width + terrainX;
+        const uint16_t* cs = colourMap_ + static_cast<ptrdiff_t>(ty) * width + terrainX;
         const uint8_t* lrow = light.Row(r);
         LightRowColours(b, light, lrow, cs, j0, j1, colours);
         if (litRows) KeepLitRow(litRows + static_cast<ptrdiff_t>(r) * litStride, colours, j0, j1);
@@ -417,9 +417,9 @@ void CTerrain::DrawBandPixels(int lightColumnOffset, uint16_t* pixels, int strid
         const int ty = terrainY + r;
         if (ty < 0) continue;
         if (ty >= height) break;
-        const int16_t* hs = heights + static_cast<ptrdiff_t>(ty) * width + terrainX;
+        const int16_t* hs = heights_ + static_cast<ptrdiff_t>(ty) * width + terrainX;
         const int16_t* below = ty + 1 < height ? hs + width : hs;
-        const uint16_t* cs = colourMap + static_cast<ptrdiff_t>(ty) * width + terrainX;
+        const uint16_t* cs = colourMap_ + static_cast<ptrdiff_t>(ty) * width + terrainX;
         if (r < H) {
             LightRowColours(b, light, light.Row(r), cs, j0, j1, colours);
             if (litRows) KeepLitRow(litRows + static_cast<ptrdiff_t>(r) * litStride, colours, j0, j1);
@@ -479,7 +479,7 @@ struct BlockRows {
 // enough; c0 .. c1 - 1 the block's columns inside the clip and over the terrain.
 bool FrontColumns(const CTerrain& t, const SurfaceView& box, const SurfaceView& clip, int terrainX,
                   int columns, int threshold, int divisor, int* c0, int* c1) {
-    if (!t.heights || !t.colourMap || divisor <= 0) return false;
+    if (!t.Heights() || !t.ColourMap() || divisor <= 0) return false;
     if (threshold > 256 / divisor - 8 || box.y - clip.y < threshold) return false;
     *c0 = std::max({0, clip.x - box.x, -terrainX});
     *c1 = std::min({columns, clip.x + clip.width - box.x, t.width - terrainX});
@@ -511,7 +511,7 @@ void DrawInFront(const Sink& sink, const SurfaceView& box, const SurfaceView& cl
         const int lowest = threshold + i;
         const int need = lowest > 0 ? lowest * divisor : 0;
         if (need > INT16_MAX) break; // deeper rows need more still
-        const int16_t* hs = t.heights + static_cast<ptrdiff_t>(ty) * t.width + terrainX;
+        const int16_t* hs = t.Heights() + static_cast<ptrdiff_t>(ty) * t.width + terrainX;
         const int16_t* below = ty + 1 < t.height ? hs + t.width : hs;
 #if defined(__SSE2__)
         // The rows lie a whole terrain row apart: the heights a few rows on are fetched early.
@@ -521,7 +521,7 @@ void DrawInFront(const Sink& sink, const SurfaceView& box, const SurfaceView& cl
             _mm_prefetch(reinterpret_cast<const char*>(ahead + c1 - 1), _MM_HINT_T0);
         }
 #endif
-        const uint16_t* cs = t.colourMap + static_cast<ptrdiff_t>(ty) * t.width + terrainX;
+        const uint16_t* cs = t.ColourMap() + static_cast<ptrdiff_t>(ty) * t.width + terrainX;
         // The row's lit colours from the frame's band drawing, by field-window column.
         const int windowRow = ty - fieldCamera.y, windowX = terrainX - fieldCamera.x;
         const uint16_t* lit = litRows && windowRow >= 0 && windowRow < kFieldViewHeight

@@ -21,8 +21,9 @@ void FillShallowHole(CTerrain& t, TerrainRng& rng) {
     const int right = std::min(t.clipRect.x + t.clipRect.width, t.width);
     const int bottom = std::min(t.clipRect.y + t.clipRect.height, t.height);
     int v = rng.Range(-16, -10);
+    auto maps = t.WriteMaps();
     for (int y = top; y < bottom; ++y) {
-        int16_t* row = t.heights + static_cast<ptrdiff_t>(y) * t.width;
+        int16_t* row = maps.Heights() + static_cast<ptrdiff_t>(y) * t.width;
         for (int x = left; x < right; ++x) {
             row[x] = static_cast<int16_t>(v);
             if (v <= -16)
@@ -258,9 +259,10 @@ void Smooth(CTerrain& t) {
     const int right = std::min(t.width - 3, t.clipRect.x + t.clipRect.width - 2);
     const int bottom = std::min(t.height - 3, t.clipRect.y + t.clipRect.height - 2);
     const int w = t.width;
+    auto maps = t.WriteMaps();
     for (int pass = 0; pass < 2; ++pass)
         for (int y = top; y <= bottom; ++y) {
-            int16_t* row = t.heights + static_cast<ptrdiff_t>(y) * w;
+            int16_t* row = maps.Heights() + static_cast<ptrdiff_t>(y) * w;
             for (int x = left; x <= right; ++x)
                 if (row[x] >= -2)
                     row[x] = static_cast<int16_t>(
@@ -271,7 +273,7 @@ void Smooth(CTerrain& t) {
 } // namespace
 
 int CTerrain::Generate(int kind, bool versus, TerrainRng& rng) {
-    if (!heights) return -1;
+    if (!heights_) return -1;
     scale = kGridCellPixels;
     FillShallowHole(*this, rng);
 

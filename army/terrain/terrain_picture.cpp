@@ -5,8 +5,10 @@
 // a column whose inputs all equal the ones it was drawn from is already right. The per-column
 // inputs are compared with copies kept from the frame that drew them, never trusted to be
 // reported by whoever changes them: a kept picture that is stale is worse than a slow one. The
-// light map alone tells its changes itself: its levels are private and every writer moves its
-// version (CLightMap), so an unchanged version stands in for comparing it.
+// light map, the heights and the colours tell their changes themselves: they are private, and
+// every writer goes through a way of writing that moves their version (CLightMap, and
+// CTerrain::MapWrite), so an unchanged version stands in for comparing them. While a write handle
+// of the terrain lives its maps are compared all the same.
 #include <algorithm>
 #include <cstring>
 
@@ -42,7 +44,7 @@ void CTerrainPicture::BeginFrame(const CTerrain& t, const SurfaceView& target, c
     lastCameraY_ = cameraY;
     const CByteMap& map = t.lightMap;
     const bool tablesCounted = !palette.lightTables || palette.lightTablesGeneration != 0;
-    active_ = enabled && !moving && tablesCounted && t.heights && t.colourMap && target.pixels &&
+    active_ = enabled && !moving && tablesCounted && t.Heights() && t.ColourMap() && target.pixels &&
               target.width >= kFieldViewX + kColumns && target.height >= kFieldViewY + kRows &&
               background.pixels && background.width >= kFieldViewX + kColumns && map.buffer.data &&
               map.width >= kColumns && map.height > 0;
@@ -61,8 +63,8 @@ void CTerrainPicture::BeginFrame(const CTerrain& t, const SurfaceView& target, c
     now.height = t.height;
     now.lightWidth = map.width;
     now.lightHeight = map.height;
-    now.heights = t.heights;
-    now.colourMap = t.colourMap;
+    now.heights = t.Heights();
+    now.colourMap = t.ColourMap();
     now.cliffColours = palette.cliffColours;
     now.lightTables = palette.lightTables;
     now.lightTablesGeneration = palette.lightTablesGeneration;
@@ -74,6 +76,15 @@ void CTerrainPicture::BeginFrame(const CTerrain& t, const SurfaceView& target, c
     // needs no comparing.
     lightUnchanged_ = t.lightMap.Version() == lightVersion_;
     lightVersion_ = t.lightMap.Version();
+    // The same for the heights and colours, unless a handle that may write them is open: then
+    // they are compared, and their versions are taken as unknown (0, never a map's).
+    const bool settled = !t.MapsBeingWritten();
+    const uint64_t heightsVersion = settled ? t.HeightsVersion() : 0;
+    const uint64_t coloursVersion = settled ? t.ColoursVersion() : 0;
+    heightsUnchanged_ = settled && heightsVersion == heightsVersion_;
+    coloursUnchanged_ = settled && coloursVersion == coloursVersion_;
+    heightsVersion_ = heightsVersion;
+    coloursVersion_ = coloursVersion;
     if (!full_) return;
 
     inputs_ = now;
@@ -126,12 +137,14 @@ void CTerrainPicture::CompareColumns(const CTerrain& t, const SurfaceView& backg
     // Only the columns over the terrain read it; the rows above the window only for the cliff
     // faces hanging into it, which take their colours from the palette.
     const int d0 = std::max(c0, -inputs_.cameraX), d1 = std::min(c1, t.width - inputs_.cameraX);
-    for (int r = 0; r < rowCount_ && d0 < d1; ++r) {
+    const bool heights = take || !heightsUnchanged_, colours = take || !coloursUnchanged_;
+    for (int r = 0; r < rowCount_ && d0 < d1 && (heights || colours); ++r) {
         const ptrdiff_t from = static_cast<ptrdiff_t>(rowLo_ + r) * t.width + inputs_.cameraX + d0;
         const ptrdiff_t to = static_cast<ptrdiff_t>(r) * kColumns + d0;
         const bool ahead = r + kAhead < rowCount_;
-        row(t.heights + from, heights_.data() + to, d0, d1 - d0, t.width, ahead);
-        if (r >= groundRow_) row(t.colourMap + from, colours_.data() + to, d0, d1 - d0, t.width, ahead);
+        if (heights) row(t.Heights() + from, heights_.data() + to, d0, d1 - d0, t.width, ahead);
+        if (colours && r >= groundRow_)
+            row(t.ColourMap() + from, colours_.data() + to, d0, d1 - d0, t.width, ahead);
     }
 }
 
@@ -173,8 +186,8 @@ bool CTerrainPicture::DrawBand(const CTerrain& t, const SurfaceView& target, con
 bool CTerrainPicture::PictureCurrent(int cameraX, int cameraY) const {
     // A lit colour is kept with its column of the picture and drawn from the same inputs, so it
     // is as current as the picture: all of it when every band of the frame came from it.
-    return active_ && columnsDone_.load(std::memory_order_relaxed) == kColumns && inputs_.cameraX == cameraX &&
-           inputs_.cameraY == cameraY;
+    return active_ && columnsDone_.load(std::memory_order_relaxed) == kColumns &&
+           inputs_.cameraX == cameraX && inputs_.cameraY == cameraY;
 }
 
 void CTerrainPicture::BeginStraightRows(const CTerrain& t, int cameraX, int cameraY) {
@@ -199,7 +212,8 @@ const uint16_t* CTerrainPicture::LitRows(int cameraX, int cameraY) const {
     if (PictureCurrent(cameraX, cameraY)) return lit_.data();
     // Rows drawn straight hold the light levels the bands read: they are current while the light
     // map has not moved on since the frame began (its versions never come back).
-    const bool straight = straightFrame_ == frames_ && straightDone_.load(std::memory_order_relaxed) == kColumns &&
+    const bool straight = straightFrame_ == frames_ &&
+                          straightDone_.load(std::memory_order_relaxed) == kColumns &&
                           straightCameraX_ == cameraX && straightCameraY_ == cameraY && straightLight_ &&
                           straightLight_->Version() == straightLightVersion_;
     return straight ? straightLit_.data() : nullptr;

@@ -1,5 +1,6 @@
 // The terrain record and the height stamps the generator and the craters build the field from.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "army/terrain/terrain.h"
@@ -21,6 +22,52 @@ CTerrain::~CTerrain() {
     Release();
 }
 
+namespace {
+
+// Versions come from one counter, so no two changes of any two terrains share one.
+std::atomic<uint64_t> lastMapVersion{0};
+
+uint64_t NextMapVersion() {
+    return lastMapVersion.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+} // namespace
+
+void CTerrain::MapsReplaced() {
+    heightsVersion_.store(NextMapVersion(), std::memory_order_release);
+    coloursVersion_.store(NextMapVersion(), std::memory_order_release);
+}
+
+CTerrain::MapWrite::MapWrite(CTerrain& t) : t_(t) {
+    t_.openWrites_.fetch_add(1, std::memory_order_acq_rel);
+}
+
+CTerrain::MapWrite::~MapWrite() {
+    // The versions move before the handle stops counting, so a reader that sees no handle open
+    // sees the versions of everything written through this one.
+    if (heights_) t_.heightsVersion_.store(NextMapVersion(), std::memory_order_release);
+    if (colours_) t_.coloursVersion_.store(NextMapVersion(), std::memory_order_release);
+    t_.openWrites_.fetch_sub(1, std::memory_order_acq_rel);
+}
+
+int16_t* CTerrain::MapWrite::Heights() {
+    heights_ = true;
+    return t_.heights_;
+}
+
+uint16_t* CTerrain::MapWrite::Colours() {
+    colours_ = true;
+    return t_.colourMap_;
+}
+
+uint8_t* CTerrain::MapWrite::Kinds() {
+    return t_.kindMap_; // read by the colouring only, never kept
+}
+
+SurfaceView CTerrain::MapWrite::ColourView() {
+    return SurfaceView{Colours(), 0, 0, t_.width, t_.height, t_.width * 2};
+}
+
 int CTerrain::Create(int w, int h) {
     Release();
     if (w <= 0 || h <= 0) return -1;
@@ -34,39 +81,29 @@ int CTerrain::Create(int w, int h) {
         FreeBlock(ks);
         return -1;
     }
-    heights = hs;
-    colourMap = cs;
-    kindMap = ks;
+    heights_ = hs;
+    colourMap_ = cs;
+    kindMap_ = ks;
     flags &= static_cast<uint8_t>(~kBorrowedMaps);
     width = w;
     height = h;
     cellCount = w * h;
     clipRect = {0, 0, w, h};
+    MapsReplaced();
     return 0;
-}
-
-void CTerrain::Attach(int w, int h, int16_t* heightMap, uint16_t* colours, uint8_t* kinds) {
-    Release();
-    heights = heightMap;
-    colourMap = colours;
-    kindMap = kinds;
-    flags |= kBorrowedMaps;
-    width = w;
-    height = h;
-    cellCount = w * h;
-    clipRect = {0, 0, w, h};
 }
 
 void CTerrain::Release() {
     if (!(flags & kBorrowedMaps)) {
-        FreeBlock(reinterpret_cast<uint8_t*>(heights));
-        FreeBlock(reinterpret_cast<uint8_t*>(colourMap));
-        FreeBlock(kindMap);
+        FreeBlock(reinterpret_cast<uint8_t*>(heights_));
+        FreeBlock(reinterpret_cast<uint8_t*>(colourMap_));
+        FreeBlock(kindMap_);
     }
-    heights = nullptr;
-    colourMap = nullptr;
-    kindMap = nullptr;
+    heights_ = nullptr;
+    colourMap_ = nullptr;
+    kindMap_ = nullptr;
     width = height = cellCount = 0;
+    MapsReplaced();
 }
 
 namespace {
@@ -114,24 +151,27 @@ template <class Fn> void WalkTent(int x0, int x1, int left, int right, int step,
 void CTerrain::RoughenRect(TerrainRng& rng, int cx, int cy, int w, int h) {
     int left = cx - w / 2, top = cy - h / 2;
     int right = left + w - 1, bottom = top + h - 1;
-    if (!heights || !ClipToTerrain(*this, left, top, right, bottom)) return;
+    if (!heights_ || !ClipToTerrain(*this, left, top, right, bottom)) return;
+    auto maps = WriteMaps();
     for (int y = top; y <= bottom; ++y) {
-        int16_t* row = heights + static_cast<ptrdiff_t>(y) * width;
+        int16_t* row = maps.Heights() + static_cast<ptrdiff_t>(y) * width;
         for (int x = left; x <= right; ++x)
             row[x] = HoldHeight(row[x] + rng.Mod(3) - 1, minHeight, maxHeight);
     }
 }
 
 void CTerrain::RaiseHill(TerrainRng& rng, int cx, int cy, int w, int h, int step, int shrink) {
-    if (!heights) return;
+    if (!heights_) return;
     shrink = std::max(shrink, 1); // the loop ends only when the rectangle shrinks
     const int lo = minHeight, hi = maxHeight;
+    auto maps = WriteMaps();
+    int16_t* const hs = maps.Heights();
     while (w > 2 || h > 2) {
         int left = cx - w / 2, top = cy - h / 2;
         int right = left + w - 1, bottom = top + h - 1;
         if (ClipToTerrain(*this, left, top, right, bottom)) {
             for (int y = top; y <= bottom; ++y) {
-                int16_t* row = heights + static_cast<ptrdiff_t>(y) * width;
+                int16_t* row = hs + static_cast<ptrdiff_t>(y) * width;
                 for (int x = left; x <= right; ++x) {
                     int v = row[x] + step;
                     if (v >= hi)
@@ -154,9 +194,10 @@ void CTerrain::RaiseHill(TerrainRng& rng, int cx, int cy, int w, int h, int step
 }
 
 void CTerrain::AddRidgeRow(int x0, int y, int x1, int step, int period) {
-    if (!heights || y < std::max(clipRect.y, 0) || y >= std::min(clipRect.y + clipRect.height, height))
+    if (!heights_ || y < std::max(clipRect.y, 0) || y >= std::min(clipRect.y + clipRect.height, height))
         return;
-    int16_t* row = heights + static_cast<ptrdiff_t>(y) * width;
+    auto maps = WriteMaps();
+    int16_t* row = maps.Heights() + static_cast<ptrdiff_t>(y) * width;
     const int lo = minHeight, hi = maxHeight;
     const int left = std::max(clipRect.x, 0);
     const int right = std::min(clipRect.x + clipRect.width, width) - 1;
@@ -167,7 +208,7 @@ void CTerrain::AddRidgeRow(int x0, int y, int x1, int step, int period) {
 void CTerrain::RaiseMound(TerrainRng& rng, int cx, int cy, int size, int step, int period) {
     int left = cx - size / 2, top = cy - size / 2;
     int right = left + size - 1, bottom = top + size - 1;
-    if (!heights || !ClipToTerrain(*this, left, top, right, bottom)) return;
+    if (!heights_ || !ClipToTerrain(*this, left, top, right, bottom)) return;
     const int rows = bottom - top + 1;
     const int middle = left + (right - left + 1) / 2;
     int e = rng.Range(2, 3);
@@ -215,10 +256,12 @@ void CTerrain::SinkEdges(TerrainRng& rng) {
 }
 
 void CTerrain::JitterHeights(TerrainRng& rng, int lo, int hi, int amount) {
-    if (!heights) return;
+    if (!heights_) return;
+    auto maps = WriteMaps();
+    int16_t* const hs = maps.Heights();
     for (int i = 0; i < cellCount; ++i) {
-        const int v = heights[i];
-        if (v >= lo && v <= hi) heights[i] = static_cast<int16_t>(v + rng.Range(-amount, amount));
+        const int v = hs[i];
+        if (v >= lo && v <= hi) hs[i] = static_cast<int16_t>(v + rng.Range(-amount, amount));
     }
 }
 
@@ -226,7 +269,7 @@ void CTerrain::JitterHeights(TerrainRng& rng, int lo, int hi, int amount) {
 
 namespace {
 inline bool SpanRow(const CTerrain& t, int y) {
-    return t.heights && y >= std::max(t.clipRect.y, 0) &&
+    return t.Heights() && y >= std::max(t.clipRect.y, 0) &&
            y < std::min(t.clipRect.y + t.clipRect.height, t.height);
 }
 inline int SpanLeft(const CTerrain& t) {
@@ -240,7 +283,8 @@ inline int SpanRight(const CTerrain& t) {
 void AddHeightSpan(const TerrainSpanJob& job, int x0, int y, int x1) {
     CTerrain* t = job.stampTerrain;
     if (!t || !SpanRow(*t, y)) return;
-    int16_t* row = t->heights + static_cast<ptrdiff_t>(y) * t->width;
+    auto maps = t->WriteMaps();
+    int16_t* row = maps.Heights() + static_cast<ptrdiff_t>(y) * t->width;
     const int lo = t->minHeight, hi = t->maxHeight;
     WalkTent(x0, x1, SpanLeft(*t), SpanRight(*t), job.stampStep, job.stampPeriod, [&](int x, int amount) {
         if (row[x] >= 0) row[x] = HoldHeight(row[x] + amount, lo, hi);
@@ -250,7 +294,8 @@ void AddHeightSpan(const TerrainSpanJob& job, int x0, int y, int x1) {
 void CapHeightSpan(const TerrainSpanJob& job, int x0, int y, int x1) {
     CTerrain* t = job.stampTerrain;
     if (!t || !SpanRow(*t, y)) return;
-    int16_t* row = t->heights + static_cast<ptrdiff_t>(y) * t->width;
+    auto maps = t->WriteMaps();
+    int16_t* row = maps.Heights() + static_cast<ptrdiff_t>(y) * t->width;
     const int lo = t->minHeight;
     // The ceiling follows the tent: it starts at the given ceiling and moves by step.
     const int start = job.stampCeiling - job.stampStep;
@@ -262,7 +307,7 @@ void CapHeightSpan(const TerrainSpanJob& job, int x0, int y, int x1) {
 
 uint16_t CTerrain::GroundColour(int x, int y, int h) const {
     const int kind =
-        kindMap ? std::min<int>(kindMap[static_cast<ptrdiff_t>(y) * width + x], kindCount - 1) : 0;
+        kindMap_ ? std::min<int>(kindMap_[static_cast<ptrdiff_t>(y) * width + x], kindCount - 1) : 0;
     const int row = 2 * std::max(kind, 0) + ((x ^ y) & 1);
     if (!colourTable.pixels || row >= colourTable.height || colourTable.width < 256) return 0;
     return colourTable.pixels[static_cast<ptrdiff_t>(row) * colourTable.RowStride() + std::min(h, 255)];
@@ -270,12 +315,13 @@ uint16_t CTerrain::GroundColour(int x, int y, int h) const {
 
 void ColourTerrainSpan(const TerrainSpanJob& job, int x0, int y, int x1) {
     CTerrain* t = job.stampTerrain;
-    if (!t || !t->colourMap || !SpanRow(*t, y)) return;
+    if (!t || !t->ColourMap() || !SpanRow(*t, y)) return;
     if (x0 > x1) std::swap(x0, x1);
     x0 = std::max({x0, 1, SpanLeft(*t)});
     x1 = std::min(x1, SpanRight(*t));
-    const int16_t* hs = t->heights + static_cast<ptrdiff_t>(y) * t->width;
-    uint16_t* cs = t->colourMap + static_cast<ptrdiff_t>(y) * t->width;
+    auto maps = t->WriteMaps();
+    const int16_t* hs = t->Heights() + static_cast<ptrdiff_t>(y) * t->width;
+    uint16_t* cs = maps.Colours() + static_cast<ptrdiff_t>(y) * t->width;
     for (int x = x0; x <= x1; ++x) {
         const int h = hs[x];
         if (h < 0) continue;
@@ -310,7 +356,7 @@ void ColourTerrainSpanPair(SpanState& state, int x0, int x1, int y0, int y1) {
 
 void WalkTerrainEllipse(TerrainSpanJob& job, int cx, int cy, int rx, int ry, SpanCallback callback) {
     CTerrain* t = job.stampTerrain;
-    if (!t || !t->heights) return;
+    if (!t || !t->Heights()) return;
     // The walker wants a target; the callbacks write through the job, never through it.
     static uint16_t unusedPixel;
     const SurfaceView target{&unusedPixel, 0, 0, 1, 1, 2};

@@ -44,7 +44,7 @@ uint64_t Generate(uint32_t seed, bool drawMeanwhile) {
     while (drawMeanwhile && slot.Running())
         sink ^= RandNext(randState) ^ RandNext(randState2);
     slot.Stop();
-    uint64_t h = Fnv(terrain.heights, sizeof(int16_t) * static_cast<size_t>(terrain.cellCount));
+    uint64_t h = Fnv(terrain.Heights(), sizeof(int16_t) * static_cast<size_t>(terrain.cellCount));
     h = Fnv(fieldObjects, sizeof fieldObjects, h);
     for (int i = kFirstEnemyUnit; i <= kLastEnemyUnit; ++i) {
         const CChr& c = gameState.chrTable[i];

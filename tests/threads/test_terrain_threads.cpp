@@ -55,11 +55,10 @@ TEST_F(TerrainThreads, WorkerBandsMatchOneBandForEverySplit) {
         for (int split : {-200, 0, 200}) {
             // A few light-map columns change between the frames of one camera: the workers
             // redraw them in the kept terrain picture while the other columns are copied.
-            for (int y = 100; y < 200; ++y)
-                {
-                    const int x = (split + 286 + frame * 7) % 572;
-                    t.lightMap.Set(x, y, t.lightMap.At(x, y) ^ 1);
-                }
+            for (int y = 100; y < 200; ++y) {
+                const int x = (split + 286 + frame * 7) % 572;
+                t.lightMap.Set(x, y, t.lightMap.At(x, y) ^ 1);
+            }
             std::vector<uint16_t> whole(960 * 540, kUntouched);
             t.DrawBand(0, ScreenOf(whole), SurfaceView{nullptr, kFieldViewX, kFieldViewY, 572, 392, 0}, cx,
                        cy, pal.palette);
@@ -117,8 +116,11 @@ TEST(TerrainWorker, WithoutATerrainItEndsAndItsStopDoesNotHang) {
 TEST(TerrainWorker, StartFailureLeavesTheBandToTheMainThread) {
     CTerrain t;
     ASSERT_EQ(t.Create(800, 600), 0);
-    for (int i = 0; i < t.cellCount; ++i)
-        t.colourMap[i] = static_cast<uint16_t>(i & 0x7fff);
+    {
+        auto maps = t.WriteMaps();
+        for (int i = 0; i < t.cellCount; ++i)
+            maps.Colours()[i] = static_cast<uint16_t>(i & 0x7fff);
+    }
     CThreadSlot::FailNextStarts(1);
     EXPECT_EQ(t.StartWorkers(), -1);
     EXPECT_FALSE(t.WorkerRunning(0));

@@ -125,13 +125,18 @@ struct BattleScene : ::testing::Test {
         std::memset(&versusState, 0, sizeof versusState);
         std::memset(fieldGrid, 0, sizeof fieldGrid);
         InitFieldMapSize();
-        for (int y = 0; y < terrain.height; ++y)
-            for (int x = 0; x < terrain.width; ++x) {
-                int h = static_cast<int>(40 + 30 * std::sin(x / 37.0) + 25 * std::cos(y / 23.0));
-                if ((x / 100 + y / 90) % 7 == 3) h = -1 - (y % 60);
-                terrain.heights[y * terrain.width + x] = static_cast<int16_t>(h);
-                terrain.colourMap[y * terrain.width + x] = static_cast<uint16_t>((x * 31 + y * 17) & 0x7fff);
-            }
+        {
+            auto maps = terrain.WriteMaps();
+            int16_t* const heights = maps.Heights();
+            uint16_t* const colours = maps.Colours();
+            for (int y = 0; y < terrain.height; ++y)
+                for (int x = 0; x < terrain.width; ++x) {
+                    int h = static_cast<int>(40 + 30 * std::sin(x / 37.0) + 25 * std::cos(y / 23.0));
+                    if ((x / 100 + y / 90) % 7 == 3) h = -1 - (y % 60);
+                    heights[y * terrain.width + x] = static_cast<int16_t>(h);
+                    colours[y * terrain.width + x] = static_cast<uint16_t>((x * 31 + y * 17) & 0x7fff);
+                }
+        }
         ASSERT_EQ(terrain.lightMap.Resize(572, 488), 0);
         for (int k = 0; k < kAreaLightLevels; ++k)
             for (int i = 0; i < kColourTableSize; ++i)

@@ -479,7 +479,7 @@ struct AreaPrint {
 
 AreaPrint Print() {
     AreaPrint p;
-    p.heights = Fnv(terrain.heights, sizeof(int16_t) * static_cast<size_t>(terrain.cellCount));
+    p.heights = Fnv(terrain.Heights(), sizeof(int16_t) * static_cast<size_t>(terrain.cellCount));
     std::vector<uint16_t> walls;
     for (const FieldCell& c : fieldGrid)
         walls.push_back(c.flags & (kCellWall | kCellOpenEdges));
@@ -563,26 +563,32 @@ TEST_F(MapGeneration, CliffFacesCountDownUnderTheLand) {
     ASSERT_EQ(ResetFieldState(), 0);
     terrain.minHeight = -100;
     const int w = terrain.width;
-    for (int y = 0; y < terrain.height; ++y)
-        for (int x = 0; x < 4; ++x)
-            terrain.heights[y * w + x] = y < 10 ? 5 : -40;
+    {
+        auto maps = terrain.WriteMaps();
+        for (int y = 0; y < terrain.height; ++y)
+            for (int x = 0; x < 4; ++x)
+                maps.Heights()[y * w + x] = y < 10 ? 5 : -40;
+    }
     CutCliffFaces();
-    EXPECT_EQ(terrain.heights[9 * w + 1], 5);
-    EXPECT_EQ(terrain.heights[10 * w + 1], -1);
-    EXPECT_EQ(terrain.heights[12 * w + 1], -3);
-    EXPECT_EQ(terrain.heights[109 * w + 1], -100);
-    EXPECT_EQ(terrain.heights[110 * w + 1], -100); // at most -minHeight pixels
+    EXPECT_EQ(terrain.Heights()[9 * w + 1], 5);
+    EXPECT_EQ(terrain.Heights()[10 * w + 1], -1);
+    EXPECT_EQ(terrain.Heights()[12 * w + 1], -3);
+    EXPECT_EQ(terrain.Heights()[109 * w + 1], -100);
+    EXPECT_EQ(terrain.Heights()[110 * w + 1], -100); // at most -minHeight pixels
 }
 
 TEST_F(MapGeneration, WallsWhereHalfACellIsHoles) {
     ASSERT_EQ(ResetFieldState(), 0);
     const int w = terrain.width;
     // Cell (5, 5): exactly half its pixels are holes; cell (7, 5): one short of half.
-    for (int y = 80; y < 96; ++y)
-        for (int x = 0; x < 8; ++x) {
-            terrain.heights[y * w + 80 + x] = -1;
-            if (y > 80 || x > 0) terrain.heights[y * w + 112 + x] = -1;
-        }
+    {
+        auto maps = terrain.WriteMaps();
+        for (int y = 80; y < 96; ++y)
+            for (int x = 0; x < 8; ++x) {
+                maps.Heights()[y * w + 80 + x] = -1;
+                if (y > 80 || x > 0) maps.Heights()[y * w + 112 + x] = -1;
+            }
+    }
     BuildFieldWalls();
     EXPECT_TRUE(FieldCellAt(5, 5).flags & kCellWall);
     EXPECT_FALSE(FieldCellAt(7, 5).flags & kCellWall);
@@ -643,8 +649,8 @@ TEST_F(MapGeneration, ColourTableBuiltInPlaceWhenItsThreadCannotStart) {
         EXPECT_EQ(ResetFieldState(), 0);
         if (failThread) CThreadSlot::FailNextStarts(1);
         GenerateAreaMap(555, 66, 9);
-        return Fnv(terrain.colourMap, sizeof(uint16_t) * static_cast<size_t>(terrain.cellCount)) ^
-               Fnv(terrain.kindMap, static_cast<size_t>(terrain.cellCount));
+        return Fnv(terrain.ColourMap(), sizeof(uint16_t) * static_cast<size_t>(terrain.cellCount)) ^
+               Fnv(terrain.KindMap(), static_cast<size_t>(terrain.cellCount));
     };
     const uint64_t threaded = run(false);
     EXPECT_EQ(run(true), threaded);
@@ -660,33 +666,36 @@ TEST_F(MapGeneration, FloorTextureByFloorType) {
     ASSERT_EQ(ResetFieldState(), 0);
     const int w = terrain.width;
     // Heights 59..89 down the first rows; colours all 0x1111.
-    for (int y = 0; y < 31; ++y)
-        for (int x = 0; x < 4; ++x) {
-            terrain.heights[y * w + x] = static_cast<int16_t>(59 + y);
-            terrain.colourMap[y * w + x] = 0x1111;
-        }
+    {
+        auto maps = terrain.WriteMaps();
+        for (int y = 0; y < 31; ++y)
+            for (int x = 0; x < 4; ++x) {
+                maps.Heights()[y * w + x] = static_cast<int16_t>(59 + y);
+                maps.Colours()[y * w + x] = 0x1111;
+            }
+    }
     fieldState.floorBandLow = 66;
     fieldState.floorBandHigh = 84;
 
     floorTexture.Free();
     fieldState.stageFloorType = 2;
     ApplyStageTexture(); // no texture: nothing changes
-    EXPECT_EQ(terrain.colourMap[10 * w], 0x1111);
+    EXPECT_EQ(terrain.ColourMap()[10 * w], 0x1111);
 
     ASSERT_EQ(floorTexture.Alloc(8, 8), 0);
     floorTexture.Fill(0x7c00);
     ApplyStageTexture();
-    EXPECT_EQ(terrain.colourMap[7 * w], 0x7c00);  // height 66: the texture itself
-    EXPECT_EQ(terrain.colourMap[25 * w], 0x7c00); // height 84
-    EXPECT_EQ(terrain.colourMap[0 * w], 0x1111);  // 7 below the band: untouched
-    EXPECT_NE(terrain.colourMap[1 * w], 0x1111);  // 6 below: 0.6 of its own
-    EXPECT_NE(terrain.colourMap[29 * w], 0x1111); // 4 above: mixed
-    EXPECT_EQ(terrain.colourMap[30 * w], 0x1111); // 5 above: untouched
+    EXPECT_EQ(terrain.ColourMap()[7 * w], 0x7c00);  // height 66: the texture itself
+    EXPECT_EQ(terrain.ColourMap()[25 * w], 0x7c00); // height 84
+    EXPECT_EQ(terrain.ColourMap()[0 * w], 0x1111);  // 7 below the band: untouched
+    EXPECT_NE(terrain.ColourMap()[1 * w], 0x1111);  // 6 below: 0.6 of its own
+    EXPECT_NE(terrain.ColourMap()[29 * w], 0x1111); // 4 above: mixed
+    EXPECT_EQ(terrain.ColourMap()[30 * w], 0x1111); // 5 above: untouched
 
     fieldState.stageFloorType = 0;
-    terrain.colourMap[7 * w] = 0x1111;
+    terrain.WriteMaps().Colours()[7 * w] = 0x1111;
     ApplyStageTexture();
-    EXPECT_EQ(terrain.colourMap[7 * w], 0x1111);
+    EXPECT_EQ(terrain.ColourMap()[7 * w], 0x1111);
     floorTexture.Free();
 }
 

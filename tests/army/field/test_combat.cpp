@@ -213,7 +213,7 @@ TEST_F(CombatTest, AFallBurstsAmbientMotesRoundTheFallenUnit) {
 // settle onto the new ground; objects outside keep their height.
 TEST_F(CombatTest, ACraterLowersTheGroundAndTheObjectsOnIt) {
     InitFieldMapSize();
-    std::fill_n(terrain.heights, terrain.width * terrain.height, int16_t{60});
+    std::fill_n(terrain.WriteMaps().Heights(), terrain.width * terrain.height, int16_t{60});
     ClearFieldObjects();
     const int inside = PlaceFieldObject(kObjectTreasure, 0, 10, 10);
     const int edge = PlaceFieldObject(kObjectTreasure, 0, 12, 10); // covered cell, shallow ground
@@ -232,7 +232,7 @@ TEST_F(CombatTest, ACraterLowersTheGroundAndTheObjectsOnIt) {
     EXPECT_LT(fieldObjects[edge].height, 10);
     EXPECT_EQ(fieldObjects[outside].height, 10);
     ClearFieldObjects();
-    std::fill_n(terrain.heights, terrain.width * terrain.height, int16_t{0});
+    std::fill_n(terrain.WriteMaps().Heights(), terrain.width * terrain.height, int16_t{0});
 }
 
 TEST_F(CombatTest, ABlowOnADormantLeaderWakesTheSquadWithoutDamage) {

@@ -22,7 +22,7 @@ class EffectsTest : public ::testing::Test {
         std::memset(fieldGrid, 0, sizeof fieldGrid);
         RestoreGameTables();
         InitFieldMapSize();
-        std::memset(terrain.heights, 0, sizeof(int16_t) * terrain.width * terrain.height);
+        std::memset(terrain.WriteMaps().Heights(), 0, sizeof(int16_t) * terrain.width * terrain.height);
         versusState = VersusState{};
         fieldCamera = FieldCamera{0, 0};
         soundRequests[0] = soundRequests[1] = 0;
@@ -116,8 +116,8 @@ TEST_F(EffectsTest, StyleTables) {
 // be turned into an integer before it was checked); the map's last pixel still has its own.
 TEST_F(EffectsTest, TerrainLiftOffTheMapOrNotANumberIsZero) {
     const int w = terrain.width, h = terrain.height;
-    terrain.heights[(h - 1) * w + (w - 1)] = 60;
-    terrain.heights[0] = 12;
+    terrain.WriteMaps().Heights()[(h - 1) * w + (w - 1)] = 60;
+    terrain.WriteMaps().Heights()[0] = 12;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const struct {
@@ -143,7 +143,7 @@ TEST_F(EffectsTest, TerrainLiftOffTheMapOrNotANumberIsZero) {
 TEST_F(EffectsTest, HitAndRecoveryEffectsByTheUnitsSideAndLift) {
     CChr& hero = Unit(1, 400, 400, false, 1);
     CChr& monster = Unit(200, 500, 400, true, 9000);
-    terrain.heights[400 * terrain.width + 500] = 60; // lift 10
+    terrain.WriteMaps().Heights()[400 * terrain.width + 500] = 60; // lift 10
     ChrSpawnHitEffect(hero);
     ChrSpawnHitEffect(monster);
     ChrSpawnRecoveryEffect(monster);

@@ -30,7 +30,7 @@ class FieldCommandsTest : public ::testing::Test {
         RestoreGameTables();
         ResetFieldHooks();
         InitFieldMapSize();
-        std::memset(terrain.heights, 0, sizeof(int16_t) * terrain.width * terrain.height);
+        std::memset(terrain.WriteMaps().Heights(), 0, sizeof(int16_t) * terrain.width * terrain.height);
         fieldState = FieldState{};
         fieldState.steerStartX = -1;
         versusState = VersusState{};

@@ -347,7 +347,7 @@ class AreaStart : public FieldFrame {
         FieldFrame::TearDown();
     }
     static LoopAreaPrint Print() {
-        LoopAreaPrint p{Fnv(terrain.heights, sizeof(int16_t) * static_cast<size_t>(terrain.cellCount)), {}};
+        LoopAreaPrint p{Fnv(terrain.Heights(), sizeof(int16_t) * static_cast<size_t>(terrain.cellCount)), {}};
         for (int i = kFirstEnemyUnit; i <= kLastEnemyUnit; ++i) {
             const CChr& c = gameState.chrTable[i];
             if (c.index)

@@ -49,7 +49,7 @@ class FieldObjectsTest : public ::testing::Test {
             return text.c_str();
         };
         InitFieldMapSize();
-        std::memset(terrain.heights, 0, sizeof(int16_t) * terrain.width * terrain.height);
+        std::memset(terrain.WriteMaps().Heights(), 0, sizeof(int16_t) * terrain.width * terrain.height);
         fieldState = FieldState{};
         versusState = VersusState{};
         fieldCamera = FieldCamera{0, 0};

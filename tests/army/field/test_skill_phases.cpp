@@ -196,10 +196,9 @@ TEST_F(SkillPhases, SkillsAfterAHitAndAKill) {
 TEST_F(SkillPhases, DeadGriskBlowsUpWhereItFalls) {
     InitFieldMapSize();
     const auto heightAt = [](const CChr& c) {
-        return terrain.heights[static_cast<int>(c.y) * terrain.width + static_cast<int>(c.x)];
+        return terrain.Heights()[static_cast<int>(c.y) * terrain.width + static_cast<int>(c.x)];
     };
-    for (int i = 0; i < terrain.width * terrain.height; ++i)
-        terrain.heights[i] = 20;
+    std::fill_n(terrain.WriteMaps().Heights(), terrain.width * terrain.height, int16_t{20});
     CChr& d = Place(110, 10, 10, true, 0.0f, 10);
     GiveSkill(d, 0, 45, 2);
     CChr& nearFoe = Place(3, 12, 10); // 32 pixels off: inside the blast
@@ -219,7 +218,7 @@ TEST_F(SkillPhases, DeadGriskBlowsUpWhereItFalls) {
     // ground floor at its feet.
     EXPECT_EQ(heightAt(d), 1);
     EXPECT_TRUE(HasSound(0, 4096));
-    std::fill_n(terrain.heights, terrain.width * terrain.height, int16_t{0});
+    std::fill_n(terrain.WriteMaps().Heights(), terrain.width * terrain.height, int16_t{0});
 }
 
 } // namespace

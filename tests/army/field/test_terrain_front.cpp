@@ -21,14 +21,16 @@ CChr& Unit(int slot) {
     return gameState.chrTable[slot];
 }
 
-// Columns x0 .. x1 - 1 and rows y0 .. y1 - 1 of the terrain set by f(index).
+// Columns x0 .. x1 - 1 and rows y0 .. y1 - 1 of the terrain set by f(maps, index) through one
+// write handle.
 template <typename F> void PaintCells(int x0, int x1, int y0, int y1, F f) {
+    auto maps = terrain.WriteMaps();
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)
-            f(y * terrain.width + x);
+            f(maps, y * terrain.width + x);
 }
 void Stain(int x0, int x1, int y0, int y1) {
-    PaintCells(x0, x1, y0, y1, [](int i) { terrain.colourMap[i] ^= 0x1ce7; });
+    PaintCells(x0, x1, y0, y1, [](auto& m, int i) { m.Colours()[i] ^= 0x1ce7; });
 }
 
 enum class Kept { kAll, kNotUnit, kUnit, kNone };
@@ -49,7 +51,7 @@ struct TerrainFrontTest : TintedBattleScene {
         TintedBattleScene::SetUp();
         terrainInFront.enabled = true;
         // Tall ground in front of the unit's feet: its redraw writes real runs.
-        PaintCells(708, 748, 640, 660, [](int i) { terrain.heights[i] = 230; });
+        PaintCells(708, 748, 640, 660, [](auto& m, int i) { m.Heights()[i] = 230; });
     }
     void TearDown() override {
         terrainInFront.enabled = true;
@@ -77,8 +79,8 @@ const FrontCase kFrontCases[] = {
     {"UnitMovedOnePixelRight", nullptr, [] { Unit(kUnit).x += 1.0f; }, Kept::kNotUnit},
     {"UnitMovedOnePixelDown", nullptr, [] { Unit(kUnit).y += 1.0f; }, Kept::kNotUnit},
     // The ground under its feet rose: it stands higher, and fewer pixels hide its feet.
-    {"UnitLifted", nullptr, [] { PaintCells(726, 731, 614, 619, [](int i) { terrain.heights[i] += 24; }); },
-     Kept::kNotUnit},
+    {"UnitLifted", nullptr,
+     [] { PaintCells(726, 731, 614, 619, [](auto& m, int i) { m.Heights()[i] += 24; }); }, Kept::kNotUnit},
     {"CameraMoved", nullptr, [] { fieldCamera.x += 1; }, Kept::kNone},
     {"CraterInTheBlock", nullptr, [] { DigCrater(730, 650, 6, 4, -1); }, Kept::kNotUnit},
     {"CraterJustRightOfTheBlock", nullptr, [] { DigCrater(752, 650, 3, 3, -1); }, Kept::kUnit},
@@ -134,10 +136,10 @@ const FrontCase kFrontCases[] = {
      [] {
          ChrLeaveCell(Unit(kUnit));
          PlaceUnit(kUnit, 3, 45, 55, 0); // (728, 888): window row 388
-         PaintCells(720, 736, 880, 896, [](int i) { terrain.heights[i] = 0; });
-         PaintCells(708, 748, 904, 945, [](int i) { terrain.heights[i] = 10; });
+         PaintCells(720, 736, 880, 896, [](auto& m, int i) { m.Heights()[i] = 0; });
+         PaintCells(708, 748, 904, 945, [](auto& m, int i) { m.Heights()[i] = 10; });
      },
-     [] { PaintCells(708, 748, 936, 945, [](int i) { terrain.heights[i] = 600; }); }, Kept::kNotUnit},
+     [] { PaintCells(708, 748, 936, 945, [](auto& m, int i) { m.Heights()[i] = 600; }); }, Kept::kNotUnit},
 };
 
 TEST_P(TerrainFrontChanges, FrameEqualsTheFrameDrawnAfresh) {
@@ -254,11 +256,11 @@ TEST_F(TerrainFrontTest, BlockDrawnOverGroundThePictureDoesNotHoldIsNotKept) {
     const SurfaceView afreshView{afresh.data(), 0, 0, 960, 540, 1920};
     Render(0);
     Render(0);
-    const std::vector<int16_t> saved(terrain.heights, terrain.heights + terrain.cellCount);
+    const std::vector<int16_t> saved(terrain.Heights(), terrain.Heights() + terrain.cellCount);
     for (int i = 0; i < 2; ++i) {
-        PaintCells(708, 748, 640, 660, [](int k) { terrain.heights[k] = 120; });
+        PaintCells(708, 748, 640, 660, [](auto& m, int k) { m.Heights()[k] = 120; });
         terrainInFront.Draw(kSlot, keptView, box, fieldView, 708, 632, 40, 41, 4, 6, nullptr);
-        std::copy(saved.begin(), saved.end(), terrain.heights);
+        std::copy(saved.begin(), saved.end(), terrain.WriteMaps().Heights());
         Render(0);
     }
     const uint16_t* lit = terrain.picture.LitRows(fieldCamera.x, fieldCamera.y);
@@ -348,10 +350,11 @@ int StraightLitMismatches(const uint16_t* lit, int* levels) {
         for (int c = 0; c < kFieldViewWidth; ++c) {
             const int tx = fieldCamera.x + c, ty = fieldCamera.y + r;
             if (tx < 0 || tx >= terrain.width || ty < 0 || ty >= terrain.height) continue;
-            const int level = std::min<int>(map.buffer.data[std::min(r, map.height - 1) * map.width + c],
-                                            kLightLevels - 1);
+            const int level =
+                std::min<int>(map.buffer.data[std::min(r, map.height - 1) * map.width + c], kLightLevels - 1);
             seen[level] = true;
-            const uint16_t want = areaLightTables[level][terrain.colourMap[ty * terrain.width + tx] & 0x7fff];
+            const uint16_t want =
+                areaLightTables[level][terrain.ColourMap()[ty * terrain.width + tx] & 0x7fff];
             wrong += lit[r * kFieldViewWidth + c] != want;
         }
     *levels = static_cast<int>(std::count(seen, seen + kLightLevels, true));
@@ -408,10 +411,10 @@ TEST_P(StraightLitRows, EqualTheLookUpAndDrawTheSameGroundInFront) {
         withRows[i] = lookedUp[i] = static_cast<uint16_t>(i * 11);
     const SurfaceView box{
         nullptr, 728 - 20 - fieldCamera.x + kFieldViewX, 616 + 16 - fieldCamera.y + kFieldViewY, 40, 41, 0};
-    DrawTerrainInFront(SurfaceView{withRows.data(), 0, 0, 960, 540, 1920}, box, fieldView, 708, 632, 40, 41, 4,
-                       6, lit);
-    DrawTerrainInFront(SurfaceView{lookedUp.data(), 0, 0, 960, 540, 1920}, box, fieldView, 708, 632, 40, 41, 4,
-                       6, nullptr);
+    DrawTerrainInFront(SurfaceView{withRows.data(), 0, 0, 960, 540, 1920}, box, fieldView, 708, 632, 40, 41,
+                       4, 6, lit);
+    DrawTerrainInFront(SurfaceView{lookedUp.data(), 0, 0, 960, 540, 1920}, box, fieldView, 708, 632, 40, 41,
+                       4, 6, nullptr);
     int written = 0;
     for (size_t i = 0; i < lookedUp.size(); ++i)
         written += lookedUp[i] != static_cast<uint16_t>(i * 11);

@@ -6,16 +6,18 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "army/field/battle_scene_fixture.h"
+#include "army/field/area_setup.h"
 #include "army/field/combat.h"
 
 namespace {
 
 using namespace field_test;
 
-enum class Redraw { kNone, kSome, kAll };
+enum class Redraw { kNone, kSome, kAll, kSomeOrAll };
 
 struct PictureCase {
     const char* name;
@@ -34,14 +36,16 @@ CChr& Hero(int i) {
     return gameState.chrTable[i];
 }
 
-// Rows y0 .. y1 - 1 and columns x0 .. x1 - 1 of the terrain, relative to the camera, set by f.
+// Rows y0 .. y1 - 1 and columns x0 .. x1 - 1 of the terrain, relative to the camera, set by
+// f(maps, index, row) through one write handle.
 template <typename F> void Paint(int x0, int x1, int y0, int y1, F f) {
+    auto maps = terrain.WriteMaps();
     for (int y = fieldCamera.y + y0; y < fieldCamera.y + y1; ++y)
         for (int x = fieldCamera.x + x0; x < fieldCamera.x + x1; ++x)
-            f(y * terrain.width + x, y - fieldCamera.y);
+            f(maps, y * terrain.width + x, y - fieldCamera.y);
 }
 void PaintColours(int x0, int x1, int y0, int y1) {
-    Paint(x0, x1, y0, y1, [](int i, int) { terrain.colourMap[i] ^= 0x3def; });
+    Paint(x0, x1, y0, y1, [](auto& m, int i, int) { m.Colours()[i] ^= 0x3def; });
 }
 
 const PictureCase kCases[] = {
@@ -51,8 +55,45 @@ const PictureCase kCases[] = {
     {"HaloAppeared", [] { Hero(2).hp = 0; }, [] { Hero(2).hp = 50; }, Redraw::kSome},
     {"CameraMovedRight", nullptr, [] { fieldCamera.x += 1; }, Redraw::kAll},
     {"CameraMovedDown", nullptr, [] { fieldCamera.y += 1; }, Redraw::kAll},
+    // Every writer of the heights and colours, each through its own way to the maps.
     {"CraterDug", nullptr, [] { DigCrater(700, 600, 12, 8, -1); }, Redraw::kSome},
+    {"CraterStained", nullptr, [] { DigCrater(700, 600, 12, 8, 10); }, Redraw::kSome},
     {"KillStain", nullptr, [] { PaintKillStain(gameState.chrTable[120], &Hero(1)); }, Redraw::kSome},
+    {"HillRaised", nullptr,
+     [] {
+         TerrainRng rng(randState2);
+         terrain.RaiseHill(rng, fieldCamera.x + 200, fieldCamera.y + 150, 30, 20, 5, 1);
+     },
+     Redraw::kSome},
+    {"ColourSpansStamped", nullptr,
+     [] {
+         TerrainSpanJob job{&terrain, 1, 1, 0};
+         WalkTerrainEllipse(job, fieldCamera.x + 300, fieldCamera.y + 200, 20, 14, ColourTerrainSpanPair);
+     },
+     Redraw::kSome},
+    {"Generated", nullptr,
+     [] {
+         TerrainRng rng(randState2);
+         ASSERT_EQ(terrain.Generate(2, false, rng), 0);
+     },
+     Redraw::kSomeOrAll},
+    {"ReliefShaded", nullptr, [] { terrain.ShadeTerrainRelief(); }, Redraw::kSomeOrAll},
+    {"CliffFacesCut", nullptr, [] { CutCliffFaces(); }, Redraw::kSomeOrAll},
+    {"StageTextureApplied", nullptr,
+     [] {
+         ASSERT_EQ(floorTexture.Alloc(8, 8), 0);
+         floorTexture.Fill(0x7c00);
+         fieldState.stageFloorType = 2;
+         fieldState.floorBandLow = 60;
+         fieldState.floorBandHigh = 70;
+         ApplyStageTexture();
+         floorTexture.Free();
+     },
+     Redraw::kSome},
+    {"HeightWrittenByHand", nullptr,
+     [] { terrain.WriteMaps().Heights()[(fieldCamera.y + 200) * terrain.width + fieldCamera.x + 250] += 30; },
+     Redraw::kSome},
+    {"MapsAttachedAgain", nullptr, [] { InitFieldMapSize(); }, Redraw::kNone},
     {"LightTablesRetinted", nullptr, [] { SetAreaTint(groundColourSet, cliffColourSet); }, Redraw::kAll},
     {"CliffColoursRewritten", nullptr,
      [] {
@@ -78,13 +119,14 @@ const PictureCase kCases[] = {
     {"ColourAboveTheWindowRepainted", nullptr, [] { PaintColours(100, 300, -80, 0); }, Redraw::kNone},
     {"ColourOfTheWindowTopRepainted", nullptr, [] { PaintColours(100, 300, 0, 2); }, Redraw::kSome},
     {"ColourBelowTheWindowRepainted",
-     [] { Paint(100, 300, 392, 400, [](int i, int) { terrain.heights[i] = 200; }); },
+     [] { Paint(100, 300, 392, 400, [](auto& m, int i, int) { m.Heights()[i] = 200; }); },
      [] { PaintColours(100, 300, 392, 400); }, Redraw::kSome},
     // A hole at the window's top edge gets the cliff face of an edge above the window.
-    {"CliffAboveTheWindowDug", [] { Paint(300, 320, 0, 5, [](int i, int) { terrain.heights[i] = -90; }); },
+    {"CliffAboveTheWindowDug",
+     [] { Paint(300, 320, 0, 5, [](auto& m, int i, int) { m.Heights()[i] = -90; }); },
      [] {
          Paint(300, 320, -30, 0,
-               [](int i, int y) { terrain.heights[i] = static_cast<int16_t>(y < -29 ? -1 : -90); });
+               [](auto& m, int i, int y) { m.Heights()[i] = static_cast<int16_t>(y < -29 ? -1 : -90); });
      },
      Redraw::kSome},
     // Light-map rows below the window light the ground lifted into it from below.
@@ -92,7 +134,7 @@ const PictureCase kCases[] = {
      [] {
          Hero(2).x = static_cast<float>(fieldCamera.x + 300);
          Hero(2).y = static_cast<float>(fieldCamera.y + 600);
-         Paint(150, 450, 400, 440, [](int i, int) { terrain.heights[i] = 250; });
+         Paint(150, 450, 400, 440, [](auto& m, int i, int) { m.Heights()[i] = 250; });
      },
      [] { Hero(2).x += 1.0f; }, Redraw::kSome},
     // The halos' sheet loaded again with other pictures: the same stamps light other levels.
@@ -141,7 +183,40 @@ TEST_P(TerrainPictureTest, FrameEqualsTheFrameDrawnWithoutIt) {
     case Redraw::kAll:
         EXPECT_EQ(redrawn, CTerrainPicture::kColumns);
         break;
+    case Redraw::kSomeOrAll:
+        EXPECT_GT(redrawn, 0);
+        break;
     }
+}
+
+// A write handle held over frames, written through between them: its maps are compared for as
+// long as it lives, so the frame shows the write although no version moved yet.
+TEST_F(TintedBattleScene, TerrainPictureComparesMapsWhileAWriteHandleLives) {
+    for (int i = 0; i < 3; ++i)
+        Render(0);
+    ASSERT_EQ(terrain.picture.RedrawnColumns(), 0);
+    auto held = std::unique_ptr<CTerrain::MapWrite>(new CTerrain::MapWrite(terrain.WriteMaps()));
+    Render(0);
+    EXPECT_EQ(terrain.picture.RedrawnColumns(), 0);
+    int16_t* heights = held->Heights();
+    uint16_t* colours = held->Colours();
+    for (int round = 0; round < 2; ++round) {
+        const ptrdiff_t at =
+            static_cast<ptrdiff_t>(fieldCamera.y + 100 + round) * terrain.width + fieldCamera.x + 150;
+        heights[at] = static_cast<int16_t>(heights[at] + 40);
+        colours[at + 200] ^= 0x5555;
+        const uint64_t kept = Render(0);
+        EXPECT_GT(terrain.picture.RedrawnColumns(), 0) << round;
+        terrain.picture.enabled = false;
+        EXPECT_EQ(kept, Render(0)) << round;
+        terrain.picture.enabled = true;
+        Render(0);
+        Render(0);
+    }
+    held.reset();
+    Render(0);
+    Render(0);
+    EXPECT_EQ(terrain.picture.RedrawnColumns(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, TerrainPictureTest, ::testing::ValuesIn(kCases),

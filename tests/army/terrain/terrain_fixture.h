@@ -14,7 +14,7 @@
 namespace terrain_test {
 
 inline uint64_t HeightsHash(const CTerrain& t) {
-    return Fnv(t.heights, static_cast<size_t>(t.cellCount) * sizeof(int16_t));
+    return Fnv(t.Heights(), static_cast<size_t>(t.cellCount) * sizeof(int16_t));
 }
 
 inline uint64_t GridHash(const CTerrainGrid& g) {
@@ -62,17 +62,19 @@ namespace terrain_test {
 // Colours the terrain from its heights (a different colour per height and column) and writes the
 // cliff gradient below the ground edges, as the area set-up does, so bands have faces to draw.
 inline void PrepareForDrawing(CTerrain& t) {
+    auto maps = t.WriteMaps();
+    int16_t* const heights = maps.Heights();
     for (int i = 0; i < t.cellCount; ++i)
-        if (t.heights[i] < 0) t.heights[i] = t.minHeight;
+        if (heights[i] < 0) heights[i] = t.minHeight;
     for (int x = 0; x < t.width; ++x)
         for (int y = 0; y + 1 < t.height; ++y) {
             if (t.HeightAt(x, y) < 0 || t.HeightAt(x, y + 1) >= 0) continue;
             for (int k = 1; k <= -t.minHeight && y + k < t.height && t.HeightAt(x, y + k) < 0; ++k)
-                t.heights[static_cast<ptrdiff_t>(y + k) * t.width + x] = static_cast<int16_t>(-k);
+                heights[static_cast<ptrdiff_t>(y + k) * t.width + x] = static_cast<int16_t>(-k);
         }
     for (int y = 0; y < t.height; ++y)
         for (int x = 0; x < t.width; ++x)
-            t.colourMap[static_cast<ptrdiff_t>(y) * t.width + x] =
+            maps.Colours()[static_cast<ptrdiff_t>(y) * t.width + x] =
                 static_cast<uint16_t>((t.HeightAt(x, y) * 97 + x * 3 + y) & 0x7fff);
 }
 

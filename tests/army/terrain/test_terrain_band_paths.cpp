@@ -77,7 +77,7 @@ struct PlainBand {
             each([&](int j, int x) {
                 const int h = H(x, y), u = H(x, std::min(y + 1, t.height - 1));
                 const int m = Level(j, r);
-                const uint16_t colour = Lit(m, t.colourMap[y * t.width + x]);
+                const uint16_t colour = Lit(m, t.ColourMap()[y * t.width + x]);
                 if (r < rows - 3) {
                     if (h >= 0)
                         Run(j, r, std::min(r, h / c), u / c, colour);
@@ -106,17 +106,26 @@ struct Case {
 
 void Fill(CTerrain& t, Ground ground, std::mt19937& rng) {
     auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto maps = t.WriteMaps();
     for (int y = 0; y < t.height; ++y)
         for (int x = 0; x < t.width; ++x) {
             int h = 0;
             switch (ground) {
-            case Ground::Flat: h = 90; break;
-            case Ground::Rough: h = uniform(0, 255); break;
+            case Ground::Flat:
+                h = 90;
+                break;
+            case Ground::Rough:
+                h = uniform(0, 255);
+                break;
             case Ground::Hills:
-            case Ground::Cliffs: h = ((x / 3) * 7 + (y / 5) * 11) % 256 + uniform(-4, 4); break;
-            case Ground::Extremes: h = uniform(0, 3) == 0 ? uniform(-32768, 32767) : uniform(0, 255); break;
+            case Ground::Cliffs:
+                h = ((x / 3) * 7 + (y / 5) * 11) % 256 + uniform(-4, 4);
+                break;
+            case Ground::Extremes:
+                h = uniform(0, 3) == 0 ? uniform(-32768, 32767) : uniform(0, 255);
+                break;
             }
-            t.heights[y * t.width + x] = static_cast<int16_t>(std::clamp(h, -32768, 32767));
+            maps.Heights()[y * t.width + x] = static_cast<int16_t>(std::clamp(h, -32768, 32767));
         }
     if (ground == Ground::Cliffs) {
         // Square holes, and plain holes whose faces the fixture fills in under their edges.
@@ -125,12 +134,12 @@ void Fill(CTerrain& t, Ground ground, std::mt19937& rng) {
             const int w = uniform(3, 29), h = uniform(3, 29);
             for (int y = y0; y < y0 + h; ++y)
                 for (int x = x0; x < x0 + w; ++x)
-                    t.heights[y * t.width + x] = -1;
+                    maps.Heights()[y * t.width + x] = -1;
         }
         terrain_test::PrepareForDrawing(t);
     }
     for (int i = 0; i < t.cellCount; ++i)
-        t.colourMap[i] = static_cast<uint16_t>(uniform(0, 0xffff)); // bit 15 must be ignored
+        maps.Colours()[i] = static_cast<uint16_t>(uniform(0, 0xffff)); // bit 15 must be ignored
 }
 
 void SetLight(CTerrain& t, int light) {
@@ -141,7 +150,8 @@ void SetLight(CTerrain& t, int light) {
     ASSERT_EQ(t.lightMap.Resize(572, 488), 0);
     for (int y = 0; y < 488; ++y)
         for (int x = 0; x < 572; ++x)
-            t.lightMap.Set(x, y, static_cast<uint8_t>(light >= 0 ? light : ((x / 37) + (y / 29) + (x % 5 == 0)) % 9));
+            t.lightMap.Set(
+                x, y, static_cast<uint8_t>(light >= 0 ? light : ((x / 37) + (y / 29) + (x % 5 == 0)) % 9));
 }
 
 constexpr SurfaceView kWindow{nullptr, kFieldViewX, kFieldViewY, kFieldViewWidth, kFieldViewHeight, 0};
@@ -153,15 +163,18 @@ TEST(TerrainBandPaths, BandDrawingMatchesThePlainDrawing) {
         {"rough", Ground::Rough, 6, -1, true, true, kWindow, 40, 50},
         {"rough divisor 3", Ground::Rough, 3, -1, true, true, kWindow, 40, 50},
         {"hills divisor 18", Ground::Hills, 18, -1, true, true, kWindow, 10, 70},
-        {"hills narrow band", Ground::Hills, 6, -1, true, true, SurfaceView{nullptr, 301, 99, 13, 392, 0}, 77, 60},
-        {"hills odd width", Ground::Hills, 6, -1, true, true, SurfaceView{nullptr, 200, 99, 285, 392, 0}, 5, 5},
+        {"hills narrow band", Ground::Hills, 6, -1, true, true, SurfaceView{nullptr, 301, 99, 13, 392, 0}, 77,
+         60},
+        {"hills odd width", Ground::Hills, 6, -1, true, true, SurfaceView{nullptr, 200, 99, 285, 392, 0}, 5,
+         5},
         {"cliffs", Ground::Cliffs, 6, -1, true, true, kWindow, 60, 90},
         {"cliffs in the dark", Ground::Cliffs, 6, 0, true, true, kWindow, 60, 90},
         {"cliffs without light map", Ground::Cliffs, 6, -2, true, true, kWindow, 60, 90},
         {"cliffs without tables or faces", Ground::Cliffs, 6, -1, false, false, kWindow, 60, 90},
         {"left and top edges", Ground::Cliffs, 6, -1, true, true, kWindow, -37, -120},
         {"right and bottom edges", Ground::Cliffs, 6, -1, true, true, kWindow, 700 - 500, 560 - 300},
-        {"past the right edge", Ground::Hills, 6, -1, true, true, SurfaceView{nullptr, 480, 99, 143, 392, 0}, 640, 40},
+        {"past the right edge", Ground::Hills, 6, -1, true, true, SurfaceView{nullptr, 480, 99, 143, 392, 0},
+         640, 40},
         {"extreme heights, divisor 1", Ground::Extremes, 1, -1, true, true, kWindow, 30, 30},
         {"extreme heights, divisor 6", Ground::Extremes, 6, -1, true, true, kWindow, 30, 30},
         {"extreme heights, divisor 2", Ground::Extremes, 2, -1, true, true, kWindow, 30, 30},
@@ -188,8 +201,8 @@ TEST(TerrainBandPaths, BandDrawingMatchesThePlainDrawing) {
 
         std::vector<uint16_t> expected(kScreenW * kScreenH, kUntouched), got(expected);
         PlainBand{t, expected, c.band, offset, c.terrainX, c.terrainY, palette}.Draw();
-        t.DrawBand(offset, SurfaceView{got.data(), 0, 0, kScreenW, kScreenH, kScreenW * 2}, c.band, c.terrainX,
-                   c.terrainY, palette);
+        t.DrawBand(offset, SurfaceView{got.data(), 0, 0, kScreenW, kScreenH, kScreenW * 2}, c.band,
+                   c.terrainX, c.terrainY, palette);
         int drawn = 0, first = -1;
         for (size_t i = 0; i < got.size(); ++i) {
             drawn += got[i] != kUntouched;

@@ -2,6 +2,7 @@
 // floor texture band and the kind map's patches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "army/terrain/terrain.h"
@@ -23,15 +24,15 @@ class TerrainColour : public ::testing::Test {
                     Pack15(static_cast<uint32_t>(row / 2), static_cast<uint32_t>(row & 1),
                            static_cast<uint32_t>(h / 8));
     }
-    void Set(int x, int y, int h) { t.heights[y * 64 + x] = static_cast<int16_t>(h); }
-    uint16_t C(int x, int y) const { return t.colourMap[y * 64 + x]; }
+    void Set(int x, int y, int h) { t.WriteMaps().Heights()[y * 64 + x] = static_cast<int16_t>(h); }
+    uint16_t C(int x, int y) const { return t.ColourMap()[y * 64 + x]; }
     static int Ch(uint16_t c) { return c & 31; } // the blue channel; the tests keep channels equal
 
     CTerrain t;
 };
 
 TEST_F(TerrainColour, GroundColourComesFromKindParityAndHeight) {
-    t.kindMap[5 * 64 + 4] = 7;
+    t.WriteMaps().Kinds()[5 * 64 + 4] = 7;
     Set(4, 5, 200);
     Set(5, 5, 80);
     Set(6, 5, 90);
@@ -48,10 +49,8 @@ TEST_F(TerrainColour, GroundColourComesFromKindParityAndHeight) {
 }
 
 TEST_F(TerrainColour, ReliefShadesBehindRisesAndLightsSlopes) {
-    for (int i = 0; i < t.cellCount; ++i) {
-        t.heights[i] = 10;
-        t.colourMap[i] = kGrey;
-    }
+    std::fill_n(t.WriteMaps().Heights(), t.cellCount, int16_t{10});
+    std::fill_n(t.WriteMaps().Colours(), t.cellCount, kGrey);
     for (int y = 0; y < 64; ++y)
         Set(15, y, 100); // a wall: shadows to its right
     Set(40, 20, 30);     // a bump: lit, with a shadow to its right and above
@@ -72,8 +71,7 @@ TEST_F(TerrainColour, TextureBandBlendsFullyInsideAndHalfJustBelow) {
     ASSERT_EQ(tex.Alloc(2, 1), 0);
     tex.pixels[0] = 0x7fff;
     tex.pixels[1] = 0;
-    for (int i = 0; i < t.cellCount; ++i)
-        t.colourMap[i] = kGrey;
+    std::fill_n(t.WriteMaps().Colours(), t.cellCount, kGrey);
     Set(2, 0, 50); // inside [40, 60], texture column 0 (white)
     Set(3, 0, 50); // inside, texture column 1 (black)
     Set(4, 0, 36); // four below the band: half strength
@@ -95,11 +93,11 @@ TEST_F(TerrainColour, KindMapStaysWithinTheKinds) {
     for (int i = 0; i < 40; ++i)
         t.StampTerrainPatch(rng, 32, 32, 40, 9, 0);
     for (int i = 0; i < t.cellCount; ++i)
-        ASSERT_LT(t.kindMap[i], t.kindCount);
-    EXPECT_EQ(t.kindMap[32 * 64 + 32], t.kindCount - 1);
+        ASSERT_LT(t.KindMap()[i], t.kindCount);
+    EXPECT_EQ(t.KindMap()[32 * 64 + 32], t.kindCount - 1);
     for (int i = 0; i < 40; ++i)
         t.StampTerrainPatch(rng, 32, 32, 40, -9, 0);
-    EXPECT_EQ(t.kindMap[32 * 64 + 32], 0);
+    EXPECT_EQ(t.KindMap()[32 * 64 + 32], 0);
 
     CTerrain big;
     ASSERT_EQ(big.Create(400, 300), 0);
@@ -107,8 +105,8 @@ TEST_F(TerrainColour, KindMapStaysWithinTheKinds) {
     big.ScatterTerrainPatches(rng, 60);
     int raised = 0;
     for (int i = 0; i < big.cellCount; ++i) {
-        ASSERT_LT(big.kindMap[i], 5);
-        raised += big.kindMap[i] != 0;
+        ASSERT_LT(big.KindMap()[i], 5);
+        raised += big.KindMap()[i] != 0;
     }
     EXPECT_GT(raised, 0);
     // A map smaller than a patch takes its centre at 0 without a draw.

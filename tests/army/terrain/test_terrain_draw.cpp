@@ -24,9 +24,10 @@ class TerrainDraw : public ::testing::Test {
     void SetUp() override {
         ASSERT_EQ(t.Create(700, 600), 0);
         t.minHeight = -100;
+        auto maps = t.WriteMaps();
         for (int y = 0; y < 600; ++y)
             for (int x = 0; x < 700; ++x)
-                t.colourMap[y * 700 + x] = Colour(x, y);
+                maps.Colours()[y * 700 + x] = Colour(x, y);
         ASSERT_EQ(t.lightMap.Resize(572, 488), 0);
         SetLight(6);
         screen.assign(960 * 540, kNotDrawn);
@@ -40,7 +41,7 @@ class TerrainDraw : public ::testing::Test {
             for (int x = 0; x < 572; ++x)
                 t.lightMap.Set(x, y, static_cast<uint8_t>(level));
     }
-    void Set(int x, int y, int h) { t.heights[y * 700 + x] = static_cast<int16_t>(h); }
+    void Set(int x, int y, int h) { t.WriteMaps().Heights()[y * 700 + x] = static_cast<int16_t>(h); }
     SurfaceView Target() { return SurfaceView{screen.data(), 0, 0, 960, 540, 1920}; }
     // The whole field window with the camera at (cx, cy).
     void DrawWindow(int cx, int cy) {
@@ -195,11 +196,14 @@ TEST_F(TerrainDraw, SampleLightAveragesFiveNeighboursHeldInsideTheMap) {
 TEST(TerrainInFront, RedrawsOnlyTerrainTallEnoughToHideTheFeet) {
     CTerrain& t = terrain;
     ASSERT_EQ(t.Create(200, 200), 0);
-    for (int i = 0; i < t.cellCount; ++i)
-        t.colourMap[i] = static_cast<uint16_t>(i & 0x7fff);
+    {
+        auto maps = t.WriteMaps();
+        for (int i = 0; i < t.cellCount; ++i)
+            maps.Colours()[i] = static_cast<uint16_t>(i & 0x7fff);
+        maps.Heights()[82 * 200 + 55] = 60; // block row 2, lift 10
+    }
     t.jobPalette = TerrainPalette{};
     fieldCamera = {0, 0};
-    t.heights[82 * 200 + 55] = 60; // block row 2, lift 10
     std::vector<uint16_t> screen(960 * 540, kNotDrawn);
     const SurfaceView target{screen.data(), 0, 0, 960, 540, 1920};
     const SurfaceView box{nullptr, 300, 200, 40, 41, 0};
@@ -225,18 +229,21 @@ TEST(TerrainInFront, RedrawsOnlyTerrainTallEnoughToHideTheFeet) {
 TEST(TerrainInFront, MatchesTheRuleOverRollingGround) {
     CTerrain& t = terrain;
     ASSERT_EQ(t.Create(400, 400), 0);
-    for (int y = 0; y < 400; ++y)
-        for (int x = 0; x < 400; ++x) {
-            int h = static_cast<int>(120 + 100 * std::sin(x / 13.0) + 35 * std::cos(y / 7.0));
-            if ((x / 30 + y / 40) % 5 == 2) h = -1 - (y % 50);
-            t.heights[y * 400 + x] = static_cast<int16_t>(h);
-            t.colourMap[y * 400 + x] = static_cast<uint16_t>((x * 31 + y * 17) & 0x7fff);
-        }
-    // The ends of the height range: the tallest ground over the deepest hole, and the reverse.
-    t.heights[150 * 400 + 170] = INT16_MAX;
-    t.heights[151 * 400 + 170] = INT16_MIN;
-    t.heights[152 * 400 + 175] = INT16_MIN;
-    t.heights[153 * 400 + 175] = INT16_MAX;
+    {
+        auto maps = t.WriteMaps();
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 400; ++x) {
+                int h = static_cast<int>(120 + 100 * std::sin(x / 13.0) + 35 * std::cos(y / 7.0));
+                if ((x / 30 + y / 40) % 5 == 2) h = -1 - (y % 50);
+                maps.Heights()[y * 400 + x] = static_cast<int16_t>(h);
+                maps.Colours()[y * 400 + x] = static_cast<uint16_t>((x * 31 + y * 17) & 0x7fff);
+            }
+        // The ends of the height range: the tallest ground over the deepest hole, and the reverse.
+        maps.Heights()[150 * 400 + 170] = INT16_MAX;
+        maps.Heights()[151 * 400 + 170] = INT16_MIN;
+        maps.Heights()[152 * 400 + 175] = INT16_MIN;
+        maps.Heights()[153 * 400 + 175] = INT16_MAX;
+    }
     ASSERT_EQ(t.lightMap.Resize(572, 488), 0);
     for (int y = 0; y < 488; ++y)
         for (int x = 0; x < 572; ++x)
@@ -285,7 +292,7 @@ TEST(TerrainInFront, MatchesTheRuleOverRollingGround) {
                             const int u = t.HeightAt(tx + j, std::min(ty + i + 1, 399));
                             const uint16_t colour =
                                 pal.palette.lightTables[lightAt(tx + j, ty + i)]
-                                                       [t.colourMap[(ty + i) * 400 + tx + j]];
+                                                       [t.ColourMap()[(ty + i) * 400 + tx + j]];
                             for (int k = h / divisor, row = by + i - k; k > std::max(1, u / divisor - 1);
                                  --k, ++row)
                                 if (row >= fieldView.y && row < fieldView.y + fieldView.height)

@@ -68,7 +68,7 @@ TEST_F(TerrainGenerate, SpreadPointsKeepTheirMarginsForEveryKind) {
         // The player's start stands on land: the basin is flattened to height 1 or more.
         EXPECT_GE(t.HeightAt(48 * t.grid.points[0].x + 8, 48 * t.grid.points[0].y + 8), 1);
         for (int i = 0; i < t.cellCount; ++i)
-            ASSERT_TRUE(t.heights[i] >= -255 && t.heights[i] <= 255) << i;
+            ASSERT_TRUE(t.Heights()[i] >= -255 && t.Heights()[i] <= 255) << i;
     }
 }
 

@@ -13,12 +13,12 @@ class TerrainStamps : public ::testing::Test {
     void SetUp() override { ASSERT_EQ(t.Create(64, 64), 0); }
 
     int H(int x, int y) const { return t.HeightAt(x, y); }
-    void Set(int x, int y, int v) { t.heights[y * 64 + x] = static_cast<int16_t>(v); }
+    void Set(int x, int y, int v) { t.WriteMaps().Heights()[y * 64 + x] = static_cast<int16_t>(v); }
     // Pixels that differ from zero.
     int Changed() const {
         int n = 0;
         for (int i = 0; i < t.cellCount; ++i)
-            n += t.heights[i] != 0;
+            n += t.Heights()[i] != 0;
         return n;
     }
 
@@ -262,8 +262,8 @@ TEST(TerrainGenerateSmall, NoGridLeavesOnlyTheShallowHole) {
     TerrainRng rng(state);
     EXPECT_EQ(t.Generate(0, false, rng), -1);
     for (int i = 0; i < t.cellCount; ++i) {
-        ASSERT_GE(t.heights[i], -16);
-        ASSERT_LE(t.heights[i], -10);
+        ASSERT_GE(t.Heights()[i], -16);
+        ASSERT_LE(t.Heights()[i], -10);
     }
 }
 
