@@ -55,7 +55,9 @@ int CAmbientLayer::Resize(int width, int height) {
         }
     }
     std::memset(lightMap.buffer.data, 0, static_cast<size_t>(width) * height);
+    lightBase_ = 0;
     litSpans_.assign(static_cast<size_t>(height), 0);
+    spanTops_.assign(static_cast<size_t>(height) * kRowSpans, 0);
     bounds = AmbientRect{0, 0, width, height};
     anchorX = anchorY = 0;
     windWidth = static_cast<uint16_t>(width / kCellPixels);
@@ -72,11 +74,17 @@ int CAmbientLayer::Resize(int width, int height) {
 
 void CAmbientLayer::ReleaseLightMap() {
     lightMap.Release();
+    lightBase_ = 0;
     litSpans_.clear();
+    spanTops_.clear();
 }
 
 void CAmbientLayer::SetLight(int x, int y, uint8_t level) {
-    lightMap.buffer.data[y * lightMap.width + x] = level;
+    if (level > 255 - lightBase_) SettleBase();
+    uint8_t& b = lightMap.buffer.data[y * lightMap.width + x];
+    b = level ? static_cast<uint8_t>(level + lightBase_) : 0;
+    uint8_t& top = spanTops_[static_cast<size_t>(y) * kRowSpans + x / kLitSpan];
+    top = std::max(top, b);
     if (level) litSpans_[static_cast<size_t>(y)] |= SpanBits(x, x);
 }
 
@@ -84,15 +92,34 @@ void CAmbientLayer::RecountLitSpans() {
     const int width = lightMap.width;
     for (int y = 0; y < lightMap.height; ++y) {
         const uint8_t* row = lightMap.buffer.data + static_cast<ptrdiff_t>(y) * width;
-        uint64_t bits = 0;
+        uint8_t* tops = spanTops_.data() + static_cast<size_t>(y) * kRowSpans;
         for (int x0 = 0, s = 0; x0 < width; x0 += kLitSpan, ++s) {
             const int x1 = std::min(x0 + kLitSpan, width);
-            uint8_t any = 0;
+            uint8_t top = 0;
             for (int x = x0; x < x1; ++x)
-                any |= row[x];
-            if (any) bits |= uint64_t{1} << s;
+                top = std::max(top, row[x]);
+            tops[s] = top;
         }
-        litSpans_[static_cast<size_t>(y)] = bits;
+        litSpans_[static_cast<size_t>(y)] = LevelsAbove64(tops, lightBase_);
+    }
+}
+
+void CAmbientLayer::SettleBase() {
+    const uint8_t base = lightBase_;
+    lightBase_ = 0;
+    if (base == 0 || !lightMap.buffer.data) return;
+    const int width = lightMap.width;
+    for (int y = 0; y < lightMap.height; ++y) {
+        uint8_t* tops = spanTops_.data() + static_cast<size_t>(y) * kRowSpans;
+        // Every span that holds a byte other than 0, lit or not.
+        const uint64_t held = LevelsAbove64(tops, 0);
+        if (!held) continue;
+        LowerLitSpans(lightMap.buffer.data + static_cast<ptrdiff_t>(y) * width, width, held, base);
+        for (uint64_t bits = held; bits; bits &= bits - 1) {
+            uint8_t& top = tops[__builtin_ctzll(bits)];
+            top = top > base ? static_cast<uint8_t>(top - base) : 0;
+        }
+        litSpans_[static_cast<size_t>(y)] = LevelsAbove64(tops, 0);
     }
 }
 
@@ -259,8 +286,8 @@ void CAmbientLayer::StirWindAt(int x, int y, int s) {
 
 void CAmbientLayer::AddLight(int x, int y, int amount) {
     if (x < 0 || y < 0 || x >= lightMap.width || y >= lightMap.height) return;
-    uint8_t& b = lightMap.buffer.data[y * lightMap.width + x];
-    b = static_cast<uint8_t>(std::min(b + amount, kMaxLight));
+    AddStored(lightMap.buffer.data[y * lightMap.width + x],
+              spanTops_[static_cast<size_t>(y) * kRowSpans + x / kLitSpan], amount);
     litSpans_[static_cast<size_t>(y)] |= SpanBits(x, x);
 }
 
@@ -269,6 +296,7 @@ void CAmbientLayer::AccumulateLight() {
     const int width = lightMap.width;
     const int height = lightMap.height;
     uint8_t* map = lightMap.buffer.data;
+    uint8_t* tops = spanTops_.data();
     const AmbientParticle* p = Particles();
     for (int i = 0; i < particleCount; ++i) {
         const int age = p[i].age;
@@ -291,8 +319,7 @@ void CAmbientLayer::AccumulateLight() {
             continue;
         }
         glow([&](int px, int py, int amount) {
-            uint8_t& b = map[py * width + px];
-            b = static_cast<uint8_t>(std::min(b + amount, kMaxLight));
+            AddStored(map[py * width + px], tops[py * kRowSpans + px / kLitSpan], amount);
         });
         // The three rows the glow may reach, over the spans of its three columns.
         const uint64_t bits = SpanBits(x - 1, x + 1);
@@ -308,6 +335,7 @@ void CAmbientLayer::DecayLight(int amount) {
     const int width = lightMap.width;
     if (amount < 0) {
         // Raises every level, dark ones too: the whole map, its spans counted again.
+        SettleBase();
         const size_t n = static_cast<size_t>(width) * lightMap.height;
         for (size_t i = 0; i < n; ++i)
             lightMap.buffer.data[i] = static_cast<uint8_t>(lightMap.buffer.data[i] - amount);
@@ -315,12 +343,16 @@ void CAmbientLayer::DecayLight(int amount) {
         return;
     }
     // Levels of 255 or less all fall to 0 by any amount from 255 up.
-    const uint8_t step = static_cast<uint8_t>(std::min(amount, 255));
+    const int base = lightBase_ + std::min(amount, 255);
+    lightBase_ = static_cast<uint8_t>(std::min(base, 255));
+    if (base > kMaxBase) {
+        SettleBase();
+        return;
+    }
+    // The spans whose top the base reached went dark.
     for (int y = 0; y < lightMap.height; ++y) {
         uint64_t& spans = litSpans_[static_cast<size_t>(y)];
-        if (spans)
-            spans =
-                LowerLitSpans(lightMap.buffer.data + static_cast<ptrdiff_t>(y) * width, width, spans, step);
+        if (spans) spans = LevelsAbove64(spanTops_.data() + static_cast<size_t>(y) * kRowSpans, lightBase_);
     }
 }
 
@@ -343,7 +375,7 @@ void CAmbientLayer::Draw(const SurfaceView& view, const SurfaceView& clip, int x
             const int e = s + __builtin_ctzll(~(bits >> s)); // one past the run's last span
             const int a = std::max(s * kLitSpan, lx0);
             const int b = std::min(e * kLitSpan, lx1);
-            BrightenRowByLevels(pixels + (x + a), levels + a, b - a);
+            BrightenRowByLevels(pixels + (x + a), levels + a, b - a, lightBase_);
             bits &= e < 64 ? ~uint64_t{0} << e : 0;
         }
     }

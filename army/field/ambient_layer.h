@@ -8,6 +8,7 @@
 // The layer draws every random number from a generator of its own, so the thread that updates
 // it on the battle field never shares a generator with the main thread.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -83,16 +84,21 @@ class CAmbientLayer {
     int8_t* Wind(int cx, int cy) { return reinterpret_cast<int8_t*>(wind.data) + 2 * (cy * windWidth + cx); }
     int Width() const { return lightMap.width; }
     int Height() const { return lightMap.height; }
-    uint8_t LightAt(int x, int y) const { return lightMap.buffer.data[y * lightMap.width + x]; }
+    uint8_t LightAt(int x, int y) const {
+        const uint8_t b = lightMap.buffer.data[y * lightMap.width + x];
+        return b > lightBase_ ? static_cast<uint8_t>(b - lightBase_) : 0;
+    }
     // Sets one light level by hand (the layer's own passes are the usual writers).
     void SetLight(int x, int y, uint8_t level);
     // Frees the light map; Resize brings it back.
     void ReleaseLightMap();
     // Whether light-map row y may hold light in its span of kLitSpan pixels number s: a span
-    // whose bit is clear holds only zeros. Every pass that writes the map keeps the bits.
+    // whose bit is clear holds only zeros. Every pass that writes the map keeps the bits, and a
+    // span's bit clears with the decay that takes its last light.
     bool MayBeLit(int y, int s) const { return (litSpans_[static_cast<size_t>(y)] >> s) & 1; }
 
     static constexpr int kLitSpan = kLevelSpan; // pixels of a light-map row behind one bit
+    static constexpr int kRowSpans = 64;        // span slots kept per light-map row
 
     CBuffer particles;
     CBuffer wind;
@@ -120,11 +126,28 @@ class CAmbientLayer {
         const int s0 = x0 / kLitSpan, s1 = x1 / kLitSpan;
         return (~uint64_t{0} >> (63 - s1)) & (~uint64_t{0} << s0);
     }
-    // Every row's span bits worked out again from the levels.
+    // Every span's top and every row's span bits worked out again from the stored bytes.
     void RecountLitSpans();
+    // The base taken out of every stored byte (none below 0); the base is then 0.
+    void SettleBase();
+    // One addition to a stored byte of span `top`, held at the top level.
+    uint8_t AddStored(uint8_t& b, uint8_t& top, int amount) const {
+        const int v = std::min(std::max<int>(b, lightBase_) + amount, lightBase_ + kMaxLight);
+        b = static_cast<uint8_t>(v);
+        top = std::max(top, b);
+        return b;
+    }
 
     // The light map and its span bits change together, so both stay behind the layer's methods.
+    //
+    // The map's bytes hold each level plus lightBase_ (a byte at or below the base is dark): the
+    // decay every frame lowers all levels alike, so it raises the base instead of rewriting the
+    // map, and the bytes are brought down only when the base would leave no room for the top
+    // level above it.
     CByteMap lightMap;
-    std::vector<uint64_t> litSpans_; // per row, a bit per span that may hold light
+    uint8_t lightBase_ = 0;
+    static constexpr int kMaxBase = 255 - kMaxLight;
+    std::vector<uint64_t> litSpans_; // per row, a bit per span holding a level above the base
+    std::vector<uint8_t> spanTops_;  // per row, kRowSpans bytes: each span's highest stored byte
 };
 static_assert(CAmbientLayer::kMaxPixels < 64 * CAmbientLayer::kLitSpan, "a row's spans fit one word");

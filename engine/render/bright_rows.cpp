@@ -13,9 +13,10 @@ namespace {
 
 constexpr int kTopLevel = kBrightTableCount - 1; // higher levels are held to the last table
 
-void BrightenEach(uint16_t* dst, const uint8_t* levels, int n) {
+void BrightenEach(uint16_t* dst, const uint8_t* levels, int n, uint8_t base) {
     for (int i = 0; i < n; ++i)
-        if (levels[i]) dst[i] = brightTables[std::min<int>(levels[i], kTopLevel)][dst[i] & 0x7fff];
+        if (levels[i] > base)
+            dst[i] = brightTables[std::min<int>(levels[i] - base, kTopLevel)][dst[i] & 0x7fff];
 }
 
 #if defined(__SSE2__)
@@ -43,35 +44,38 @@ inline __m128i Brighten8(__m128i p, __m128i level) {
     return _mm_or_si128(_mm_and_si128(dark, p), _mm_andnot_si128(dark, lit));
 }
 
-// Eight levels widened to 16 bits.
-inline __m128i Levels8(const uint8_t* l) {
-    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(l)), _mm_setzero_si128());
+// Eight levels above the base (base in every byte), widened to 16 bits.
+inline __m128i Levels8(const uint8_t* l, __m128i base) {
+    return _mm_unpacklo_epi8(_mm_subs_epu8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(l)), base),
+                             _mm_setzero_si128());
 }
 
-inline void Brighten8At(uint16_t* dst, const uint8_t* levels) {
+inline void Brighten8At(uint16_t* dst, const uint8_t* levels, __m128i base) {
     __m128i* p = reinterpret_cast<__m128i*>(dst);
-    _mm_storeu_si128(p, Brighten8(_mm_loadu_si128(p), Levels8(levels)));
+    _mm_storeu_si128(p, Brighten8(_mm_loadu_si128(p), Levels8(levels, base)));
 }
 
-// A bit for each of sixteen levels that is not 0.
-inline uint32_t LitBits16(const uint8_t* l) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(l));
+// A bit for each of sixteen levels above the base.
+inline uint32_t LitBits16(const uint8_t* l, __m128i base) {
+    const __m128i v = _mm_subs_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(l)), base);
     return ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()))) & 0xffff;
 }
 
-inline uint64_t LitBits64(const uint8_t* l) {
-    return LitBits16(l) | static_cast<uint64_t>(LitBits16(l + 16)) << 16 |
-           static_cast<uint64_t>(LitBits16(l + 32)) << 32 | static_cast<uint64_t>(LitBits16(l + 48)) << 48;
+inline uint64_t LitBits64(const uint8_t* l, __m128i base) {
+    return LitBits16(l, base) | static_cast<uint64_t>(LitBits16(l + 16, base)) << 16 |
+           static_cast<uint64_t>(LitBits16(l + 32, base)) << 32 |
+           static_cast<uint64_t>(LitBits16(l + 48, base)) << 48;
 }
 
 // The same for the levels in [from, n), n - from below 64 and n at least 16, so the row's last
 // sixteen levels can be read whole.
-inline uint64_t LitBitsBefore(const uint8_t* levels, int from, int n) {
+inline uint64_t LitBitsBefore(const uint8_t* levels, int from, int n, __m128i base) {
     uint64_t bits = 0;
     int k = from;
     for (; k + 16 <= n; k += 16)
-        bits |= static_cast<uint64_t>(LitBits16(levels + k)) << (k - from);
-    if (k < n) bits |= static_cast<uint64_t>(LitBits16(levels + n - 16) >> (16 - (n - k))) << (k - from);
+        bits |= static_cast<uint64_t>(LitBits16(levels + k, base)) << (k - from);
+    if (k < n)
+        bits |= static_cast<uint64_t>(LitBits16(levels + n - 16, base) >> (16 - (n - k))) << (k - from);
     return bits;
 }
 
@@ -79,8 +83,9 @@ inline uint64_t LitBitsBefore(const uint8_t* levels, int from, int n) {
 // bits (a piece of the row at a time, the reads independent of each other), and the bits are then
 // walked: eight pixels from each next lit level are brightened, their dark lanes kept, so no pixel
 // is written twice and none outside the row. The walk waits only on bit arithmetic.
-void BrightenLitRow(uint16_t* dst, const uint8_t* levels, int n) {
+void BrightenLitRow(uint16_t* dst, const uint8_t* levels, int n, uint8_t baseLevel) {
     constexpr int kLanes = 8;
+    const __m128i above = _mm_set1_epi8(static_cast<char>(baseLevel));
     constexpr int kWords = 16; // a piece of 1,024 levels
     uint64_t bits[kWords];
     int skip = 0; // lanes at the start of this piece brightened by the last step of the one before
@@ -89,7 +94,7 @@ void BrightenLitRow(uint16_t* dst, const uint8_t* levels, int n) {
         const int words = (end - base + 63) / 64;
         for (int w = 0; w < words; ++w) {
             const int at = base + 64 * w;
-            bits[w] = end - at >= 64 ? LitBits64(levels + at) : LitBitsBefore(levels, at, n);
+            bits[w] = end - at >= 64 ? LitBits64(levels + at, above) : LitBitsBefore(levels, at, n, above);
         }
         int w = 0;
         uint64_t lit = bits[0] & (~uint64_t{0} << skip);
@@ -107,11 +112,11 @@ void BrightenLitRow(uint16_t* dst, const uint8_t* levels, int n) {
                 const __m128i below = _mm_cmpgt_epi16(_mm_set1_epi16(static_cast<short>(i - s)),
                                                       _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
                 __m128i* p = reinterpret_cast<__m128i*>(dst + s);
-                _mm_storeu_si128(p,
-                                 Brighten8(_mm_loadu_si128(p), _mm_andnot_si128(below, Levels8(levels + s))));
+                _mm_storeu_si128(
+                    p, Brighten8(_mm_loadu_si128(p), _mm_andnot_si128(below, Levels8(levels + s, above))));
                 return;
             }
-            Brighten8At(dst + i, levels + i);
+            Brighten8At(dst + i, levels + i, above);
             const int next = i + kLanes - base;
             if (next >> 6 == w) {
                 lit &= ~uint64_t{0} << (next & 63);
@@ -139,18 +144,29 @@ bool UseWidestBrightRows(bool on) {
     return widestInUse;
 }
 
-void BrightenRowByLevels(uint16_t* dst, const uint8_t* levels, int n) {
+void BrightenRowByLevels(uint16_t* dst, const uint8_t* levels, int n, uint8_t base) {
     if (widestInUse) {
-        BrightenRowWidest(dst, levels, n);
+        BrightenRowWidest(dst, levels, n, base);
         return;
     }
 #if defined(__SSE2__)
     if (n >= 16) {
-        BrightenLitRow(dst, levels, n);
+        BrightenLitRow(dst, levels, n, base);
         return;
     }
 #endif
-    BrightenEach(dst, levels, n);
+    BrightenEach(dst, levels, n, base);
+}
+
+uint64_t LevelsAbove64(const uint8_t* levels, uint8_t base) {
+#if defined(__SSE2__)
+    return LitBits64(levels, _mm_set1_epi8(static_cast<char>(base)));
+#else
+    uint64_t bits = 0;
+    for (int i = 0; i < 64; ++i)
+        bits |= static_cast<uint64_t>(levels[i] > base) << i;
+    return bits;
+#endif
 }
 
 uint64_t LowerLitSpans(uint8_t* levels, int n, uint64_t spans, uint8_t step) {

@@ -14,16 +14,18 @@ bool WidestBrightRowsBuilt() {
     return true;
 }
 
-void BrightenRowWidest(uint16_t* dst, const uint8_t* levels, int n) {
+void BrightenRowWidest(uint16_t* dst, const uint8_t* levels, int n, uint8_t baseLevel) {
     constexpr int kTop = kBrightTableCount - 1;
     const __m512i top = _mm512_set1_epi16(31);
+    const __m256i base = _mm256_set1_epi8(static_cast<char>(baseLevel));
     uint8_t tail[32] = {};
     for (int i = 0; i < n; i += 32) {
         // A short last step reads its levels from a copy padded with dark ones; then only the
-        // lanes whose level is not 0 are read and written.
+        // lanes whose level is above the base are read and written.
         const uint8_t* l = levels + i;
         if (n - i < 32) l = static_cast<const uint8_t*>(std::memcpy(tail, l, static_cast<size_t>(n - i)));
-        const __m512i level = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(l)));
+        const __m512i level = _mm512_cvtepu8_epi16(
+            _mm256_subs_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(l)), base));
         const __mmask32 lit = _mm512_test_epi16_mask(level, level);
         if (!lit) continue;
         const __m512i p = _mm512_maskz_loadu_epi16(lit, dst + i);
@@ -74,7 +76,7 @@ bool WidestBrightRowsBuilt() {
     return false;
 }
 
-void BrightenRowWidest(uint16_t*, const uint8_t*, int) {}
+void BrightenRowWidest(uint16_t*, const uint8_t*, int, uint8_t) {}
 uint64_t LowerLitSpansWidest(uint8_t*, int, uint64_t spans, uint8_t) {
     return spans;
 }

@@ -51,6 +51,45 @@ struct FieldLayer : ::testing::Test {
     return ::testing::AssertionSuccess();
 }
 
+// The same, and every span whose bit is set holds light: what a decay leaves.
+::testing::AssertionResult SpansMatchTheLight(const CAmbientLayer& layer) {
+    if (auto covered = SpansCoverTheLight(layer); !covered) return covered;
+    for (int y = 0; y < layer.Height(); ++y)
+        for (int x0 = 0, s = 0; x0 < layer.Width(); x0 += CAmbientLayer::kLitSpan, ++s) {
+            if (!layer.MayBeLit(y, s)) continue;
+            bool lit = false;
+            for (int x = x0; x < std::min(x0 + CAmbientLayer::kLitSpan, layer.Width()); ++x)
+                lit |= layer.LightAt(x, y) != 0;
+            if (!lit)
+                return ::testing::AssertionFailure() << "dark span " << s << " of row " << y << " marked lit";
+        }
+    return ::testing::AssertionSuccess();
+}
+
+// The glow of the mote in `slot` of the given age at pixel (x, y) added to a plain w x h map: each
+// of the seven additions made where its pixel lies on the map, held at 60.
+void GlowByThePlainRule(std::vector<uint8_t>& map, int w, int h, int x, int y, int age, int slot) {
+    struct Glow {
+        int dx, dy, amount;
+        bool (*lit)(int age, int slot);
+    };
+    auto always = [](int, int) { return true; };
+    const Glow glows[] = {{0, 0, 28, always},
+                          {-1, 0, 14, always},
+                          {1, 0, 14, always},
+                          {0, -1, 14, always},
+                          {0, 1, 14, always},
+                          {-1, -1, 9, [](int a, int) { return a < 35; }},
+                          {1, 1, 9, [](int, int i) { return i % 4 == 2; }}};
+    if (age <= 18) return;
+    for (const Glow& g : glows) {
+        const int px = x + g.dx, py = y + g.dy;
+        if (!g.lit(age, slot) || px < 0 || py < 0 || px >= w || py >= h) continue;
+        uint8_t& b = map[static_cast<size_t>(py) * w + px];
+        b = static_cast<uint8_t>(std::min(b + g.amount, 60));
+    }
+}
+
 TEST_F(FieldLayer, SizesFollowTheField) {
     EXPECT_EQ(layer.windWidth, 79);
     EXPECT_EQ(layer.windHeight, 57);
@@ -146,31 +185,13 @@ TEST_F(FieldLayer, LightAtTheEdgesFollowsThePlainRule) {
         want[i] = static_cast<uint8_t>(i % 61);
         layer.SetLight(static_cast<int>(i % w), static_cast<int>(i / w), want[i]);
     }
-    struct Glow {
-        int dx, dy, amount;
-        bool (*lit)(int age, int slot);
-    };
-    auto always = [](int, int) { return true; };
-    const Glow kGlow[] = {{0, 0, 28, always},
-                          {-1, 0, 14, always},
-                          {1, 0, 14, always},
-                          {0, -1, 14, always},
-                          {0, 1, 14, always},
-                          {-1, -1, 9, [](int age, int) { return age < 35; }},
-                          {1, 1, 9, [](int, int slot) { return slot % 4 == 2; }}};
-    auto add = [&](int x, int y, int amount) {
-        if (x < 0 || y < 0 || x >= w || y >= h) return;
-        uint8_t& b = want[static_cast<size_t>(y) * w + x];
-        b = static_cast<uint8_t>(std::min(b + amount, 60));
-    };
     int slot = 0;
     for (int y : ys)
         for (int x : xs)
             for (int age : ages) {
                 // Placed in the middle of its pixel (a direct write: the spawns keep motes inside).
                 Put(slot, age, 50, x * 30 + 15, y * 30 + 15);
-                for (const Glow& g : kGlow)
-                    if (age > 18 && g.lit(age, slot)) add(x + g.dx, y + g.dy, g.amount);
+                GlowByThePlainRule(want, w, h, x, y, age, slot);
                 ++slot;
             }
     layer.AccumulateLight();
@@ -198,6 +219,71 @@ TEST_F(FieldLayer, LightDecaysToZero) {
                       static_cast<uint8_t>(before[i] > c.amount ? before[i] - c.amount : 0))
                 << c.width << "x" << c.height << " amount " << c.amount << " at " << i;
         EXPECT_TRUE(SpansCoverTheLight(layer)) << c.width << "x" << c.height << " amount " << c.amount;
+    }
+}
+
+// A long run of decays, glows and levels set by hand, against a plain copy of the map kept by the
+// per-pixel rules: the decay lowers every level (none below 0; a negative one raises every byte),
+// a glow adds held at 60, a level set by hand reads back as set. The decay steps carry the map
+// past every point where it must bring its bytes down (after some two dozen steps of 8, at once
+// by large steps, when a high level is set by hand, before a raise). After each decay the span
+// bits are exact.
+TEST_F(FieldLayer, DecaysGlowsAndLevelsSetByHandFollowThePlainRule) {
+    struct Step {
+        int decay;     // 0 for none
+        int glowMotes; // motes lit after the decay
+        int setLevel;  // -1 for none: one level set by hand after that
+    };
+    std::vector<Step> steps;
+    for (int i = 0; i < 30; ++i)
+        steps.push_back({8, 40, i % 7 == 3 ? 60 : -1});
+    const Step tail[] = {{200, 10, -1}, {100, 0, -1}, {1, 30, 255}, {8, 30, -1}, {-3, 5, -1}, {8, 20, 250},
+                         {0, 20, -1},   {255, 3, 17}, {60, 40, -1}, {7, 0, 0},   {300, 0, -1}};
+    steps.insert(steps.end(), std::begin(tail), std::end(tail));
+    for (int i = 0; i < 40; ++i)
+        steps.push_back({8, 25, -1});
+    struct Size {
+        int width, height;
+    };
+    for (const Size size : {Size{95, 33}, Size{636, 456}}) {
+        ASSERT_EQ(layer.Resize(size.width, size.height), 0);
+        const int w = size.width, h = size.height;
+        std::vector<uint8_t> want(static_cast<size_t>(w) * h, 0);
+        uint32_t seed = 11;
+        auto next = [&](uint32_t n) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) % n;
+        };
+        for (size_t k = 0; k < steps.size(); ++k) {
+            const Step& st = steps[k];
+            SCOPED_TRACE(::testing::Message() << w << "x" << h << " step " << k << " decay " << st.decay);
+            layer.DecayLight(st.decay);
+            for (uint8_t& b : want)
+                b = st.decay < 0 ? static_cast<uint8_t>(b - st.decay)
+                                 : static_cast<uint8_t>(std::max(b - st.decay, 0));
+            ASSERT_TRUE(SpansMatchTheLight(layer));
+            std::memset(layer.particles.data, 0, layer.particles.size);
+            layer.particleCount = 0;
+            for (int i = 0; i < st.glowMotes; ++i) {
+                const int x = static_cast<int>(next(static_cast<uint32_t>(w)));
+                const int y = static_cast<int>(next(static_cast<uint32_t>(h)));
+                const int age = 19 + static_cast<int>(next(51));
+                Put(i, age, 50, x * 30 + 15, y * 30 + 15);
+                GlowByThePlainRule(want, w, h, x, y, age, i);
+            }
+            layer.AccumulateLight();
+            if (st.setLevel >= 0) {
+                const int x = static_cast<int>(next(static_cast<uint32_t>(w)));
+                const int y = static_cast<int>(next(static_cast<uint32_t>(h)));
+                layer.SetLight(x, y, static_cast<uint8_t>(st.setLevel));
+                want[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(st.setLevel);
+            }
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    ASSERT_EQ(layer.LightAt(x, y), want[static_cast<size_t>(y) * w + x])
+                        << "at " << x << "," << y;
+            ASSERT_TRUE(SpansCoverTheLight(layer));
+        }
     }
 }
 
@@ -424,7 +510,7 @@ TEST_F(FieldLayer, LitSpansFollowEveryPass) {
             layer.SpawnInRect(12, rects[frame % 5], t);
             layer.UpdateParticles(frame % 2, 2);
             layer.DecayLight(8);
-            ASSERT_TRUE(SpansCoverTheLight(layer)) << w << "x" << h << " frame " << frame << " decay";
+            ASSERT_TRUE(SpansMatchTheLight(layer)) << w << "x" << h << " frame " << frame << " decay";
             layer.AccumulateLight();
             ASSERT_TRUE(SpansCoverTheLight(layer)) << w << "x" << h << " frame " << frame << " light";
             if (frame % 7 == 3) {

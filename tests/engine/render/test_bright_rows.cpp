@@ -116,6 +116,57 @@ TEST_F(BrightRows, ScatteredLightInRowsOfEveryLength) {
     }
 }
 
+// Levels stored above a base: bytes at or below it are dark (left alone, whatever their value), the
+// others brighten by their height above it. Every base that matters (none, the smallest, the
+// field's decay steps, the highest a map keeps, every byte dark) over rows of lengths around the
+// kernels' steps, with every narrower form too.
+TEST_F(BrightRows, LevelsAboveABaseBrightenByTheirHeightAboveIt) {
+    const uint8_t bases[] = {0, 1, 8, 100, 195, 254, 255};
+    const int lengths[] = {1, 7, 8, 15, 16, 17, 31, 32, 33, 64, 65, 143, 286, 636, 1025};
+    uint32_t seed = 3;
+    for (const uint8_t base : bases)
+        for (const int n : lengths) {
+            std::vector<uint8_t> stored(static_cast<size_t>(n)), levels(stored.size());
+            for (size_t i = 0; i < stored.size(); ++i) {
+                seed = seed * 1103515245u + 12345u;
+                // Half dark (0 up to the base itself), half lit at every height the bytes allow.
+                const uint32_t r = seed >> 8;
+                const int room = 255 - base;
+                stored[i] = (r & 1) || room == 0 ? static_cast<uint8_t>(r % (base + 1u))
+                                                 : static_cast<uint8_t>(base + 1 + (r >> 1) % room);
+                levels[i] = stored[i] > base ? static_cast<uint8_t>(stored[i] - base) : 0;
+            }
+            const std::vector<uint16_t> pixels = Colours(n, seed);
+            for (const bool widest : {true, false}) {
+                SCOPED_TRACE(UseWidestBrightRows(widest) ? "thirty-two pixels a step" : "narrower forms");
+                std::vector<uint16_t> got(pixels.size() + 2, kGuard);
+                std::copy(pixels.begin(), pixels.end(), got.begin() + 1);
+                BrightenRowByLevels(got.data() + 1, stored.data(), n, base);
+                ASSERT_EQ(got.front(), kGuard) << "base " << int{base} << " length " << n;
+                ASSERT_EQ(got.back(), kGuard) << "base " << int{base} << " length " << n;
+                for (int i = 0; i < n; ++i)
+                    ASSERT_EQ(got[static_cast<size_t>(i) + 1],
+                              Want(levels[static_cast<size_t>(i)], pixels[static_cast<size_t>(i)]))
+                        << "base " << int{base} << " length " << n << " pixel " << i << " stored "
+                        << int{stored[static_cast<size_t>(i)]};
+            }
+        }
+    UseWidestBrightRows(true);
+}
+
+// The bits of 64 levels above a base, at every base that changes the answer.
+TEST_F(BrightRows, LevelsAbove64MarksExactlyTheLevelsAboveTheBase) {
+    uint8_t levels[64];
+    for (int i = 0; i < 64; ++i)
+        levels[i] = static_cast<uint8_t>(i * 4 + (i & 3)); // 0 .. 255, every bit's own value
+    for (const int base : {0, 1, 3, 4, 5, 100, 127, 128, 251, 254, 255}) {
+        uint64_t want = 0;
+        for (int i = 0; i < 64; ++i)
+            if (levels[i] > base) want |= uint64_t{1} << i;
+        EXPECT_EQ(LevelsAbove64(levels, static_cast<uint8_t>(base)), want) << "base " << base;
+    }
+}
+
 // The lowering of a row's lit spans against the plain rule, with the thirty-two-pixel form where
 // the processor has it and with the narrower one: every length around the span and register
 // boundaries, spans marked in every pattern, steps small and large. Only marked spans change, each
