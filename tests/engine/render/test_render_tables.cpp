@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/render/pf_font.h"
 #include "engine/render/render_tables.h"
 #include "engine/render/surface.h"
 
@@ -136,7 +137,22 @@ TEST(TintPalette, PercentRoundsUpUnlessTheRemainderIsBelowFive) {
     }
 }
 
-TEST(FontPalettes, TintedCopiesAndAFlatShadow) {
+// The font palettes are the program's own: the text tests draw with the ones the built data set's
+// fonts made. A test that builds palettes of its own puts those back, and the fonts' sheet
+// palettes registered again.
+class FontPalettes : public ::testing::Test {
+  protected:
+    void SetUp() override { std::memcpy(saved_, fontPalettes, sizeof saved_); }
+    void TearDown() override {
+        std::memcpy(fontPalettes, saved_, sizeof saved_);
+        RegisterFontSheetPalettes();
+    }
+
+  private:
+    uint16_t saved_[kFontCount][kFontPaletteCount][256];
+};
+
+TEST_F(FontPalettes, TintedCopiesAndAFlatShadow) {
     uint16_t sheet[256];
     for (int i = 0; i < 256; ++i)
         sheet[i] = static_cast<uint16_t>(i * 128);
@@ -161,7 +177,9 @@ int HookFails() {
     return ++hookCalls, -1;
 }
 
-TEST(InitRenderTables, AllocatesTheSurfacesAndRunsTheHook) {
+class RenderStartup : public FontPalettes {};
+
+TEST_F(RenderStartup, InitRenderTablesAllocatesTheSurfacesAndRunsTheSteps) {
     hookCalls = 0;
     ClearRenderStartupSteps();
     AddRenderStartupStep(&HookOk);

@@ -4,6 +4,7 @@
 // which palette drew it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <random>
@@ -427,8 +428,35 @@ TEST(StripTextMarkup, RemovesMarkupAndKeepsCharactersWhole) {
     }
 }
 
-TEST_F(TextTest, ShadowTextDrawsShadowThenColour) {
-    // pfFonts[0] is the global font; give it the tiny sheet for this test.
+// pfFonts[0] is the program's font, which the UI tests draw with once the data set has loaded
+// it: a test that gives it the tiny sheet puts the font it found back afterwards.
+struct GlobalFontTest : TextTest {
+    void SetUp() override {
+        TextTest::SetUp();
+        const CPfFont& f = pfFonts[0];
+        if (f.glyphSheet.image)
+            sheetImage_.assign(f.glyphSheet.image, f.glyphSheet.image + f.glyphSheet.imageSize);
+        advances_.assign(f.advance, f.advance + kPfAdvanceTableSize);
+        paletteBase_ = f.paletteBase;
+    }
+    void TearDown() override {
+        CPfFont& f = pfFonts[0];
+        if (sheetImage_.empty())
+            f.glyphSheet.Release();
+        else
+            EXPECT_EQ(f.LoadSheet(sheetImage_.data(), sheetImage_.size()), 0);
+        std::copy(advances_.begin(), advances_.end(), f.advance);
+        f.paletteBase = paletteBase_;
+        TextTest::TearDown();
+    }
+
+  private:
+    std::vector<uint8_t> sheetImage_;
+    std::vector<uint8_t> advances_;
+    uint16_t* paletteBase_ = nullptr;
+};
+
+TEST_F(GlobalFontTest, ShadowTextDrawsShadowThenColour) {
     LoadTinyFont(pfFonts[0], kPairs);
     auto text = Heap("ab");
     EXPECT_EQ(DrawShadowText(view, view, 0, 0, text.data(), 3), 12);

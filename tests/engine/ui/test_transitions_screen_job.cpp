@@ -27,8 +27,10 @@ class ScreenJob : public ::testing::Test {
         ResetEngineForTest();
         BuildShadeTables();
         blurOff = 0;
-        savedScreen.Free();
-        workSurface.Free();
+        // The two screen surfaces are the program's: the UI tests draw into the ones the data
+        // set's loading allocated. These tests start from fresh ones and give the old back.
+        keptSavedScreen_ = std::move(savedScreen);
+        keptWorkSurface_ = std::move(workSurface);
         ASSERT_EQ(savedScreen.Alloc(kScreenWidth, kScreenHeight), 0);
         ASSERT_EQ(workSurface.Alloc(kScreenWidth, kScreenHeight), 0);
         savedScreen.Fill(0x0101);
@@ -43,8 +45,8 @@ class ScreenJob : public ::testing::Test {
         ASSERT_EQ(sheet_.LoadFromMemory(bytes.data(), bytes.size()), 0);
     }
     void TearDown() override {
-        savedScreen.Free();
-        workSurface.Free();
+        savedScreen = std::move(keptSavedScreen_);
+        workSurface = std::move(keptWorkSurface_);
     }
     void Script(const std::string& lines) {
         std::string error;
@@ -54,6 +56,10 @@ class ScreenJob : public ::testing::Test {
 
     CSurface background_;
     CV12HF sheet_;
+
+  private:
+    CSurface keptSavedScreen_;
+    CSurface keptWorkSurface_;
 };
 
 TEST_F(ScreenJob, StartsWithTheDefaultsOverSavedScreenOrWorkSurface) {
