@@ -182,6 +182,8 @@ int arenaOpened = 0;
 // dismisses the card; after it, one click on the arena button opens the arena, also after a
 // press held elsewhere on the map.
 TEST_F(AreaMap, OneClickOnTheArenaButtonOpensTheArenaOnceTheMapIsUp) {
+    // The map saves when it reveals a stage: keep that save out of the program's folder.
+    camptest::TempExeFolder folder("arena_click");
     auto click = [](int x, int y, int at) {
         return "@" + std::to_string(at) + " mouse " + std::to_string(x) + " " + std::to_string(y) + "\n@" +
                std::to_string(at + 10) + " button left down\n@" + std::to_string(at + 40) +
