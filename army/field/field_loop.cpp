@@ -232,6 +232,12 @@ namespace {
 // The tick whose time-out decision was taken, so a frame that runs no tick (a pause, an idle
 // frame) cannot take it again.
 uint32_t decidedTick = 0;
+// Each battle counts its ticks from 0: a decision of the battle before must not hold back this
+// one's at the same tick.
+void ForgetVersusDecision() {
+    decidedTick = 0;
+}
+const bool kVersusDecisionResetRegistered = (RegisterSessionReset(ForgetVersusDecision), true);
 } // namespace
 
 int RunVersusCountdown(bool paused) {
@@ -471,6 +477,7 @@ int RunFieldLoop(int resume, int viaHub, FieldTickFn tick) {
     fieldState.hudMode = 0;
     fieldState.steerStartX = -1;
     fieldTickCount = 0;
+    ForgetVersusDecision();
     battleLog.Clear();
     ResetSoundRepeatGuard();
     if (!resume) {

@@ -39,9 +39,12 @@ inline void LoadUiData() {
     loaded = true;
 }
 
-// A clean frame state with the data loaded and sounds recorded instead of played.
+// A clean frame state with the data loaded, the archives read from the built data set and sounds
+// recorded instead of played.
 inline void ResetUi() {
     LoadUiData();
+    // Tests of the start-up point the archives at a folder of their own.
+    SetArchiveFolder(std::string(MG_BINARY_DIR) + "/dt");
     ResetEngineForTest();
     Sounds().clear();
     frameHooks.playSystemSound = [](int slot) { Sounds().push_back(slot); };
