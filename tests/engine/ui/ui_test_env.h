@@ -13,6 +13,8 @@
 #include "engine/data/text_lines.h"
 #include "engine/engine_test_env.h"
 #include "engine/platform/audio.h"
+#include "engine/render/alpha_font.h"
+#include "engine/render/pf_font.h"
 #include "engine/render/render_tables.h"
 #include "engine/sound/sound.h"
 
@@ -39,12 +41,23 @@ inline void LoadUiData() {
     loaded = true;
 }
 
+// Whether a test before this one released a font or system picture the UI draws with (the font
+// tests give the program's fonts sheets of their own and release them afterwards).
+inline bool SystemDataReleased() {
+    for (const CV12HF& f : alphaFonts)
+        if (f.FrameCount() == 0) return true;
+    for (const CV12HF* sheet : {&numberFont, &kanaFont, &sysImage, &cursorImage, &mesBoxImage, &effectImage})
+        if (sheet->FrameCount() == 0) return true;
+    return pfFonts[0].glyphSheet.FrameCount() == 0 || pfFonts[1].glyphSheet.FrameCount() == 0;
+}
+
 // A clean frame state with the data loaded, the archives read from the built data set and sounds
 // recorded instead of played.
 inline void ResetUi() {
     LoadUiData();
     // Tests of the start-up point the archives at a folder of their own.
     SetArchiveFolder(std::string(MG_BINARY_DIR) + "/dt");
+    if (SystemDataReleased()) ASSERT_EQ(LoadSystemData(), 0);
     ResetEngineForTest();
     Sounds().clear();
     frameHooks.playSystemSound = [](int slot) { Sounds().push_back(slot); };
