@@ -327,6 +327,19 @@ TEST_F(FieldQueries, VersusTimeOutAtTick1200) {
     fieldState.flags |= kFieldAreaOver;
     versusState.side[0].hp = 5;
     EXPECT_EQ(RunVersusCountdown(false), -1);
+
+    // The next session's battle counts its ticks from 0 again: reaching the tick the battle
+    // before was decided at decides this one too.
+    fieldTickCount = 1300;
+    fieldState.flags = 0;
+    EXPECT_EQ(RunVersusCountdown(false), 0); // 5 HP against 60
+    ClearSessionState();
+    versusState.flags = kVersusBattle;
+    versusState.side[0] = VersusSide{{}, 100, 50, 50, 0, 0};
+    versusState.side[1] = VersusSide{{}, 100, 50, 50, 0, 0};
+    versusState.side[1].hp = 40;
+    fieldTickCount = 1300;
+    EXPECT_EQ(RunVersusCountdown(false), 1);
     versusState = VersusState{};
     fieldTickCount = 0;
 }
