@@ -131,11 +131,10 @@ class CAmbientLayer {
     // The base taken out of every stored byte (none below 0); the base is then 0.
     void SettleBase();
     // One addition to a stored byte of span `top`, held at the top level.
-    uint8_t AddStored(uint8_t& b, uint8_t& top, int amount) const {
+    void AddStored(uint8_t& b, uint8_t& top, int amount) const {
         const int v = std::min(std::max<int>(b, lightBase_) + amount, lightBase_ + kMaxLight);
         b = static_cast<uint8_t>(v);
         top = std::max(top, b);
-        return b;
     }
 
     // The light map and its span bits change together, so both stay behind the layer's methods.

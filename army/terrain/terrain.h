@@ -326,8 +326,9 @@ class CTerrain {
     // Drawing. One band of the field window into target: band is the band's rectangle on the
     // target, terrainX and terrainY the terrain point under its top-left corner, and
     // lightColumnOffset the light-map column of its left edge.
-    // With litRows the lit colours of the band's rows are kept there too, kLitStride a row.
-    static constexpr int kLitStride = kFieldViewWidth;
+    // With litRows the lit colours of the band's rows are kept there too, kLitStride a row (the
+    // kept picture's rows, which hand out these rows).
+    static constexpr int kLitStride = CTerrainPicture::kColumns;
     void DrawBand(int lightColumnOffset, const SurfaceView& target, const SurfaceView& band, int terrainX,
                   int terrainY, const TerrainPalette& palette, uint16_t* litRows = nullptr) const;
     // The same into a bare block of pixels: pixels is the band's top-left pixel, stride the
