@@ -15,9 +15,11 @@
 
 #include "army/field/field_state.h"
 #include "army/save_game.h"
+#include "engine/app/frame.h"
 #include "engine/app/options.h"
 #include "engine/app/random.h"
 #include "engine/app/thread_slot.h"
+#include "engine/platform/headless.h"
 #include "items_of_kind.h"
 #include "online/ranked_battle.h"
 #include "online_test_env.h"
@@ -193,6 +195,74 @@ TEST_F(OnlineScreens, ALinkIdOnTheServerBecomesTheGames) {
     EXPECT_EQ(GetTransferId(), 0x7777u);
     EXPECT_NE(gameState.campaignBits & kLinkIdEntered, 0u);
     EXPECT_TRUE(fs::is_regular_file(SlotFile())) << "the game was saved with its new id";
+}
+
+// Each sound the screens played, with the number of frames presented by then.
+struct PlayedAt {
+    int slot;
+    size_t presents;
+};
+std::vector<PlayedAt>& LinkEntrySounds() {
+    static std::vector<PlayedAt> played;
+    return played;
+}
+// The picture last presented when the refusal's sound played.
+std::vector<uint16_t>& LinkEntryRefusalPicture() {
+    static std::vector<uint16_t> picture;
+    return picture;
+}
+
+TEST_F(OnlineScreens, TheLinkIdEntryTellsACancelFromAnEmptyEntryAndShowsWhatWasTyped) {
+    struct Row {
+        const char* name;
+        const char* key;              // pressed on an empty entry, or null
+        const char* typed;            // typed, then confirmed, or null
+        std::vector<int> entrySounds; // the entry's own sound, then the screen's
+    };
+    const Row rows[] = {
+        {"cancelled", "esc", nullptr, {5, 5}},
+        {"confirmed empty", "enter", nullptr, {3, 3}},
+        {"typed and confirmed", nullptr, "abc", {3, 3}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LinkEntrySounds().clear();
+        frameHooks.playSystemSound = [](int slot) {
+            LinkEntrySounds().push_back(PlayedAt{slot, HeadlessPresentHashes().size()});
+            if (slot == 18) LinkEntryRefusalPicture() = HeadlessLastPresent();
+        };
+        Shown().clear();
+        const std::string at = "@" + std::to_string(HeadlessPumpCount() + 10);
+        const std::string up = "@" + std::to_string(HeadlessPumpCount() + 13);
+        Script(row.typed ? TypeAndConfirm(row.typed)
+                         : at + " key " + row.key + " down\n" + up + " key " + row.key + " up\n");
+        const size_t before = HeadlessPresentHashes().size();
+        EXPECT_EQ(EnterLinkId(), 1);
+        const std::vector<PlayedAt> played = LinkEntrySounds();
+        ASSERT_GE(played.size(), 2u);
+        EXPECT_EQ(played[0].slot, row.entrySounds[0]);
+        EXPECT_EQ(played[1].slot, row.entrySounds[1]);
+        if (!row.typed) {
+            EXPECT_EQ(played.size(), 2u);
+            EXPECT_TRUE(Shown().empty());
+            continue;
+        }
+        // After the entry the screen presents the typed text once more before it answers.
+        ASSERT_GE(played.size(), 3u);
+        EXPECT_EQ(played[2].slot, 18);
+        EXPECT_EQ(played[2].presents, played[1].presents + 1);
+        EXPECT_EQ(Shown(), std::vector<std::string>{Text(766, {row.typed})});
+        EXPECT_GT(played[1].presents, before);
+        // That picture holds the text inside the entry frame: the row at the text's middle is
+        // not one plain colour.
+        const std::vector<uint16_t>& picture = LinkEntryRefusalPicture();
+        ASSERT_EQ(picture.size(), size_t(960 * 540));
+        int changes = 0;
+        for (int x = 381; x < 420; ++x)
+            changes += picture[size_t(262) * 960 + x] != picture[size_t(262) * 960 + x - 1];
+        EXPECT_GT(changes, 2);
+    }
+    frameHooks.playSystemSound = [](int slot) { uitest::Sounds().push_back(slot); };
 }
 
 TEST_F(OnlineScreens, TheMenuEndsWithOneAfterADownload) {
