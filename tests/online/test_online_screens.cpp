@@ -19,6 +19,9 @@
 #include "engine/app/options.h"
 #include "engine/app/random.h"
 #include "engine/app/thread_slot.h"
+#include "engine/platform/audio.h"
+#include "engine/sound/sound.h"
+#include "engine/ui/list_view.h"
 #include "engine/platform/headless.h"
 #include "items_of_kind.h"
 #include "online/ranked_battle.h"
@@ -324,6 +327,95 @@ TEST_F(OnlineScreens, ScoreRankingRepliesThatShowNoList) {
     EXPECT_EQ(SendScoreRanking(1, 500, OwnRankId().c_str()), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8)) << "the request limit holds";
     EXPECT_EQ(Shown(), std::vector<std::string>{"FAILED : Internet connect"});
+}
+
+// A score-ranking reply of `entries` entries (scores falling from 9000) and the own rank.
+std::string ScoreReplyOf(int entries, int ownRank) {
+    std::string body = "$";
+    for (int i = 0; i < entries; ++i)
+        body += std::to_string(9000 - i) + ",Player" + std::to_string(i) + ",30,";
+    return TestServer::Reply(200, body + "P" + std::to_string(ownRank));
+}
+
+TEST_F(OnlineScreens, TheRankingListHasARowForEachEntryAndOneMore) {
+    struct Row {
+        int entries;
+        int ownRank;
+        int rows; // the list's content in rows
+    };
+    const Row rows[] = {
+        {100, 150, 101}, // the full list and the own line below it
+        {100, 3, 101},   // the full list, the own line among it
+        {5, 2, 6},
+        {40, 150, 41}, // the own line is never reached
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.entries << " entries, own rank " << row.ownRank);
+        Answer(ScoreReplyOf(row.entries, row.ownRank));
+        Script(camptest::EnterPulses());
+        listView.contentHeight = 0;
+        EXPECT_EQ(SendScoreRanking(1, 500, OwnRankId().c_str()), 0);
+        EXPECT_TRUE(Shown().empty());
+        EXPECT_EQ(listView.contentHeight, row.rows * kScoreRowHeight);
+    }
+}
+
+// Each sound the ranking played ("m" for its message), marked "+" while the music played at
+// that moment and "-" while it was paused.
+std::vector<std::string>& ScoreSounds() {
+    static std::vector<std::string> played;
+    return played;
+}
+void ScoreSoundPlayed(const std::string& what) {
+    const bool music = CheckSoundHandlePlaying(soundHandles[kMusicSlot].load()) == 1;
+    ScoreSounds().push_back(what + (music ? "+" : "-"));
+}
+
+TEST_F(OnlineScreens, AFirstPlaceWithAScoreHasItsFanfareWhileTheMusicWaits) {
+    uint32_t soundFlags = 3;
+    uint8_t musicVolume = 255, seVolume = 255;
+    BindSoundOptions(&soundFlags, &musicVolume, &seVolume);
+    InitSoundSlots();
+    ASSERT_EQ(PlayMusic(1, 1), 0);
+    frameHooks.playSystemSound = [](int slot) { ScoreSoundPlayed(std::to_string(slot)); };
+    onlineMessageTrace = [](const char* text) {
+        Shown().push_back(text);
+        ScoreSoundPlayed("m");
+    };
+
+    struct Row {
+        const char* name;
+        std::string reply;
+        int score;
+        std::vector<std::string> sounds;
+    };
+    // The list: caption 19, (fanfare 111), opening 22 and 20, the list's own close 5, then 5, 17
+    // and 5. "NO DATA": 5 and the message with its own 19 and 2.
+    const std::string list = ScoreReplyOf(3, 1);
+    const Row rows[] = {
+        {"first with a score", list, 500, {"19+", "111+", "22-", "20-", "5-", "5-", "17+", "5+"}},
+        {"first without a score", list, 0, {"19+", "22+", "20+", "5+", "5+", "17+", "5+"}},
+        {"second", ScoreReplyOf(3, 2), 500, {"19+", "22+", "20+", "5+", "5+", "17+", "5+"}},
+        {"first on an empty list",
+         TestServer::Reply(200, "$P1"),
+         500,
+         {"19+", "111+", "5-", "m-", "19-", "2-"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScoreSounds().clear();
+        Answer(row.reply);
+        Script(camptest::EnterPulses());
+        EXPECT_EQ(SendScoreRanking(1, row.score, OwnRankId().c_str()), 0);
+        EXPECT_EQ(ScoreSounds(), row.sounds);
+        ScoreSounds().clear();
+        ScoreSoundPlayed("after");
+        EXPECT_EQ(ScoreSounds(), std::vector<std::string>{"after+"}) << "the music goes on afterwards";
+    }
+    StopMusic();
+    ResetSoundSlots();
+    BindSoundOptions(nullptr, nullptr, nullptr);
+    frameHooks.playSystemSound = [](int slot) { uitest::Sounds().push_back(slot); };
 }
 
 TEST(ScoreRows, RowsShownStopAtTheFirstEmptyEntryAndTheOwnLineFollowsOnlyAFullList) {
