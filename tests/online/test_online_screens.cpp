@@ -371,11 +371,24 @@ void ScoreSoundPlayed(const std::string& what) {
     ScoreSounds().push_back(what + (music ? "+" : "-"));
 }
 
-TEST_F(OnlineScreens, AFirstPlaceWithAScoreHasItsFanfareWhileTheMusicWaits) {
-    uint32_t soundFlags = 3;
+// Music and effects on for one test; the slots, options and sound recorder put back after it.
+struct ScoreMusicOn {
+    ScoreMusicOn() {
+        BindSoundOptions(&flags, &musicVolume, &seVolume);
+        InitSoundSlots();
+    }
+    ~ScoreMusicOn() {
+        StopMusic();
+        ResetSoundSlots();
+        BindSoundOptions(nullptr, nullptr, nullptr);
+        frameHooks.playSystemSound = [](int slot) { uitest::Sounds().push_back(slot); };
+    }
+    uint32_t flags = 3;
     uint8_t musicVolume = 255, seVolume = 255;
-    BindSoundOptions(&soundFlags, &musicVolume, &seVolume);
-    InitSoundSlots();
+};
+
+TEST_F(OnlineScreens, AFirstPlaceWithAScoreHasItsFanfareWhileTheMusicWaits) {
+    ScoreMusicOn music;
     ASSERT_EQ(PlayMusic(1, 1), 0);
     frameHooks.playSystemSound = [](int slot) { ScoreSoundPlayed(std::to_string(slot)); };
     onlineMessageTrace = [](const char* text) {
@@ -412,10 +425,6 @@ TEST_F(OnlineScreens, AFirstPlaceWithAScoreHasItsFanfareWhileTheMusicWaits) {
         ScoreSoundPlayed("after");
         EXPECT_EQ(ScoreSounds(), std::vector<std::string>{"after+"}) << "the music goes on afterwards";
     }
-    StopMusic();
-    ResetSoundSlots();
-    BindSoundOptions(nullptr, nullptr, nullptr);
-    frameHooks.playSystemSound = [](int slot) { uitest::Sounds().push_back(slot); };
 }
 
 TEST(ScoreRows, RowsShownStopAtTheFirstEmptyEntryAndTheOwnLineFollowsOnlyAFullList) {
