@@ -556,6 +556,52 @@ TEST_F(RankedEntryScreen, ARegistrationSetsUpTheMatchAgainstTheServersOpponent) 
     EXPECT_EQ(mine.transferIdHigh | mine.transferIdLow, 0u);
 }
 
+// The boundary number of an upload's message, or -1 when it has none.
+int64_t UploadBoundaryOf(const std::string& raw) {
+    const std::string mark = "boundary=---------------------------";
+    const size_t at = raw.find(mark);
+    if (at == std::string::npos) return -1;
+    return std::stoll(raw.substr(at + mark.size(), 10));
+}
+
+TEST_F(RankedEntryScreen, EachUploadTakesTheNextDrawOfTheGamesGenerator) {
+    const std::string rival = server.SeededOpponentId();
+    server.PutFile(PlatoonName(rival, 0), MakePlatoonFile(0, 2, "Rival"));
+    std::vector<int64_t> boundaries;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const size_t seen = server.Requests().size();
+        const uint32_t from = GetMilliseconds();
+        Script(camptest::EnterPulses());
+        ASSERT_EQ(RankedBattleEntry(10, 0, 0), 0);
+        const uint32_t to = GetMilliseconds();
+        const RandState after = randState;
+        const auto requests = server.Requests();
+        ASSERT_GE(requests.size(), seen + 2);
+        const TestServer::Request& registration = requests[seen];
+        const TestServer::Request& upload = requests[seen + 1];
+        ASSERT_EQ(upload.method, "POST");
+        const int64_t boundary = UploadBoundaryOf(upload.raw);
+        ASSERT_GE(boundary, 0);
+        // The generator restarted from the clock drew r1 and r2 for the registration; its next
+        // draw is the upload's boundary, and the game's generator stands after that draw.
+        bool found = false;
+        for (uint32_t ms = from; ms <= to && !found; ++ms) {
+            RandState s;
+            SeedRand(s, ms);
+            if (std::to_string(RandRangeOf(s, 101, 65535)) != registration.params.at("r1") ||
+                std::to_string(RandRangeOf(s, 101, 65535)) != registration.params.at("r2"))
+                continue;
+            found = true;
+            EXPECT_EQ(boundary, int64_t(RandNext(s)));
+            EXPECT_TRUE(after.x == s.x && after.y == s.y && after.z == s.z && after.w == s.w);
+        }
+        EXPECT_TRUE(found) << "r1 and r2 come from the generator restarted at the entry";
+        boundaries.push_back(boundary);
+    }
+    EXPECT_NE(boundaries[0], boundaries[1]);
+}
+
 TEST_F(RankedEntryScreen, AFailedRegistrationShowsItsTextAndChangesNothing) {
     struct Row {
         const char* name;
