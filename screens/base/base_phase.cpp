@@ -40,6 +40,7 @@
 #include "engine/ui/transitions.h"
 #include "engine/ui/ui_draw.h"
 #include "screens/base/army_panel.h"
+#include "screens/army/army_draw.h"
 #include "screens/army/item_rows.h"
 #include "screens/army/list_screen.h"
 #include "screens/army/squad_edit.h"
@@ -345,11 +346,12 @@ int RunBaseListTab() {
     } else if (tab == kPanelTabSquads && k == 5) {
         const int r = ConfirmAction(198);
         if (r != 1) return r;
+        // The reserve strongest first; each joins the first squad with room until one finds none.
+        const int reserve = CollectReserveUnits();
         Sound(20);
-        for (int i = kFirstPlayerUnit; i <= kLastPlayerUnit; ++i) {
-            CChr& c = gameState.chrTable[i];
-            if (c.index == 0 || !ChrIsReserve(c)) continue;
-            if (ChrJoinFreeSquad(c) != 0) break;
+        for (int row = 0; row < reserve; ++row) {
+            CChr* c = LiveUnitAt(ArmyListItem(row));
+            if (!c || ChrJoinFreeSquad(*c) < 0) break;
         }
         RecountArmy();
         FillArmyList();
