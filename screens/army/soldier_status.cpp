@@ -167,6 +167,7 @@ int ActOnName(CChr& unit) {
             PlayUiSound(20);
             unit.appearance = 0;
             DrawSoldierStatusPage();
+            MarkUnsaved();
             return 0;
         }
         DrawStatusPageHover(screenView, true, true);

@@ -103,6 +103,39 @@ TEST_F(StatusPage, LeavingSavesOnlyAfterAChange) {
     EXPECT_FALSE(campaignFlags & kCampaignUnsaved);
 }
 
+TEST_F(StatusPage, RemovingTheSpecialAppearanceIsSavedOnLeaving) {
+    SetCurrentSlot(0);
+    const fs::path save = folder->path() / "save_mg3_1.dat";
+    // From the back button (5) right to the magic weapon (12) and down to the name (6).
+    const std::string toName = Press(40, "key right") + Press(50, "key down") + Press(60, "key enter");
+    struct Row {
+        const char* name;
+        std::string answer; // to the removal question, then whatever follows before Esc leaves
+        int appearance;
+        bool saved;
+    };
+    const Row rows[] = {
+        {"YES removes it and the page saves on leaving", Press(120, "key enter"), 0, true},
+        {"NO keeps it (and the rename question is cancelled)", Press(120, "key esc") + Press(200, "key esc"),
+         2, false},
+    };
+    for (const Row& row : rows) {
+        uitest::CheckModalContract([&] { return RunSoldierStatus(&gameState.chrTable[3], 0, false); },
+                                   {{row.name, toName + row.answer + Press(280, "key esc"), 0,
+                                     [&] {
+                                         EXPECT_EQ(gameState.chrTable[3].appearance, row.appearance);
+                                         EXPECT_EQ(fs::exists(save), row.saved);
+                                         EXPECT_FALSE(campaignFlags & kCampaignUnsaved);
+                                     }}},
+                                   [&] {
+                                       fs::remove(save);
+                                       campaignFlags = 0;
+                                       SetRows({3, 4, 5});
+                                       gameState.chrTable[3].appearance = 2;
+                                   });
+    }
+}
+
 struct Choices : StatusPage {};
 
 TEST_F(Choices, FaceNeighboursFollowTheGrid) {
