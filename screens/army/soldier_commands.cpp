@@ -33,6 +33,7 @@
 #include "screens/army/army_screen_state.h"
 #include "screens/army/soldier_status.h"
 #include "screens/base/army_panel.h"
+#include "screens/map/hub.h"
 #include "screens/scene_redraw.h"
 
 int faceGridCount = 30;
@@ -73,8 +74,9 @@ ClipRect FaceEntryRect(int entry) {
     return ClipRect{272 + 200 * (entry / 10), 40 + 40 * (entry % 10), 180, 34};
 }
 
-// The entries' panels and texts into the page.
-void DrawFaceEntries(const SurfaceView& page, ButtonEntry* entries) {
+} // namespace
+
+void DrawFacePickerEntries(const SurfaceView& page, ButtonEntry* entries) {
     const SurfaceView clip{nullptr, 0, 0, page.width, page.height, 0};
     for (int i = 0; i < kFaceEntries; ++i) {
         const ClipRect r = FaceEntryRect(i);
@@ -82,12 +84,13 @@ void DrawFaceEntries(const SurfaceView& page, ButtonEntry* entries) {
         e = UsableEntry(r.x, r.y, r.w, r.h, i);
         e.draw = DrawMenuItemHighlight;
         FaceEntryNeighbours(i, &e.up, &e.down, &e.left, &e.right);
-        DrawFrameBox(page, r.x, r.y, r.w, r.h, 0x5ad6, 0x0842, false);
         if (i == kFaceBackEntry) {
+            DrawButtonPanel(page, clip, r.x, r.y, r.w, r.h, "");
             sysImage.Draw(page, clip, 410, 461, 3);
             DrawAlphaText(page, clip, 446, 474, "BACK", 5);
             continue;
         }
+        // A picture that did not load is still offered, its name greyed.
         char text[32];
         if (i == 0)
             std::snprintf(text, sizeof text, "Default");
@@ -95,12 +98,10 @@ void DrawFaceEntries(const SurfaceView& page, ButtonEntry* entries) {
             std::snprintf(text, sizeof text, "%02d.bmp", i);
         else
             std::snprintf(text, sizeof text, "$6%02d.bmp$-", i);
-        pfFonts[0].DrawText(page, clip, r.x + 12, r.y + 8, text);
+        DrawButtonPanel(page, clip, r.x, r.y, r.w, r.h, text);
     }
     entries[kFaceEntries] = ButtonEntry{};
 }
-
-} // namespace
 
 void FaceEntryNeighbours(int entry, uint8_t* up, uint8_t* down, uint8_t* left, uint8_t* right) {
     const int count = faceGridCount, h = faceGridColumnHeight;
@@ -289,7 +290,7 @@ int ChooseFacePicture(int current) {
     ApplyShadeTable(page, 3);
     RemapCheckerInView(page, 0, 0, page.width, page.height, shadeTables[5]);
     ButtonEntry entries[kFaceEntries + 1];
-    DrawFaceEntries(page, entries);
+    DrawFacePickerEntries(page, entries);
     CButtonSet set;
     set.entries = entries;
     CMenuGrid grid;

@@ -175,6 +175,49 @@ TEST_F(Choices, FacePickerResults) {
          {"the window closes", At(80, "close"), -1}});
 }
 
+TEST_F(Choices, FaceEntriesAreButtonPanelsWithCentredCaptions) {
+    Clear();
+    const SurfaceView view = picture.View();
+    ButtonEntry entries[kFaceEntries + 1];
+    DrawFacePickerEntries(view, entries);
+    // The panel's inside away from its caption: the fill blended toward the panel's blue.
+    const uint16_t inside = picture.At(272 + 6, 40 + 6);
+    EXPECT_NE(inside, 0x4210);
+    struct Panel {
+        int entry, x, y, w, h;
+        bool caption;
+    };
+    const Panel panels[] = {
+        {0, 272, 40, 180, 34, true},    // "Default"
+        {7, 272, 320, 180, 34, true},   // a picture's name, first column
+        {29, 672, 400, 180, 34, true},  // the last picture, third column
+        {30, 400, 455, 160, 44, false}, // the back button: its icon and "BACK" instead
+    };
+    for (const Panel& p : panels) {
+        SCOPED_TRACE(p.entry);
+        const ButtonEntry& e = entries[p.entry];
+        EXPECT_EQ(e.x, p.x);
+        EXPECT_EQ(e.y, p.y);
+        EXPECT_EQ(e.width, p.w);
+        EXPECT_EQ(e.height, p.h);
+        // The panel's frames inset by 1 and 2 pixels, and by 3 in the darker colour.
+        EXPECT_EQ(picture.At(p.x + 1, p.y + p.h / 2), 0x4251);
+        EXPECT_EQ(picture.At(p.x + 2, p.y + p.h / 2), 0x4251);
+        EXPECT_EQ(picture.At(p.x + p.w - 4, p.y + p.h / 2), 0x0442);
+        if (!p.caption) continue;
+        // The caption's columns inside the frames: centred on the panel.
+        int left = -1, right = -1;
+        for (int x = p.x + 4; x < p.x + p.w - 4; ++x)
+            for (int y = p.y + 4; y < p.y + p.h - 4; ++y)
+                if (picture.At(x, y) != inside) {
+                    if (left < 0) left = x;
+                    right = x;
+                }
+        ASSERT_GE(left, 0) << "a caption is drawn";
+        EXPECT_NEAR((left + right) / 2, p.x + p.w / 2, 3);
+    }
+}
+
 TEST_F(Choices, MarksAboveNineCountAsNone) {
     CChr& u = gameState.chrTable[4];
     u.markDormancy = 0x53; // dormancy 5, mark 3
