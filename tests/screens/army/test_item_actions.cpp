@@ -18,6 +18,7 @@
 #include "engine/ui/modal_contract.h"
 #include "engine/ui/text_entry.h"
 #include "screens/army/item_actions.h"
+#include "screens/army/item_actions_internal.h"
 #include "screens/army/list_screen.h"
 #include "screens/army/status_rows.h"
 #include "screens/campaign/campaign_test_env.h"
@@ -278,6 +279,28 @@ TEST_F(ItemActions, EnhancementGainIsCappedAndCutAtTheMaximumLevel) {
         EXPECT_EQ(a.gain, c.gain);
         EXPECT_EQ(a.room, c.room);
         EXPECT_EQ(a.newExp, c.newExp);
+    }
+}
+
+TEST_F(ItemActions, GainChoicePageShowsTheRowCentredAcrossWithItsTopAt362) {
+    // The row stands centred across the screen (as the enhancement's other rows at x 239) with
+    // its top at y 362, so the ability tooltip at y 448 comes right under its 84-pixel height.
+    for (int ability : {0, int(kAbilityHitUp)}) {
+        SCOPED_TRACE(ability);
+        Clear();
+        Item(40, kLance).ability = static_cast<uint8_t>(ability);
+        itemact::DrawGainChoicePage(picture.View(), 40);
+        int top = -1, left = picture.width;
+        for (int y = 200; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x)
+                if (picture.At(x, y) != 0x4210) {
+                    if (top < 0) top = y;
+                    left = std::min(left, x);
+                }
+        EXPECT_EQ(top, 362) << "nothing of the page below the question box comes above the row";
+        EXPECT_EQ(left, ability ? 236 : 239);
+        EXPECT_TRUE(Touched(239, 362, 1, 1)) << "the row's framed picture starts at its corner";
+        EXPECT_EQ(Touched(236, 448, 484, 92), ability != 0) << "the tooltip only with an ability";
     }
 }
 
