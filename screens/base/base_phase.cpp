@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "army/field/field_hud.h"
 #include "army/field/field_state.h"
 #include "army/formation.h"
 #include "army/game_state.h"
@@ -435,8 +436,12 @@ void DrawSealMarks(const SurfaceView& view) {
 
 void DrawHudHeroNames(const SurfaceView& view) {
     if (!UnitPromptPending()) {
-        DrawShadowText(view, view, 397, 37, gameState.chrTable[1].name, -1, 0, 0, CurrentLanguageFont());
-        DrawShadowText(view, view, 397, 63, gameState.chrTable[2].name, -1, 0, 0, CurrentLanguageFont());
+        // A long name fades out before the middle of the HUD, as on the battle field.
+        const SurfaceView nameClip{nullptr, 0, 0, 614, 540, 0};
+        DrawShadowTextFaded(view, nameClip, 397, 37, gameState.chrTable[1].name, 33, 25,
+                            CurrentLanguageFont());
+        DrawShadowTextFaded(view, nameClip, 397, 63, gameState.chrTable[2].name, 59, 25,
+                            CurrentLanguageFont());
     }
     DrawSealMarks(view);
 }
@@ -515,8 +520,7 @@ void DrawBasePhaseCursors(const SurfaceView& view, int hovered) {
         DrawButtonCursor(view, baseButtons[hovered]);
     } else if (hovered == 10 || hovered == 11) {
         const ButtonEntry& e = baseButtons[hovered];
-        BlendFrameInView(view, e.x - 2, e.y - 2, e.width + 4, e.height + 4, 128, 216, 24,
-                         blinkPhases.wave[0]);
+        DrawGlowFrame(view, ClipRect{e.x, e.y, e.width, e.height});
     }
     if ((s.subView == kSubViewBaseMap || s.subView == kSubViewSquadEditor) && s.panelTab != hovered) {
         if (s.panelTab == kTabRecords) DrawCursorLarge(view, 1);

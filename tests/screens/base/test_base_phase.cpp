@@ -15,7 +15,9 @@
 #include "engine/app/runtime.h"
 #include "engine/ui/modal_contract.h"
 #include "screens/base/army_panel.h"
+#include "screens/army/status_rows.h"
 #include "screens/base/base_phase.h"
+#include "screens/scene_redraw.h"
 
 namespace {
 
@@ -158,6 +160,44 @@ TEST(BasePhaseEndOfTurn, ChecksInTheirOrder) {
     }
     setup = Setup{0, 0, 1, 0, false};
     uitest::CheckModalContract(RunEndOfTurnChecks, {{"window closes", "@5 close\n", -1}}, prepare);
+}
+
+TEST(BasePhaseHud, LongHeroNamesFadeBeforeTheHudsMiddle) {
+    uitest::ResetUi();
+    FreshCampaign();
+    std::snprintf(gameState.chrTable[1].name, sizeof gameState.chrTable[1].name, "%s",
+                  "WWWWWWWWWWWWWWWWWWWWWWW");
+    std::snprintf(gameState.chrTable[2].name, sizeof gameState.chrTable[2].name, "%s", "Ann");
+    uitest::TestPicture picture(960, 540, 0x7FFF);
+    DrawHudHeroNames(picture.View());
+    auto touched = [&](int x0, int x1, int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (picture.At(x, y) != 0x7FFF) return true;
+        return false;
+    };
+    EXPECT_TRUE(touched(397, 420, 37, 60)) << "the first name is drawn";
+    EXPECT_TRUE(touched(397, 420, 63, 86)) << "the second name is drawn";
+    EXPECT_FALSE(touched(614, 960, 0, 540)) << "nothing past the names' edge";
+    // The last 14 pixels before the edge darken towards it, on the long name's rows only.
+    EXPECT_NE(picture.At(612, 45), 0x7FFF);
+    EXPECT_EQ(picture.At(612, 70), 0x7FFF);
+}
+
+TEST(BasePhaseHud, TheListScreenTogglesGlowWhenHovered) {
+    uitest::ResetUi();
+    FreshCampaign();
+    gameState.turnNumber = 5; // no tutorial arrow
+    for (int entry : {10, 11}) {
+        SCOPED_TRACE(entry);
+        const ButtonEntry& e = baseButtons[entry];
+        uitest::TestPicture drawn(960, 540), expected(960, 540);
+        DrawBasePhaseCursors(drawn.View(), entry);
+        DrawGlowFrame(expected.View(), ClipRect{e.x, e.y, e.width, e.height});
+        EXPECT_TRUE(drawn.pixels == expected.pixels);
+        EXPECT_EQ(drawn.At(e.x - 2, e.y + e.height / 2), 0x4210) << "nothing outside the glow's outline";
+        EXPECT_NE(drawn.At(e.x - 1, e.y + e.height / 2), 0x4210);
+    }
 }
 
 } // namespace
