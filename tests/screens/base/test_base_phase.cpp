@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "army/field/battle.h"
 #include "army/game_state.h"
@@ -14,8 +15,10 @@
 #include "army/session_state.h"
 #include "engine/app/runtime.h"
 #include "engine/ui/modal_contract.h"
+#include "engine/ui/modal_guards.h"
 #include "screens/base/army_panel.h"
 #include "screens/army/status_rows.h"
+#include "screens/campaign/messages.h"
 #include "screens/base/base_phase.h"
 #include "screens/scene_redraw.h"
 
@@ -51,6 +54,15 @@ void FreshCampaign() {
     ClearArmyScreenState();
     gameState.turnNumber = 1;
     gameState.sceneMode = 1;
+}
+
+// The messages ShowMessage was asked for, in order.
+std::vector<int>& ShownMessages() {
+    static std::vector<int> shown;
+    return shown;
+}
+void TraceMessage(char kind, int id) {
+    if (kind == 'm') ShownMessages().push_back(id);
 }
 
 bool SoundPlayed(int slot) {
@@ -108,6 +120,7 @@ TEST(BasePhaseEndOfTurn, ChecksInTheirOrder) {
             c.index = 5;
             c.flags = kChrVolunteer;
         }
+        ShownMessages().clear();
     };
     const std::string click = "@20 button left down\n@22 button left up\n";
     const std::string enter = "@20 key enter down\n@22 key enter up\n";
@@ -119,34 +132,47 @@ TEST(BasePhaseEndOfTurn, ChecksInTheirOrder) {
         int expected;
         bool itemSound, confirmSound;
         int panelTab;
+        int message; // the hint shown, 0 none
     };
     const Row kRows[] = {
-        {"501 items: the warning, then the larger list", {300, 201, 1, 0, false}, click, 1, true, false, 6},
-        {"more magic weapons open their list", {200, 301, 1, 0, false}, click, 1, true, false, 7},
-        {"500 items end the turn on turn 1", {300, 200, 1, 0, false}, enter, 0, false, true, 9},
-        {"turn 2 needs a list screen first", {0, 0, 2, 0, true}, click, 1, false, false, 9},
+        {"501 items: the warning, then the larger list",
+         {300, 201, 1, 0, false},
+         click,
+         1,
+         true,
+         false,
+         6,
+         0},
+        {"more magic weapons open their list", {200, 301, 1, 0, false}, click, 1, true, false, 7, 0},
+        {"500 items end the turn on turn 1", {300, 200, 1, 0, false}, enter, 0, false, true, 9, 0},
+        {"turn 2 needs a list screen first", {0, 0, 2, 0, true}, click, 1, false, false, 9, 28},
         {"volunteers and no squad formed",
          {0, 0, 2, kGameFlagListScreenSeen, true},
          click,
          1,
          false,
          false,
-         9},
+         9,
+         639},
         {"everything done: cancel stays",
          {0, 0, 2, kGameFlagListScreenSeen | kGameFlagFirstSquadFormed, true},
          esc,
          1,
          false,
          true,
-         9},
+         9,
+         0},
         {"everything done: OK ends the turn",
          {0, 0, 3, kGameFlagListScreenSeen, false},
          enter,
          0,
          false,
          true,
-         9},
+         9,
+         0},
     };
+    const RestoreOnExit<void (*)(char, int)> keepTrace(messageTraceHook);
+    messageTraceHook = TraceMessage;
     for (const Row& row : kRows) {
         setup = row.s;
         uitest::CheckModalContract(RunEndOfTurnChecks,
@@ -155,6 +181,9 @@ TEST(BasePhaseEndOfTurn, ChecksInTheirOrder) {
                                          EXPECT_EQ(SoundPlayed(18), row.itemSound);
                                          EXPECT_EQ(SoundPlayed(6), row.confirmSound);
                                          EXPECT_EQ(armyScreenState.panelTab, row.panelTab);
+                                         const std::vector<int> hints =
+                                             row.message ? std::vector<int>{row.message} : std::vector<int>{};
+                                         EXPECT_EQ(ShownMessages(), hints);
                                      }}},
                                    prepare);
     }
