@@ -17,6 +17,7 @@
 #include "engine/ui/battle_log.h"
 #include "engine/ui/modal_contract.h"
 #include "engine/ui/text_entry.h"
+#include "engine/ui/transitions.h"
 #include "screens/army/item_actions.h"
 #include "screens/army/item_actions_internal.h"
 #include "screens/army/list_screen.h"
@@ -1078,6 +1079,38 @@ TEST_F(Enhancing, ALevelOffersTheSeededGainsAndAppliesTheChosenOne) {
               EXPECT_FALSE(ItemInUse(21));
           }}},
         [this] { Make(9000, 0, 1); });
+}
+
+TEST_F(Enhancing, ReachingTheKindsMaximumLevelIsToldAndClosesTheList) {
+    CScreenJob job;
+    struct Row {
+        const char* name;
+        int targetLevel;
+        std::string script;
+        int expected;
+        bool told, closed;
+    };
+    const Row rows[] = {
+        {"the maximum reached: told, and the list closes", 9, Pulses(60, 12), 1, true, true},
+        // Four answers take the level's pages; the message then waits for a click of its own.
+        {"the message waits for a click", 9, Pulses(60, 4), -1, true, false},
+        {"a level below the maximum: the list stays", 0, Pulses(60, 12), 0, false, false},
+    };
+    for (const Row& row : rows) {
+        uitest::CheckModalContract([&] { return ListScreenRowAction(0, job); },
+                                   {{row.name, row.script, row.expected,
+                                     [&] {
+                                         EXPECT_EQ(gameState.itemTable[20].upgrade, row.targetLevel + 1);
+                                         EXPECT_FALSE(ItemInUse(21)) << "the material is used up";
+                                         EXPECT_TRUE(campaignFlags & kCampaignUnsaved);
+                                         EXPECT_EQ(Played(100), row.told);
+                                         EXPECT_EQ(Played(5), row.closed);
+                                     }}},
+                                   [&] {
+                                       Make(9000, row.targetLevel, 1);
+                                       SetRows({21});
+                                   });
+    }
 }
 
 struct ItemMenu : Enhancing {
