@@ -2,6 +2,7 @@
 // a save), and the choices it opens: marks, formations, dismissal and face pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -101,6 +102,43 @@ TEST_F(StatusPage, LeavingSavesOnlyAfterAChange) {
     ASSERT_EQ(RunSoldierStatus(&gameState.chrTable[3], 0, false), 0);
     EXPECT_TRUE(fs::exists(save));
     EXPECT_FALSE(campaignFlags & kCampaignUnsaved);
+}
+
+TEST_F(StatusPage, KeysChooseTheButtonUnderTheKeyboardUnlessItIsDisabled) {
+    struct Row {
+        const char* name;
+        bool readOnly; // buttons 13 and 14 disabled
+        int keyIndex;
+        uint32_t pressed;
+        int wheel;
+        int chosen;
+        bool warned; // sound 18
+    };
+    const Row rows[] = {
+        {"Enter on a disabled button warns and chooses nothing", true, kStatusNext, kInEnter, 0, -1, true},
+        {"Enter on the same button enabled chooses it", false, kStatusNext, kInEnter, 0, kStatusNext, false},
+        {"Enter on the back button", true, kStatusBack, kInEnter, 0, kStatusBack, false},
+        {"a wheel turn up chooses the previous soldier", false, kStatusBack, 0, 1, kStatusPrevious, false},
+        {"read-only: the wheel chooses nothing", true, kStatusBack, 0, -1, -1, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        uitest::ResetUi();
+        if (row.readOnly)
+            armyScreenState.flags |= kArmyReadOnlyStatus;
+        else
+            armyScreenState.flags &= ~kArmyReadOnlyStatus;
+        SetUpStatusPageButtons();
+        CButtonSet& set = activeButtons;
+        set.keyIndex = static_cast<int16_t>(row.keyIndex);
+        inputState.pressedInput = inputState.repeatedInput = row.pressed;
+        inputState.wheel = row.wheel;
+        bool byKey = false;
+        EXPECT_EQ(DecideStatusPageKeys(set, StatusPageCanStep(), &byKey), row.chosen);
+        EXPECT_EQ(byKey, row.chosen >= 0);
+        EXPECT_EQ(std::count(uitest::Sounds().begin(), uitest::Sounds().end(), 18), row.warned ? 1 : 0);
+    }
+    armyScreenState.flags &= ~kArmyReadOnlyStatus;
 }
 
 TEST_F(StatusPage, RemovingTheSpecialAppearanceIsSavedOnLeaving) {
