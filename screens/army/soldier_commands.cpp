@@ -54,6 +54,7 @@ constexpr int kTextDismissMarked = 204;
 constexpr int kTextDismissed = 205;
 constexpr uint32_t kFlagSquadsHint = 0x20000;
 constexpr int kMarkRows = 10;
+constexpr int kLastMark = 9;
 
 // The scene behind a choice: redrawn, blurred twice and darkened through table 3.
 void DimScene() {
@@ -226,7 +227,9 @@ int ChooseSoldierMark(CChr& unit) {
     menu.height = 462;
     menu.rowHeight = 42;
     menu.rowCount = kMarkRows + 1;
-    menu.initialCursor = static_cast<int16_t>(ChrMark(unit) % (kMarkRows + 1));
+    // A mark above nine (from a save written elsewhere) counts as none.
+    const int current = ChrMark(unit) > kLastMark ? 0 : ChrMark(unit);
+    menu.initialCursor = static_cast<int16_t>(current);
     CopyScreenToSurface(savedScreen);
     int r = 0;
     {
@@ -236,7 +239,7 @@ int ChooseSoldierMark(CChr& unit) {
     if (r < 0) return -1;
     if (r == kMenuListChosen && menu.selected >= 0) {
         PlayUiSound(0);
-        const int mark = menu.selected > 9 ? 0 : menu.selected;
+        const int mark = menu.selected > kLastMark ? 0 : menu.selected;
         if (mark != ChrMark(unit)) {
             unit.markDormancy = static_cast<uint8_t>((unit.markDormancy & 0xF0) | mark);
             MarkUnsaved();

@@ -256,21 +256,56 @@ TEST_F(Choices, FaceEntriesAreButtonPanelsWithCentredCaptions) {
     }
 }
 
-TEST_F(Choices, MarksAboveNineCountAsNone) {
+TEST_F(Choices, TheMarkPickerSetsTheChosenMarkAndItsBackRowKeepsTheOldOne) {
     CChr& u = gameState.chrTable[4];
-    u.markDormancy = 0x53; // dormancy 5, mark 3
-    // The mark menu: rows 42 high from y 40 inside the frame; choosing row 7 sets mark 7.
-    uitest::CheckModalContract(
-        [&] { return ChooseSoldierMark(u); },
-        {{"Esc keeps the mark", Press(60, "key esc"), 0, [&] { EXPECT_EQ(ChrMark(u), 3); }},
-         {"two rows down from the current mark",
-          Press(60, "key down") + Press(70, "key down") + Press(80, "key enter"), 0,
-          [&] {
-              EXPECT_EQ(ChrMark(u), 5);
-              EXPECT_TRUE(campaignFlags & kCampaignUnsaved);
-          }},
-         {"the window closes", At(60, "close"), -1}});
+    std::string sevenDown;
+    for (int i = 0; i < 7; ++i)
+        sevenDown += Press(60 + 10 * i, "key down");
+    // The menu opens on the current mark (row 3); rows 0..9 are the marks, row 10 the back row.
+    uitest::CheckModalContract([&] { return ChooseSoldierMark(u); },
+                               {{"Esc keeps the mark", Press(60, "key esc"), 0,
+                                 [&] {
+                                     EXPECT_EQ(ChrMark(u), 3);
+                                     EXPECT_FALSE(campaignFlags & kCampaignUnsaved);
+                                 }},
+                                {"two rows down from the current mark",
+                                 Press(60, "key down") + Press(70, "key down") + Press(80, "key enter"), 0,
+                                 [&] {
+                                     EXPECT_EQ(ChrMark(u), 5);
+                                     EXPECT_TRUE(campaignFlags & kCampaignUnsaved);
+                                 }},
+                                {"the back row keeps the old mark", sevenDown + Press(140, "key enter"), 0,
+                                 [&] {
+                                     EXPECT_EQ(ChrMark(u), 3);
+                                     EXPECT_FALSE(campaignFlags & kCampaignUnsaved);
+                                     EXPECT_EQ(uitest::Sounds().back(), 1) << "the back sound";
+                                 }},
+                                {"the window closes", At(60, "close"), -1}},
+                               [&] {
+                                   u.markDormancy = 0x53; // dormancy 5, mark 3
+                                   campaignFlags = 0;
+                               });
     EXPECT_EQ(u.markDormancy >> 4, 5) << "the dormancy nibble is kept";
+}
+
+TEST_F(Choices, AStoredMarkAboveNineCountsAsNone) {
+    // A mark nibble of 10..15 (from a save written elsewhere) opens the picker on "none", and
+    // taking that row clears it.
+    CChr& u = gameState.chrTable[4];
+    for (int stored : {10, 12, 15}) {
+        SCOPED_TRACE(stored);
+        uitest::CheckModalContract([&] { return ChooseSoldierMark(u); },
+                                   {{"Enter on the row the picker opened on", Press(60, "key enter"), 0,
+                                     [&] {
+                                         EXPECT_EQ(ChrMark(u), 0);
+                                         EXPECT_EQ(u.markDormancy >> 4, 5);
+                                         EXPECT_TRUE(campaignFlags & kCampaignUnsaved);
+                                     }}},
+                                   [&] {
+                                       u.markDormancy = static_cast<uint8_t>(0x50 | stored);
+                                       campaignFlags = 0;
+                                   });
+    }
 }
 
 TEST_F(Choices, FormationPickerOpensOnTheUnitsRow) {
