@@ -317,10 +317,15 @@ int RunBaseListTab() {
         first = 185;
         count = 5;
         mask = 1;
-        if (s.listKind == 4) mask |= 0xC;
-        if (s.listKind == 5) mask |= 0x8;
         initial = std::max<int>(gameState.listSort[0], 1);
     }
+    // The list screen's item lists leave out some of their tab's sorts: the two class sorts for
+    // one weapon class, the fourth for the magic weapons.
+    if (s.listKind == kListWeapons) {
+        disable(3);
+        disable(4);
+    }
+    if (s.listKind == kListMagic) disable(4);
     const char* texts[6];
     for (int i = 0; i < count; ++i)
         texts[i] = langText.Get(first + i);

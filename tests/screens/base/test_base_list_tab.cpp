@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "army/army_totals.h"
 #include "army/items.h"
 #include "army/unit_rules.h"
+#include "engine/ui/dialogs.h"
 #include "engine/ui/modal_contract.h"
 #include "screens/army/squad_fixture.h"
 #include "screens/base/base_phase.h"
@@ -164,6 +166,56 @@ TEST_F(BaseListTab, ActionsOnTheWholeArmy) {
                                        RecountArmy();
                                    });
     }
+}
+
+// The entries the dialog offered (1-based) that were disabled.
+std::vector<int> DisabledEntries(int count) {
+    std::vector<int> out;
+    for (int k = 0; k < count; ++k)
+        if (choiceDialogState.entries[k].state == kButtonDisabled) out.push_back(k + 1);
+    return out;
+}
+
+TEST_F(BaseListTab, DisabledEntriesFollowTheTabAndTheOpenList) {
+    struct Row {
+        const char* name;
+        int tab, listKind;
+        bool equipping, moving;
+        int count; // entries offered
+        std::vector<int> disabled;
+    };
+    const Row rows[] = {
+        {"the soldiers' sorts and the volunteers", kPanelTabSoldiers, 0, false, false, 6, {}},
+        {"the weapons", kPanelTabWeapons, 0, false, false, 6, {}},
+        {"weapons while a soldier is equipped", kPanelTabWeapons, 0, true, false, 6, {3, 4}},
+        {"magic weapons while a soldier is equipped", kPanelTabMagic, 0, true, false, 5, {4, 5}},
+        {"squads while a soldier is moved", kPanelTabSquads, 0, false, true, 5, {4, 5}},
+        {"the reserve list: the soldiers' sorts but the first", kPanelTabSquads, 2, false, false, 5, {1}},
+        {"the list of one weapon class: no class sorts", kPanelTabWeapons, 4, false, false, 6, {3, 4}},
+        {"the magic weapons' list", kPanelTabMagic, 5, false, false, 5, {4}},
+    };
+    for (const Row& row : rows) {
+        uitest::CheckModalContract(RunBaseListTab,
+                                   {{row.name, Press(60, "key esc"), 0,
+                                     [&] {
+                                         EXPECT_EQ(DisabledEntries(row.count), row.disabled);
+                                         EXPECT_FALSE(campaignFlags & kCampaignUnsaved);
+                                     }}},
+                                   [&] {
+                                       SetUp();
+                                       Fill(0, 10, 3);
+                                       Reserve(60, 5);
+                                       RecountArmy();
+                                       ArmyScreenState& s = armyScreenState;
+                                       s.panelTab = static_cast<int8_t>(row.tab);
+                                       s.listKind = static_cast<uint8_t>(row.listKind);
+                                       if (row.equipping) s.unitEquipping = &gameState.chrTable[10];
+                                       if (row.moving) s.unitToMove = &gameState.chrTable[11];
+                                       std::fill(std::begin(choiceDialogState.entries),
+                                                 std::end(choiceDialogState.entries), ButtonEntry{});
+                                   });
+    }
+    ClearArmyScreenState();
 }
 
 } // namespace baselisttab
