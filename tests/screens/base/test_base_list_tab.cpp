@@ -46,6 +46,11 @@ struct BaseListTab : armytest::SquadFixture {
         MakeUnit(1).type = 1;
         MakeUnit(2).type = 2;
     }
+    // A fresh army for another row (the old folder goes before the new one takes its name).
+    void Fresh() {
+        folder.reset();
+        SetUp();
+    }
     // A soldier in no squad whose force grows with `strength` (the army's recount works the
     // force out again from the stats).
     CChr& Reserve(int index, int strength) {
@@ -160,7 +165,7 @@ TEST_F(BaseListTab, ActionsOnTheWholeArmy) {
                                          row.check(*this);
                                      }}},
                                    [&] {
-                                       SetUp();
+                                       Fresh();
                                        armyScreenState.panelTab = static_cast<int8_t>(row.tab);
                                        row.make(*this);
                                        RecountArmy();
@@ -202,7 +207,7 @@ TEST_F(BaseListTab, DisabledEntriesFollowTheTabAndTheOpenList) {
                                          EXPECT_FALSE(campaignFlags & kCampaignUnsaved);
                                      }}},
                                    [&] {
-                                       SetUp();
+                                       Fresh();
                                        Fill(0, 10, 3);
                                        Reserve(60, 5);
                                        RecountArmy();
