@@ -445,6 +445,8 @@ void ApplyAreaEndRecovery() {
 int AdvanceToNextArea(int viaHub) {
     WithdrawSquad(gameState.heroSquads[0]);
     WithdrawSquad(gameState.heroSquads[1]);
+    // The withdrawn members' rows show them off the field while the squads walk off.
+    BuildFieldHud();
     PlaySoundSlot(20);
     if (RunIdleFrames(12, 30) < 0) return -1;
     if (!IsVersusBattle()) ReleaseAllEnemies();
@@ -500,6 +502,8 @@ int AskNextAreaRoute(int announce) {
     if (choice == 0) return 0;
     if (AdvanceToNextArea(choice == 2 ? 1 : 0) < 0) return -1;
     if (fieldState.flags & kFieldHubLeave) return 0;
+    // The new area runs: the go-on entry waits for its results.
+    SetupFieldHudButtons();
     return 1;
 }
 
