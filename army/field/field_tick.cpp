@@ -284,7 +284,8 @@ int RunAreaEnd() {
     if (!boss) SelectFieldBgm();
     if (EndFrame(1) < 0 || DrainKeepingPointer() < 0) return -1;
     const StageRow& row = StageNow();
-    if (!(boss && row.areaCode == 58) && ShowMessageBox(screenView, RulesLangText(591), 0, 100, 0, 0) < 0)
+    if (!(boss && row.areaCode == 58) &&
+        ShowMessageBox(screenView, RulesLangText(591), 0, 100, CurrentLanguageFont(), 0) < 0)
         return -1;
     if (boss) {
         fieldState.flags &= ~kFieldBossBeaten;
@@ -540,7 +541,7 @@ int LeaveFieldPrompt(int reason) {
         } else {
             FormatText(text, RulesLangText(582), {AreaName(StageNow().areaCode)});
         }
-        if (ShowMessageBox(screenView, text, 0, 0, 0, 500) < 0) return -1;
+        if (ShowMessageBox(screenView, text, 0, 0, CurrentLanguageFont(), 500) < 0) return -1;
         Banner(586, 19);
         return 0;
     }

@@ -19,12 +19,17 @@
 #include "army/field/field_tick.h"
 #include "army/field/field_workers.h"
 #include "army/field/route_search.h"
+#include "army/army_totals.h"
 #include "army/formation.h"
+#include "army/game_tables.h"
 #include "army/new_game.h"
 #include "army/unit_rules.h"
+#include "engine/app/options.h"
 #include "engine/app/runtime.h"
 #include "engine/platform/headless.h"
 #include "engine/render/surface.h"
+#include "engine/ui/boxes.h"
+#include "engine/ui/ui_draw.h"
 #include "engine/ui/ui_test_env.h"
 #include "fnv_hash.h"
 #include "script_lines.h"
@@ -152,6 +157,81 @@ TEST_F(NextArea, TheWithdrawnSquadsRowsAreRebuiltBeforeTheIdleFrames) {
     EXPECT_EQ(gameState.chrTable[gameState.plaNodeTable[gameState.heroSquads[0]].children[1]].flags &
                   kChrDeployed,
               0u);
+}
+
+// Where ShowMessageBox puts the box of a text in a font, dy below the middle of the screen.
+struct BoxPlace {
+    int x, y, w, h;
+};
+BoxPlace MessageBoxPlace(const char* text, int font, int dy) {
+    const TextBlockSize size = MeasureTextBlock(text, font);
+    return BoxPlace{(920 - size.width) / 2, dy + (526 - 20 * size.lines) / 2, size.width + 40,
+                    20 * size.lines + 14};
+}
+
+// The box's one-pixel outline lies on the left and top edges of the place in the saved screen.
+bool OutlineAt(const BoxPlace& b) {
+    const int stride = savedScreen.RowStride();
+    auto at = [&](int x, int y) { return savedScreen.pixels[static_cast<ptrdiff_t>(y) * stride + x]; };
+    return at(b.x - 1, b.y + b.h / 2) == 0x0440 && at(b.x + b.w / 2, b.y - 1) == 0x0440;
+}
+
+// The messages of an area's end and of a cleared stage are boxed in the current language's
+// font: the box is sized to the text in that font (each case's text is as wide in the two fonts).
+TEST_F(NextArea, AreaEndMessagesUseTheFontOfTheLanguage) {
+    fieldHooks.langText = [](int n) -> const char* {
+        static std::string text;
+        text = n == 582 ? "Stage of %s cleared" : "Message number " + std::to_string(n);
+        return text.c_str();
+    };
+    const uint32_t savedOptions = options.flags;
+    struct Case {
+        const char* what;
+        int stage;
+        int (*run)();
+        int dy;
+    } cases[] = {
+        {"area complete", 2,
+         [] {
+             ReleaseAllEnemies();
+             RecountArmy();
+             return FieldTick();
+         },
+         100},
+        {"first clear of stage 1", 1, [] { return LeaveFieldPrompt(2); }, 0},
+        {"first clear of another stage", 2, [] { return LeaveFieldPrompt(2); }, 0},
+    };
+    for (const Language language : {Language::English, Language::Japanese}) {
+        for (const Case& c : cases) {
+            // A window closed by the case before opens again.
+            uitest::ResetUi();
+            SetOptionsLanguage(static_cast<uint32_t>(language));
+            const int font = CurrentLanguageFont();
+            SCOPED_TRACE(std::string(c.what) + (font ? " in Japanese" : " in English"));
+            gameState.currentStage = static_cast<uint16_t>(c.stage);
+            fieldState.flags &= ~kFieldAreaOver;
+            std::string text;
+            if (c.dy == 100)
+                text = "Message number 591";
+            else if (c.stage == 1)
+                text = "Message number 584";
+            else
+                text = std::string("Stage of ") + AreaName(GetStage(c.stage).areaCode) + " cleared";
+            const BoxPlace shown = MessageBoxPlace(text.c_str(), font, c.dy);
+            const BoxPlace other = MessageBoxPlace(text.c_str(), 1 - font, c.dy);
+            ASSERT_NE(shown.x, other.x) << "the fonts must set the text apart";
+            // The window closes while the box waits for a click.
+            std::string error;
+            ASSERT_EQ(HeadlessLoadScript(
+                          scriptlines::At(static_cast<int>(HeadlessPumpCount()) + 600, "close"), &error),
+                      0)
+                << error;
+            ASSERT_EQ(c.run(), -1);
+            EXPECT_TRUE(OutlineAt(shown));
+            EXPECT_FALSE(OutlineAt(other));
+        }
+    }
+    options.flags = savedOptions;
 }
 
 } // namespace area_end_test
