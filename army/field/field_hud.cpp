@@ -434,6 +434,6 @@ int ShowLineUpComparison(int first, int second) {
         savedScreen.CopyFrom(screenPixels, sizeof screenPixels);
         if (fieldSceneHooks.backdropView) *fieldSceneHooks.backdropView = savedScreen.GetView();
     }
-    if (!fieldSceneHooks.waitClickFrame) return 0;
-    return RunFrameLoop(fieldSceneHooks.waitClickFrame, 30) == -1 ? -1 : 0;
+    if (!fieldSceneHooks.waitClickBlurFrame) return 0;
+    return RunFrameLoop(fieldSceneHooks.waitClickBlurFrame, 30) == -1 ? -1 : 0;
 }

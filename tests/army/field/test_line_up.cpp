@@ -17,6 +17,9 @@
 namespace {
 
 SurfaceView backdrop;
+// Frames of each click wait the page ran.
+int plainWaitFrames = 0;
+int blurWaitFrames = 0;
 
 void TwoSquads() {
     std::memset(&gameState, 0, sizeof gameState);
@@ -34,7 +37,15 @@ void TwoSquads() {
             squad.children[k] = c.index;
         }
     }
-    fieldSceneHooks.waitClickFrame = [](int) { return (inputState.pressedInput & kInClick) ? 1 : 0; };
+    plainWaitFrames = blurWaitFrames = 0;
+    fieldSceneHooks.waitClickFrame = [](int) {
+        ++plainWaitFrames;
+        return (inputState.pressedInput & kInClick) ? 1 : 0;
+    };
+    fieldSceneHooks.waitClickBlurFrame = [](int) {
+        ++blurWaitFrames;
+        return (inputState.pressedInput & kInClick) ? 1 : 0;
+    };
     fieldSceneHooks.backdropView = &backdrop;
 }
 
@@ -49,10 +60,14 @@ TEST(LineUpComparison, ModalContract) {
               EXPECT_EQ(gameState.chrTable[26].killDisplayTimer, 0);
               EXPECT_EQ(sessionFlags & kSessionHideCursor, 0u);
               EXPECT_EQ(backdrop.pixels, savedScreen.pixels);
+              // The page waits with the blurring close.
+              EXPECT_GT(blurWaitFrames, 0);
+              EXPECT_EQ(plainWaitFrames, 0);
           }},
          {"window closes", "@2 close\n", -1, [] { EXPECT_EQ(sessionFlags & kSessionHideCursor, 0u); }}},
         TwoSquads);
     fieldSceneHooks.waitClickFrame = nullptr;
+    fieldSceneHooks.waitClickBlurFrame = nullptr;
     fieldSceneHooks.backdropView = nullptr;
 }
 
