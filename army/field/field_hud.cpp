@@ -258,7 +258,8 @@ void DrawHudSquadPanel(const SurfaceView& view, int squad, int panelX) {
     const bool liveColours = versus || Alive(leader);
     for (int row = 0; row < kPanelRows; ++row) {
         CChr* c = SquadMember(squad, first + row);
-        if (!c || !OnField(c) || c->hp <= 0) continue;
+        // A fallen member still on the field shows its empty gauge (and its red row while it falls).
+        if (!c || !OnField(c)) continue;
         const int y = 177 + row * kRowStep;
         DrawHudGauge(view, panelX + 88, y, 48, 3, c->hp, c->maxHp,
                      liveColours ? HpLossColour(c->hp, c->maxHp, frameCounter) : kSpLossColour);
