@@ -230,6 +230,9 @@ void BuildFieldHud() {
         std::snprintf(label, sizeof label, "%s", area);
     else
         std::snprintf(label, sizeof label, "%s%d", area, gameState.areaNumber);
+    // The area number in small digits, lifted to the letters' line.
+    numberStyle = 7;
+    numberDigitDy = -4;
     DrawAlphaText(view960, view960, 100, 43, label, 1);
     if (row.areaCode == kScoreAttackArea) DrawScoreBox(view960, 0);
 

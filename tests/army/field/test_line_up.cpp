@@ -14,6 +14,8 @@
 #include "engine/render/render_tables.h"
 #include "engine/render/surface.h"
 #include "engine/ui/modal_contract.h"
+#include "engine/render/alpha_font.h"
+#include "fnv_hash.h"
 
 namespace {
 
@@ -144,6 +146,33 @@ TEST(FieldHud, SquadPanelRowsOfMembersOnTheField) {
         EXPECT_EQ(px[(kRowY - 20) * 960 + kPanelX + 5], c.rowCorner);
     }
     std::memset(&gameState, 0, sizeof gameState);
+}
+
+// The area label's number is drawn in its own style, whatever style a page before left set.
+TEST(FieldHud, AreaLabelDigitsKeepTheirOwnStyle) {
+    uitest::LoadUiData();
+    ASSERT_NE(workSurface.pixels, nullptr);
+    std::memset(&gameState, 0, sizeof gameState);
+    std::memset(&versusState, 0, sizeof versusState);
+    std::memset(&fieldState, 0, sizeof fieldState);
+    gameState.currentStage = 3;
+    gameState.areaNumber = 2;
+    const int savedStyle = numberStyle, savedDy = numberDigitDy;
+    const size_t bytes = static_cast<size_t>(workSurface.RowStride()) * workSurface.height * 2;
+    struct Left {
+        int style, dy;
+    } lefts[] = {{7, -4}, {18, 0}, {13, -4}};
+    std::vector<uint64_t> layers;
+    for (const Left& left : lefts) {
+        numberStyle = left.style;
+        numberDigitDy = left.dy;
+        BuildFieldHud();
+        layers.push_back(Fnv(workSurface.pixels, bytes));
+    }
+    EXPECT_EQ(layers[1], layers[0]);
+    EXPECT_EQ(layers[2], layers[0]);
+    numberStyle = savedStyle;
+    numberDigitDy = savedDy;
 }
 
 } // namespace
