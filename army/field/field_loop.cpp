@@ -12,6 +12,7 @@
 #include "army/field/field_scene_hooks.h"
 #include "army/field/field_tick.h"
 #include "army/formation.h"
+#include "army/stage_grid.h"
 #include "engine/app/mouse_cursor.h"
 #include "engine/app/image_globals.h"
 #include "engine/platform/platform.h"
@@ -462,7 +463,7 @@ int OfferStageOneMessage() {
     if (choice != 0) return 0;
     PlayOneShot("DATA\\v_kami01.ogg");
     if (fieldSceneHooks.showMessagePage &&
-        fieldSceneHooks.showMessagePage(41, nullptr, 0, false, false, 0) == -1)
+        fieldSceneHooks.showMessagePage(41, kStageOnePageTitle, 0, false, false, 0) == -1)
         return -1;
     return 0;
 }

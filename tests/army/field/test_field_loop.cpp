@@ -17,6 +17,7 @@
 #include "army/field/field_workers.h"
 #include "army/field/route_search.h"
 #include "army/new_game.h"
+#include "army/stage_grid.h"
 #include "army/terrain/terrain.h"
 #include "army/field/field_scene_hooks.h"
 #include "army/field/field_state.h"
@@ -418,6 +419,29 @@ TEST_F(AreaStart, ClosingTheWindowDuringTheSetUpFailsIt) {
 namespace {
 
 class FieldBattle : public AreaStart {};
+
+int stageOnePage = 0;
+std::string stageOnePageTitle;
+
+// From the second turn on, the first area of stage 1 offers the goddess's word; its page comes
+// with the title line the area map shows it with.
+TEST_F(FieldBattle, StageOneMessagePageKeepsItsTitle) {
+    gameState.currentStage = 1;
+    gameState.areaNumber = 1;
+    gameState.turnNumber = 2;
+    stageOnePage = 0;
+    stageOnePageTitle.clear();
+    fieldSceneHooks.showMessagePage = [](int id, const char* title, int, bool, bool, int) {
+        stageOnePage = id;
+        stageOnePageTitle = title ? title : "(none)";
+        return -1; // the window closes on the page
+    };
+    std::string error;
+    ASSERT_EQ(HeadlessLoadScript("@40 key enter down\n@42 key enter up\n@600 close\n", &error), 0) << error;
+    EXPECT_EQ(RunFieldLoop(0, 0), -1);
+    EXPECT_EQ(stageOnePage, 41);
+    EXPECT_EQ(stageOnePageTitle, kStageOnePageTitle);
+}
 
 // Stage 1 from its start: the field loads, sets up the area and runs ticks frame after frame
 // until the window closes.
