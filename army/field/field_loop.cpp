@@ -242,13 +242,15 @@ const bool kVersusDecisionResetRegistered = (RegisterSessionReset(ForgetVersusDe
 } // namespace
 
 int RunVersusCountdown(bool paused) {
-    if (paused || !IsVersusBattle() || (fieldState.flags & kFieldAreaOver) != 0) return -1;
+    if (!IsVersusBattle() || (fieldState.flags & kFieldAreaOver) != 0) return -1;
     if (fieldTickCount < kVersusCountdownStart) return -1;
     const uint32_t t = (fieldTickCount - kVersusCountdownStart) / kTicksPerCount;
     if (t < kVersusCountdownSteps) {
         DrawNumber(screenView, screenView, 480, 100, kVersusCountdownSteps - static_cast<int>(t), 13, 1);
         return -1;
     }
+    // The time-out is decided while the battle runs: a pause holds the decision back.
+    if (paused) return -1;
     const VersusSide* s = versusState.side;
     if (s[0].force == 0 || s[1].force == 0 || s[0].hp == 0 || s[1].hp == 0) return -1;
     if (decidedTick == fieldTickCount) return -1;

@@ -1,7 +1,9 @@
 // The field loop's frames run against the headless backend with a scripted field tick.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,6 +30,7 @@
 #include "engine/app/input.h"
 #include "engine/app/runtime.h"
 #include "engine/platform/headless.h"
+#include "engine/render/screen_image.h"
 #include "engine/ui/message_box.h"
 #include "engine/ui/ui_test_env.h"
 
@@ -145,6 +148,29 @@ TEST_F(FieldFrame, VersusTimeOutKnocksOutTheWeakerSideOnce) {
     ASSERT_EQ(Frame(kInCtrl, 0, 60), 0); // paused: no second knock-out
     ASSERT_EQ(Frame(kInCtrl, 0, 60), 0);
     EXPECT_EQ(knockedOut.size(), 1u);
+    versusState = VersusState{};
+}
+
+// While Ctrl holds the battle the countdown's number stays on the screen as it was; the time-out
+// waits for the battle to go on.
+TEST_F(FieldFrame, VersusCountdownStaysDrawnDuringAPause) {
+    versusState.flags = kVersusBattle;
+    versusState.side[0] = VersusSide{{}, 100, 80, 80, 0, 0};
+    versusState.side[1] = VersusSide{{}, 100, 80, 80, 0, 0};
+    auto drawn = [](bool paused) {
+        std::fill(std::begin(screenPixels), std::end(screenPixels), uint16_t{0x1234});
+        EXPECT_EQ(RunVersusCountdown(paused), -1);
+        return Fnv(screenPixels, sizeof screenPixels);
+    };
+    std::fill(std::begin(screenPixels), std::end(screenPixels), uint16_t{0x1234});
+    const uint64_t blank = Fnv(screenPixels, sizeof screenPixels);
+    fieldTickCount = 1000; // 7 to go
+    const uint64_t running = drawn(false);
+    EXPECT_NE(running, blank);
+    EXPECT_EQ(drawn(true), running);
+    fieldTickCount = 1200;
+    EXPECT_EQ(drawn(true), blank); // no number once the time is up, and no decision
+    EXPECT_TRUE(knockedOut.empty());
     versusState = VersusState{};
 }
 
