@@ -362,6 +362,8 @@ int glowCalls = 0;
 ClipRect glowRect;
 
 TEST(FieldHud, ButtonHighlightUsesTheEntryAndTheHooks) {
+    cursorCalls = glowCalls = 0;
+    glowRect = ClipRect{};
     int missing = 0;
     const FieldHudHooks saved = fieldHudHooks;
     fieldHudHooks = FieldHudHooks{};
