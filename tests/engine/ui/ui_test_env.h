@@ -57,7 +57,9 @@ inline void ResetUi() {
     LoadUiData();
     // Tests of the start-up point the archives at a folder of their own.
     SetArchiveFolder(std::string(MG_BINARY_DIR) + "/dt");
-    if (SystemDataReleased()) ASSERT_EQ(LoadSystemData(), 0);
+    if (SystemDataReleased()) {
+        ASSERT_EQ(LoadSystemData(), 0);
+    }
     ResetEngineForTest();
     Sounds().clear();
     frameHooks.playSystemSound = [](int slot) { Sounds().push_back(slot); };
