@@ -244,7 +244,7 @@ std::vector<uint16_t> TransitBlocksFrame2(const std::vector<uint16_t>& p, const 
     auto put = [&](int dx, int dy, int sx, int sy) { out[size_t(dy) * W + dx] = p[size_t(sy) * W + sx]; };
     for (int y0 = 0; y0 < H / 2; y0 += 20)
         for (int x0 = 0; x0 < W / 2; x0 += 20)
-            for (const auto [c, y] : {std::pair{x0 + 1, y0}, std::pair{x0, y0 + 1}}) {
+            for (const auto& [c, y] : {std::pair{x0 + 1, y0}, std::pair{x0, y0 + 1}}) {
                 put(c + 18, y + 18, c, y);
                 put(W - 1 - c - 18, y + 18, W - 1 - c, y);
                 put(c + 18, H - 1 - y - 18, c, H - 1 - y);
