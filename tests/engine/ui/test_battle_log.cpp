@@ -16,6 +16,8 @@ namespace {
 class BattleLogTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        originX_ = battleLog.originX;
+        originY_ = battleLog.originY;
         uitest::ResetUi();
         ASSERT_EQ(battleLog.ReserveBuffers(), 0);
         battleLog.Clear();
@@ -24,7 +26,12 @@ class BattleLogTest : public ::testing::Test {
     void TearDown() override {
         battleLog.Clear();
         battleLog.freezeDepth = 0;
+        battleLog.originX = originX_;
+        battleLog.originY = originY_;
     }
+
+  private:
+    int16_t originX_ = 0, originY_ = 0;
 };
 
 TEST_F(BattleLogTest, ATwentyByteLineAtSpeedTwoIsGoneAfterFiftyNineFrames) {

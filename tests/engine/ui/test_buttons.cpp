@@ -240,8 +240,15 @@ TEST_F(ButtonSetTest, GridCursorLightsItsCellWithThreeFramesAndPointsTheHandAtIt
         int fillWeight;
         uint32_t frame;
     } cases[] = {{0.5f, 0.0f, 128, 5}, {0.75f, 0.0f, 64, 14}, {-1.0f, 0.4f, 128, 16}, {-1.0f, 0.15f, 192, 3}};
-    const BlinkPhases keepPhases = blinkPhases;
-    const uint32_t keepFrame = frameCounter;
+    // The clocks are the program's: given back however the test ends.
+    struct KeepClocks {
+        BlinkPhases phases = blinkPhases;
+        uint32_t frame = frameCounter;
+        ~KeepClocks() {
+            blinkPhases = phases;
+            frameCounter = frame;
+        }
+    } keepClocks;
     const uint16_t back = uitest::TestPicture(1, 1).pixels[0]; // the pictures' own fill
     for (const Case& c : cases) {
         SCOPED_TRACE(c.opacity);
@@ -296,8 +303,6 @@ TEST_F(ButtonSetTest, GridCursorLightsItsCellWithThreeFramesAndPointsTheHandAtIt
             }
         EXPECT_GT(handPixels, 0);
     }
-    blinkPhases = keepPhases;
-    frameCounter = keepFrame;
 }
 
 TEST_F(ButtonSetTest, GridMovesWrapAndSettleOnUsableCells) {
