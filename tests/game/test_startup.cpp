@@ -154,13 +154,19 @@ TEST_F(StartupTest, FailuresEndTheRunAsTheyShould) {
 TEST_F(StartupTest, GlobalObjectsAreMadeByRankAndDestroyedInReverse) {
     static std::vector<std::string> order;
     order.clear();
-    RegisterGlobalObject(
-        kRankSteam, [] { order.push_back("make steam"); }, [] { order.push_back("destroy steam"); });
-    RegisterGlobalObject(
-        kRankBattleObjects, [] { order.push_back("make battle"); },
-        [] { order.push_back("destroy battle"); });
-    RegisterGlobalObject(
-        kRankArchive, [] { order.push_back("make archive"); }, [] { order.push_back("destroy archive"); });
+    // Registrations last for the process: a repeated run of this test registers nothing more.
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        RegisterGlobalObject(
+            kRankSteam, [] { order.push_back("make steam"); }, [] { order.push_back("destroy steam"); });
+        RegisterGlobalObject(
+            kRankBattleObjects, [] { order.push_back("make battle"); },
+            [] { order.push_back("destroy battle"); });
+        RegisterGlobalObject(
+            kRankArchive, [] { order.push_back("make archive"); },
+            [] { order.push_back("destroy archive"); });
+    }
     InitGlobalObjects();
     InitGlobalObjects(); // made once
     ShutdownGlobalObjects();
