@@ -80,17 +80,6 @@ int RunFrameLoop(const FrameCallback& callback, int fps) {
     return -1;
 }
 
-int WaitForEnterEscOrClick() {
-    return RunFrameLoop(
-               [](int frame) {
-                   if (frame > 0 && (inputState.pressedInput & (kInEnter | kInEsc | kInClick))) return 1;
-                   return 0;
-               },
-               30) == -1
-               ? -1
-               : 0;
-}
-
 int RunFrames(int fps, const FrameCallback& callback, int count, bool skippable) {
     FramePeriodGuard period;
     StartLoop(fps);

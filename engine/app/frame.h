@@ -35,9 +35,6 @@ using FrameCallback = std::function<int(int)>;
 // non-zero; returns that value, or -1 when the window closes. The period is restored on every
 // way out.
 int RunFrameLoop(const FrameCallback& callback, int fps);
-// Frames at 30 a second until Enter, Esc or a click after the first: 0, or -1 when the window
-// closes.
-int WaitForEnterEscOrClick();
 // Runs callback(i) for i = 0 .. count - 1, pumping, ticking, polling and presenting each frame
 // itself. 0 when all ran (or the right button skipped, when skippable), the callback's first
 // non-zero result, or -1.

@@ -1,13 +1,7 @@
 #include "engine/app/game_loop.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
 
-#include "engine/app/frame.h"
-#include "engine/app/input.h"
-#include "engine/render/pf_font.h"
-#include "engine/render/screen_image.h"
 #include "engine/app/runtime.h"
 
 GameLoopHooks gameLoopHooks;
@@ -126,21 +120,4 @@ int RunGameLoop(const GameLoopHooks& h) {
         }
         sessionFlags &= ~kSessionReturnToTitle;
     }
-}
-
-int RunPlaceholderScene(const char* name) {
-    std::fprintf(stderr, "morvelgrisk3: the %s scene is not built yet (Enter, Esc or a click goes on)\n",
-                 name);
-    // A dark blue screen with a band saying which scene would run here.
-    const uint16_t background = 0x0008, band = 0x3def;
-    for (uint16_t& p : screenPixels)
-        p = background;
-    const int bandWidth = std::min(120 + int(std::strlen(name)) * 24, kScreenWidth);
-    for (int y = 250; y < 290; ++y)
-        for (int x = 480 - bandWidth / 2; x < 480 + bandWidth / 2; ++x)
-            screenPixels[y * kScreenWidth + x] = band;
-    char caption[160];
-    std::snprintf(caption, sizeof caption, "The %s scene is not built yet", name);
-    DrawShadowText(screenView, screenView, 480, 262, caption, -1, 1);
-    return WaitForEnterEscOrClick();
 }

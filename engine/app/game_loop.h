@@ -43,8 +43,3 @@ constexpr int32_t kAreaMapBackToBase = 6;
 // it names the hook on standard error and returns -1.
 int RunGameLoop();
 int RunGameLoop(const GameLoopHooks& hooks);
-
-// A plainly temporary screen for a scene that is not built yet: says so and waits for Enter,
-// Esc or a click. 0, or -1 when the window closes. The program entry installs it by name for
-// each scene still missing.
-int RunPlaceholderScene(const char* name);

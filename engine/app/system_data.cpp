@@ -67,14 +67,6 @@ void PointAtExecutableFolder() {
     SetSoundFileFolder(exeDir);
 }
 
-// Stand-in for the title screen until it is built: keeps the start-up logo up until Enter,
-// Esc or a click, so the start-up screen can be seen and shot with F8.
-int HoldStartupLogo() {
-    ClearScreen();
-    DrawStartupLogo();
-    return WaitForEnterEscOrClick();
-}
-
 void ShowVersionBox(const char* archive) {
     char text[3136];
     FormatText(text, systemText.Get(7), {archive, archive});
@@ -252,6 +244,5 @@ void InstallSystemData() {
     startupHooks.loadSystemData = LoadSystemData;
     startupHooks.initRenderTables = InitRenderTablesWithFonts;
     InstallSoundHooks(); // slot reset at start-up, the F8 sound, the Steam pump
-    if (!gameLoopHooks.runTitle) gameLoopHooks.runTitle = HoldStartupLogo;
     if (!gameLoopHooks.loadCommonPictures) gameLoopHooks.loadCommonPictures = LoadCommonPictures;
 }

@@ -2,13 +2,18 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <string>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 #include <utility>
 
@@ -59,6 +64,38 @@ void RemoveStaleTemporaries(int folderFd, const std::string& name) {
     ::closedir(d);
 }
 
+// The folders and names whose stale temporaries this run has cleared already. A temporary is
+// stale only when a write never finished, and every write of this run that fails removes its
+// own, so one listing of a folder per name and run is enough; listing it before every write
+// grows slow in a folder of thousands of files (dumped frames). A folder is known by its device,
+// inode and path, so a folder removed and made again under the same path is a new one.
+class ClearedTemporaries {
+  public:
+    // True the first time a folder and name are asked about in this run.
+    bool FirstTime(int folderFd, const std::string& name) {
+        struct stat st;
+        if (::fstat(folderFd, &st) != 0) return true;
+        char link[64];
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", folderFd);
+        char path[4096];
+        const ssize_t n = ::readlink(link, path, sizeof path);
+        if (n <= 0 || size_t(n) >= sizeof path) return true; // unknown: list it every time
+        Key key{st.st_dev, st.st_ino, std::string(path, size_t(n)), name};
+        std::lock_guard<std::mutex> lock(mutex_);
+        return seen_.insert(std::move(key)).second;
+    }
+
+  private:
+    using Key = std::tuple<dev_t, ino_t, std::string, std::string>;
+    std::mutex mutex_;
+    std::set<Key> seen_;
+};
+
+ClearedTemporaries& Cleared() {
+    static ClearedTemporaries* cleared = new ClearedTemporaries; // lives for the whole process
+    return *cleared;
+}
+
 std::string RandomSuffix() {
     static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
     uint8_t bytes[kSuffixLength] = {};
@@ -103,7 +140,7 @@ int CAtomicFile::Begin(int folderFd, const std::string& name, std::string* error
         if (error) *error = "not a file name: \"" + name + "\"";
         return -1;
     }
-    RemoveStaleTemporaries(folderFd, name);
+    if (Cleared().FirstTime(folderFd, name)) RemoveStaleTemporaries(folderFd, name);
     mode_t mode = kNewFileMode;
     struct stat st;
     if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {

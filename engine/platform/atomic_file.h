@@ -2,8 +2,9 @@
 // to a temporary beside the file ("NAME.tmpXXXXXX"), reach the disk, and the temporary is
 // renamed over the old file; the folder is then flushed so the rename itself survives a crash.
 // The new file keeps the old file's permission bits (0644 for a new file). Temporaries of the
-// same name that an earlier, interrupted write left behind are removed on the next write of
-// that name; a temporary still being written by someone (it is locked while open) is left.
+// same name that an earlier, interrupted write left behind are removed on the first write of
+// that name in that folder of each run (the folder is listed once per name and run, not on
+// every write); a temporary still being written by someone (it is locked while open) is left.
 #pragma once
 #include <cstddef>
 #include <string>

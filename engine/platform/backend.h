@@ -1,5 +1,7 @@
 // The operations each platform backend provides; platform.cpp forwards to the chosen one.
 #pragma once
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "engine/platform/platform.h"
@@ -37,10 +39,15 @@ class PlatformBackend {
 };
 
 // The keyboard and mouse state both backends keep: each fills it from its own events.
+//
+// A press seen since the last pump reads as down until the next pump even when its release
+// came in the same batch of events, so a tap shorter than a frame (a touchpad tap, a quick
+// key) is not lost. The latch lasts until the next pump rather than the next read, because
+// some waits pump several times without reading the input.
 class KeyMouseBackend : public PlatformBackend {
   public:
-    bool Key(int code) override { return code >= 0 && code < 256 && keys_[code]; }
-    uint32_t MouseButtons() override { return buttons_; }
+    bool Key(int code) override { return code >= 0 && code < 256 && (keys_[code] || keyLatches_[code]); }
+    uint32_t MouseButtons() override { return buttons_ | buttonLatches_; }
     void MousePosition(int32_t* x, int32_t* y) override {
         if (x) *x = mouseX_;
         if (y) *y = mouseY_;
@@ -52,10 +59,41 @@ class KeyMouseBackend : public PlatformBackend {
     }
 
   protected:
+    // A press with `latch` set also reads as down until the next pump.
+    void SetKey(int code, bool down, bool latch = true) {
+        if (code < 0 || code >= 256) return;
+        keys_[code] = down;
+        if (down && latch) keyLatches_[code] = true;
+    }
+    void SetButtons(uint32_t bits, bool down, bool latch = true) {
+        if (down) {
+            buttons_ |= bits;
+            if (latch) buttonLatches_ |= bits;
+        } else {
+            buttons_ &= ~bits;
+        }
+    }
+    // Called as a pump starts: presses of the previous pump that were released read as up now.
+    void ClearLatches() {
+        std::fill(std::begin(keyLatches_), std::end(keyLatches_), false);
+        buttonLatches_ = 0;
+    }
+    // The window lost the focus: releases that happen away from it are never seen, so nothing
+    // may stay down, latched or held.
+    void ReleaseKeysAndButtons() {
+        std::fill(std::begin(keys_), std::end(keys_), false);
+        buttons_ = 0;
+        ClearLatches();
+    }
+
     bool keys_[256]{};
     int32_t mouseX_ = 0, mouseY_ = 0;
     uint32_t buttons_ = 0;
     int32_t wheel_ = 0;
+
+  private:
+    bool keyLatches_[256]{};
+    uint32_t buttonLatches_ = 0;
 };
 
 PlatformBackend* MakeHeadlessBackend();

@@ -27,9 +27,8 @@ class HeadlessBackend final : public KeyMouseBackend {
 
     void Reset() {
         clockUs_.store(0);
-        std::memset(keys_, 0, sizeof keys_);
+        ReleaseKeysAndButtons();
         mouseX_ = mouseY_ = 0;
-        buttons_ = 0;
         wheel_ = 0;
         padPresent_ = false;
         std::memset(padButtons_, 0, sizeof padButtons_);
@@ -37,6 +36,8 @@ class HeadlessBackend final : public KeyMouseBackend {
         hat_ = -1;
         stickX_ = stickY_ = 0;
         touches_.clear();
+        tappedTouches_.clear();
+        touchFreeAtPump_ = true;
         text_.clear();
         answers_.clear();
         events_.clear();
@@ -119,15 +120,16 @@ class HeadlessBackend final : public KeyMouseBackend {
         return 0;
     }
 
+    // As the real window's pump: the pump that takes a focus loss returns; one that begins in
+    // the background holds, counting pumps and applying the script's events (a close ends it),
+    // until the focus comes back, so the game stands still between the two.
     int Pump() override {
         if (closed_) return -1;
-        ++pumps_;
-        ApplyDue(pumps_);
-        if (closed_) return -1;
-        if (closeAtEnd_ && next_ >= events_.size() && (events_.empty() || pumps_ > events_.back().pump)) {
-            closed_ = true;
-            return -1;
-        }
+        const bool wasActive = windowActive_;
+        if (StepPump() != 0) return -1;
+        // Without a script nothing could bring the focus back: then it does not wait.
+        while (!windowActive_ && !wasActive && (closeAtEnd_ || next_ < events_.size()))
+            if (StepPump() != 0) return -1;
         return 0;
     }
     int Drain() override { return closed_ ? -1 : 0; }
@@ -141,11 +143,11 @@ class HeadlessBackend final : public KeyMouseBackend {
     }
     void ShowCursor(int show) override { cursorShown_ = show != 0; }
     bool WindowActive() override { return windowActive_; }
-    int TouchCount() override { return int(touches_.size() / 2); }
+    int TouchCount() override { return int(Touches().size() / 2); }
     int TouchPoint(int i, int32_t* x, int32_t* y) override {
         if (i < 0 || i >= TouchCount()) return -1;
-        if (x) *x = touches_[size_t(i) * 2];
-        if (y) *y = touches_[size_t(i) * 2 + 1];
+        if (x) *x = Touches()[size_t(i) * 2];
+        if (y) *y = Touches()[size_t(i) * 2 + 1];
         return 0;
     }
     int PadRaw(PadRawState* out) override {
@@ -197,6 +199,10 @@ class HeadlessBackend final : public KeyMouseBackend {
     bool cursorShown_ = true;
 
   private:
+    const std::vector<int32_t>& Touches() const {
+        return tappedTouches_.size() > touches_.size() ? tappedTouches_ : touches_;
+    }
+
     uint32_t PovNow() const {
         if (hat_ >= 0) return uint32_t(hat_);
         // Directions held on the d-pad: up 1, right 2, down 4, left 8.
@@ -204,6 +210,23 @@ class HeadlessBackend final : public KeyMouseBackend {
                                          27000, 31500, -1,   0,    22500, 27000, 18000, -1};
         int32_t p = kPov[dpad_ & 15];
         return p < 0 ? ~0u : uint32_t(p);
+    }
+
+    // One pump of the script: the latches of the last one let go, then this one's events.
+    int StepPump() {
+        ++pumps_;
+        ClearLatches();
+        tappedTouches_.clear();
+        touchFreeAtPump_ = touches_.empty();
+        inPump_ = true;
+        ApplyDue(pumps_);
+        inPump_ = false;
+        if (closed_) return -1;
+        if (closeAtEnd_ && next_ >= events_.size() && (events_.empty() || pumps_ > events_.back().pump)) {
+            closed_ = true;
+            return -1;
+        }
+        return 0;
     }
 
     void ApplyDue(uint32_t count) {
@@ -215,7 +238,7 @@ class HeadlessBackend final : public KeyMouseBackend {
         using K = ScriptEvent::Kind;
         switch (e.kind) {
         case K::Key:
-            keys_[e.a & 255] = e.down;
+            SetKey(e.a & 255, e.down, inPump_);
             if (e.down) DeliverTextInputKey(e.a & 255, keys_[scan::LeftShift] || keys_[scan::RightShift]);
             break;
         case K::Mouse:
@@ -223,8 +246,7 @@ class HeadlessBackend final : public KeyMouseBackend {
             mouseY_ = e.b;
             break;
         case K::Button: {
-            uint32_t bit = e.a == 0 ? kMouseLeft : kMouseRight;
-            buttons_ = e.down ? (buttons_ | bit) : (buttons_ & ~bit);
+            SetButtons(e.a == 0 ? kMouseLeft : kMouseRight, e.down, inPump_);
             break;
         }
         case K::Wheel:
@@ -249,6 +271,10 @@ class HeadlessBackend final : public KeyMouseBackend {
             stickY_ = e.b;
             break;
         case K::Touch:
+            // A touch that began in this pump and is gone again reads as touched until the next
+            // pump.
+            if (inPump_ && touchFreeAtPump_ && touches_.size() > tappedTouches_.size())
+                tappedTouches_ = touches_;
             touches_ = e.points;
             break;
         case K::Text:
@@ -260,6 +286,11 @@ class HeadlessBackend final : public KeyMouseBackend {
             break;
         case K::Focus:
             windowActive_ = e.down;
+            if (!e.down) {
+                ReleaseKeysAndButtons();
+                touches_.clear();
+                tappedTouches_.clear();
+            }
             break;
         case K::Answer: {
             static const BoxAnswer kMap[] = {BoxAnswer::Ok, BoxAnswer::Cancel, BoxAnswer::Yes, BoxAnswer::No};
@@ -281,6 +312,9 @@ class HeadlessBackend final : public KeyMouseBackend {
     int32_t hat_ = -1;
     int32_t stickX_ = 0, stickY_ = 0;
     std::vector<int32_t> touches_;
+    std::vector<int32_t> tappedTouches_; // the most points down at once since the last pump
+    bool touchFreeAtPump_ = true;        // no point was down as this pump began
+    bool inPump_ = false; // applying a pump's events: presses latch (not for events applied directly)
     std::string text_;
     std::deque<BoxAnswer> answers_;
     std::vector<ScriptEvent> events_;

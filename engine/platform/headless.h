@@ -13,8 +13,9 @@ void HeadlessReset();
 // Replaces the script by one parsed from text; its events run from the next pump on, and the
 // window closes after the last one. 0, or -1 with the reason in *error (nothing changes).
 int HeadlessLoadScript(const std::string& text, std::string* error = nullptr);
-// Applies one event at once, written without the "@N" ("key enter down"). 0, or -1 when the
-// line does not parse.
+// Applies one event at once, written without the "@N" ("key enter down"), as the new state:
+// unlike a scripted press, a press applied this way is not held over its release until the
+// next pump. 0, or -1 when the line does not parse.
 int HeadlessApply(const std::string& event, std::string* error = nullptr);
 uint32_t HeadlessPumpCount();
 

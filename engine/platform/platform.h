@@ -41,6 +41,10 @@ bool PlatformWindowActive();
 // Shows the registered image. 0, or -1 when nothing is registered or the kit is down.
 int PresentScreen();
 // Handles pending window events. -1 when the window is closing (and on every call after).
+// While the window is in the background it does not return: the call that takes the focus loss
+// returns (PlatformWindowActive then reads false), and the next one waits, still handling window
+// events, until the focus comes back or the window closes. A window never told that it lost the
+// focus never waits.
 int PumpMessages();
 // Like PumpMessages but leaves input events of a closing window alone: -1 when the next
 // event would be a quit, else it handles everything queued. Used where a loop only wants to

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -143,6 +142,10 @@ class SdlBackend final : public KeyMouseBackend {
         textInputOn_ = false;
         text_.clear();
         windowActive_ = true;
+        // A new window starts with nothing held.
+        ReleaseKeysAndButtons();
+        touches_.clear();
+        wheel_ = 0;
         inputRect_ = SDL_Rect{-1, -1, 0, 0};
         return 0;
     }
@@ -169,9 +172,26 @@ class SdlBackend final : public KeyMouseBackend {
 
     int Pump() override {
         if (closing_) return -1;
+        // The pump that takes the focus loss still returns, so the running loop can see the
+        // window inactive; a pump that begins with the window already in the background holds
+        // until the focus comes back, so nothing of the game runs meanwhile. Window events are
+        // handled while it holds: closing the window ends the hold.
+        const bool wasActive = windowActive_;
+        ClearLatches();
+        DropLiftedTouches();
         SDL_Event e;
         while (SDL_PollEvent(&e))
             Handle(e);
+        bool held = false;
+        while (!closing_ && !windowActive_ && !wasActive) {
+            held = true;
+            if (SDL_WaitEventTimeout(&e, 250)) Handle(e);
+        }
+        // Waiting leaves SDL's poll cycle open; polling to its end now lets the next pump see
+        // what arrives after this one.
+        if (held)
+            while (SDL_PollEvent(&e))
+                Handle(e);
         return closing_ ? -1 : 0;
     }
 
@@ -363,21 +383,35 @@ class SdlBackend final : public KeyMouseBackend {
         *y = int32_t(ly);
     }
 
+    // A finger lifted in the same pump it went down in stays listed until the next pump, so
+    // a tap shorter than a frame is still seen.
     void SetTouch(SDL_FingerID id, float fx, float fy, bool down) {
         int32_t x = 0, y = 0;
         if (down) FingerToImage(fx, fy, &x, &y);
         for (size_t i = 0; i < touches_.size(); ++i) {
-            if (touches_[i].id == id) {
-                if (!down) {
+            Touch& t = touches_[i];
+            if (t.id != id) continue;
+            if (!down) {
+                if (t.fresh)
+                    t.lifted = true;
+                else
                     touches_.erase(touches_.begin() + long(i));
-                    return;
-                }
-                touches_[i].x = x;
-                touches_[i].y = y;
                 return;
             }
+            t.x = x;
+            t.y = y;
+            t.lifted = false;
+            return;
         }
-        if (down && touches_.size() < 16) touches_.push_back({id, x, y});
+        if (down && touches_.size() < 16) touches_.push_back({id, x, y, true, false});
+    }
+
+    void DropLiftedTouches() {
+        touches_.erase(
+            std::remove_if(touches_.begin(), touches_.end(), [](const Touch& t) { return t.lifted; }),
+            touches_.end());
+        for (Touch& t : touches_)
+            t.fresh = false;
     }
 
     void Handle(const SDL_Event& e) {
@@ -388,7 +422,7 @@ class SdlBackend final : public KeyMouseBackend {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             int code = gameCode_[e.key.keysym.scancode];
-            if (code > 0) keys_[code] = e.type == SDL_KEYDOWN;
+            if (code > 0) SetKey(code, e.type == SDL_KEYDOWN);
             // Editing keys, auto-repeats included, go to the text entry while it runs.
             if (code > 0 && e.type == SDL_KEYDOWN && textInputOn_)
                 DeliverTextInputKey(code, (e.key.keysym.mod & KMOD_SHIFT) != 0);
@@ -403,10 +437,7 @@ class SdlBackend final : public KeyMouseBackend {
             uint32_t bit = e.button.button == SDL_BUTTON_LEFT    ? kMouseLeft
                            : e.button.button == SDL_BUTTON_RIGHT ? kMouseRight
                                                                  : 0;
-            if (e.type == SDL_MOUSEBUTTONDOWN)
-                buttons_ |= bit;
-            else
-                buttons_ &= ~bit;
+            SetButtons(bit, e.type == SDL_MOUSEBUTTONDOWN);
             mouseX_ = e.button.x;
             mouseY_ = e.button.y;
             break;
@@ -454,9 +485,14 @@ class SdlBackend final : public KeyMouseBackend {
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) windowActive_ = true;
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 windowActive_ = false;
-                // Keys released while away must not stay down.
-                std::memset(keys_, 0, sizeof keys_);
-                buttons_ = 0;
+                ReleaseKeysAndButtons();
+                touches_.clear();
+            }
+            // Uncovered while the game waits in the background: show the last frame again.
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED && !windowActive_ && texture_) {
+                SDL_RenderClear(renderer_);
+                SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+                SDL_RenderPresent(renderer_);
             }
             break;
         default:
@@ -475,6 +511,8 @@ class SdlBackend final : public KeyMouseBackend {
     struct Touch {
         SDL_FingerID id;
         int32_t x, y;
+        bool fresh;  // went down since the last pump
+        bool lifted; // released in that same pump: listed until the next one
     };
     std::vector<Touch> touches_;
     std::string text_;

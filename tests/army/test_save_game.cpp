@@ -2,6 +2,7 @@
 
 #include "army/game_state.h"
 #include "army/game_tables.h"
+#include "army/session_state.h"
 #include "engine/data/buffer.h"
 #include "engine/data/lzss.h"
 #include "engine/platform/headless.h"
@@ -285,6 +286,34 @@ TEST_F(SaveGameTest, DamagedFilesAreRefusedAndLeaveTheGameAlone) {
         EXPECT_EQ(LoadGame(3), 1) << c.what;
         EXPECT_TRUE(Snapshot() == before) << c.what << ": the game in memory changed";
     }
+}
+
+// A load that fails loses nothing: the game in memory and the session's run-time records stay
+// as they were (every caller starts a new game on failure, which clears both); a good load
+// starts a clean session.
+TEST_F(SaveGameTest, AFailedLoadKeepsTheSessionAndAGoodOneClearsIt) {
+    ASSERT_EQ(SaveGame(1), 0);
+    WriteSlot(3, Bytes(40, 0x5A));
+    for (int slot : {3, 4}) { // damaged, missing
+        SCOPED_TRACE(slot);
+        campaignFlags = kCampaignResume | kCampaignUnsaved;
+        areaMapResult = 6;
+        sceneCommand = 2;
+        sideForce[1] = 77;
+        armySummary.units = 9;
+        EXPECT_EQ(LoadGame(slot), 1);
+        EXPECT_EQ(campaignFlags, kCampaignResume | kCampaignUnsaved);
+        EXPECT_EQ(areaMapResult, 6);
+        EXPECT_EQ(sceneCommand, 2);
+        EXPECT_EQ(sideForce[1], 77u);
+        EXPECT_EQ(armySummary.units, 9);
+    }
+    ASSERT_EQ(LoadGame(1), 0);
+    EXPECT_EQ(campaignFlags, 0u);
+    EXPECT_EQ(areaMapResult, 0);
+    EXPECT_EQ(sceneCommand, -1);
+    EXPECT_EQ(sideForce[1], 0u);
+    EXPECT_EQ(armySummary.units, 0);
 }
 
 TEST_F(SaveGameTest, MissingFileAndUnknownSlots) {

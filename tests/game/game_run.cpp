@@ -43,25 +43,66 @@ std::vector<std::string> RunFolder::Entries() const {
     return names;
 }
 
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+            const SpawnOptions& options) {
+    if (argv.empty()) return -1;
+    // Everything the child needs is made before the fork: a child of a program with threads may
+    // only call what is safe after a fork.
+    std::vector<std::string> entries;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        bool replaced = false;
+        for (const std::string& extra : env)
+            replaced = replaced || extra.compare(0, name.size() + 1, name + "=") == 0;
+        if (!replaced) entries.push_back(entry);
+    }
+    entries.insert(entries.end(), env.begin(), env.end());
+    std::vector<char*> envp, args;
+    for (std::string& e : entries)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argCopy = argv;
+    for (std::string& a : argCopy)
+        args.push_back(a.data());
+    args.push_back(nullptr);
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (options.ownGroup) ::setpgid(0, 0);
+        if (options.stderrFd >= 0) ::dup2(options.stderrFd, 2);
+        if (options.quietStdout) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            if (null >= 0) ::dup2(null, 1);
+        }
+        ::execvpe(args[0], args.data(), envp.data());
+        ::_exit(127);
+    }
+    // Set on both sides, so the group exists whichever runs first.
+    if (pid > 0 && options.ownGroup) ::setpgid(pid, pid);
+    return pid;
+}
+
+void EndProcessGroup(pid_t pid) {
+    if (pid <= 0) return;
+    ::kill(-pid, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+        if (::waitpid(pid, nullptr, WNOHANG) == pid) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(-pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+}
+
 RunResult Run(const std::vector<std::string>& argv, const std::vector<std::string>& env, int timeoutSeconds) {
     RunResult result;
     char errPattern[] = "/tmp/mg_run_err_XXXXXX";
     const int errFd = ::mkstemp(errPattern);
     if (errFd < 0) return result;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(errFd, 2);
-        const int null = ::open("/dev/null", O_WRONLY);
-        if (null >= 0) ::dup2(null, 1);
-        for (const std::string& e : env)
-            ::putenv(const_cast<char*>(e.c_str()));
-        std::vector<char*> args;
-        for (const std::string& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        ::execv(args[0], args.data());
-        ::_exit(127);
-    }
+    SpawnOptions options;
+    options.stderrFd = errFd;
+    options.quietStdout = true;
+    const pid_t pid = Spawn(argv, env, options);
     int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     bool done = false;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace gamerun {
@@ -38,8 +39,21 @@ struct RunResult {
     std::string err;     // standard error
 };
 
-// Starts argv[0] (a path) with extra environment entries ("NAME=value"), waits at most
-// timeoutSeconds and kills it after that.
+// How Spawn starts a child.
+struct SpawnOptions {
+    int stderrFd = -1;        // its standard error goes here when set
+    bool quietStdout = false; // its standard output goes to /dev/null
+    bool ownGroup = false;    // it leads a process group of its own (see EndProcessGroup)
+};
+// Starts argv[0] (a path, or a name looked up on PATH) with the test's environment and the extra
+// entries ("NAME=value", replacing any of the same name). The child's pid, or -1.
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+            const SpawnOptions& options = {});
+// Ends a child started with its own group, and everything it started: SIGTERM to the group,
+// SIGKILL after two seconds; the child is reaped.
+void EndProcessGroup(pid_t pid);
+
+// Starts argv[0] as Spawn does, waits at most timeoutSeconds and kills it after that.
 RunResult Run(const std::vector<std::string>& argv, const std::vector<std::string>& env, int timeoutSeconds);
 
 // Runs the game in the folder headless with the given script text.

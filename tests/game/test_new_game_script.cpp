@@ -12,9 +12,11 @@
 
 #include "army/game_state.h"
 #include "army/new_game.h"
+#include "army/army_totals.h"
 #include "army/save_game.h"
 #include "engine/data/buffer.h"
 #include "field_route.h"
+#include "screens/base/base_phase.h"
 #include "game_run.h"
 #include "game_script.h"
 
@@ -119,11 +121,28 @@ TEST(NewGameScript, NewGameReachesTheFirstBattleSavesAndLoadsAgain) {
 
 namespace {
 
+// The settings tab opened with Tab at pump `at` and its "Game Quit" chosen and confirmed; the
+// game saves and ends. A close follows in case it does not.
+std::string GameQuit(int at) {
+    return Key("tab", at) + Key("enter", at + 50) + Key("enter", at + 70) + "@" + std::to_string(at + 400) +
+           " close\n";
+}
+
 // The save of the new-game script with its scene changed, written back through the game's own
-// save builder.
-bool WriteSaveInScene(const std::vector<uint8_t>& save, int scene, const std::string& path) {
+// save builder. `laterVisit` moves the campaign on to turn 3 with stage 1 cleared and stage 2
+// revealed, so that the area map opens as on any later visit (its first visit goes straight into
+// stage 1).
+bool WriteSaveInScene(const std::vector<uint8_t>& save, int scene, const std::string& path,
+                      bool laterVisit = false) {
     if (LoadGameImage(save.data(), save.size()) != 0) return false;
     gameState.sceneMode = static_cast<uint8_t>(scene);
+    if (laterVisit) {
+        gameState.turnNumber = 3;
+        gameState.flags |= kGameFlagFirstSquadFormed;
+        gameState.stageProgress[1].flags = kStageOpen | kStageRevealed | kStageCleared;
+        gameState.stageProgress[2].flags = kStageOpen | kStageRevealed;
+        RecountArmy();
+    }
     CBuffer image;
     if (BuildSaveImage(image) != 0) return false;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -140,34 +159,46 @@ TEST(NewGameScript, TheSavedSceneDecidesWhereTheTitleGoes) {
     const std::string savePath = folder.path() + "/save_mg3_1.dat";
     const std::vector<uint8_t> save = ReadBytes(savePath);
 
-    // The settings, the prologue and the title page, then whatever scene follows; no scene is a
-    // placeholder any more (a placeholder would name itself on standard error).
+    // The settings, the prologue and the title page, then the saved scene, left by the settings
+    // tab's "Game Quit", which saves the scene the game is in: the save written tells where the
+    // title went. The base phase and the area map each open with a page that Enter passes.
     const std::string fullPath = "@0 answer no\n@20 key esc down\n@21 key esc up\n@40 key esc down\n"
-                                 "@50 key esc up\n@150 key space down\n@151 key space up\n@400 close\n";
-    // The short path shows only a caption over the title picture; a battle saved in the field
-    // sets up its area (about a thousand pumps) and shows its area start.
-    const std::string shortPath = "@0 answer no\n@20 key esc down\n@21 key esc up\n@1400 shot scene.bmp\n"
-                                  "@1450 close\n";
+                                 "@50 key esc up\n@150 key space down\n@151 key space up\n" +
+                                 Key("enter", 400) + GameQuit(600);
+    // The short path shows only a caption over the title picture. A battle saved in the field
+    // sets up its area (about a thousand pumps) and shows its area start; the hub shows its two
+    // messages and waits for the player.
+    const std::string shortPath = "@0 answer no\n@20 key esc down\n@21 key esc up\n";
+    const std::string inField = shortPath + "@1400 shot scene.bmp\n@1450 close\n";
+    const std::string inHub = shortPath + Key("enter", 300) + Key("enter", 450) + GameQuit(650);
     const struct {
         int scene;
+        bool laterVisit;
         const std::string& script;
-        bool battleHint; // the battle field starts its area: the first turn's hint page shows
+        int savedScene; // the scene the quit saved; -1: the run is closed instead
     } kCases[] = {
-        {2, fullPath, false},
-        {3, shortPath, true},
-        {4, shortPath, false}, // the hub comes first and waits for the player
-        {5, fullPath, false},
+        {2, true, fullPath, 2},
+        {3, false, inField, -1},
+        {4, false, inHub, 4},
+        {5, false, fullPath, 1}, // any other scene resumes in the base phase
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.scene);
-        ASSERT_TRUE(WriteSaveInScene(save, c.scene, savePath));
+        ASSERT_TRUE(WriteSaveInScene(save, c.scene, savePath, c.laterVisit));
+        const uint32_t turn = gameState.turnNumber;
+        const std::vector<uint8_t> written = ReadBytes(savePath);
         fs::remove(folder.path() + "/scene.bmp");
         const RunResult r = RunHeadless(folder, ShotsInFolder(c.script, folder));
-        ASSERT_TRUE(r.exited) << r.err;
-        EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.err.find("scene is not built yet"), std::string::npos) << r.err;
-        if (c.battleHint) {
+        ASSERT_NO_FATAL_FAILURE(ExpectCleanExit(r));
+        const std::vector<uint8_t> after = ReadBytes(savePath);
+        if (c.savedScene < 0) {
+            // The battle field starts its area: the first turn's hint page shows.
             EXPECT_TRUE(IsOnePlainPage(ReadBmp(folder.path() + "/scene.bmp")));
+            continue;
         }
+        ASSERT_NE(after, written) << "the run did not save on leaving";
+        ASSERT_EQ(LoadGameImage(after.data(), after.size()), 0);
+        EXPECT_EQ(gameState.sceneMode, c.savedScene);
+        EXPECT_EQ(gameState.turnNumber, turn) << "no turn passed";
     }
 }

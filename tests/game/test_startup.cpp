@@ -7,6 +7,7 @@
 #include "engine/app/clocks.h"
 #include "engine/app/frame.h"
 #include "engine/app/game_loop.h"
+#include "engine/app/input.h"
 #include "engine/app/options.h"
 #include "engine/platform/headless.h"
 #include "engine/platform/platform.h"
@@ -87,7 +88,10 @@ TEST_F(StartupTest, ScriptedRunEndsInOrderAndLeavesNoThread) {
     gameLoopHooks = CompleteFakeLoop();
     gameLoopHooks.runTitle = [] {
         calls.push_back("title");
-        return RunPlaceholderScene("title");
+        // A title that waits for the player's Enter.
+        const int r = RunFrameLoop(
+            [](int frame) { return frame > 0 && (inputState.pressedInput & kInEnter) ? 1 : 0; }, 30);
+        return r == -1 ? -1 : 0;
     };
     gameLoopHooks.runBasePhase = [](int resume) {
         calls.push_back("base " + std::to_string(resume));
@@ -150,13 +154,19 @@ TEST_F(StartupTest, FailuresEndTheRunAsTheyShould) {
 TEST_F(StartupTest, GlobalObjectsAreMadeByRankAndDestroyedInReverse) {
     static std::vector<std::string> order;
     order.clear();
-    RegisterGlobalObject(
-        kRankSteam, [] { order.push_back("make steam"); }, [] { order.push_back("destroy steam"); });
-    RegisterGlobalObject(
-        kRankBattleObjects, [] { order.push_back("make battle"); },
-        [] { order.push_back("destroy battle"); });
-    RegisterGlobalObject(
-        kRankArchive, [] { order.push_back("make archive"); }, [] { order.push_back("destroy archive"); });
+    // Registrations last for the process: a repeated run of this test registers nothing more.
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        RegisterGlobalObject(
+            kRankSteam, [] { order.push_back("make steam"); }, [] { order.push_back("destroy steam"); });
+        RegisterGlobalObject(
+            kRankBattleObjects, [] { order.push_back("make battle"); },
+            [] { order.push_back("destroy battle"); });
+        RegisterGlobalObject(
+            kRankArchive, [] { order.push_back("make archive"); },
+            [] { order.push_back("destroy archive"); });
+    }
     InitGlobalObjects();
     InitGlobalObjects(); // made once
     ShutdownGlobalObjects();

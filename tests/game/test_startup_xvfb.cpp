@@ -35,33 +35,11 @@ bool OnPath(const char* tool) {
     return false;
 }
 
-// A child in a process group of its own, so everything it starts is ended with it.
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setpgid(0, 0);
-        for (const std::string& e : env)
-            ::putenv(const_cast<char*>(e.c_str()));
-        std::vector<char*> args;
-        for (const std::string& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        ::execvp(args[0], args.data());
-        ::_exit(127);
-    }
-    if (pid > 0) ::setpgid(pid, pid);
-    return pid;
-}
-
-void EndGroup(pid_t pid) {
-    if (pid <= 0) return;
-    ::kill(-pid, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
-        if (::waitpid(pid, nullptr, WNOHANG) == pid) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ::kill(-pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
+// Children lead process groups of their own, so everything they start is ended with them.
+SpawnOptions OwnGroup() {
+    SpawnOptions o;
+    o.ownGroup = true;
+    return o;
 }
 
 // The few Xlib calls the test needs, taken from the shared library at run time.
@@ -197,7 +175,7 @@ TEST(StartupXvfb, RealWindowShowsTheSameTitleScreenAsTheHeadlessRun) {
     const std::string displayFile = folder.path() + "/display";
     const pid_t server = Spawn({"xvfb-run", "-a", "-s", "-screen 0 1280x720x24 -ac", "sh", "-c",
                                 "echo \"$DISPLAY\" > '" + displayFile + "'; exec sleep 120"},
-                               {});
+                               {}, OwnGroup());
     ASSERT_GT(server, 0);
     std::string display;
     for (int i = 0; i < 400 && display.empty(); ++i) {
@@ -205,11 +183,11 @@ TEST(StartupXvfb, RealWindowShowsTheSameTitleScreenAsTheHeadlessRun) {
         std::ifstream(displayFile) >> display;
     }
     if (display.empty()) {
-        EndGroup(server);
+        EndProcessGroup(server);
         FAIL() << "the virtual X server did not start";
     }
 
-    const pid_t game = Spawn({folder.Exe()}, {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"});
+    const pid_t game = Spawn({folder.Exe()}, {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"}, OwnGroup());
     Display* d = nullptr;
     for (int i = 0; i < 100 && !d; ++i) {
         d = x.openDisplay(display.c_str());
@@ -238,8 +216,8 @@ TEST(StartupXvfb, RealWindowShowsTheSameTitleScreenAsTheHeadlessRun) {
     if (d) x.closeDisplay(d);
     int gameStatus = 0;
     const bool gameEnded = ::waitpid(game, &gameStatus, WNOHANG) == game;
-    EndGroup(game);
-    EndGroup(server);
+    EndProcessGroup(game);
+    EndProcessGroup(server);
 
     ASSERT_TRUE(opened) << "cannot open the display " << display;
     ASSERT_TRUE(answered) << "the window question never appeared";

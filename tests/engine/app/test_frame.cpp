@@ -83,6 +83,38 @@ TEST_F(FrameTest, RunFrameLoopRunsAtItsRateAndRestoresThePeriodOnEveryWayOut) {
     }
 }
 
+TEST_F(FrameTest, FramesAndTheGameTickStandStillWhileTheWindowIsInTheBackground) {
+    // The same frames with and without a spell in the background: the frame after the loss
+    // comes only once the focus is back, and the game tick has not moved meanwhile.
+    struct Run {
+        std::vector<uint32_t> pumps;
+        uint32_t tick = 0;
+        size_t presents = 0;
+    };
+    auto run = [](const char* script) {
+        ResetEngineForTest();
+        EXPECT_EQ(HeadlessLoadScript(script), 0);
+        Run r;
+        EXPECT_EQ(RunFrameLoop(
+                      [&r](int) {
+                          r.pumps.push_back(HeadlessPumpCount());
+                          return 0;
+                      },
+                      30),
+                  -1);
+        r.tick = gameTick;
+        r.presents = HeadlessPresentHashes().size();
+        return r;
+    };
+    const Run away = run("@3 focus lost\n@10 focus gained\n@12 close\n");
+    const Run plain = run("@6 close\n");
+    EXPECT_EQ(away.pumps, (std::vector<uint32_t>{0, 1, 2, 3, 10, 11}));
+    EXPECT_EQ(plain.pumps, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_GT(plain.tick, 0u);
+    EXPECT_EQ(away.tick, plain.tick);
+    EXPECT_EQ(away.presents, plain.presents);
+}
+
 TEST_F(FrameTest, RunFramesResultsAndSkip) {
     struct Case {
         const char* name;

@@ -2,6 +2,7 @@
 // on the data set the build made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "engine/render/screen_image.h"
 #include "engine/app/runtime.h"
 #include "engine/sound/sound.h"
+#include "engine/app/startup.h"
 #include "engine/app/system_data.h"
 #include "engine/app/options_file.h"
 #include "engine/data/text_lines.h"
@@ -68,8 +70,6 @@ class StartupOptions : public testing::Test {
     std::string OptPath() const { return folder_ + "/opt.sys"; }
     std::string folder_;
 };
-
-} // namespace
 
 TEST(StartupOptionsRecord, ShortOrOutOfRangeRecordsAreHeldToUsableValues) {
     const OptionsRecord d = DefaultOptions();
@@ -252,3 +252,21 @@ TEST_F(SystemDataOnBuiltSet, MissingArchiveFailsTheLoadersWithoutACrash) {
     EXPECT_EQ(LoadStartupData(), -1);
     fs::remove_all(empty);
 }
+
+// The game's title is the game's own: the system data leaves it unset, so the start-up check
+// names it when the game forgets to set it instead of running a stand-in.
+TEST(SystemDataHooks, TheTitleIsLeftToTheGameAndNamedWhenMissing) {
+    const GameLoopHooks savedLoop = gameLoopHooks;
+    const StartupHooks savedStartup = startupHooks;
+    gameLoopHooks = GameLoopHooks{};
+    InstallSystemData();
+    EXPECT_EQ(gameLoopHooks.runTitle, nullptr);
+    EXPECT_NE(gameLoopHooks.loadCommonPictures, nullptr);
+    EXPECT_NE(startupHooks.drawLogo, nullptr);
+    const std::vector<std::string> missing = MissingEngineHooks();
+    EXPECT_NE(std::find(missing.begin(), missing.end(), "gameLoopHooks.runTitle"), missing.end());
+    gameLoopHooks = savedLoop;
+    startupHooks = savedStartup;
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -80,6 +81,32 @@ TEST_F(AtomicFile, StaleTemporariesOfTheNameAreClearedOnTheNextWrite) {
         expected.push_back(n);
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Names(), expected);
+}
+
+TEST_F(AtomicFile, EachFolderAndNameIsClearedOnceARun) {
+    // The first write of a name in a folder clears what an interrupted run left; later writes
+    // of it do not list the folder again. Another name, or another folder, gets its own first
+    // clearing.
+    char second[] = "/tmp/mg_atomic_XXXXXX";
+    const std::string other = ::mkdtemp(second);
+    struct Step {
+        std::string folder;
+        const char* name;
+        bool staleCleared;
+    };
+    const Step steps[] = {
+        {dir_, "frame.bmp", true},  {dir_, "frame.bmp", false},  {dir_, "shot.bmp", true},
+        {other, "frame.bmp", true}, {other, "frame.bmp", false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.folder + " " + s.name);
+        const std::string stale = s.folder + "/" + s.name + ".tmpStale1";
+        std::ofstream(stale) << "half";
+        ASSERT_EQ(WriteFileAtomically((s.folder + "/" + s.name).c_str(), "x", 1), 0);
+        EXPECT_EQ(::access(stale.c_str(), F_OK) != 0, s.staleCleared);
+        std::remove(stale.c_str());
+    }
+    fs::remove_all(other);
 }
 
 TEST_F(AtomicFile, AnAbandonedOrFailedWriteKeepsTheOldFileAndLeavesNothing) {

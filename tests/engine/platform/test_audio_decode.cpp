@@ -229,7 +229,10 @@ std::vector<uint8_t> ExtensibleWav(uint16_t subFormat, const std::vector<int16_t
         for (int i = 0; i < bytes; ++i)
             v.push_back(uint8_t(x >> (8 * i)));
     };
-    auto tag = [&](const char* t) { v.insert(v.end(), t, t + 4); };
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i)
+            v.push_back(uint8_t(t[i]));
+    };
     uint32_t dataBytes = uint32_t(samples.size() * 2);
     tag("RIFF");
     put(4 + 8 + 40 + 8 + dataBytes, 4);

@@ -201,6 +201,82 @@ TEST_F(HeadlessTest, PadTouchAndText) {
     EXPECT_EQ(TakeTextInput(), "");
 }
 
+TEST_F(HeadlessTest, PressesReleasedInTheirOwnPumpReadDownUntilTheNextPump) {
+    ASSERT_EQ(HeadlessLoadScript("@2 key a down\n@2 key a up\n@2 button left down\n@2 button left up\n"
+                                 "@2 touch 10 20\n@2 touch none\n"
+                                 "@4 key b down\n@4 touch 30 40\n@5 key b up\n@5 touch none\n"
+                                 "@6 key c down\n@6 key c up\n@6 focus lost\n@7 focus gained\n@9 close\n"),
+              0);
+    struct Frame {
+        bool a, b, c;
+        uint32_t buttons;
+        int touches;
+    };
+    // Pumps 1 to 8: a tap reads as one pump down; a press released a pump later is not held
+    // over; a focus loss lets go of what was latched.
+    const Frame frames[] = {
+        {false, false, false, 0, 0}, {true, false, false, kMouseLeft, 1}, {false, false, false, 0, 0},
+        {false, true, false, 0, 1},  {false, false, false, 0, 0},         {false, false, false, 0, 0},
+        {false, false, false, 0, 0}, {false, false, false, 0, 0},
+    };
+    for (size_t i = 0; i < std::size(frames); ++i) {
+        SCOPED_TRACE(i + 1);
+        ASSERT_EQ(PumpMessages(), 0);
+        const Frame& f = frames[HeadlessPumpCount() - 1];
+        EXPECT_EQ(CheckKey(scan::A), f.a);
+        EXPECT_EQ(CheckKey(scan::B), f.b);
+        EXPECT_EQ(CheckKey(scan::C), f.c);
+        EXPECT_EQ(GetMouseButtons(), f.buttons);
+        EXPECT_EQ(GetTouchCount(), f.touches);
+        if (f.touches) {
+            int32_t x = 0, y = 0;
+            ASSERT_EQ(GetTouchPoint(0, &x, &y), 0);
+            EXPECT_EQ(x, HeadlessPumpCount() == 2 ? 10 : 30);
+            EXPECT_EQ(y, HeadlessPumpCount() == 2 ? 20 : 40);
+        }
+        if (HeadlessPumpCount() == 8) break;
+    }
+    EXPECT_EQ(HeadlessPumpCount(), 8u);
+}
+
+TEST_F(HeadlessTest, PumpHoldsInTheBackgroundWhileTheScriptRuns) {
+    // The pump that takes the loss returns with the window inactive; the next one goes on
+    // through the script (its events still apply) until the focus comes back.
+    ASSERT_EQ(
+        HeadlessLoadScript("@2 key enter down\n@2 focus lost\n@5 key a down\n@7 focus gained\n@9 close\n"),
+        0);
+    ASSERT_EQ(PumpMessages(), 0);
+    ASSERT_EQ(PumpMessages(), 0);
+    EXPECT_EQ(HeadlessPumpCount(), 2u);
+    EXPECT_FALSE(PlatformWindowActive());
+    EXPECT_FALSE(CheckKey(scan::Enter)) << "a key held as the focus went is let go";
+    ASSERT_EQ(PumpMessages(), 0);
+    EXPECT_EQ(HeadlessPumpCount(), 7u);
+    EXPECT_TRUE(PlatformWindowActive());
+    EXPECT_TRUE(CheckKey(scan::A));
+    ASSERT_EQ(PumpMessages(), 0);
+    EXPECT_EQ(HeadlessPumpCount(), 8u);
+    EXPECT_EQ(PumpMessages(), -1);
+
+    // Closing ends a hold; so does a script that runs out in the background.
+    for (const char* script :
+         {"@1 focus lost\n@4 close\n@20 focus gained\n", "@1 focus lost\n@3 key a down\n"}) {
+        SCOPED_TRACE(script);
+        HeadlessReset();
+        ASSERT_EQ(HeadlessLoadScript(script), 0);
+        ASSERT_EQ(PumpMessages(), 0);
+        EXPECT_EQ(PumpMessages(), -1);
+        EXPECT_EQ(HeadlessPumpCount(), 4u);
+    }
+
+    // Without a script nothing can bring the focus back: the pump does not wait for it.
+    HeadlessReset();
+    ASSERT_EQ(HeadlessApply("focus lost"), 0);
+    EXPECT_EQ(PumpMessages(), 0);
+    EXPECT_EQ(PumpMessages(), 0);
+    EXPECT_EQ(HeadlessPumpCount(), 2u);
+}
+
 TEST(PadBitsTest, SimpleBitsFromRawState) {
     struct Case {
         uint32_t pov;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "engine/platform/backend.h"
@@ -184,6 +187,109 @@ TEST_F(SdlBackendTest, TextTypedOutsideAnEntryIsNotCollected) {
     pushText("after");
     ASSERT_EQ(backend_->Pump(), 0);
     EXPECT_EQ(backend_->TakeText(), "");
+}
+
+} // namespace
+
+namespace {
+
+void PushSdlEvent(Uint32 type, void (*fill)(SDL_Event&)) {
+    SDL_Event e{};
+    e.type = type;
+    if (fill) fill(e);
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+}
+
+void PushFocus(bool gained) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+}
+
+// A left-button press or release, a finger 3 going down or up.
+void LeftButton(SDL_Event& e) {
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 40;
+    e.button.y = 50;
+}
+void FingerThree(SDL_Event& e) {
+    e.tfinger.fingerId = 3;
+    e.tfinger.x = 0.5f;
+    e.tfinger.y = 0.5f;
+}
+
+TEST_F(SdlBackendTest, PressesReleasedWithinOnePumpReadDownUntilTheNextPump) {
+    PushKey(SDL_SCANCODE_A, true);
+    PushKey(SDL_SCANCODE_A, false);
+    PushSdlEvent(SDL_MOUSEBUTTONDOWN, LeftButton);
+    PushSdlEvent(SDL_MOUSEBUTTONUP, LeftButton);
+    PushSdlEvent(SDL_FINGERDOWN, FingerThree);
+    PushSdlEvent(SDL_FINGERUP, FingerThree);
+    ASSERT_EQ(backend_->Pump(), 0);
+    EXPECT_TRUE(backend_->Key(scan::A));
+    EXPECT_EQ(backend_->MouseButtons(), kMouseLeft);
+    EXPECT_EQ(backend_->TouchCount(), 1);
+    ASSERT_EQ(backend_->Pump(), 0);
+    EXPECT_FALSE(backend_->Key(scan::A));
+    EXPECT_EQ(backend_->MouseButtons(), 0u);
+    EXPECT_EQ(backend_->TouchCount(), 0);
+
+    // A press of an earlier pump released now reads as up at once.
+    PushKey(SDL_SCANCODE_B, true);
+    PushSdlEvent(SDL_FINGERDOWN, FingerThree);
+    ASSERT_EQ(backend_->Pump(), 0);
+    PushKey(SDL_SCANCODE_B, false);
+    PushSdlEvent(SDL_FINGERUP, FingerThree);
+    ASSERT_EQ(backend_->Pump(), 0);
+    EXPECT_FALSE(backend_->Key(scan::B));
+    EXPECT_EQ(backend_->TouchCount(), 0);
+
+    // Losing the focus lets go of what was latched too.
+    PushKey(SDL_SCANCODE_C, true);
+    PushKey(SDL_SCANCODE_C, false);
+    PushSdlEvent(SDL_MOUSEBUTTONDOWN, LeftButton);
+    PushSdlEvent(SDL_FINGERDOWN, FingerThree);
+    PushFocus(false);
+    ASSERT_EQ(backend_->Pump(), 0);
+    EXPECT_FALSE(backend_->Key(scan::C));
+    EXPECT_EQ(backend_->MouseButtons(), 0u);
+    EXPECT_EQ(backend_->TouchCount(), 0);
+    PushFocus(true);
+    ASSERT_EQ(backend_->Pump(), 0);
+}
+
+TEST_F(SdlBackendTest, PumpHoldsFromAFocusLossUntilTheFocusComesBack) {
+    // The pump that takes the loss returns, with the window inactive.
+    PushFocus(false);
+    ASSERT_EQ(backend_->Pump(), 0);
+    EXPECT_FALSE(backend_->WindowActive());
+
+    // The next one waits for the focus, handling what comes meanwhile.
+    std::atomic<bool> pushed{false};
+    std::thread focusBack([&pushed] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        PushKey(SDL_SCANCODE_A, true);
+        pushed = true;
+        PushFocus(true);
+    });
+    const int held = backend_->Pump();
+    const bool pushedBeforeReturn = pushed;
+    focusBack.join();
+    EXPECT_EQ(held, 0);
+    EXPECT_TRUE(pushedBeforeReturn) << "the pump returned while the window was in the background";
+    EXPECT_TRUE(backend_->WindowActive());
+    EXPECT_TRUE(backend_->Key(scan::A));
+
+    // Closing the window ends the wait.
+    PushFocus(false);
+    ASSERT_EQ(backend_->Pump(), 0);
+    std::thread closer([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        PushSdlEvent(SDL_QUIT, nullptr);
+    });
+    EXPECT_EQ(backend_->Pump(), -1);
+    closer.join();
 }
 
 } // namespace
