@@ -20,6 +20,7 @@
 #include "army/terrain/field_grid.h"
 #include "army/terrain/terrain.h"
 #include "engine/app/image_globals.h"
+#include "engine/platform/headless.h"
 #include "engine/render/render_tables.h"
 
 namespace {
@@ -570,6 +571,48 @@ TEST_F(MapGeneration, SameSeedsGiveTheSameAreaWhileTheMainThreadDraws) {
     }
     for (int i = 0; i < kFieldCells * kFieldCells; ++i)
         ASSERT_EQ(routeSearch.passability.data[i], (fieldGrid[i].flags & kCellOpenEdges) >> 5);
+}
+
+// Building an area again gives the same treasures and item boxes with the same contents, however
+// the game's generators stood before and whatever the clock says: the generation draws them from
+// the map seed.
+TEST_F(MapGeneration, ReloadingAnAreaGivesTheSameTreasuresAndBoxContents) {
+    StageRow& row = stageTable[5];
+    row.treasureCount = 3;
+    row.treasureChance = 100;
+    row.treasureGrade = 4;
+    row.boxCount = 3;
+    row.boxChance = 100;
+    row.boxGradeMin = 2;
+    gameState.stageProgress[5].flags = kStageCleared;
+    gameState.areaNumber = 2;
+    struct Placed {
+        int type, param, x, y, strength;
+        bool operator==(const Placed&) const = default;
+    };
+    auto build = [](uint32_t before, uint32_t paletteSeed) {
+        ReleaseAllEnemies();
+        ResetFormation();
+        sideRoots[0] = 1;
+        sideRoots[1] = 2;
+        EXPECT_EQ(ResetFieldState(), 0);
+        SeedRand(randState, before);
+        SeedRand(randState2, before + 1);
+        GenerateAreaMap(4242, 77, paletteSeed);
+        std::vector<Placed> placed;
+        for (int i = 1; i < kFieldObjectSlots; ++i) {
+            const FieldObject& o = fieldObjects[i];
+            if (o.type == kObjectTreasure || o.type == kObjectItemBox)
+                placed.push_back({o.type, o.param, o.cellX, o.cellY, o.strength});
+        }
+        return placed;
+    };
+    const std::vector<Placed> first = build(1, 5);
+    ASSERT_GE(first.size(), 4u);
+    for (const Placed& p : first)
+        EXPECT_NE(p.param, 0) << "every treasure and box holds an item";
+    HeadlessAdvanceClockUs(3'456'789);
+    EXPECT_TRUE(first == build(987654, 6));
 }
 
 TEST_F(MapGeneration, CliffFacesCountDownUnderTheLand) {
