@@ -58,7 +58,9 @@ class FieldObjectsTest : public ::testing::Test {
         SeedRand(randState2, 12);
         gameState.currentStage = 3;
         gameState.areaNumber = 1;
+        InstallFieldObjects();
     }
+    void TearDown() override { liveObjectNearHook = savedNearHook; }
 
     static CChr& Hero(int index, float x, float y) {
         CChr& c = gameState.chrTable[index];
@@ -71,6 +73,9 @@ class FieldObjectsTest : public ::testing::Test {
         c.level = 5;
         return c;
     }
+
+    // The hook as the test found it (a test that sets up again keeps the first).
+    bool (*const savedNearHook)(int, int, int) = liveObjectNearHook;
 };
 
 TEST_F(FieldObjectsTest, SlotsAreHandedOutInOrderAndReusedAfterRemoval) {
@@ -122,7 +127,13 @@ TEST_F(FieldObjectsTest, ProximityQueriesMeasureToTheFootPoint) {
     EXPECT_EQ(FindAdjacentTreasure(10, 10), 3); // down-right
     EXPECT_EQ(FindAdjacentTreasure(12, 10), 5); // down-left
     EXPECT_EQ(FindAdjacentTreasure(30, 30), -1);
-    EXPECT_TRUE(liveObjectNearHook == nullptr || liveObjectNearHook(168, 200, 40));
+    // The field grid's object placement asks the same question: a live object within the radius.
+    ASSERT_NE(liveObjectNearHook, nullptr);
+    EXPECT_TRUE(liveObjectNearHook(168 - 40, 162, 40));
+    EXPECT_FALSE(liveObjectNearHook(168 - 41, 162, 40));
+    EXPECT_TRUE(liveObjectNearHook(168 - 41, 162, 110));
+    RemoveFieldObject(a);
+    EXPECT_FALSE(liveObjectNearHook(168 - 40, 162, 40)) << "a removed object is no longer there";
 }
 
 TEST_F(FieldObjectsTest, HeroStrikingATreasureLeavesItWhole) {
@@ -235,6 +246,88 @@ TEST_F(FieldObjectsTest, GuardianCarriesTheBoxItem) {
     EXPECT_EQ(FieldCellAt(10, 10).unit, guardian->index);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "T600");
+}
+
+// A box opened while the area goes on: an ambush of record 2's squad when an enemy squad stands
+// empty, else a guardian of record 2's type; either carries the box's item. In the score-attack
+// world an odd sum of item, area seed and area always ambushes, an even one only when the leader's
+// type springs ambushes.
+TEST_F(FieldObjectsTest, ItemBoxAmbushAndItsFallBack) {
+    int ambusher = 0, guardian = 0; // monster types with and without the ambush flag
+    for (int t = 10; t < kChrTypeCount && (ambusher == 0 || guardian == 0); ++t) {
+        int& slot = (GetChrType(t).flags & 0x100) ? ambusher : guardian;
+        if (slot == 0) slot = t;
+    }
+    ASSERT_NE(ambusher, 0);
+    ASSERT_NE(guardian, 0);
+    struct Case {
+        const char* what;
+        bool scoreAttack;
+        int areaNumber; // with the item (9) and area seed 0, its parity decides in the score world
+        int leaderType;
+        bool squadsTaken; // every enemy squad already has a member
+        bool ambush;
+    } cases[] = {
+        {"an empty squad: ambush", false, 1, guardian, false, true},
+        {"every squad taken: the guardian", false, 1, guardian, true, false},
+        {"score world, odd sum: ambush", true, 2, guardian, false, true},
+        {"score world, even sum, an ambushing type", true, 1, ambusher, false, true},
+        {"score world, even sum, another type: the guardian", true, 1, guardian, false, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        ASSERT_GT(ResetFormation(), 0);
+        sideRoots[0] = 1;
+        sideRoots[1] = 2;
+        gameState.areaNumber = static_cast<uint16_t>(c.areaNumber);
+        if (c.scoreAttack) stageTable[3].areaCode = 63;
+        stageEnemyList[2] = EnemyEntry{static_cast<uint16_t>(c.leaderType), 4, 1};
+        stageEnemyList[3] = EnemyEntry{static_cast<uint16_t>(guardian), 2, 2};
+        stageEnemyList[4] = EnemyEntry{static_cast<uint16_t>(guardian), 3, 0};
+        const CPlaNode* parent = LiveNodeAt(GetEnemySquadParent());
+        ASSERT_NE(parent, nullptr) << c.what;
+        if (c.squadsTaken)
+            for (uint16_t squad : parent->children) {
+                if (!LiveNodeAt(squad)) continue;
+                CChr* taken = LiveUnitAt(CreateChr(true, guardian, 0, 1, false, 0, 0));
+                ASSERT_NE(taken, nullptr) << c.what;
+                ASSERT_GE(AttachUnitToNode(squad, taken), 0) << c.what;
+            }
+        // Outside the score world a first draw of 200..299 (of 300) asks for the ambush.
+        for (uint32_t seed = 1;; ++seed) {
+            SeedRand(randState, seed);
+            RandState probe = randState;
+            if (RandNext(probe) % 300 / 100 == 2) break;
+        }
+        const int box = PlaceFieldObject(kObjectItemBox, 9, 10, 10);
+        OpenItemBox(box);
+        EXPECT_EQ(ItemsOfKind(9), 0) << c.what << ": the item is carried, not given";
+        EXPECT_TRUE(fieldState.flags & kFieldRebuildOrder) << c.what;
+        const CChr* carrier = nullptr;
+        for (int i = kFirstEnemyUnit; i <= kLastEnemyUnit; ++i)
+            if (gameState.chrTable[i].index != 0 && gameState.chrTable[i].carriedItemKind == 9)
+                carrier = &gameState.chrTable[i];
+        ASSERT_NE(carrier, nullptr) << c.what;
+        EXPECT_TRUE(carrier->flags & kChrDeployed) << c.what;
+        EXPECT_LE(std::abs(static_cast<int>(carrier->x) / 16 - 10), 3) << c.what << ": at the box";
+        EXPECT_LE(std::abs(static_cast<int>(carrier->y) / 16 - 10), 3) << c.what << ": at the box";
+        ASSERT_FALSE(lines.empty()) << c.what;
+        if (c.ambush) {
+            EXPECT_EQ(lines.front(), "T599") << c.what;
+            const CPlaNode* squad = LiveNodeAt(carrier->node);
+            ASSERT_NE(squad, nullptr) << c.what;
+            EXPECT_EQ(squad->children[0], carrier->index) << c.what << ": the leader carries it";
+            EXPECT_EQ(carrier->type, c.leaderType) << c.what;
+            EXPECT_EQ(NodeChildCount(*squad), 3) << c.what << ": the leader and record 3's two";
+            EXPECT_TRUE(squad->lineFlags & kNodeDeployed) << c.what;
+        } else {
+            EXPECT_EQ(lines.front(), "T600") << c.what;
+            EXPECT_EQ(carrier->type, c.leaderType) << c.what;
+            EXPECT_EQ(carrier->level, 7) << c.what;
+            EXPECT_EQ(carrier->status, kStatusRage) << c.what;
+        }
+        TearDown();
+    }
 }
 
 TEST_F(FieldObjectsTest, SplitMonsterHpStaysWithinItsMaximumAndTheMessageShowsOnce) {
