@@ -21,6 +21,9 @@
 #include "army/terrain/field_grid.h"
 #include "army/terrain/terrain.h"
 #include "engine/app/random.h"
+#include "engine/platform/headless.h"
+#include "engine/ui/battle_log.h"
+#include "engine/ui/ui_test_env.h"
 #include "items_of_kind.h"
 
 namespace {
@@ -172,6 +175,77 @@ TEST_F(FieldObjectsTest, StandingHeroTakesContactAndStrikesOnItsTickParity) {
     hero.y = 168 + 41;
     UpdateHeroObjectContact();
     EXPECT_EQ(fieldState.contactObject, 0);
+}
+
+// The controlled hero standing at an object it has just walked up to: the exit shows its message
+// and asks whether to leave, the closed gate only puts up its banner, and the gate asks to leave
+// when a hero is down. The screens run headless; the player answers with Enter (yes) or Esc.
+class HeroContactTest : public FieldObjectsTest {
+  protected:
+    void SetUp() override {
+        FieldObjectsTest::SetUp();
+        uitest::ResetUi();
+    }
+    void TearDown() override {
+        for (BattleBanner& b : battleLog.banners)
+            b = BattleBanner{};
+        FieldObjectsTest::TearDown();
+    }
+    // A key pressed and let go every ten pumps until pump 800, then the window stays open.
+    static std::string Answer(const char* key) {
+        std::string script;
+        for (int at = 5; at <= 800; at += 10)
+            script += "@" + std::to_string(at) + " key " + key + " down\n@" + std::to_string(at + 3) +
+                      " key " + key + " up\n";
+        return script + "@3000 key f12 up\n";
+    }
+};
+
+TEST_F(HeroContactTest, ExitClosedGateAndGateWithAHeroDown) {
+    struct Case {
+        const char* what;
+        int type;
+        bool secondHeroDown;
+        const char* key; // the answer to every question, or none
+        int result;
+        int delay; // the hero's start delay afterwards
+        bool banner;
+    } cases[] = {
+        {"the exit, leaving", kObjectExit, false, "enter", 1, 0, false},
+        {"the exit, staying", kObjectExit, false, "esc", 0, 2, false},
+        {"the closed gate", kObjectClosedGate, false, nullptr, 0, 0, true},
+        {"the gate with a hero down, leaving", kObjectGate, true, "enter", 1, 0, false},
+        {"the gate with a hero down, staying", kObjectGate, true, "esc", 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        std::string error;
+        ASSERT_EQ(HeadlessLoadScript(c.key ? Answer(c.key) : "@3000 key f12 up\n", &error), 0) << error;
+        for (BattleBanner& b : battleLog.banners) {
+            std::snprintf(b.text, sizeof b.text, "earlier");
+            b.timer = 100;
+        }
+        CChr& hero = Hero(1, 168, 190); // 28 pixels below the object's foot point
+        Hero(2, 400, 400).hp = c.secondHeroDown ? 0 : 40;
+        const int slot = PlaceFieldObject(c.type, 0, 10, 10);
+        ASSERT_EQ(slot, 1);
+        fieldTickCount = 2; // even ticks visit the odd slots
+        fieldState.flags |= kFieldHeroMoved;
+        EXPECT_EQ(UpdateHeroObjectContact(), c.result) << c.what;
+        EXPECT_EQ(fieldState.contactObject, slot) << c.what;
+        EXPECT_FALSE(fieldState.flags & kFieldHeroMoved) << c.what << ": the interaction used it";
+        EXPECT_EQ(hero.actionDelay, c.delay) << c.what;
+        EXPECT_EQ(hero.objectTarget, 0) << c.what << ": no blow on it";
+        int shown = 0, earlier = 0;
+        for (const BattleBanner& b : battleLog.banners) {
+            if (b.timer == 0) continue;
+            shown += std::string(b.text) == "T588";
+            earlier += std::string(b.text) == "earlier";
+        }
+        EXPECT_EQ(shown, c.banner ? 1 : 0) << c.what;
+        EXPECT_EQ(earlier, c.banner ? 0 : 3) << c.what << ": the gate's banner replaces the others";
+        TearDown();
+    }
 }
 
 TEST_F(FieldObjectsTest, SoldierBreaksATreasureForItsItemThroughTheAttackTimers) {
