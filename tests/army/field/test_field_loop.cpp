@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <iterator>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "../rules_fixture.h"
 #include "fnv_hash.h"
@@ -29,6 +32,7 @@
 #include "engine/app/clocks.h"
 #include "engine/app/input.h"
 #include "engine/app/runtime.h"
+#include "engine/app/user_paths.h"
 #include "engine/platform/headless.h"
 #include "engine/render/screen_image.h"
 #include "engine/ui/message_box.h"
@@ -426,6 +430,50 @@ TEST_F(AreaStart, MarksTheDeployedHeroSquadsAsFighting) {
         marked += (squad->order & kNodeOrderFought) ? 1 : 0;
     }
     EXPECT_EQ(marked, 2);
+}
+
+// With both heroes up, the controlled hero standing at the gate is asked where to go; "go on"
+// sets up the next area and the tick asks for a redraw (2).
+TEST_F(AreaStart, TheGateWithBothHeroesUpGoesOnToTheNextArea) {
+    // The next area is saved on the way: keep the save out of the program's folder.
+    struct SaveFolder {
+        const std::string kept = exeDir;
+        const std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("mg_gate_" + std::to_string(::getpid()));
+        SaveFolder() { std::filesystem::create_directories(path); }
+        ~SaveFolder() {
+            SetExeFolder(kept.c_str());
+            std::filesystem::remove_all(path);
+        }
+    } folder;
+    ASSERT_EQ(SetExeFolder(folder.path.c_str()), 0);
+    ASSERT_EQ(StartArea(0), 0);
+    CChr& hero = gameState.chrTable[1];
+    ASSERT_GT(hero.hp, 0);
+    ASSERT_GT(gameState.chrTable[2].hp, 0);
+    const int cx = static_cast<int>(hero.x) / 16, cy = static_cast<int>(hero.y) / 16;
+    const int gate = PlaceFieldObject(kObjectGate, 0, cx, cy - 1); // its foot 20 to 36 pixels up
+    ASSERT_GT(gate, 0);
+    hero.speed = 0;
+    hero.actionDelay = 0;
+    fieldState.flags |= kFieldHeroMoved;
+    // The tick counts itself first; the gate's slot parity is then visited.
+    fieldTickCount = (gate & 1) ? 1u : 0u;
+    // Enter closes the gate's message, brings the cursor to "go on" and takes it (the script
+    // counts the pumps since the window opened).
+    const uint32_t now = HeadlessPumpCount();
+    std::string script;
+    for (uint32_t at = now + 5; at <= now + 400; at += 10)
+        script +=
+            "@" + std::to_string(at) + " key enter down\n@" + std::to_string(at + 3) + " key enter up\n";
+    std::string error;
+    ASSERT_EQ(HeadlessLoadScript(script + "@" + std::to_string(now + 5000) + " key f12 up\n", &error), 0)
+        << error;
+
+    EXPECT_EQ(FieldTick(), 2);
+    EXPECT_EQ(gameState.areaNumber, 2);
+    EXPECT_EQ(fieldState.mapSeed, 4321 + 200) << "the next area was set up";
+    EXPECT_TRUE(std::filesystem::exists(folder.path / "save_mg3_1.dat"));
 }
 
 TEST_F(AreaStart, AMissingFloorPictureFailsTheArea) {
