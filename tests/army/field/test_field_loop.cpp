@@ -484,7 +484,9 @@ TEST_F(AreaStart, TheGateWithBothHeroesUpGoesOnToTheNextArea) {
 struct LogLines {
     const bool had = battleLog.HasBuffers();
     LogLines() {
-        if (!had) EXPECT_EQ(battleLog.ReserveBuffers(), 0);
+        if (!had) {
+            EXPECT_EQ(battleLog.ReserveBuffers(), 0);
+        }
     }
     ~LogLines() {
         if (had) return;
