@@ -63,7 +63,10 @@ class FieldObjectsTest : public ::testing::Test {
         gameState.areaNumber = 1;
         InstallFieldObjects();
     }
-    void TearDown() override { liveObjectNearHook = savedNearHook; }
+    void TearDown() override {
+        liveObjectNearHook = savedNearHook;
+        RestoreGameTables(); // the tests rewrite stage rows
+    }
 
     static CChr& Hero(int index, float x, float y) {
         CChr& c = gameState.chrTable[index];
