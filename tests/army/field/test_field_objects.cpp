@@ -20,6 +20,7 @@
 #include "army/stage_grid.h"
 #include "army/terrain/field_grid.h"
 #include "army/terrain/terrain.h"
+#include "army/unit_rules.h"
 #include "engine/app/random.h"
 #include "engine/platform/headless.h"
 #include "engine/ui/battle_log.h"
