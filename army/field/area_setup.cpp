@@ -387,6 +387,10 @@ void PrepareHeroSquads() {
 void GenerateAreaMap(uint32_t mapSeed, uint32_t enemySeed, uint32_t paletteSeed) {
     const bool versus = IsVersusBattle();
     SeedRand(randState2, mapSeed);
+    // This thread's rule generator starts from the map seed, not from the clock the main thread
+    // has just seeded its own with: the treasures' and item boxes' contents, like everything else
+    // the generation draws, then come out the same whenever the area is built again, so that
+    // reloading an area rebuilds the same field and the scripted runs of the game repeat.
     SeedRand(randState, mapSeed);
 
     // The terrain goes onto the field's maps before the colour-table worker starts: that worker

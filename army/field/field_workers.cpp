@@ -16,19 +16,16 @@ void WaitUntilNotRunning(const CThreadSlot& slot) {
 } // namespace
 
 void StopFieldWorkers() {
+    // Every worker is stopped and joined, so none outlives the battle and the next battle's
+    // starts find their slots empty.
     if (routeSearch.flags.load(std::memory_order_acquire) & CRouteSearch::kResidentRuns) {
         routeSearch.flags.fetch_or(CRouteSearch::kStopRequested, std::memory_order_release);
         routeSearch.worker.SetFlags(CThreadSlot::kStopRequest);
         WaitUntilNotRunning(routeSearch.worker);
     }
-    // The terrain band workers are told to stop; their handles stay for the next start to join.
-    // Only started ones: a worker clears its own stop bit on the way out, so a bit set on an
-    // idle slot would stay behind.
-    for (CThreadSlot& w : terrain.workers)
-        if (w.flags.load(std::memory_order_acquire) & CThreadSlot::kStarted)
-            w.SetFlags(CThreadSlot::kStopRequest);
-    for (CThreadSlot& w : terrain.workers)
-        WaitUntilNotRunning(w);
+    // A one-shot search that has ended is joined as well.
+    routeSearch.worker.Stop();
+    terrain.StopWorkers();
     StopEffectThread();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }

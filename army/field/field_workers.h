@@ -5,7 +5,8 @@
 // field slot; the online report worker has a slot of its own.
 #pragma once
 
-// Stops every worker of the battle field: asks each to stop and waits until none is running.
+// Stops every worker of the battle field: asks each to stop, waits until none is running and
+// joins their threads.
 void StopFieldWorkers();
 // Sets the stop bit of the online report worker and waits until it is no longer running (its
 // thread is joined later, when the battle object goes).

@@ -204,19 +204,26 @@ void DigCrater(int x, int y, int rx, int ry, int sprite) {
     const int depth = std::min(rx, ry);
     auto maps = terrain.WriteMaps();
     int16_t* const heights = maps.Heights();
-    uint16_t* const colours = terrain.ColourMap() && terrain.colourTable.pixels ? maps.Colours() : nullptr;
-    for (int py = std::max(0, y - ry); py <= std::min(terrain.height - 1, y + ry); ++py)
+    const bool recolour = terrain.ColourMap() && terrain.colourTable.pixels;
+    TerrainSpanJob job;
+    job.stampTerrain = &terrain;
+    for (int py = std::max(0, y - ry); py <= std::min(terrain.height - 1, y + ry); ++py) {
+        int first = terrain.width, last = -1;
         for (int px = std::max(0, x - rx); px <= std::min(terrain.width - 1, x + rx); ++px) {
             const float dx = static_cast<float>(px - x) / rx, dy = static_cast<float>(py - y) / ry;
             const float q = dx * dx + dy * dy;
             if (q > 1.0f) continue;
+            first = std::min(first, px);
+            last = px;
             int16_t& h = heights[static_cast<ptrdiff_t>(py) * terrain.width + px];
             if (h < 1) continue;
             const int amount = static_cast<int>((1.0f - std::sqrt(q)) * static_cast<float>(depth));
             h = static_cast<int16_t>(std::max(1, h - amount));
-            if (colours)
-                colours[static_cast<ptrdiff_t>(py) * terrain.width + px] = terrain.GroundColour(px, py, h);
         }
+        // The row's dug span is coloured as the map's relief colours it: the ground colour of its
+        // new height, a little darker below a neighbour standing high on its left.
+        if (recolour && first <= last) ColourTerrainSpan(job, first, py, last);
+    }
     if (sprite >= 0 && terrain.ColourMap() && sprite < dgImage.FrameCount()) {
         const SurfaceView map = maps.ColourView();
         dgImage.DrawAdd(map, map, x - 104, y - 104, sprite);

@@ -10,7 +10,11 @@
 #include "army/field/area_setup.h"
 #include "army/field/battle.h"
 #include "army/field/field_ambient.h"
+#include "army/field/field_objects.h"
 #include "army/field/field_state.h"
+#include "army/game_state.h"
+#include "army/terrain/field_grid.h"
+#include "army/terrain/terrain.h"
 #include "engine/app/runtime.h"
 #include "engine/platform/headless.h"
 #include "engine/render/render_tables.h"
@@ -542,6 +546,244 @@ TEST_F(FieldLayer, LitSpansFollowEveryPass) {
                 lit += layer.LightAt(x, y) != 0;
         EXPECT_GT(lit, 0) << w << "x" << h; // the passes did light the map
     }
+}
+
+// The field's layer as an area leaves it: 636 by 456 with an empty pool, its offsets at -32 and
+// the camera at its anchor, so an update shifts nothing; calm air, flat ground, no objects, no
+// units. Everything is put back afterwards.
+class FieldAmbientSide : public ::testing::Test {
+  protected:
+    static constexpr int kCameraX = 40, kCameraY = 24;
+    void SetUp() override {
+        ASSERT_EQ(ReserveBattleLists(), 0);
+        InitFieldMapSize();
+        ClearFieldObjects();
+        battleObject.battleOrder.owner[1] = 0;
+        ASSERT_EQ(ambientLayer.Resize(636, 456), 0);
+        ASSERT_EQ(ambientLayer.ReservePool(32000), 0);
+        ambientLayer.Seed(21);
+        ambientLayer.anchorX = kCameraX;
+        ambientLayer.anchorY = kCameraY;
+        CalmAir();
+        fieldState.ambientKind = 0;
+        ambientSettings = AmbientSettings{0, -32, -32};
+    }
+    void TearDown() override {
+        StopEffectThread(); // the effect off again
+        ClearFieldObjects();
+        battleObject.battleOrder.owner[1] = 0;
+        for (int i = 1; i < kChrSlots; ++i)
+            gameState.chrTable[i] = CChr{};
+        std::fill_n(terrain.WriteMaps().Heights(), terrain.cellCount, int16_t{0});
+        ambientLayer.ReleaseLightMap();
+    }
+    static void CalmAir() {
+        std::fill_n(reinterpret_cast<int8_t*>(ambientLayer.wind.data),
+                    2 * ambientLayer.windWidth * ambientLayer.windHeight, int8_t{0});
+    }
+    static void RaiseGround(int x, int y, int16_t height) {
+        auto maps = terrain.WriteMaps();
+        for (int py = y - 4; py <= y + 4; ++py)
+            for (int px = x - 4; px <= x + 4; ++px)
+                maps.Heights()[py * terrain.width + px] = height;
+    }
+    // The particles spawned so far, in layer pixels.
+    struct Box {
+        int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1; // x1, y1 exclusive
+    };
+    static Box Spread() {
+        Box b;
+        for (int i = 0; i < ambientLayer.particleCount; ++i) {
+            const AmbientParticle& p = ambientLayer.Particles()[i];
+            if (p.age == 0) continue;
+            b.x0 = std::min(b.x0, p.x / 30);
+            b.y0 = std::min(b.y0, p.y / 30);
+            b.x1 = std::max(b.x1, p.x / 30 + 1);
+            b.y1 = std::max(b.y1, p.y / 30 + 1);
+        }
+        return b;
+    }
+};
+
+// What stirs the air in an update: the pointer, every object and every living deployed unit of
+// the battle order, each at a point of its own; the eight wind cells around that point are pushed
+// outward with one strength of 50 to 60, and no other cell moves.
+TEST_F(FieldAmbientSide, StirringPointsOfThePointerTheObjectsAndTheUnits) {
+    enum Thing { kPointer, kObject, kFreeObjectSlot, kUnit, kFallenUnit, kUndeployedUnit };
+    struct Case {
+        const char* what;
+        Thing thing;
+        int baseWindX;
+        int x, y;       // the pointer on the screen, the object's cell, or the unit's field point
+        int16_t ground; // the height under the object or the unit
+        bool stirs;
+        int px, py; // the stirring point on the layer
+    } cases[] = {
+        // Screen point less the layer's offset and the field window's corner.
+        {"the pointer", kPointer, 0, 398, 303, 0, true, 236, 236},
+        // Field point less camera and offset, 4 up and 4 left, 8 right against a wind from the
+        // left, lifted by its ground (48 / 6).
+        {"an object, wind from the left", kObject, 0, 10, 8, 48, true, 164, 132},
+        {"an object, wind from the right", kObject, 5, 10, 8, 48, true, 156, 132},
+        {"a free object slot", kFreeObjectSlot, 0, 10, 8, 48, false, 0, 0},
+        // Field point less camera and offset, 6 to the side the wind comes from, 4 up, lifted.
+        {"a unit, wind from the left", kUnit, 0, 302, 200, 0, true, 300, 204},
+        {"a unit, wind from the right, on a rise", kUnit, 5, 314, 200, 48, true, 300, 196},
+        {"a fallen unit", kFallenUnit, 0, 302, 200, 0, false, 0, 0},
+        {"a unit off the field", kUndeployedUnit, 0, 302, 200, 0, false, 0, 0},
+    };
+    // The eight cells around the point and the way each is pushed.
+    static constexpr int kAround[8][2] = {{0, -1}, {1, -1}, {1, 0},  {1, 1},
+                                          {0, 1},  {-1, 1}, {-1, 0}, {-1, -1}};
+    for (const Case& c : cases) {
+        SetUp();
+        ambientLayer.baseWindX = static_cast<int8_t>(c.baseWindX);
+        AmbientJobInput in{2, 0, 0, kCameraX, kCameraY}; // frame 2: no wind jitter and no burst
+        if (c.thing == kPointer) {
+            in.pointerX = c.x;
+            in.pointerY = c.y;
+        } else if (c.thing == kObject || c.thing == kFreeObjectSlot) {
+            RaiseGround(c.x * 16 + 8, c.y * 16 + 8, c.ground);
+            const int slot = PlaceFieldObject(kObjectItemBox, 3, c.x, c.y);
+            ASSERT_GT(slot, 0) << c.what;
+            if (c.thing == kFreeObjectSlot) fieldObjects[slot].type = 0;
+        } else {
+            RaiseGround(c.x, c.y, c.ground);
+            CChr& u = gameState.chrTable[5];
+            u.index = 5;
+            u.hp = c.thing == kFallenUnit ? 0 : 30;
+            u.flags = c.thing == kUndeployedUnit ? 0u : uint32_t{kChrDeployed};
+            u.x = static_cast<float>(c.x);
+            u.y = static_cast<float>(c.y);
+            battleObject.battleOrder[0] = SortEntry{5, 0, 0};
+            battleObject.battleOrder.owner[1] = 1;
+        }
+        UpdateFieldAmbient(in);
+        int strength = 0;
+        for (int cy = 0; cy < ambientLayer.windHeight; ++cy)
+            for (int cx = 0; cx < ambientLayer.windWidth; ++cx) {
+                const int8_t* w = ambientLayer.Wind(cx, cy);
+                int want[2] = {0, 0};
+                bool around = false;
+                for (const auto& a : kAround)
+                    if (c.stirs && cx == (c.px + 8 * a[0]) / 8 && cy == (c.py + 8 * a[1]) / 8) {
+                        if (strength == 0) strength = a[0] != 0 ? std::abs(w[0]) : std::abs(w[1]);
+                        want[0] = a[0] * strength;
+                        want[1] = a[1] * strength;
+                        around = true;
+                    }
+                ASSERT_TRUE(w[0] == want[0] && w[1] == want[1])
+                    << c.what << ": cell " << cx << "," << cy << " has " << int{w[0]} << "," << int{w[1]}
+                    << (around ? " around the point" : " away from the point");
+            }
+        if (c.stirs) {
+            EXPECT_GE(strength, 50) << c.what;
+            EXPECT_LE(strength, 60) << c.what;
+        }
+        TearDown();
+    }
+}
+
+// A camera move uncovers an edge of the layer: particles come in strips along it, 1 + the shift
+// of them, each 20 to 50 long and 21 + the shift deep, with 2 to 4 particles; the strips are
+// drawn after a template of three draws (dy, dx, light), the vertical ones first. A jump wider
+// than the layer brings bursts all over instead.
+TEST_F(FieldAmbientSide, ScrollingFillsTheUncoveredEdgesWithStrips) {
+    struct Case {
+        const char* what;
+        int cameraX, cameraY;
+        int sx, sy; // the content's shift
+    } cases[] = {
+        {"16 right: the right edge", 16, 0, -16, 0}, {"13 right: 8 shifted", 13, 0, -8, 0},
+        {"24 left: the left edge", -24, 0, 24, 0},   {"16 down: the bottom edge", 0, 16, 0, -16},
+        {"8 up: the top edge", 0, -8, 0, 8},         {"16 right and 16 up: both", 16, -16, -16, 16},
+        {"5 right: within the margin", 5, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        ambientLayer.anchorX = ambientLayer.anchorY = 0;
+        // The same layer drawn by the rule: a second layer with the same generator.
+        CAmbientLayer model;
+        ASSERT_EQ(model.Resize(636, 456), 0);
+        ASSERT_EQ(model.ReservePool(32000), 0);
+        model.Seed(21);
+        const int W = 636, H = 456;
+        if (c.sx != 0 || c.sy != 0) {
+            AmbientParticle t{};
+            t.dy = static_cast<int8_t>(RandRangeOf(model.rand, -100, 80));
+            t.dx = static_cast<int8_t>(RandRangeOf(model.rand, -20, 120));
+            t.light = static_cast<uint8_t>(RandRangeOf(model.rand, 90, 255));
+            auto strips = [&](int times, bool vertical, int from, int depth) {
+                for (int k = 0; k < times; ++k) {
+                    const int length = RandRangeOf(model.rand, 20, 50);
+                    const int at = RandRangeOf(model.rand, 0, (vertical ? H : W) - length - 1);
+                    const int n = RandRangeOf(model.rand, 2, 4);
+                    model.SpawnInRect(n,
+                                      vertical ? AmbientRect{from, at, depth, length}
+                                               : AmbientRect{at, from, length, depth},
+                                      t);
+                }
+            };
+            if (c.sx < 0) strips(1 - c.sx, true, W - (21 - c.sx) - 1, 21 - c.sx);
+            if (c.sx > 0) strips(c.sx + 1, true, 1, c.sx + 21);
+            if (c.sy < 0) strips(1 - c.sy, false, H - (21 - c.sy) - 1, 21 - c.sy);
+            if (c.sy > 0) strips(c.sy + 1, false, 1, c.sy + 21);
+        }
+        ScrollFieldAmbient(c.cameraX, c.cameraY);
+        ASSERT_EQ(ambientLayer.particleCount, model.particleCount) << c.what;
+        EXPECT_EQ(std::memcmp(ambientLayer.Particles(), model.Particles(),
+                              sizeof(AmbientParticle) * static_cast<size_t>(model.particleCount)),
+                  0)
+            << c.what;
+        TearDown();
+    }
+    // A jump as wide as the layer: 26 bursts, some far from every edge.
+    SetUp();
+    ambientSettings.darkness = 20;
+    ambientLayer.anchorX = ambientLayer.anchorY = 0;
+    ScrollFieldAmbient(700, 0);
+    int inner = 0;
+    for (int i = 0; i < ambientLayer.particleCount; ++i) {
+        const AmbientParticle& p = ambientLayer.Particles()[i];
+        inner += p.x / 30 >= 100 && p.x / 30 < 500 && p.y / 30 >= 100 && p.y / 30 < 350;
+    }
+    EXPECT_GE(ambientLayer.particleCount, 26 * 20);
+    EXPECT_GT(inner, 0);
+}
+
+// A burst is either a small patch somewhere on the layer or, one time in ten, a tall band along
+// its left side; the darkness level sets how many particles it brings and widens the patch.
+TEST_F(FieldAmbientSide, BurstsAreSmallPatchesOrATallBandOnTheLeft) {
+    constexpr int s = 40;
+    ambientSettings.darkness = s;
+    int patches = 0, bands = 0;
+    for (int burst = 0; burst < 300; ++burst) {
+        ambientLayer.particleCount = 0;
+        SpawnAmbientBurst();
+        const int n = ambientLayer.particleCount;
+        const Box b = Spread();
+        if (n >= s && n < s + 30) {
+            ++patches;
+            // At most 60 + s / 8 by 75 + s / 7 pixels, inside the layer.
+            ASSERT_LE(b.x1 - b.x0, 60 + s / 8) << "burst " << burst;
+            ASSERT_LE(b.y1 - b.y0, 75 + s / 7) << "burst " << burst;
+            ASSERT_GE(b.x0, 0);
+            ASSERT_GE(b.y0, 0);
+            ASSERT_LE(b.x1, 636);
+            ASSERT_LE(b.y1, 456);
+        } else {
+            ASSERT_GE(n, 2 * s) << "burst " << burst;
+            ASSERT_LT(n, 2 * s + 100) << "burst " << burst;
+            ++bands;
+            // 218 by 356 pixels from x 0..80, y 80..100.
+            ASSERT_GE(b.y0, 80) << "burst " << burst;
+            ASSERT_LE(b.x1, 80 + 218) << "burst " << burst;
+            ASSERT_LE(b.y1, 100 + 356) << "burst " << burst;
+            ASSERT_GT(b.x1 - b.x0, 60 + s / 8) << "burst " << burst << ": wider than any patch";
+        }
+    }
+    EXPECT_GT(patches, bands);
+    EXPECT_GT(bands, 0);
 }
 
 // The field's update on its thread: the job bit is the only hand-over, and the drawing waits.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "army/terrain/field_grid.h"
 #include "army/terrain/terrain.h"
 #include "engine/app/image_globals.h"
+#include "engine/platform/headless.h"
 #include "engine/render/render_tables.h"
 
 namespace {
@@ -183,6 +185,29 @@ TEST(FloorBands, ByFloorType) {
         ASSERT_TRUE(FloorBand(t, 6, 255, &lo, &hi));
         EXPECT_EQ(lo, 66);
         EXPECT_EQ(hi, 84);
+    }
+}
+
+TEST(AreaDarkness, ByStageCodeColourAndArea) {
+    struct Case {
+        const char* what;
+        int stage, code, colour, area;
+        bool boss;
+        int darkness;
+    } cases[] = {
+        {"stage 1", 1, 5, 0, 3, false, 40},     {"code 46", 4, 46, 0, 3, false, 40},
+        {"code 59", 4, 59, 0, 3, false, 40},    {"code 17", 4, 17, 0, 3, false, 40},
+        {"code 58", 4, 58, 0, 3, false, 40},    {"colour 34", 4, 5, 34, 3, false, 40},
+        {"a boss waits", 4, 5, 0, 3, true, 40}, {"area 1", 4, 5, 0, 1, false, 5},
+        {"area 2", 4, 5, 0, 2, false, 10},      {"area 7", 4, 5, 0, 7, false, 60},
+        {"area 10", 4, 5, 0, 10, false, 90},    {"area 11", 4, 5, 0, 11, false, 90},
+        {"area 30", 4, 5, 0, 30, false, 90},
+    };
+    for (const Case& c : cases) {
+        StageRow row{};
+        row.areaCode = static_cast<uint16_t>(c.code);
+        row.colourIndex = static_cast<uint8_t>(c.colour);
+        EXPECT_EQ(AreaDarkness(c.stage, row, c.area, c.boss), c.darkness) << c.what;
     }
 }
 
@@ -570,6 +595,121 @@ TEST_F(MapGeneration, SameSeedsGiveTheSameAreaWhileTheMainThreadDraws) {
     }
     for (int i = 0; i < kFieldCells * kFieldCells; ++i)
         ASSERT_EQ(routeSearch.passability.data[i], (fieldGrid[i].flags & kCellOpenEdges) >> 5);
+}
+
+// Building an area again gives the same treasures and item boxes with the same contents, however
+// the game's generators stood before and whatever the clock says: the generation draws them from
+// the map seed.
+TEST_F(MapGeneration, ReloadingAnAreaGivesTheSameTreasuresAndBoxContents) {
+    StageRow& row = stageTable[5];
+    row.treasureCount = 3;
+    row.treasureChance = 100;
+    row.treasureGrade = 4;
+    row.boxCount = 3;
+    row.boxChance = 100;
+    row.boxGradeMin = 2;
+    gameState.stageProgress[5].flags = kStageCleared;
+    gameState.areaNumber = 2;
+    struct Placed {
+        int type, param, x, y, strength;
+        bool operator==(const Placed&) const = default;
+    };
+    auto build = [](uint32_t before, uint32_t paletteSeed) {
+        ReleaseAllEnemies();
+        ResetFormation();
+        sideRoots[0] = 1;
+        sideRoots[1] = 2;
+        EXPECT_EQ(ResetFieldState(), 0);
+        SeedRand(randState, before);
+        SeedRand(randState2, before + 1);
+        GenerateAreaMap(4242, 77, paletteSeed);
+        std::vector<Placed> placed;
+        for (int i = 1; i < kFieldObjectSlots; ++i) {
+            const FieldObject& o = fieldObjects[i];
+            if (o.type == kObjectTreasure || o.type == kObjectItemBox)
+                placed.push_back({o.type, o.param, o.cellX, o.cellY, o.strength});
+        }
+        return placed;
+    };
+    const std::vector<Placed> first = build(1, 5);
+    ASSERT_GE(first.size(), 4u);
+    for (const Placed& p : first)
+        EXPECT_NE(p.param, 0) << "every treasure and box holds an item";
+    HeadlessAdvanceClockUs(3'456'789);
+    EXPECT_TRUE(first == build(987654, 6));
+}
+
+// The stage floor shapes the heights after the generation: a height either comes out as the
+// case says, or, in a band the floor jitters, anywhere within the jitter's reach of it.
+TEST_F(MapGeneration, FloorTypesShapeTheHeights) {
+    struct Row {
+        int height;
+        int expected; // when jitter is 0
+        int jitter;   // the reach of the jitter, 0 for none
+    };
+    struct Case {
+        const char* what;
+        int floorType;
+        bool texture;
+        std::vector<Row> rows;
+    } cases[] = {
+        // Floor 1, band 84..255: only the six heights below the band jitter, by 3.
+        {"floor 1", 1, true, {{71, 71, 0}, {72, 72, 3}, {83, 83, 3}, {84, 84, 0}, {200, 200, 0}}},
+        // Floor 4, band 18..42: the twelve heights below its top jitter, by 3.
+        {"floor 4", 4, true, {{29, 29, 0}, {30, 30, 3}, {41, 41, 3}, {42, 42, 0}, {100, 100, 0}}},
+        // Floor 2, band 66..84: above 72 the heights shrink to 95 %, those then above 84 drop by
+        // 54, not below 66; the twelve heights below the band jitter by 2, those from 85 to 103 by
+        // 3; holes stay.
+        {"floor 2",
+         2,
+         true,
+         {{-5, -5, 0},
+          {53, 53, 0},
+          {54, 54, 2},
+          {65, 65, 2},
+          {66, 66, 0},
+          {72, 72, 0},
+          {80, 79, 0},
+          {90, 66, 0},
+          {130, 73, 0},
+          {157, 98, 3},
+          {200, 139, 0}}},
+        {"floor 3", 3, true, {{54, 54, 2}, {80, 79, 0}, {130, 73, 0}, {157, 98, 3}}},
+        {"no floor", 0, true, {{60, 60, 0}, {130, 130, 0}}},
+        {"floor 2 without its picture", 2, false, {{60, 60, 0}, {130, 130, 0}}},
+    };
+    heightDivisor = 6;
+    terrain.maxHeight = 255;
+    const int w = terrain.width;
+    for (const Case& c : cases) {
+        ASSERT_EQ(ResetFieldState(), 0);
+        floorTexture.Free();
+        if (c.texture) {
+            ASSERT_EQ(floorTexture.Alloc(8, 8), 0);
+        }
+        fieldState.stageFloorType = static_cast<uint8_t>(c.floorType);
+        int lo = -1, hi = 0;
+        FloorBand(c.floorType, heightDivisor, terrain.maxHeight, &lo, &hi);
+        fieldState.floorBandLow = static_cast<int16_t>(lo);
+        fieldState.floorBandHigh = static_cast<int16_t>(hi);
+        {
+            auto maps = terrain.WriteMaps();
+            for (size_t r = 0; r < c.rows.size(); ++r)
+                std::fill_n(maps.Heights() + r * w, w, static_cast<int16_t>(c.rows[r].height));
+        }
+        RandState rng;
+        SeedRand(rng, 99);
+        ShapeFloorHeights(rng);
+        for (size_t r = 0; r < c.rows.size(); ++r) {
+            const Row& row = c.rows[r];
+            const int16_t* hs = terrain.Heights() + r * w;
+            const auto [low, high] = std::minmax_element(hs, hs + w);
+            EXPECT_EQ(*low, row.expected - row.jitter) << c.what << ", height " << row.height;
+            EXPECT_EQ(*high, row.expected + row.jitter) << c.what << ", height " << row.height;
+        }
+    }
+    floorTexture.Free();
+    fieldState.stageFloorType = 0;
 }
 
 TEST_F(MapGeneration, CliffFacesCountDownUnderTheLand) {

@@ -235,6 +235,68 @@ TEST_F(CombatTest, ACraterLowersTheGroundAndTheObjectsOnIt) {
     std::fill_n(terrain.WriteMaps().Heights(), terrain.width * terrain.height, int16_t{0});
 }
 
+// The dug ground takes its colour from the colour table by its new height, and a pixel whose left
+// neighbour stands more than 6 higher keeps 253/256 of each channel, as the map's relief has it.
+TEST_F(CombatTest, ACraterRecoloursItsGroundWithTheCliffShadow) {
+    InitFieldMapSize();
+    CSurface& table = terrain.colourTable;
+    const int keptWidth = table.width, keptHeight = table.height;
+    std::vector<uint16_t> kept(table.pixels,
+                               table.pixels + (table.pixels ? table.height * table.RowStride() : 0));
+    ASSERT_EQ(table.Alloc(256, 60), 0);
+    // Entry h of row r: every channel above 0, so the shadow shows in each.
+    auto entry = [](int row, int h) {
+        return Pack15(20, static_cast<uint32_t>(10 + row % 2), static_cast<uint32_t>(h % 30 + 1));
+    };
+    for (int row = 0; row < 60; ++row)
+        for (int h = 0; h < 256; ++h)
+            table.pixels[row * table.RowStride() + h] = entry(row, h);
+    constexpr uint16_t kOld = 0x1234;
+    {
+        auto maps = terrain.WriteMaps();
+        for (int y = 280; y < 320; ++y)
+            for (int x = 180; x < 220; ++x) {
+                // A step down at column 200: 100 to its left, 20 from it on.
+                maps.Heights()[y * terrain.width + x] = static_cast<int16_t>(x < 200 ? 100 : 20);
+                maps.Colours()[y * terrain.width + x] = kOld;
+                maps.Kinds()[y * terrain.width + x] = 0;
+            }
+    }
+    DigCrater(200, 300, 10, 10, -1);
+    auto shaded = [](uint16_t c) {
+        return Pack15(((c >> 10) & 31) * 253 >> 8, ((c >> 5) & 31) * 253 >> 8, (c & 31) * 253 >> 8);
+    };
+    auto height = [](int x, int y) { return static_cast<int>(terrain.HeightAt(x, y)); };
+    auto colour = [](int x, int y) { return terrain.ColourMap()[y * terrain.width + x]; };
+    struct Case {
+        const char* what;
+        int x, y;
+        bool shadow;
+    } cases[] = {
+        {"the centre, below the dug high ground", 200, 300, true},
+        {"under the step, higher up the crater", 200, 294, true},
+        {"one pixel on, its left neighbour as low", 201, 300, false},
+        {"the low side's slope", 205, 303, false},
+        {"the high side's slope", 195, 300, false},
+    };
+    for (const Case& c : cases) {
+        const int h = height(c.x, c.y);
+        ASSERT_LT(h, c.x < 200 ? 100 : 20) << c.what << ": dug";
+        ASSERT_EQ(height(c.x - 1, c.y) > h + 6, c.shadow) << c.what;
+        const uint16_t plain = entry((c.x ^ c.y) & 1, h);
+        EXPECT_EQ(colour(c.x, c.y), c.shadow ? shaded(plain) : plain) << c.what;
+    }
+    EXPECT_EQ(colour(211, 300), kOld) << "outside the crater";
+    EXPECT_EQ(colour(200, 311), kOld) << "outside the crater";
+
+    std::fill_n(terrain.WriteMaps().Heights(), terrain.width * terrain.height, int16_t{0});
+    table.Free();
+    if (!kept.empty()) {
+        ASSERT_EQ(table.Alloc(keptWidth, keptHeight), 0);
+        std::copy(kept.begin(), kept.end(), table.pixels);
+    }
+}
+
 TEST_F(CombatTest, ABlowOnADormantLeaderWakesTheSquadWithoutDamage) {
     const int squad = NewSquad();
     CChr& leader = InSquad(Place(110, 10, 10, true, 0, 20), squad);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -149,6 +150,243 @@ TEST_F(BattleScene, ConfusedHeroSwingsTheReliefAndRestoresIt) {
     EXPECT_EQ(heightDivisor, 6);
     gameState.chrTable[1].status = 0;
     EXPECT_NE(Render(0), confused);
+}
+
+// A sheet of `count` frames of w x h, transparent but for one block of palette entry 200 (a
+// colour of its own) at (bx, by), bw by bh pixels.
+void MakeBlockSheet(CV12HF& sheet, int count, int w, int h, int bx, int by, int bw, int bh) {
+    V12Sheet s;
+    V12Palette pal{};
+    pal[3 * 200] = 200;
+    pal[3 * 200 + 1] = 120;
+    pal[3 * 200 + 2] = 40;
+    s.palettes.push_back(pal);
+    for (int f = 0; f < count; ++f) {
+        V12Frame fr;
+        fr.width = w;
+        fr.height = h;
+        fr.pixels.assign(static_cast<size_t>(w) * h, -1);
+        for (int y = by; y < by + bh; ++y)
+            for (int x = bx; x < bx + bw; ++x)
+                fr.pixels[static_cast<size_t>(y) * w + x] = 200;
+        s.frames.push_back(std::move(fr));
+    }
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(EncodeV12(s, bytes));
+    ASSERT_EQ(sheet.LoadFromMemory(bytes.data(), bytes.size()), 0);
+}
+
+// The colour a sheet's frame gives at (x, y) of its box, drawn at light level `light` (fully lit
+// pixels drawn plainly, others through the area's light table).
+uint16_t SheetColourAt(const CV12HF& sheet, int frame, int w, int h, int x, int y, int light) {
+    std::vector<uint16_t> box(static_cast<size_t>(w) * h, 0);
+    const SurfaceView v{box.data(), 0, 0, w, h, w * 2};
+    if (light == 6)
+        sheet.DrawSoft(v, v, 0, 0, frame);
+    else
+        sheet.DrawMapped(v, v, 0, 0, frame, areaLightTables[light], areaLightTablesGeneration);
+    return box[static_cast<size_t>(y) * w + x];
+}
+
+const uint16_t* ShadeOfShadow(int light) {
+    return shadeTables[light >= 3 ? 4 : light == 2 ? 5 : 6];
+}
+
+// Compares two frames of the screen drawn with and without one thing: its block of colour where
+// the drawing rule puts it, its shadow (the ellipse's pixels passed through the shade of its
+// light) and nothing changed anywhere else.
+struct ThingOnScreen {
+    int blockX, blockY, blockSize; // the block's top-left on the screen
+    uint16_t colour;
+    int shadowX, shadowY, shadowRx, shadowRy; // no shadow when shadowRx is 0
+    const uint16_t* shade;
+};
+
+void ExpectThingDrawn(const std::vector<uint16_t>& with, const std::vector<uint16_t>& without,
+                      const ThingOnScreen& t, const char* what) {
+    auto at = [](const std::vector<uint16_t>& p, int x, int y) {
+        return p[static_cast<size_t>(y) * 960 + x];
+    };
+    // The block: its inner pixels in its colour (the run's end pixels may be softened).
+    for (int y = t.blockY; y < t.blockY + t.blockSize; ++y)
+        for (int x = t.blockX + 1; x < t.blockX + t.blockSize - 1; ++x)
+            ASSERT_EQ(at(with, x, y), t.colour) << what << ": block pixel " << x << "," << y;
+    if (t.shadowRx > 0) {
+        const int inside[4][2] = {
+            {t.shadowRx - 2, 0}, {2 - t.shadowRx, 0}, {0, t.shadowRy - 2}, {0, 2 - t.shadowRy}};
+        for (const auto& d : inside) {
+            const int x = t.shadowX + d[0], y = t.shadowY + d[1];
+            EXPECT_EQ(at(with, x, y), t.shade[at(without, x, y) & 0x7fff])
+                << what << ": shadow at " << x << "," << y;
+        }
+    }
+    // Nothing else: every changed pixel lies in the block or in the shadow's box.
+    int elsewhere = 0;
+    for (int y = 0; y < 540; ++y)
+        for (int x = 0; x < 960; ++x) {
+            if (at(with, x, y) == at(without, x, y)) continue;
+            const bool block =
+                x >= t.blockX && x < t.blockX + t.blockSize && y >= t.blockY && y < t.blockY + t.blockSize;
+            const bool shadow = t.shadowRx > 0 && std::abs(x - t.shadowX) <= t.shadowRx &&
+                                std::abs(y - t.shadowY) <= t.shadowRy;
+            if (!block && !shadow) ++elsewhere;
+        }
+    EXPECT_EQ(elsewhere, 0) << what;
+}
+
+// A unit stands on the screen where its field point says: its sprite's box centred on the point
+// lifted by the ground's height / 6, its shadow under it (none in the dark), drawn plainly in
+// full light and through the area's light table otherwise.
+TEST_F(BattleScene, AUnitsSpriteAndShadowStandWhereItsFieldPointSays) {
+    std::fill_n(terrain.WriteMaps().Heights(), terrain.cellCount, int16_t{30}); // a lift of 5
+    BuildTrigTables();                                                          // the shadows' ellipses
+    ClearFieldObjects(); // the scene's objects would stand over the units
+    fieldState.ambientKind = 255;
+    sceneCommand = -1; // no labels
+    inputState.pointerX = inputState.pointerY = 0;
+    constexpr int kType = 4;
+    ASSERT_EQ(GetChrType(kType).flags & 0x1000, 0) << "a type that casts a shadow";
+    MakeBlockSheet(chrImages[kType], 288, 40, 40, 4, 2, 6, 6);
+    struct Case {
+        const char* what;
+        int cx, cy;
+        int light; // the light the unit stands in: 6, 0, or -1 for one between
+    } cases[] = {
+        {"beside the heroes, fully lit", 53, 41, 6},
+        {"at the edge of a halo", 42, 40, -1},
+        {"in the dark", 38, 54, 0},
+    };
+    const int size = GetChrType(kType).sizeClass;
+    for (const Case& c : cases) {
+        CChr& u = PlaceUnit(30, kType, c.cx, c.cy, 0);
+        u.hp = u.maxHp; // no HP bar
+        Render(0);
+        const std::vector<uint16_t> with(screenPixels, screenPixels + 960 * 540);
+        const int light = terrain.SampleLight(static_cast<int>(u.x), static_cast<int>(u.y));
+        if (c.light >= 0) {
+            EXPECT_EQ(light, c.light) << c.what;
+        } else {
+            EXPECT_GT(light, 0) << c.what;
+            EXPECT_LT(light, 6) << c.what;
+        }
+        const int frame = u.spriteFrame;
+        FieldCellAt(c.cx, c.cy) = FieldCell{};
+        Render(0);
+        const std::vector<uint16_t> without(screenPixels, screenPixels + 960 * 540);
+        u = CChr{};
+        // The field point on the screen, lifted by 30 / 6.
+        const int X = c.cx * 16 + 8 - 600 + 194, Y = c.cy * 16 + 8 - 500 + 99 - 5;
+        ThingOnScreen t{X - 20 + 4,
+                        Y - 20 + 2,
+                        6,
+                        SheetColourAt(chrImages[kType], frame, 40, 40, 5, 3, light),
+                        X,
+                        Y,
+                        light > 0 ? size + 10 : 0,
+                        size + 8,
+                        ShadeOfShadow(light)};
+        ExpectThingDrawn(with, without, t, c.what);
+    }
+}
+
+// A field object stands on its cell: its sprite's box 104 left of the cell's centre and 129 above
+// the cell's top lifted by its height byte, its shadow (for the kinds that cast one, and not in
+// the dark) 3 below that top; a treasure is always drawn fully lit.
+TEST_F(BattleScene, AFieldObjectStandsOnItsCell) {
+    std::fill_n(terrain.WriteMaps().Heights(), terrain.cellCount, int16_t{30}); // height byte 5
+    BuildTrigTables();                                                          // the shadows' ellipses
+    ClearFieldObjects(); // the scene's own objects would stand over the ones of the test
+    fieldState.ambientKind = 255;
+    sceneCommand = -1;
+    inputState.pointerX = inputState.pointerY = 0;
+    MakeBlockSheet(mapObjImage, 16, 208, 140, 100, 60, 6, 6);
+    struct Case {
+        const char* what;
+        int type, cx, cy;
+        bool shadow; // the object casts a shadow
+        int light;   // the light it is drawn in: 6, 0, or -1 for one between
+    } cases[] = {
+        {"an item box in the heroes' light", kObjectItemBox, 52, 42, true, -2},
+        {"a treasure in the dark", kObjectTreasure, 38, 54, false, 6},
+        {"an item box in the dark", kObjectItemBox, 38, 54, true, 0},
+    };
+    for (const Case& c : cases) {
+        const int slot = PlaceFieldObject(c.type, 1, c.cx, c.cy);
+        ASSERT_GT(slot, 0) << c.what;
+        if (c.shadow) fieldObjects[slot].flags |= kObjectShadow;
+        Render(0);
+        const std::vector<uint16_t> with(screenPixels, screenPixels + 960 * 540);
+        const int sampled = terrain.SampleLight(static_cast<int>(fieldObjects[slot].x),
+                                                static_cast<int>(fieldObjects[slot].y));
+        const int light = c.type == kObjectTreasure ? 6 : sampled;
+        if (c.light == 0) {
+            EXPECT_EQ(light, 0) << c.what;
+        } else if (c.light == -2) {
+            EXPECT_GT(light, 0) << c.what;
+        }
+        FieldCellAt(c.cx, c.cy).object = 0; // its light stays, only its drawing goes
+        Render(0);
+        const std::vector<uint16_t> without(screenPixels, screenPixels + 960 * 540);
+        RemoveFieldObject(slot);
+        const int sx = c.cx * 16 + 8 - 600 + 194, key = c.cy * 16 - 500 + 99;
+        ThingOnScreen t{sx - 104 + 100,
+                        key - 5 - 129 + 60,
+                        6,
+                        SheetColourAt(mapObjImage, c.type, 208, 140, 101, 61, light),
+                        sx,
+                        key - 5 + 3,
+                        c.shadow && light > 0 ? 11 : 0,
+                        9,
+                        ShadeOfShadow(light)};
+        ExpectThingDrawn(with, without, t, c.what);
+    }
+}
+
+// In a versus battle the sides' HP and SP totals show as the two gauges of each side's row: the
+// lost part at the right end in the loss colour, red and blinking when the HP are low, dark when
+// they are gone.
+TEST_F(BattleScene, VersusTotalsShowInTheSidesGauges) {
+    versusState.flags = kVersusBattle;
+    struct Gauge {
+        int side;
+        bool sp;
+        int value, max;
+        int keptWidth; // of 114
+        uint16_t colour;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Gauge> gauges;
+    } cases[] = {
+        {"half the HP, a quarter of the SP, side 1 beaten",
+         {{0, false, 50, 100, 57, 2082},
+          {0, true, 10, 40, 28, 2082},
+          {1, false, 0, 80, 0, 12290},
+          {1, true, 40, 40, 114, 0}}},
+        // Frame 77 lies in a 4-frame period that shows the blink colour.
+        {"low HP blink, one point kept", {{0, false, 10, 100, 11, 27718}, {1, true, 1, 300, 1, 2082}}},
+    };
+    for (const Case& c : cases) {
+        for (const Gauge& g : c.gauges) {
+            VersusSide& side = versusState.side[g.side];
+            (g.sp ? side.sp : side.hp) = g.value;
+            (g.sp ? side.spMax : side.hpMax) = g.max;
+        }
+        Render(0);
+        for (const Gauge& g : c.gauges) {
+            const int y0 = (g.side ? 64 : 38) + (g.sp ? 9 : 0);
+            for (int y = y0; y < y0 + 5; ++y)
+                for (int x = 269; x < 269 + 114; ++x) {
+                    const uint16_t got = screenPixels[y * 960 + x];
+                    if (x < 269 + g.keptWidth)
+                        ASSERT_EQ(got, workSurface.pixels[y * 960 + x])
+                            << c.what << ": kept part at " << x << "," << y;
+                    else
+                        ASSERT_EQ(got, g.colour) << c.what << ": lost part at " << x << "," << y;
+                }
+        }
+    }
+    versusState = VersusState{};
 }
 
 TEST(UnitLabels, ShownByPointerHoverAndCommand) {

@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <iterator>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "../rules_fixture.h"
 #include "fnv_hash.h"
@@ -29,6 +32,11 @@
 #include "engine/app/clocks.h"
 #include "engine/app/input.h"
 #include "engine/app/runtime.h"
+#include "army/game_tables.h"
+#include "army/skills.h"
+#include "engine/ui/battle_log.h"
+#include "engine/app/options.h"
+#include "engine/app/user_paths.h"
 #include "engine/platform/headless.h"
 #include "engine/render/screen_image.h"
 #include "engine/ui/message_box.h"
@@ -426,6 +434,139 @@ TEST_F(AreaStart, MarksTheDeployedHeroSquadsAsFighting) {
         marked += (squad->order & kNodeOrderFought) ? 1 : 0;
     }
     EXPECT_EQ(marked, 2);
+}
+
+// With both heroes up, the controlled hero standing at the gate is asked where to go; "go on"
+// sets up the next area and the tick asks for a redraw (2).
+TEST_F(AreaStart, TheGateWithBothHeroesUpGoesOnToTheNextArea) {
+    // The next area is saved on the way: keep the save out of the program's folder.
+    struct SaveFolder {
+        const std::string kept = exeDir;
+        const std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("mg_gate_" + std::to_string(::getpid()));
+        SaveFolder() { std::filesystem::create_directories(path); }
+        ~SaveFolder() {
+            SetExeFolder(kept.c_str());
+            std::filesystem::remove_all(path);
+        }
+    } folder;
+    ASSERT_EQ(SetExeFolder(folder.path.c_str()), 0);
+    ASSERT_EQ(StartArea(0), 0);
+    CChr& hero = gameState.chrTable[1];
+    ASSERT_GT(hero.hp, 0);
+    ASSERT_GT(gameState.chrTable[2].hp, 0);
+    const int cx = static_cast<int>(hero.x) / 16, cy = static_cast<int>(hero.y) / 16;
+    const int gate = PlaceFieldObject(kObjectGate, 0, cx, cy - 1); // its foot 20 to 36 pixels up
+    ASSERT_GT(gate, 0);
+    hero.speed = 0;
+    hero.actionDelay = 0;
+    fieldState.flags |= kFieldHeroMoved;
+    // The tick counts itself first; the gate's slot parity is then visited.
+    fieldTickCount = (gate & 1) ? 1u : 0u;
+    // Enter closes the gate's message, brings the cursor to "go on" and takes it (the script
+    // counts the pumps since the window opened).
+    const uint32_t now = HeadlessPumpCount();
+    std::string script;
+    for (uint32_t at = now + 5; at <= now + 400; at += 10)
+        script +=
+            "@" + std::to_string(at) + " key enter down\n@" + std::to_string(at + 3) + " key enter up\n";
+    std::string error;
+    ASSERT_EQ(HeadlessLoadScript(script + "@" + std::to_string(now + 5000) + " key f12 up\n", &error), 0)
+        << error;
+
+    EXPECT_EQ(FieldTick(), 2);
+    EXPECT_EQ(gameState.areaNumber, 2);
+    EXPECT_EQ(fieldState.mapSeed, 4321 + 200) << "the next area was set up";
+    EXPECT_TRUE(std::filesystem::exists(folder.path / "save_mg3_1.dat"));
+}
+
+// The battle log's lines for a test that reads them, released again when the program had none.
+struct LogLines {
+    const bool had = battleLog.HasBuffers();
+    LogLines() {
+        if (!had) {
+            EXPECT_EQ(battleLog.ReserveBuffers(), 0);
+        }
+    }
+    ~LogLines() {
+        if (had) return;
+        battleLog.lines.Release();
+        battleLog.geometry.Release();
+    }
+};
+
+// Whether a line of the battle log reads `text`.
+bool LogHolds(const std::string& text) {
+    if (!battleLog.HasBuffers()) return false;
+    for (int i = 0; i < battleLog.lineCount; ++i)
+        if (battleLog.Line(i) == text) return true;
+    return false;
+}
+
+// A hero squad member carrying a weapon with the magic map reveals the whole field as the area
+// starts, and the log says so.
+TEST_F(AreaStart, AMagicMapInAHeroSquadRevealsTheField) {
+    const LogLines log;
+    for (const bool magicMap : {false, true}) {
+        SCOPED_TRACE(magicMap);
+        CChr& hero = gameState.chrTable[2];
+        ASSERT_NE(hero.weapon, 0);
+        gameState.itemTable[hero.weapon].ability = magicMap ? kAbilityMagicMap : 0;
+        ASSERT_EQ(StartArea(0), 0);
+        EXPECT_EQ((fieldState.flags & kFieldMapRevealed) != 0, magicMap);
+        const bool allSeen = std::all_of(std::begin(fieldGrid), std::end(fieldGrid), [](const FieldCell& c) {
+            return (c.flags & kCellFogMask) == kCellFogMask;
+        });
+        EXPECT_EQ(allSeen, magicMap);
+        EXPECT_EQ(LogHolds("T609"), magicMap);
+        StopFieldWorkers();
+    }
+}
+
+// The heroes' squads use their start-of-area skills slot by slot; each slot that acted is told in
+// the log: by a plain line up to turn 10, after it by the slot's number.
+TEST_F(AreaStart, StartOfAreaSkillsAreToldInTheLog) {
+    int skill = 0; // a skill used at the start of an area that powers its user up
+    for (int k = 1; k < kSkillCount && skill == 0; ++k)
+        if ((GetSkill(k).triggerFlags & (kTrigActive | kTrigSquadWide)) == kTrigActive &&
+            GetSkill(k).spCost > 0 && k != kSkillShineKiss)
+            skill = k;
+    ASSERT_NE(skill, 0);
+    const uint32_t language = OptionsLanguage();
+    const LogLines log;
+    struct Case {
+        const char* what;
+        uint32_t turn;
+        bool japanese;
+        int slot; // the hero's skill slot, -1 none
+        const char* line;
+    } cases[] = {
+        {"turn 3", 3, false, 0, "T606"},
+        {"turn 10", 10, false, 0, "T606"},
+        {"turn 11", 11, false, 0, "$0Skill1$- : Force Boost!"},
+        {"turn 11 in Japanese, second slot", 11, true, 1, "$0Skill2$- : Force UP!"},
+        {"no skill", 11, false, -1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SetOptionsLanguage(static_cast<uint32_t>(c.japanese ? Language::Japanese : Language::English));
+        gameState.turnNumber = c.turn;
+        CChr& hero = gameState.chrTable[1];
+        for (int i = 0; i < 3; ++i)
+            hero.skillId[i] = 0;
+        if (c.slot >= 0) {
+            GiveSkill(hero, c.slot, skill, 1);
+            hero.sp = hero.maxSp = 99;
+        }
+        battleLog.Clear();
+        ASSERT_EQ(StartArea(0), 0) << c.what;
+        for (const char* line : {"T606", "$0Skill1$- : Force Boost!", "$0Skill2$- : Force UP!"})
+            EXPECT_EQ(LogHolds(line), c.line && std::string(line) == c.line) << c.what << ": " << line;
+        if (c.slot >= 0) {
+            EXPECT_LT(hero.sp, 99) << c.what << ": the skill was paid for";
+        }
+        StopFieldWorkers();
+    }
+    SetOptionsLanguage(language);
 }
 
 TEST_F(AreaStart, AMissingFloorPictureFailsTheArea) {

@@ -20,7 +20,11 @@
 #include "army/stage_grid.h"
 #include "army/terrain/field_grid.h"
 #include "army/terrain/terrain.h"
+#include "army/unit_rules.h"
 #include "engine/app/random.h"
+#include "engine/platform/headless.h"
+#include "engine/ui/battle_log.h"
+#include "engine/ui/ui_test_env.h"
 #include "items_of_kind.h"
 
 namespace {
@@ -58,6 +62,11 @@ class FieldObjectsTest : public ::testing::Test {
         SeedRand(randState2, 12);
         gameState.currentStage = 3;
         gameState.areaNumber = 1;
+        InstallFieldObjects();
+    }
+    void TearDown() override {
+        liveObjectNearHook = savedNearHook;
+        RestoreGameTables(); // the tests rewrite stage rows
     }
 
     static CChr& Hero(int index, float x, float y) {
@@ -71,6 +80,9 @@ class FieldObjectsTest : public ::testing::Test {
         c.level = 5;
         return c;
     }
+
+    // The hook as the test found it (a test that sets up again keeps the first).
+    bool (*const savedNearHook)(int, int, int) = liveObjectNearHook;
 };
 
 TEST_F(FieldObjectsTest, SlotsAreHandedOutInOrderAndReusedAfterRemoval) {
@@ -122,7 +134,13 @@ TEST_F(FieldObjectsTest, ProximityQueriesMeasureToTheFootPoint) {
     EXPECT_EQ(FindAdjacentTreasure(10, 10), 3); // down-right
     EXPECT_EQ(FindAdjacentTreasure(12, 10), 5); // down-left
     EXPECT_EQ(FindAdjacentTreasure(30, 30), -1);
-    EXPECT_TRUE(liveObjectNearHook == nullptr || liveObjectNearHook(168, 200, 40));
+    // The field grid's object placement asks the same question: a live object within the radius.
+    ASSERT_NE(liveObjectNearHook, nullptr);
+    EXPECT_TRUE(liveObjectNearHook(168 - 40, 162, 40));
+    EXPECT_FALSE(liveObjectNearHook(168 - 41, 162, 40));
+    EXPECT_TRUE(liveObjectNearHook(168 - 41, 162, 110));
+    RemoveFieldObject(a);
+    EXPECT_FALSE(liveObjectNearHook(168 - 40, 162, 40)) << "a removed object is no longer there";
 }
 
 TEST_F(FieldObjectsTest, HeroStrikingATreasureLeavesItWhole) {
@@ -161,6 +179,77 @@ TEST_F(FieldObjectsTest, StandingHeroTakesContactAndStrikesOnItsTickParity) {
     hero.y = 168 + 41;
     UpdateHeroObjectContact();
     EXPECT_EQ(fieldState.contactObject, 0);
+}
+
+// The controlled hero standing at an object it has just walked up to: the exit shows its message
+// and asks whether to leave, the closed gate only puts up its banner, and the gate asks to leave
+// when a hero is down. The screens run headless; the player answers with Enter (yes) or Esc.
+class HeroContactTest : public FieldObjectsTest {
+  protected:
+    void SetUp() override {
+        FieldObjectsTest::SetUp();
+        uitest::ResetUi();
+    }
+    void TearDown() override {
+        for (BattleBanner& b : battleLog.banners)
+            b = BattleBanner{};
+        FieldObjectsTest::TearDown();
+    }
+    // A key pressed and let go every ten pumps until pump 800, then the window stays open.
+    static std::string Answer(const char* key) {
+        std::string script;
+        for (int at = 5; at <= 800; at += 10)
+            script += "@" + std::to_string(at) + " key " + key + " down\n@" + std::to_string(at + 3) +
+                      " key " + key + " up\n";
+        return script + "@3000 key f12 up\n";
+    }
+};
+
+TEST_F(HeroContactTest, ExitClosedGateAndGateWithAHeroDown) {
+    struct Case {
+        const char* what;
+        int type;
+        bool secondHeroDown;
+        const char* key; // the answer to every question, or none
+        int result;
+        int delay; // the hero's start delay afterwards
+        bool banner;
+    } cases[] = {
+        {"the exit, leaving", kObjectExit, false, "enter", 1, 0, false},
+        {"the exit, staying", kObjectExit, false, "esc", 0, 2, false},
+        {"the closed gate", kObjectClosedGate, false, nullptr, 0, 0, true},
+        {"the gate with a hero down, leaving", kObjectGate, true, "enter", 1, 0, false},
+        {"the gate with a hero down, staying", kObjectGate, true, "esc", 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        std::string error;
+        ASSERT_EQ(HeadlessLoadScript(c.key ? Answer(c.key) : "@3000 key f12 up\n", &error), 0) << error;
+        for (BattleBanner& b : battleLog.banners) {
+            std::snprintf(b.text, sizeof b.text, "earlier");
+            b.timer = 100;
+        }
+        CChr& hero = Hero(1, 168, 190); // 28 pixels below the object's foot point
+        Hero(2, 400, 400).hp = c.secondHeroDown ? 0 : 40;
+        const int slot = PlaceFieldObject(c.type, 0, 10, 10);
+        ASSERT_EQ(slot, 1);
+        fieldTickCount = 2; // even ticks visit the odd slots
+        fieldState.flags |= kFieldHeroMoved;
+        EXPECT_EQ(UpdateHeroObjectContact(), c.result) << c.what;
+        EXPECT_EQ(fieldState.contactObject, slot) << c.what;
+        EXPECT_FALSE(fieldState.flags & kFieldHeroMoved) << c.what << ": the interaction used it";
+        EXPECT_EQ(hero.actionDelay, c.delay) << c.what;
+        EXPECT_EQ(hero.objectTarget, 0) << c.what << ": no blow on it";
+        int shown = 0, earlier = 0;
+        for (const BattleBanner& b : battleLog.banners) {
+            if (b.timer == 0) continue;
+            shown += std::string(b.text) == "T588";
+            earlier += std::string(b.text) == "earlier";
+        }
+        EXPECT_EQ(shown, c.banner ? 1 : 0) << c.what;
+        EXPECT_EQ(earlier, c.banner ? 0 : 3) << c.what << ": the gate's banner replaces the others";
+        TearDown();
+    }
 }
 
 TEST_F(FieldObjectsTest, SoldierBreaksATreasureForItsItemThroughTheAttackTimers) {
@@ -235,6 +324,88 @@ TEST_F(FieldObjectsTest, GuardianCarriesTheBoxItem) {
     EXPECT_EQ(FieldCellAt(10, 10).unit, guardian->index);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "T600");
+}
+
+// A box opened while the area goes on: an ambush of record 2's squad when an enemy squad stands
+// empty, else a guardian of record 2's type; either carries the box's item. In the score-attack
+// world an odd sum of item, area seed and area always ambushes, an even one only when the leader's
+// type springs ambushes.
+TEST_F(FieldObjectsTest, ItemBoxAmbushAndItsFallBack) {
+    int ambusher = 0, guardian = 0; // monster types with and without the ambush flag
+    for (int t = 10; t < kChrTypeCount && (ambusher == 0 || guardian == 0); ++t) {
+        int& slot = (GetChrType(t).flags & 0x100) ? ambusher : guardian;
+        if (slot == 0) slot = t;
+    }
+    ASSERT_NE(ambusher, 0);
+    ASSERT_NE(guardian, 0);
+    struct Case {
+        const char* what;
+        bool scoreAttack;
+        int areaNumber; // with the item (9) and area seed 0, its parity decides in the score world
+        int leaderType;
+        bool squadsTaken; // every enemy squad already has a member
+        bool ambush;
+    } cases[] = {
+        {"an empty squad: ambush", false, 1, guardian, false, true},
+        {"every squad taken: the guardian", false, 1, guardian, true, false},
+        {"score world, odd sum: ambush", true, 2, guardian, false, true},
+        {"score world, even sum, an ambushing type", true, 1, ambusher, false, true},
+        {"score world, even sum, another type: the guardian", true, 1, guardian, false, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        ASSERT_GT(ResetFormation(), 0);
+        sideRoots[0] = 1;
+        sideRoots[1] = 2;
+        gameState.areaNumber = static_cast<uint16_t>(c.areaNumber);
+        if (c.scoreAttack) stageTable[3].areaCode = 63;
+        stageEnemyList[2] = EnemyEntry{static_cast<uint16_t>(c.leaderType), 4, 1};
+        stageEnemyList[3] = EnemyEntry{static_cast<uint16_t>(guardian), 2, 2};
+        stageEnemyList[4] = EnemyEntry{static_cast<uint16_t>(guardian), 3, 0};
+        const CPlaNode* parent = LiveNodeAt(GetEnemySquadParent());
+        ASSERT_NE(parent, nullptr) << c.what;
+        if (c.squadsTaken)
+            for (uint16_t squad : parent->children) {
+                if (!LiveNodeAt(squad)) continue;
+                CChr* taken = LiveUnitAt(CreateChr(true, guardian, 0, 1, false, 0, 0));
+                ASSERT_NE(taken, nullptr) << c.what;
+                ASSERT_GE(AttachUnitToNode(squad, taken), 0) << c.what;
+            }
+        // Outside the score world a first draw of 200..299 (of 300) asks for the ambush.
+        for (uint32_t seed = 1;; ++seed) {
+            SeedRand(randState, seed);
+            RandState probe = randState;
+            if (RandNext(probe) % 300 / 100 == 2) break;
+        }
+        const int box = PlaceFieldObject(kObjectItemBox, 9, 10, 10);
+        OpenItemBox(box);
+        EXPECT_EQ(ItemsOfKind(9), 0) << c.what << ": the item is carried, not given";
+        EXPECT_TRUE(fieldState.flags & kFieldRebuildOrder) << c.what;
+        const CChr* carrier = nullptr;
+        for (int i = kFirstEnemyUnit; i <= kLastEnemyUnit; ++i)
+            if (gameState.chrTable[i].index != 0 && gameState.chrTable[i].carriedItemKind == 9)
+                carrier = &gameState.chrTable[i];
+        ASSERT_NE(carrier, nullptr) << c.what;
+        EXPECT_TRUE(carrier->flags & kChrDeployed) << c.what;
+        EXPECT_LE(std::abs(static_cast<int>(carrier->x) / 16 - 10), 3) << c.what << ": at the box";
+        EXPECT_LE(std::abs(static_cast<int>(carrier->y) / 16 - 10), 3) << c.what << ": at the box";
+        ASSERT_FALSE(lines.empty()) << c.what;
+        if (c.ambush) {
+            EXPECT_EQ(lines.front(), "T599") << c.what;
+            const CPlaNode* squad = LiveNodeAt(carrier->node);
+            ASSERT_NE(squad, nullptr) << c.what;
+            EXPECT_EQ(squad->children[0], carrier->index) << c.what << ": the leader carries it";
+            EXPECT_EQ(carrier->type, c.leaderType) << c.what;
+            EXPECT_EQ(NodeChildCount(*squad), 3) << c.what << ": the leader and record 3's two";
+            EXPECT_TRUE(squad->lineFlags & kNodeDeployed) << c.what;
+        } else {
+            EXPECT_EQ(lines.front(), "T600") << c.what;
+            EXPECT_EQ(carrier->type, c.leaderType) << c.what;
+            EXPECT_EQ(carrier->level, 7) << c.what;
+            EXPECT_EQ(carrier->status, kStatusRage) << c.what;
+        }
+        TearDown();
+    }
 }
 
 TEST_F(FieldObjectsTest, SplitMonsterHpStaysWithinItsMaximumAndTheMessageShowsOnce) {

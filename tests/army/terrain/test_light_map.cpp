@@ -79,7 +79,7 @@ void PrintTo(const LightMapCase& c, std::ostream* os) {
 
 const std::vector<Stamp> kTwo = {{0, 10, 5, true}, {1, 30, 20, false}};
 
-const LightMapCase kCases[] = {
+const LightMapCase kLightMapCases[] = {
     {"SameStamps", kTwo, kTwo, nullptr, false},
     {"NoStampsTwice", {}, {}, nullptr, false},
     {"StampMovedOnePixel", kTwo, {{0, 10, 5, true}, {1, 31, 20, false}}, nullptr, true},
@@ -117,7 +117,7 @@ TEST_P(LightMapTest, LevelsAreThePlainStampsAndTheVersionMovesWithThem) {
     EXPECT_EQ(map.Version() != version, c.moves);
 }
 
-INSTANTIATE_TEST_SUITE_P(Changes, LightMapTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Changes, LightMapTest, ::testing::ValuesIn(kLightMapCases),
                          [](const ::testing::TestParamInfo<LightMapCase>& p) { return p.param.name; });
 
 // Two maps never share a version, so a picture kept from one is never taken for the other's.
