@@ -254,15 +254,30 @@ TEST_F(UnitRules, SkillBoostsCapAt999ButSquadBuffsDoNot) {
 
 TEST_F(UnitRules, RecalcKeepsSideTotalsInStep) {
     CChr& c = MakeUnit(110, 10, true);
-    sideForce[1] = 50;
-    c.cachedForce = 20;
-    const int force = ChrRecalcStats(c, true);
-    EXPECT_EQ(sideForce[1], 30u + static_cast<uint32_t>(force));
-    // A stale cached force larger than the total does not wrap the total around.
-    sideForce[1] = 5;
-    c.cachedForce = 500;
-    ChrRecalcStats(c, true);
-    EXPECT_EQ(sideForce[1], c.cachedForce);
+    const int force = ChrRecalcStats(c, false);
+    ASSERT_GT(force, 10);
+    // The total moves by the change of the unit's force (old cached force -> `force`).
+    struct Case {
+        const char* name;
+        uint32_t total;
+        int oldForce;
+        uint32_t after;
+    };
+    const Case cases[] = {
+        {"counted unit", 50, 20, 50u - 20u + static_cast<uint32_t>(force)},
+        {"unchanged force", 7, force, 7},
+        {"old force above the total, still above zero", 5, force + 3, 2},
+        {"would go below zero: stops at zero", 5, force + 8, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        sideForce[1] = k.total;
+        sideForce[0] = 40;
+        c.cachedForce = static_cast<uint16_t>(k.oldForce);
+        EXPECT_EQ(ChrRecalcStats(c, true), force);
+        EXPECT_EQ(sideForce[1], k.after);
+        EXPECT_EQ(sideForce[0], 40u); // the other side's total is left alone
+    }
 }
 
 TEST_F(UnitRules, ReleaseLeavesNoDanglingReferences) {
