@@ -181,7 +181,7 @@ int ApplyHitSkills(HitContext& hit) {
             if (Percent() < chance) {
                 RequestFieldSound(0, 0x800000);
                 ChrSetPendingBlast(t, value, skill == kSkillDarkMorvel ? 2 : 1, a.index);
-                UnitEffect(kEffectDarkBlast, t.index, 0);
+                UnitEffect(kEffectDarkBlast, t.index, 1); // in the blue tint
                 used = true;
             }
             break;
