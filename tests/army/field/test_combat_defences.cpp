@@ -320,7 +320,7 @@ TEST_F(Defences, WithBothHeroesDownOnlyAHeroFallsOutsideVersus) {
     };
     for (const HeroesDownCase& k : cases) {
         SCOPED_TRACE(k.name);
-        versusState.flags = k.versus ? kVersusBattle : 0;
+        versusState.flags = k.versus ? static_cast<uint32_t>(kVersusBattle) : 0u;
         CChr& h1 = Place(1, 5, 5);
         CChr& h2 = Place(2, 6, 5);
         h1.hp = static_cast<int16_t>(k.hero1Hp);

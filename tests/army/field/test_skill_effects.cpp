@@ -172,7 +172,9 @@ TEST_F(SkillEffects, SkillEffectsByPhase) {
         EXPECT_EQ(EffectsOver(kSlay, o), slays ? 1 : 0);
         const bool godPicture = slays || (k.phase == Phase::Use && k.skill == 5);
         EXPECT_EQ(EffectsOver(kGodSlayer, h, -36), godPicture ? 1 : 0);
-        if (slays) EXPECT_EQ(h.status, kStatusNone);
+        if (slays) {
+            EXPECT_EQ(h.status, kStatusNone);
+        }
         // "Shine Kiss": the first hero shows the sparkle, two sounds play and the log says how much.
         const bool kissed = k.skill == 2 && k.spSpent == 1;
         EXPECT_EQ(EffectsOver(kSparkle, hero1), kissed ? 1 : 0);

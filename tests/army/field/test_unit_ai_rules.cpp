@@ -75,7 +75,7 @@ TEST_F(AiRules, AggressionFollowsSpiritRowHealthAndRage) {
     };
     for (const AggressionCase& k : cases) {
         SCOPED_TRACE(k.name);
-        versusState.flags = k.versus ? kVersusBattle : 0;
+        versusState.flags = k.versus ? static_cast<uint32_t>(kVersusBattle) : 0u;
         fieldTickCount = k.oddTick ? 1 : 2;
         CChr& u = Place(3, 10, 10, false, 0.0f, k.ranged ? 5 : 3);
         u.spiritBits = static_cast<uint8_t>(k.spirit | (k.row << 2));
@@ -265,7 +265,7 @@ TEST_F(AiRules, RangedAttacksNeedRangeCooldownAndForMostAnSp) {
     ASSERT_EQ(GetChrType(12).reach, 8);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        versusState.flags = k.versus ? kVersusBattle : 0;
+        versusState.flags = k.versus ? static_cast<uint32_t>(kVersusBattle) : 0u;
         ClearSounds();
         CChr& u = Place(110, 10, 10, true, 0.0f, k.type);
         u.reach = GetChrType(k.type).reach;

@@ -116,7 +116,9 @@ TEST_F(WeaponAbilities, DamageAbilitiesOnAHit) {
         EXPECT_EQ(soundRequests[0], k.sound);
         const bool killed = k.picture == kDeathPicture;
         EXPECT_EQ(t->routeLeft == 0 && t->targetX == 0, killed); // a killed target stops in place
-        if (k.saver == Saver::DeathGuard) EXPECT_EQ(t->sp, guardSp - (k.damage == 10 ? 1 : 0));
+        if (k.saver == Saver::DeathGuard) {
+            EXPECT_EQ(t->sp, guardSp - (k.damage == 10 ? 1 : 0));
+        }
         ChrLeaveCell(*a);
         ChrLeaveCell(*t);
     }
