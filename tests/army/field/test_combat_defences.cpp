@@ -21,6 +21,11 @@ class Defences : public FieldTest {
         FieldTest::SetUp();
         sideForce[0] = sideForce[1] = 100; // both sides on the field: units may fall
     }
+    void TearDown() override {
+        // The raised ground goes with the test: a later battle would fight over its craters.
+        terrain.Release();
+        FieldTest::TearDown();
+    }
     // Ground 200 high everywhere, so craters show as lowered heights.
     static void RaiseGround() {
         InitFieldMapSize();
