@@ -13,7 +13,10 @@
 #include "army/army_totals.h"
 
 constexpr int kSquadLevel = 6;
-constexpr int kPlayerSquadLimit = 6; // a player squad's formation rows have six places
+// A player squad stops at six members wherever units join it: its formation rows have six places
+// (the leader's and five), so a seventh member would have no place of its own and would stand on its
+// leader. Enemy squads take the tree's full twelve.
+constexpr int kPlayerSquadLimit = 6;
 constexpr int kEnemySquadLimit = 12;
 
 // Squad deployed on the battle field (lineFlags).

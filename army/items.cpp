@@ -171,10 +171,12 @@ void FormatItemAbilityBySlot(char* dst, size_t cap, int slot) {
 }
 
 void GetItemExpPercent(int item, int* percent, int* tenths) {
-    // Integer tenths of a percent: experience runs 0..10000, so e / 100 is the percentage.
+    // The percentage as a real; its tenths digit is read from ten times it, which gives the digit of
+    // the exact value for every experience of 0..10000.
     const int e = item >= 1 && item < kItemSlots ? gameState.itemTable[item].exp : 0;
-    if (percent) *percent = e / 100;
-    if (tenths) *tenths = (e / 10) % 10;
+    const double p = e * 100 / 10000.0;
+    if (percent) *percent = static_cast<int>(p);
+    if (tenths) *tenths = static_cast<int>(p * 10.0) % 10;
 }
 
 int GetItemForce(int slot, bool withBase, bool withoutStatAbilities) {
@@ -214,11 +216,12 @@ int CompareItemPower(int a, int b) {
     if (fa == 0) return 0;
     int m = 0;
     if (ib.kind != 0) GetItemExpPercent(b, &m, nullptr);
-    // fb / fa x (10 m + 10000) / 2, in exact integers rather than reals.
-    int64_t den = 2 * fa;
-    if (ib.flags & kItemTenthWorth) den *= 10;
-    const int64_t worth = fb * (m * 10 + 10000) / den;
-    return static_cast<int>(std::clamp<int64_t>(worth, INT32_MIN, INT32_MAX));
+    // Worked in reals in this order: where the exact value is a whole number the real one may fall
+    // just short of it and truncate one lower, and the enhancement's figures are those.
+    double worth = static_cast<double>(fb) * 100.0 / static_cast<double>(fa) / 100.0 * (m * 10 + 10000) * 0.5;
+    if (ib.flags & kItemTenthWorth) worth /= 10.0;
+    return static_cast<int>(
+        std::clamp(worth, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
 }
 
 int PickRandomItemKind(int maximumGrade, bool raiseMinimum) {

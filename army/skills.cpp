@@ -75,7 +75,7 @@ int PickRandomSkill(const CChr& unit, int slot, bool noStrongSkills) {
         if (noStrongSkills &&
             std::find(std::begin(kStrongSkills), std::end(kStrongSkills), c) != std::end(kStrongSkills))
             continue;
-        if (HoldsSkill(unit, c) || unit.skillId[slot & 3] == c) continue;
+        if (HoldsSkill(unit, c)) continue;
         if (c == kSkillAngelHeartS &&
             (unit.skillId[0] == kSkillAngelHeart || unit.skillId[1] == kSkillAngelHeart))
             continue;

@@ -124,9 +124,15 @@ int ChrRecalcStats(CChr& c, bool updateTotals) {
         }
     }
 
-    uint32_t* total = &sideForce[ChrSide(c)];
-    if (updateTotals) *total -= std::min<uint32_t>(*total, c.cachedForce);
+    const int old = c.cachedForce;
     c.cachedForce = static_cast<uint16_t>(ChrComputeForce(c, 2));
-    if (updateTotals) *total += c.cachedForce;
+    if (updateTotals) {
+        // The side's total moves by the change of this unit's force. A total that would go below
+        // zero (the old force was never counted in it) stops at zero instead of wrapping round to
+        // a huge force that would keep every unit from falling.
+        uint32_t& total = sideForce[ChrSide(c)];
+        const int64_t moved = static_cast<int64_t>(total) - old + c.cachedForce;
+        total = static_cast<uint32_t>(std::clamp<int64_t>(moved, 0, 0xFFFFFFFFll));
+    }
     return c.cachedForce;
 }

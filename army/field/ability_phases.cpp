@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "army/field/combat.h"
 #include "army/field/effects.h"
 #include "army/field/field_state.h"
 #include "army/field/skill_phases.h"
@@ -19,7 +20,7 @@ void RequestSound(int word, uint32_t bits) {
 }
 
 void StatusIcon(const CChr& c, int icon) {
-    UnitEffect(kEffectStatusIcon, c.index, icon);
+    ChrSpawnStatusEffect(c, icon);
 }
 
 bool IsLeader(const CChr& c) {
@@ -106,7 +107,7 @@ int ApplyDamageAbility(HitContext& hit, int ability, int level) {
         hit.damage += ability == kAbilityCritical     ? 10 * level + 20
                       : ability == kAbilityCriticalLT ? 5 * level + 10
                                                       : 15 * level + 30;
-        UnitEffect(kEffectCritical, t.index, 0);
+        ChrSpawnCriticalEffect(t);
         RequestSound(0, 2048);
         return 1;
     }
@@ -117,13 +118,13 @@ int ApplyDamageAbility(HitContext& hit, int ability, int level) {
     case kAbilityHellGrisk:
         if (type.sizeClass <= 1 || Percent() >= 50) return 0;
         hit.damage += 15 * level + 30;
-        UnitEffect(kEffectSlayer, t.index, 0);
+        ChrSpawnSlayEffect(t);
         return 1;
     case kAbilityWingKill:
     case kAbilityWingKillS:
         if (!(t.flags & kChrFlying)) return 0;
         hit.damage += ability == kAbilityWingKill ? 6 * level + 12 : 8 * level + 16;
-        UnitEffect(kEffectCritical, t.index, 0);
+        ChrSpawnCriticalEffect(t);
         return 1;
     default:
         return 0;
@@ -177,7 +178,7 @@ int ApplyOnHitAbility(HitContext& hit, int ability, int level) {
         if (Percent() >= 35) return 0;
         RequestSound(0, 4096);
         ChrSetPendingBlast(t, 10 * level + 20, 4, a ? a->index : 0);
-        UnitEffect(kEffectBlast, t.index, 0);
+        ChrSpawnBlastEffect(t);
         return 1;
     case kAbilityForceBreak:
         if (Percent() >= 10 * level + 30) return 0;

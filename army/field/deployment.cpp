@@ -135,6 +135,8 @@ int WithdrawSquad(int squad) {
     int count = 0;
     for (int i = 0; i < kNodeMaxChildren; ++i) {
         CChr* c = LiveUnitAt(n->children[i]);
+        // Only members on the field leave it: one that never found a cell keeps a stale position,
+        // where no warp may show, and counting it would announce a withdrawal of nobody.
         if (!c || c->hp <= 0 || !(c->flags & kChrDeployed)) continue;
         ChrSpawnWarpEffect(*c);
         ChrLeaveCell(*c);

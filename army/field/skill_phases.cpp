@@ -110,7 +110,7 @@ int ApplyAttackSkills(HitContext& hit) {
         case kSkillDragonSlayer:
             if (GetChrType(t.type).sizeClass >= 2 && Percent() < 50) {
                 hit.damage += value;
-                UnitEffect(kEffectSlayer, t.index, 0);
+                ChrSpawnSlayEffect(t);
                 RequestFieldSound(0, 2048);
                 used = true;
             }
@@ -118,7 +118,7 @@ int ApplyAttackSkills(HitContext& hit) {
         case kSkillGodSlayer:
             if ((t.flags & kChrFlying) && Percent() < 50) {
                 hit.damage += value;
-                UnitEffect(kEffectSlayer, t.index, 0);
+                ChrSpawnSlayEffect(t);
                 RequestFieldSound(0, 2048);
                 if (a.status != 0) {
                     a.status = 0;
@@ -138,7 +138,7 @@ int ApplyAttackSkills(HitContext& hit) {
                     RequestFieldSound(0, 0x4000000);
                     used = true;
                 } else {
-                    UnitEffect(kEffectStatusIcon, t.index, 0);
+                    ChrSpawnStatusEffect(t, 0);
                     RequestFieldSound(0, 0x2000000);
                 }
             }
@@ -147,7 +147,7 @@ int ApplyAttackSkills(HitContext& hit) {
         case kSkillCriticalS:
             if (Percent() < (skill == kSkillCritical ? 20 : 30)) {
                 hit.damage += value;
-                UnitEffect(kEffectCritical, t.index, 0);
+                ChrSpawnCriticalEffect(t);
                 RequestFieldSound(0, 2048);
                 used = true;
             }
@@ -181,7 +181,7 @@ int ApplyHitSkills(HitContext& hit) {
             if (Percent() < chance) {
                 RequestFieldSound(0, 0x800000);
                 ChrSetPendingBlast(t, value, skill == kSkillDarkMorvel ? 2 : 1, a.index);
-                UnitEffect(kEffectDarkBlast, t.index, 0);
+                UnitEffect(kEffectDarkBlast, t.index, 1); // in the blue tint
                 used = true;
             }
             break;
@@ -202,7 +202,7 @@ int ApplyHitSkills(HitContext& hit) {
             if (Percent() < 50) {
                 RequestFieldSound(0, 4096);
                 ChrSetPendingBlast(t, value, 5, a.index);
-                UnitEffect(kEffectBlast, t.index, 0);
+                ChrSpawnBlastEffect(t);
                 used = true;
             }
             break;
@@ -281,7 +281,7 @@ int ApplyCounterSkills(HitContext& hit) {
         case kSkillDeadGrisk:
             if (!alive) {
                 RequestFieldSound(0, 4096);
-                UnitEffect(kEffectBlast, d.index, 0);
+                ChrSpawnBlastEffect(d);
                 if (d.flags & kChrDeployed) {
                     DigCrater(static_cast<int>(d.x), static_cast<int>(d.y), 56, 48, 14);
                     AreaAttack(d.index, d.x, d.y, 64, value, 4, ChrSide(d), false);

@@ -193,6 +193,9 @@ int ChrFindTarget(const CChr& unit) {
                                   ChrSide(unit), found, kChrSlots);
     if (n <= 0) return 0;
     if (n == 1) return found[0];
+    // Of several, the one the unit already faces most: the angle compared with the unit's facing
+    // is the one it would face to strike that unit (its bearing), not where that unit itself
+    // looks, so a unit turns least for its blow. Ties go to the first found.
     int best = 0;
     float bestDiff = 10.0f;
     for (int i = 0; i < n; ++i) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "army/field/combat.h"
 #include "army/field/effects.h"
 #include "army/field/field_state.h"
 #include "army/terrain/field_grid.h"
@@ -43,7 +44,7 @@ void Inflict(CChr& c, int level, const StatusRule& rule) {
     const bool restarts = rule.status == kStatusPoison || rule.status == kStatusBurn;
     if (c.status == rule.status && !restarts) return;
     if (c.status == kStatusRage) {
-        UnitEffect(kEffectStatusIcon, c.index, 0);
+        ChrSpawnStatusEffect(c, 0);
         RequestFieldSound(0, 0x2000000);
         return;
     }
@@ -105,7 +106,7 @@ int ChrResistStatus(CChr& unit, int guardSkill) {
                           TrySkill(unit, kSkillFairyBlood) || TrySkill(unit, kSkillShineBlood);
     if (!resisted) return 0;
     if (Visible(unit)) {
-        UnitEffect(kEffectStatusIcon, unit.index, 0);
+        ChrSpawnStatusEffect(unit, 0);
         RequestFieldSound(0, 0x2000000);
     }
     return 1;

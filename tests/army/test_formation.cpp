@@ -123,6 +123,8 @@ TEST_F(Formation, AttachInsertAndMoveRespectSquadLimits) {
         {"insert into twelve enemy", 1, 12, Op::Insert, -1, -1},
         {"move into three", 0, 3, Op::MoveIn, 0, 3},
         {"move into six player", 0, 6, Op::MoveIn, 0, -1},
+        {"move into eleven enemy", 1, 11, Op::MoveIn, 0, 11},
+        {"move into twelve enemy", 1, 12, Op::MoveIn, 0, -1},
     };
     for (const MemberCase& mc : cases) {
         SCOPED_TRACE(mc.name);

@@ -253,19 +253,53 @@ TEST_F(Items, WorthComparesAgainstTheFirstItem) {
     EXPECT_EQ(CompareItemPower(a, b), 0);
 }
 
+TEST_F(Items, WorthIsWorkedInRealsAtRoundingBoundaries) {
+    // Forces 10 and 14 on kinds of the same weight, b at 25 % experience: exactly 14 / 10 x 10250
+    // / 2 = 7175, but 1.4 as a real lies just below 1.4 and the product truncates to 7174.
+    struct Case {
+        const char* name;
+        int atkA, atkB, exp;
+        bool tenth;
+        int worth;
+    };
+    const Case cases[] = {
+        {"just short of a whole number", 5, 7, 2500, false, 7174},
+        {"a tenth of it", 5, 7, 2500, true, 717},
+        {"exact halves stay exact", 5, 5, 0, false, 5000},
+        {"a third truncates", 15, 5, 0, false, 1666},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::memset(gameState.itemTable, 0, sizeof gameState.itemTable);
+        const int a = CreateItem(1), b = CreateItem(1);
+        for (int item : {a, b}) {
+            CItem& it = gameState.itemTable[item];
+            it.hit = it.def = it.eva = it.fourth = 0;
+            it.ability = 0;
+        }
+        gameState.itemTable[a].atk = static_cast<int16_t>(k.atkA);
+        gameState.itemTable[b].atk = static_cast<int16_t>(k.atkB);
+        gameState.itemTable[b].exp = static_cast<uint16_t>(k.exp);
+        if (k.tenth) gameState.itemTable[b].flags |= kItemTenthWorth;
+        EXPECT_EQ(CompareItemPower(a, b), k.worth);
+    }
+}
+
 TEST_F(Items, ExperienceShowsInTenths) {
     const int item = CreateItem(1);
-    struct Case {
-        int exp, percent, tenths;
-    };
-    for (const Case& k :
-         {Case{0, 0, 0}, Case{5, 0, 0}, Case{1234, 12, 3}, Case{9999, 99, 9}, Case{10000, 100, 0}}) {
-        gameState.itemTable[item].exp = static_cast<uint16_t>(k.exp);
+    // Every experience value shows the percentage and its tenths digit, never one tenth short
+    // (1.2 % is not 1.1 % though 1.2 as a real lies just below it).
+    for (int e = 0; e <= 10000; ++e) {
+        gameState.itemTable[item].exp = static_cast<uint16_t>(e);
         int p = -1, t = -1;
         GetItemExpPercent(item, &p, &t);
-        EXPECT_EQ(p, k.percent);
-        EXPECT_EQ(t, k.tenths);
+        ASSERT_EQ(p, e / 100) << e;
+        ASSERT_EQ(t, e / 10 % 10) << e;
     }
+    int p = -1, t = -1;
+    GetItemExpPercent(0, &p, &t);
+    EXPECT_EQ(p, 0);
+    EXPECT_EQ(t, 0);
 }
 
 TEST_F(Items, RevertGoesBackToTheBasicKind) {

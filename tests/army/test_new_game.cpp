@@ -182,26 +182,48 @@ TEST_F(NewGame, VolunteerCountsByTurn) {
 }
 
 TEST_F(NewGame, NewVolunteersWeaponsCountATenthAndJobsRotate) {
-    gameState.turnNumber = 8;
-    Seed(11);
-    RefreshVolunteers();
-    int made = 0;
-    std::set<int> jobs;
-    for (int i = kFirstPlayerUnit; i <= kLastPlayerUnit; ++i) {
-        const CChr& c = gameState.chrTable[i];
-        if (c.index == 0) continue;
-        ++made;
-        jobs.insert(c.type);
-        EXPECT_TRUE(c.flags & kChrVolunteer);
-        ASSERT_NE(c.weapon, 0);
-        EXPECT_TRUE(GetItem(c.weapon).flags & kItemTenthWorth);
-        EXPECT_EQ(GetItem(c.weapon).kind, kVolunteerWeapons[c.type - 3][0]);
-        EXPECT_GE(c.level, 1);
-        EXPECT_LE(c.level, 3);
+    // On turn 8 with no volunteers: three draws decide the (empty) release, then the first adding
+    // draw gives the number, 2 + d mod 3, and the second the first job, 3 + d mod 3; each new
+    // volunteer then draws its level from the next two. Seeds are walked until every number was seen
+    // and a job was kept once (the 10 % of steps that do not move on).
+    std::set<int> counts;
+    bool kept = false;
+    for (uint32_t seed = 1; seed <= 60 && (counts.size() < 3 || !kept); ++seed) {
+        SCOPED_TRACE(seed);
+        std::memset(&gameState, 0, sizeof gameState);
+        gameState.turnNumber = 8;
+        Seed(seed);
+        RandState replay = randState;
+        for (int i = 0; i < 3; ++i)
+            RandNext(replay);
+        const int count = 2 + static_cast<int>(RandNext(replay) % 3);
+        const int firstJob = 3 + static_cast<int>(RandNext(replay) % 3);
+        const uint32_t a = RandNext(replay), b = RandNext(replay);
+        const int firstLevel = 1 + (a % 100 < 30) + (b % 100 < 10);
+        RefreshVolunteers();
+        std::vector<const CChr*> made;
+        for (int i = kFirstPlayerUnit; i <= kLastPlayerUnit; ++i)
+            if (gameState.chrTable[i].index != 0) made.push_back(&gameState.chrTable[i]);
+        ASSERT_EQ(static_cast<int>(made.size()), count);
+        counts.insert(count);
+        EXPECT_EQ(made[0]->type, firstJob);
+        EXPECT_EQ(made[0]->level, firstLevel);
+        for (size_t i = 0; i < made.size(); ++i) {
+            const CChr& c = *made[i];
+            EXPECT_TRUE(c.flags & kChrVolunteer);
+            ASSERT_NE(c.weapon, 0);
+            EXPECT_TRUE(GetItem(c.weapon).flags & kItemTenthWorth);
+            EXPECT_EQ(GetItem(c.weapon).kind, kVolunteerWeapons[c.type - 3][0]);
+            if (i == 0) continue;
+            // The job moves on through 3, 4, 5 and round, or stays.
+            const int before = made[i - 1]->type;
+            const int next = before == 5 ? 3 : before + 1;
+            EXPECT_TRUE(c.type == next || c.type == before) << before << " then " << int(c.type);
+            kept = kept || c.type == before;
+        }
     }
-    EXPECT_GE(made, 2);
-    EXPECT_LE(made, 4);
-    EXPECT_GE(jobs.size(), 1u);
+    EXPECT_EQ(counts, (std::set<int>{2, 3, 4}));
+    EXPECT_TRUE(kept);
 }
 
 // With every player slot taken, no volunteer can be made: the refresh ends and touches no item.

@@ -3,6 +3,7 @@
 #include "army/field/deployment.h"
 #include "army/skill_growth.h"
 #include "rules_fixture.h"
+#include "scripted_draws.h"
 
 namespace {
 
@@ -262,22 +263,69 @@ TEST_F(Skills, FixedSkillsForHeroesAndStarters) {
     }
 }
 
-TEST_F(Skills, PickOrderIsPinned) {
-    // The order of the checks decides which draws a pick uses; these picks pin it.
-    struct Case {
-        uint32_t seed;
-        int type, slot;
-        bool noStrong;
+// Candidates are drawn as 7 + draw mod 76, so a draw of c - 7 offers skill c. The rows used (rarity,
+// slot rule, job rule): 7 "Chris Herb" (0, 0, 0); 10 "Claw" (1, 0, 0); 11 "Claw S" (5, 2, 1);
+// 12 "Hawk" (1, 0, 1); 14 "Sniper" (1, 0, 2); 16 "Sword Master" (9, 0, 1); 23 "Quick Attack"
+// (3, 0, 0); 35 "Half Tail" (2, 0, 0); 39 "Angel Heart"; 53 "Confuse Guard" (1, 1, 0); 80 "Angel
+// Heart S" (16, 3, 0); 82 "God Morvel" (-1).
+struct SkillPickCase {
+    const char* name;
+    int type, slot;
+    bool noStrong;
+    int heldSlot, heldSkill, openSlots; // a skill the unit holds (slot -1: none), its open slots
+    std::initializer_list<uint32_t> draws;
+    int pick;
+};
+
+TEST_F(Skills, RandomPicksFollowTheRarityRules) {
+    const SkillPickCase cases[] = {
+        // Slots 0 and 1: rarity below 2 is taken at once, else RandBelow(w + 1) <= 1.
+        {"rarity 1 at once", 3, 0, false, -1, 0, 0, {10 - 7}, 10},
+        {"rarity 2 draws too", 3, 0, false, -1, 0, 0, {35 - 7, 2, 10 - 7}, 10},
+        {"rarity 3 passes on 1", 3, 0, false, -1, 0, 0, {23 - 7, 1}, 23},
+        {"rarity 3 fails on 2", 3, 1, false, -1, 0, 0, {23 - 7, 2, 10 - 7}, 10},
+        {"rarity 3 passes on 4 (mod 4)", 3, 1, false, -1, 0, 0, {23 - 7, 4}, 23},
+        // Slot rules come before the rarity draw.
+        {"second-slot skill refused in slot 0", 3, 0, false, -1, 0, 0, {11 - 7, 10 - 7}, 10},
+        {"first-slot skill refused in slot 1", 3, 1, false, -1, 0, 0, {53 - 7, 10 - 7}, 10},
+        {"never drawn", 3, 0, false, -1, 0, 0, {82 - 7, 10 - 7}, 10},
+        {"third-slot skill refused in slot 1", 3, 1, false, -1, 0, 0, {80 - 7, 10 - 7}, 10},
+        // From slot 2: rarity 0 and 1 are first refused with chance 20 %, then RandBelow(w' / 2)
+        // <= 1 with w' = 15 - 3w; higher rarities use w' = w + 1.
+        {"rarity 1 refused by the first 20 %", 3, 2, false, -1, 0, 0, {10 - 7, 19, 23 - 7}, 23},
+        {"rarity 1 past the 20 %: mod 6", 3, 2, false, -1, 0, 0, {10 - 7, 20, 6, 35 - 7}, 10},
+        {"rarity 1 past the 20 %: 2 fails", 3, 2, false, -1, 0, 0, {10 - 7, 20, 2, 35 - 7}, 35},
+        {"rarity 1 past the 20 %: 5 fails", 3, 2, false, -1, 0, 0, {10 - 7, 20, 5, 35 - 7}, 35},
+        {"rarity 0 past the 20 %: mod 7", 3, 2, false, -1, 0, 0, {7 - 7, 20, 13, 35 - 7}, 35},
+        {"rarity 0 past the 20 %: 14 passes", 3, 2, false, -1, 0, 0, {7 - 7, 20, 14, 35 - 7}, 7},
+        {"rarity 3 in slot 2: mod 2 always passes", 3, 2, false, -1, 0, 0, {23 - 7, 1}, 23},
+        // "Angel Heart S" takes RandBelow(w + 1) <= 1 in any slot it may have.
+        {"Angel Heart S passes on 17", 3, 2, false, -1, 0, 0, {80 - 7, 17}, 80},
+        {"Angel Heart S fails on 8", 3, 2, false, -1, 0, 0, {80 - 7, 8, 23 - 7}, 23},
+        // The job rule turns the accepted pick; the strong-skill test sees the turned one.
+        {"Hawk for a warrior", 3, 0, false, -1, 0, 0, {12 - 7}, 12},
+        {"Hawk becomes Sniper for a shooter", 5, 0, false, -1, 0, 0, {12 - 7}, 14},
+        {"Sniper becomes Hawk for a warrior", 3, 0, false, -1, 0, 0, {14 - 7}, 12},
+        {"Sniper for a shooter", 5, 0, false, -1, 0, 0, {14 - 7}, 14},
+        {"Claw S becomes Sniper for a shooter", 5, 1, false, -1, 0, 0, {11 - 7, 1}, 14},
+        {"strong skill kept when allowed", 3, 0, false, -1, 0, 0, {16 - 7, 1}, 16},
+        {"strong skill refused", 3, 0, true, -1, 0, 0, {16 - 7, 1, 10 - 7}, 10},
+        {"turned into a plain one first", 5, 0, true, -1, 0, 0, {16 - 7, 1}, 14},
+        // A skill held in an open slot is refused; one beyond the open slots is not held.
+        {"held in an open slot", 3, 1, false, 0, 10, 1, {10 - 7, 23 - 7, 1}, 23},
+        {"in the slot being filled, beyond the open ones", 3, 1, false, 1, 10, 1, {10 - 7}, 10},
+        {"held Angel Heart keeps its S away", 3, 2, false, 1, 39, 2, {80 - 7, 1, 23 - 7}, 23},
+        {"Angel Heart in slot 2 does not", 3, 3, false, 2, 39, 3, {80 - 7, 1}, 80},
     };
-    const Case cases[] = {{11, 3, 0, true}, {12, 5, 1, false}, {13, 4, 2, false}, {14, 6, 3, true}};
-    std::vector<int> picks;
-    for (const Case& k : cases) {
+    for (const SkillPickCase& k : cases) {
+        SCOPED_TRACE(k.name);
         CChr& c = MakeUnit(40, k.type);
         c.id = 5000;
-        Seed(k.seed);
-        picks.push_back(PickRandomSkill(c, k.slot, k.noStrong));
+        if (k.heldSlot >= 0) c.skillId[k.heldSlot] = static_cast<uint8_t>(k.heldSkill);
+        SetChrOpenSlots(c, k.openSlots);
+        scripted_draws::Script(k.draws);
+        EXPECT_EQ(PickRandomSkill(c, k.slot, k.noStrong), k.pick);
     }
-    EXPECT_EQ(picks, (std::vector<int>{17, 48, 18, 48}));
 }
 
 } // namespace

@@ -175,6 +175,73 @@ TEST_F(UnitRules, GrowthStepsStayInTheirRanges) {
     EXPECT_FALSE(z.after.x == 0 && z.after.y == 0 && z.after.z == 0 && z.after.w == 0);
 }
 
+// The chances of one growth step by job, from the rule: HP 1, 2 for the Dragon slayer, the Warrior
+// and the sword jobs with 40 %, + 1 with 34 %, + 1 with 6 %; SP (70 %) + (10 %) + a Warrior's 40 %
+// or a Shooter's 20 % of the same draw; Atk 80 % for the Dragon slayer and the Warrior, else 70 %;
+// Def 40 % for the Warrior, 31 % for the Shooter, else 30 %; Tec 80 % for the Shrine maiden and the
+// Valkyrie, else 70 %; WP 32 % for heroes and Valkyries, 22 % for others, a Shooter taking 32 % on
+// 30 % of its steps.
+struct GrowthOdds {
+    int type;
+    double hp, sp, atk, def, tec, wp;
+};
+
+TEST_F(UnitRules, GrowthFollowsEachJobsOdds) {
+    const GrowthOdds odds[] = {
+        {1, 1.8, 0.8, 0.8, 0.30, 0.7, 0.32},
+        {2, 1.4, 0.8, 0.7, 0.30, 0.8, 0.32},
+        {3, 1.8, 1.2, 0.8, 0.40, 0.7, 0.22},
+        {4, 1.4, 0.8, 0.7, 0.30, 0.8, 0.32},
+        {5, 1.4, 1.0, 0.7, 0.31, 0.7, 0.3 * 0.32 + 0.7 * 0.22},
+        {6, 1.8, 0.8, 0.7, 0.30, 0.7, 0.22},
+        {9, 1.8, 0.8, 0.7, 0.30, 0.7, 0.22},
+    };
+    constexpr int kSteps = 100000;
+    for (const GrowthOdds& o : odds) {
+        SCOPED_TRACE(o.type);
+        RandState ids{1u, 2u, 3u, 4u + static_cast<uint32_t>(o.type)};
+        double hp = 0, sp = 0, atk = 0, def = 0, tec = 0, wp = 0, bigAtk = 0;
+        for (int i = 0; i < kSteps; ++i) {
+            const uint32_t id = RandNext(ids);
+            const int level = 1 + static_cast<int>(RandNext(ids) % 60);
+            const GrowthStep g = ComputeGrowthStep(id, level, o.type, o.type < 3);
+            hp += g.hp;
+            sp += g.sp;
+            atk += g.atk > 0;
+            bigAtk += g.atk == 2;
+            def += g.def > 0;
+            tec += g.tec > 0;
+            wp += g.wp;
+        }
+        EXPECT_NEAR(hp / kSteps, o.hp, 0.01);
+        EXPECT_NEAR(sp / kSteps, o.sp, 0.01);
+        EXPECT_NEAR(atk / kSteps, o.atk, 0.005);
+        EXPECT_NEAR(bigAtk / atk, 0.1, 0.005); // a gain is 2 with 10 %
+        EXPECT_NEAR(def / kSteps, o.def, 0.005);
+        EXPECT_NEAR(tec / kSteps, o.tec, 0.005);
+        EXPECT_NEAR(wp / kSteps, o.wp, 0.005);
+    }
+}
+
+TEST_F(UnitRules, WpGrowsToTheJobsCeilingAndNoFurther) {
+    gameState.sealCount = 6; // level cap 40
+    struct Case {
+        int type, ceiling;
+    };
+    for (const Case& k : {Case{1, 17}, Case{2, 20}, Case{3, 16}, Case{4, 20}, Case{5, 17}, Case{6, 20}}) {
+        SCOPED_TRACE(k.type);
+        for (int start : {k.ceiling - 2, k.ceiling + 2}) {
+            CChr& c = MakeUnit(k.type < 3 ? k.type : 40, k.type);
+            c.id = 700u + static_cast<uint32_t>(k.type);
+            c.wp = static_cast<int16_t>(start);
+            ChrLevelUp(c, 39);
+            ASSERT_EQ(c.level, 40);
+            // Thirty-nine steps at 22 % or more reach a ceiling two away; one above it stays.
+            EXPECT_EQ(c.wp, std::max(start, k.ceiling));
+        }
+    }
+}
+
 TEST_F(UnitRules, LevelCapStopsGrowthButStatsAreRecomputed) {
     gameState.sealCount = 0x31; // low nibble 1: cap 20; the high nibble does not count
     EXPECT_EQ(GetLevelCap(), 20);
@@ -254,15 +321,30 @@ TEST_F(UnitRules, SkillBoostsCapAt999ButSquadBuffsDoNot) {
 
 TEST_F(UnitRules, RecalcKeepsSideTotalsInStep) {
     CChr& c = MakeUnit(110, 10, true);
-    sideForce[1] = 50;
-    c.cachedForce = 20;
-    const int force = ChrRecalcStats(c, true);
-    EXPECT_EQ(sideForce[1], 30u + static_cast<uint32_t>(force));
-    // A stale cached force larger than the total does not wrap the total around.
-    sideForce[1] = 5;
-    c.cachedForce = 500;
-    ChrRecalcStats(c, true);
-    EXPECT_EQ(sideForce[1], c.cachedForce);
+    const int force = ChrRecalcStats(c, false);
+    ASSERT_GT(force, 10);
+    // The total moves by the change of the unit's force (old cached force -> `force`).
+    struct Case {
+        const char* name;
+        uint32_t total;
+        int oldForce;
+        uint32_t after;
+    };
+    const Case cases[] = {
+        {"counted unit", 50, 20, 50u - 20u + static_cast<uint32_t>(force)},
+        {"unchanged force", 7, force, 7},
+        {"old force above the total, still above zero", 5, force + 3, 2},
+        {"would go below zero: stops at zero", 5, force + 8, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        sideForce[1] = k.total;
+        sideForce[0] = 40;
+        c.cachedForce = static_cast<uint16_t>(k.oldForce);
+        EXPECT_EQ(ChrRecalcStats(c, true), force);
+        EXPECT_EQ(sideForce[1], k.after);
+        EXPECT_EQ(sideForce[0], 40u); // the other side's total is left alone
+    }
 }
 
 TEST_F(UnitRules, ReleaseLeavesNoDanglingReferences) {

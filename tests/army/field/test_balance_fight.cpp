@@ -13,6 +13,7 @@
 #include "army/equipment.h"
 #include "army/items.h"
 #include "army/stage_grid.h"
+#include "army/terrain/terrain.h"
 #include "army/army_totals.h"
 #include "versus_field.h"
 
@@ -82,6 +83,9 @@ Fight FightStage(int stage, uint32_t draw = 0) {
     ClearSessionState();
     RestoreGameTables();
     versus_field::OpenField();
+    // Fought on flat ground: a height map some test before left behind would put hills and holes
+    // under the squads and change who wins.
+    terrain.Release();
     gameState.sceneMode = 3;
     gameState.currentStage = static_cast<uint16_t>(stage);
     const StageRow& row = GetStage(stage);

@@ -2,6 +2,7 @@
 // case can say exactly which pixels change and how many words it takes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "army/terrain/terrain.h"
@@ -147,8 +148,14 @@ TEST(TerrainEdges, SinkEdgesDigsTheRimAndRestoresTheFloor) {
     EXPECT_EQ(t.minHeight, -100);
     EXPECT_LT(t.HeightAt(0, 0), -50);
     EXPECT_LT(t.HeightAt(399, 200), -20);
-    EXPECT_GE(t.HeightAt(10, 200), -255);
     EXPECT_EQ(t.HeightAt(200, 200), 0);
+    // The rim is dug with the floor lowered to -255 for the while: the deepest points reach that
+    // floor (a height coming to it is set back to 0..4 above it) and none goes past it.
+    const int16_t* h = t.Heights();
+    const int16_t deepest = *std::min_element(h, h + t.width * t.height);
+    EXPECT_GE(deepest, -255);
+    EXPECT_LE(deepest, -251);
+    EXPECT_LT(t.HeightAt(10, 200), -100); // below the floor the terrain keeps afterwards
 }
 
 // ---- The coarse grid ----

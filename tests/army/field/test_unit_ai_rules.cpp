@@ -1,0 +1,363 @@
+// The unit AI's rules, each worked out from chosen draws or a small field: aggression, the choice
+// of target, a squad leader following the hero or closing on a foe, fleeing, shooting, wandering,
+// and a squad leaving the field.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "army/field/combat.h"
+#include "army/field/deployment.h"
+#include "army/field/effects.h"
+#include "army/field/unit_ai.h"
+#include "field_fixture.h"
+#include "../scripted_draws.h"
+
+namespace unit_ai_rules_test {
+
+class AiRules : public FieldTest {
+  protected:
+    void TearDown() override {
+        battleObject.battleOrder.Free();
+        FieldTest::TearDown();
+    }
+    // A squad node of the side holding the given units in order.
+    static int SquadOf(int side, std::initializer_list<CChr*> members) {
+        const int n = AllocNode(0, 0, kSquadLevel);
+        EXPECT_NE(n, 0);
+        if (side == 1) NodeAt(n)->info |= kNodeEnemyBit;
+        NodeAt(n)->lineFlags |= kNodeDeployed;
+        for (CChr* c : members)
+            EXPECT_GE(AttachUnitToNode(n, c), 0);
+        return n;
+    }
+    static void Sleepy(CChr& c) { c.markDormancy = static_cast<uint8_t>(c.markDormancy | 0xF0); }
+    static void OneDecision() {
+        BuildBattleOrder();
+        ++fieldTickCount;
+        StepBattleUnits();
+    }
+};
+
+struct AggressionCase {
+    const char* name;
+    int spirit, row, hp; // of 30
+    bool rage, darkness, versus, ranged, oddTick;
+    std::initializer_list<uint32_t> draws;
+    int aggression;
+};
+
+TEST_F(AiRules, AggressionFollowsSpiritRowHealthAndRage) {
+    // Base by spirit {90, 50, 10, 70} jittered by RandRange(-a / 6, a / 6) (a draw d gives
+    // d mod (2 (a / 6) + 1) - a / 6); below a quarter of the HP halved, at full HP + 20; spirit 3
+    // halves below half HP and swings by 35 with 10 %; otherwise row 1 + 10, row 2 halves below 20
+    // and else loses 10; rage + 50; in versus a unit without a ranged attack + 20 + RandRange(10, 30).
+    const AggressionCase cases[] = {
+        {"spirit 0, low jitter", 0, 0, 20, false, false, false, false, false, {0}, 75},
+        {"spirit 1, high jitter", 1, 0, 20, false, false, false, false, false, {16}, 58},
+        {"spirit 2, no jitter", 2, 0, 20, false, false, false, false, false, {1}, 10},
+        {"full HP", 2, 0, 30, false, false, false, false, false, {1}, 30},
+        {"below a quarter", 1, 0, 6, false, false, false, false, false, {8}, 25},
+        {"a quarter is not below it", 1, 0, 7, false, false, false, false, false, {8}, 50},
+        {"row 1", 1, 1, 20, false, false, false, false, false, {8}, 60},
+        {"row 2", 1, 2, 20, false, false, false, false, false, {8}, 40},
+        {"row 2 below 20", 2, 2, 20, false, false, false, false, false, {1}, 5},
+        {"spirit 3 keeps no row", 3, 1, 20, false, false, false, false, false, {11, 10}, 70},
+        {"spirit 3 below half HP", 3, 0, 14, false, false, false, false, false, {11, 10}, 35},
+        {"spirit 3 swings up on odd ticks", 3, 0, 14, false, false, false, false, true, {11, 9}, 70},
+        {"spirit 3 swings down on even ticks", 3, 0, 14, false, false, false, false, false, {0, 9}, 0},
+        {"rage", 2, 0, 20, true, false, false, false, false, {1}, 60},
+        {"versus, blows only", 2, 0, 20, false, false, true, false, false, {1, 15}, 55},
+        {"versus, a shooter", 2, 0, 20, false, false, true, true, false, {1}, 10},
+        {"clamped at 100", 0, 0, 30, false, false, false, false, false, {30}, 100},
+        {"darkness", 0, 0, 30, false, true, false, false, false, {}, 1},
+    };
+    for (const AggressionCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        versusState.flags = k.versus ? static_cast<uint32_t>(kVersusBattle) : 0u;
+        fieldTickCount = k.oddTick ? 1 : 2;
+        CChr& u = Place(3, 10, 10, false, 0.0f, k.ranged ? 5 : 3);
+        u.spiritBits = static_cast<uint8_t>(k.spirit | (k.row << 2));
+        u.hp = static_cast<int16_t>(k.hp);
+        u.status = k.rage ? kStatusRage : k.darkness ? kStatusDarkness : kStatusNone;
+        scripted_draws::Script(k.draws);
+        EXPECT_EQ(ChrAggression(u), k.aggression);
+        ChrLeaveCell(u);
+    }
+    versusState.flags = 0;
+}
+
+TEST_F(AiRules, TheTargetIsTheFoeTheUnitFacesMost) {
+    // A Warrior sees 35 pixels each way. Candidates two cells right and two below; each foe's own
+    // facing points the other way from its bearing, so only the bearing can pick the expected one.
+    struct Case {
+        const char* name;
+        float facing;
+        bool right, below, behind, farAway, friendBelow;
+        int expected; // 0 none, else the slot
+    };
+    const Case cases[] = {
+        {"facing right", 0.0f, true, true, false, false, false, 110},
+        {"facing down", kPi / 2, true, true, false, false, false, 111},
+        {"a lone foe behind", 0.0f, false, false, true, false, false, 112},
+        {"out of sight", 0.0f, false, false, false, true, false, 0},
+        {"friends are no targets", kPi / 2, true, false, false, false, true, 110},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        LoadMap({});
+        CChr& u = Place(3, 20, 20, false, k.facing);
+        if (k.right) Place(110, 22, 20, true, kPi / 2);       // bearing 0, faces down
+        if (k.below) Place(111, 20, 22, true, 0.0f);          // bearing pi/2, faces right
+        if (k.behind) Place(112, 18, 20, true, 0.0f);         // bearing pi
+        if (k.farAway) Place(113, 23, 20, true, 0.0f);        // 48 pixels off
+        if (k.friendBelow) Place(4, 20, 22, false, k.facing); // faces as the unit does
+        EXPECT_EQ(ChrFindTarget(u), k.expected);
+        std::memset(gameState.chrTable, 0, sizeof gameState.chrTable);
+    }
+}
+
+struct FollowCase {
+    const char* name;
+    int members;
+    bool secondHero; // the camera follows hero 2
+    uint32_t heroFlags;
+    int slack; // the offset the leader takes beside the hero, -1 when it stepped instead
+};
+
+TEST_F(AiRules, ASquadLeaderKeepsToTheHeroWithSlack) {
+    // The leader stands ten cells right of the hero, with no foe about. Slack: the squad's
+    // members less one when hero 2 is followed, held to 2..4 (2..3 for hero 2); 1 while the hero
+    // attacks; an engaged hero is first approached to the cell beside it.
+    const FollowCase cases[] = {
+        {"one member", 1, false, 0, 2},
+        {"three members", 3, false, 0, 3},
+        {"six members", 6, false, 0, 4},
+        {"hero 2, three members", 3, true, 0, 2},
+        {"hero 2, six members", 6, true, 0, 3},
+        {"the hero attacks", 6, false, kChrAttacking, 1},
+        {"the hero is engaged", 6, false, kChrEngaged, -1},
+    };
+    for (const FollowCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::memset(gameState.chrTable, 0, sizeof gameState.chrTable);
+        std::memset(gameState.plaNodeTable, 0, sizeof gameState.plaNodeTable);
+        LoadMap({});
+        gameState.fieldControl = k.secondHero ? 1 : 0;
+        CChr& hero = Place(k.secondHero ? 2 : 1, 20, 20);
+        hero.flags |= k.heroFlags;
+        std::vector<CChr*> squad;
+        for (int i = 0; i < k.members; ++i) {
+            CChr& m = Place(3 + i, 30, 20 + 2 * i);
+            m.spiritBits = 0; // spirit 0: never weak, no crowd count
+            squad.push_back(&m);
+        }
+        const int node = AllocNode(0, 0, kSquadLevel);
+        for (CChr* m : squad)
+            ASSERT_GE(AttachUnitToNode(node, m), 0);
+        CChr& leader = *squad[0];
+        leader.formX = 99;
+        OneDecision();
+        if (k.slack > 0) {
+            EXPECT_EQ(leader.formX, k.slack);
+            EXPECT_EQ(leader.formY, 0);
+            EXPECT_LT(leader.x, 30 * 16 + 8); // it heads for that place
+        } else {
+            EXPECT_EQ(leader.formX, 99);
+            EXPECT_FALSE(hero.flags & kChrEngaged);
+            EXPECT_GT(leader.routeLeft + (leader.x < 30 * 16 + 8 ? 1 : 0), 0);
+        }
+        battleObject.battleOrder.Free();
+    }
+    gameState.fieldControl = 0;
+}
+
+TEST_F(AiRules, ASquadLeaderClosesOnTheNearestFoe) {
+    // A soldier leader with a foe within 3 cells (1 when weak) makes the foe's cell its squad's
+    // target and heads there; the foe sleeps, so it neither moves nor is seen for a blow (48
+    // pixels is past a Warrior's sight).
+    struct Case {
+        const char* name;
+        int foeX;
+        int hp;
+        bool approaches;
+    };
+    const Case cases[] = {
+        {"three cells", 23, 30, true}, {"four cells", 24, 30, false}, {"weak at two cells", 22, 6, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::memset(gameState.chrTable, 0, sizeof gameState.chrTable);
+        std::memset(gameState.plaNodeTable, 0, sizeof gameState.plaNodeTable);
+        LoadMap({});
+        CChr& leader = Place(3, 20, 20);
+        leader.spiritBits = 0;
+        leader.hp = static_cast<int16_t>(k.hp);
+        CChr& foe = Place(110, k.foeX, 20, true);
+        Sleepy(foe);
+        const int squad = SquadOf(0, {&leader});
+        OneDecision();
+        const CPlaNode& n = *NodeAt(squad);
+        EXPECT_EQ(n.targetX, k.approaches ? k.foeX : 0);
+        EXPECT_EQ(n.targetY, k.approaches ? 20 : 0);
+        EXPECT_EQ(leader.routeLeft > 0 || leader.x > 20 * 16 + 8, k.approaches);
+        battleObject.battleOrder.Free();
+    }
+}
+
+TEST_F(AiRules, FleeingHeadsNinetySixPixelsAwayWithJitter) {
+    struct Case {
+        const char* name;
+        int foeX, radius;
+        uint32_t jx, jy;  // draws of RandRange(-16, 16)
+        int goalX, goalY; // the cell the unit turns toward, 0 when it does not flee
+    };
+    // The unit stands at pixel (328, 328); the foe two cells right: away is straight left.
+    const Case cases[] = {
+        {"straight away", 22, 3, 16, 16, (328 - 96) / 16, 20},
+        {"jittered", 22, 3, 0, 32, (328 - 96 - 16) / 16, (328 + 16) / 16},
+        {"nobody within the radius", 24, 3, 16, 16, 0, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        LoadMap({});
+        CChr& u = Place(3, 20, 20, false, 1.0f);
+        CChr& foe = Place(110, k.foeX, 20, true);
+        const float x = u.x;
+        scripted_draws::Script({k.jx, k.jy});
+        const int acted = ChrFleeFromNearest(u, k.radius);
+        EXPECT_EQ(acted, k.goalX ? 1 : 0);
+        if (k.goalX) {
+            const float want = std::atan2(static_cast<float>(k.goalY * 16 + 8 - 328),
+                                          static_cast<float>(k.goalX * 16 + 8 - 328));
+            EXPECT_NEAR(std::remainder(u.angle - want, 2 * kPi), 0.0f, 1e-4f);
+            EXPECT_LT(u.x, x);
+        } else {
+            EXPECT_FLOAT_EQ(u.angle, 1.0f);
+            EXPECT_FLOAT_EQ(u.x, x);
+        }
+        ChrLeaveCell(u);
+        ChrLeaveCell(foe);
+    }
+}
+
+TEST_F(AiRules, RangedAttacksNeedRangeCooldownAndForMostAnSp) {
+    // Shooters (type 5) shoot for nothing (shot kind 24), 15 x 15 = 225 pixels far, reach 8 cells;
+    // a "Tenril eye" (type 12, shot kind 16) pays 1 SP a shot and reaches 12 x 10 = 120 pixels.
+    struct Case {
+        const char* name;
+        int type, sp, cooldown, foeCells;
+        bool versus;
+        bool shoots;
+        uint32_t sound;
+        int spAfter;
+    };
+    const Case cases[] = {
+        {"a shooter shoots free", 5, 0, 0, 5, false, true, 16, 0},
+        {"an eye pays", 12, 1, 0, 5, false, true, 32, 0},
+        {"an eye without SP", 12, 0, 0, 5, false, false, 0, 0},
+        {"cooling down", 5, 3, 1, 5, false, false, 0, 3},
+        {"out of pixel range", 12, 3, 0, 8, false, false, 0, 3},
+        {"beyond reach", 5, 3, 0, 10, false, false, 0, 3},
+        {"beyond reach but in versus", 5, 3, 0, 10, true, true, 16, 3},
+    };
+    ASSERT_EQ(GetChrType(5).shotKind, 24);
+    ASSERT_EQ(GetChrType(12).reach, 8);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        versusState.flags = k.versus ? static_cast<uint32_t>(kVersusBattle) : 0u;
+        ClearSounds();
+        CChr& u = Place(110, 10, 10, true, 0.0f, k.type);
+        u.reach = GetChrType(k.type).reach;
+        u.sp = static_cast<int16_t>(k.sp);
+        u.rangedCooldown = static_cast<uint8_t>(k.cooldown);
+        CChr& foe = Place(3, 10 + k.foeCells, 10);
+        EXPECT_EQ(ChrTryRangedAttack(u), k.shoots ? 1 : 0);
+        EXPECT_EQ(u.sp, k.spAfter);
+        EXPECT_EQ(soundRequests[0] & 48u, k.sound);
+        EXPECT_EQ((u.flags & kChrShooting) != 0, k.shoots);
+        EXPECT_EQ(u.attackTarget, k.shoots ? foe.index : 0);
+        ChrLeaveCell(u);
+        ChrLeaveCell(foe);
+    }
+    versusState.flags = 0;
+}
+
+TEST_F(AiRules, WanderingTurnsAndSteps) {
+    struct Case {
+        const char* name;
+        bool moving;
+        std::initializer_list<uint32_t> draws;
+        float turn;   // change of facing
+        bool steps;   // the unit moved
+        int delayMin; // action delay afterwards at least
+    };
+    // A moving unit turns at random with 5 % (a TurnRandomly of RandRange(5, 7) ticks, by
+    // RandRange(-2, 2) x 0.26); otherwise with 79 % (draw mod 100 above 20) it turns by
+    // RandRange(-40, 40) / 100 and steps; else a moving unit steps on and a standing one waits.
+    const Case cases[] = {
+        {"moving, turns at random", true, {4, 1, 4}, 2 * 0.26f, false, 6},
+        {"moving, veers and steps", true, {5, 21, 80}, 0.40f, true, 0},
+        {"moving, steps on", true, {5, 20}, 0.0f, true, 0},
+        {"standing, veers and steps", false, {21, 0}, -0.40f, true, 0},
+        {"standing, waits", false, {20}, 0.0f, false, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        CChr& u = Place(3, 20, 20, false, 1.0f);
+        u.speed = k.moving ? 1.0f : 0.0f;
+        const float x = u.x, y = u.y;
+        scripted_draws::Script(k.draws);
+        EXPECT_EQ(ChrWander(u), 0);
+        EXPECT_NEAR(u.angle - 1.0f, k.turn, 1e-5f);
+        EXPECT_EQ(u.x != x || u.y != y, k.steps);
+        EXPECT_GE(u.actionDelay, k.delayMin);
+        ChrLeaveCell(u);
+    }
+}
+
+TEST_F(AiRules, AWithdrawnSquadTakesOffOnlyWhoIsOnTheField) {
+    // A member that never found a cell keeps a stale position (here where another unit stands):
+    // no warp shows there, that cell keeps its unit, and it is not counted as taken off.
+    CChr& leader = Place(3, 20, 20);
+    CChr& placed = Place(4, 21, 20);
+    CChr& never = MakeUnit(5);
+    never.x = 30 * 16 + 8;
+    never.y = 20 * 16 + 8;
+    CChr& bystander = Place(6, 30, 20);
+    CChr& fallen = Place(7, 22, 20);
+    fallen.hp = 0;
+    never.skillActive[0] = 255;
+    const int squad = SquadOf(0, {&leader, &placed, &never, &fallen});
+    NodeAt(squad)->buffs[0] = 5;
+    gameState.effectCount = 0;
+    std::memset(effectPool, 0, sizeof effectPool);
+    EXPECT_EQ(WithdrawSquad(squad), 2);
+    int warps = 0, staleWarps = 0;
+    for (int i = 0; i < gameState.effectCount; ++i)
+        if (effectPool[i].life && effectPool[i].type == 614) {
+            ++warps;
+            staleWarps += effectPool[i].x + 64 == static_cast<int>(never.x);
+        }
+    EXPECT_EQ(warps, 2);
+    EXPECT_EQ(staleWarps, 0);
+    EXPECT_EQ(FieldCellAt(30, 20).unit, bystander.index);
+    EXPECT_EQ(FieldCellAt(20, 20).unit, 0);
+    EXPECT_FALSE(leader.flags & kChrDeployed);
+    EXPECT_EQ(never.skillActive[0], 0);
+    EXPECT_EQ(NodeAt(squad)->buffs[0], 0);
+
+    // A fallen hero whose squad mates are all off the field announces no withdrawal.
+    CChr& hero = Place(1, 40, 20);
+    Place(2, 50, 20); // the other hero stands
+    CChr& mate = MakeUnit(8);
+    const int heroSquad = SquadOf(0, {&hero, &mate});
+    (void)heroSquad;
+    hookLog = HookLog{};
+    hero.hp = 0;
+    ChrKnockOut(hero);
+    EXPECT_TRUE(hookLog.systemSounds.empty());
+    EXPECT_EQ(hookLog.lines.size(), 1u); // the hero's own fall only
+}
+
+} // namespace unit_ai_rules_test
