@@ -28,6 +28,17 @@ int SaveToCurrentSlot() {
     return SaveAndMark(CurrentSlot() + 1);
 }
 
+int AutoSaveGate::Run() {
+    if (!(campaignFlags & kCampaignUnsaved) || blocked) return 0;
+    return SaveNow() != 0 ? 1 : 0;
+}
+
+int AutoSaveGate::SaveNow() {
+    const int r = SaveToCurrentSlot();
+    if (r != 0) blocked = true;
+    return r;
+}
+
 int ShowSavingAndSave(int group) {
     group = group == 1 ? 1 : 0;
     PlayUiSound(kSoundSaving);

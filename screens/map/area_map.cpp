@@ -116,8 +116,12 @@ int LoadPicture(const char* name) {
     return r == 0 ? 0 : -1;
 }
 
+// The save of unsaved changes at the end of each frame. After a failed save it waits for the
+// player's next action (a command or a pick), so the write error is not shown every frame.
+AutoSaveGate autoSave;
+
 void Autosave() {
-    if (campaignFlags & kCampaignUnsaved) SaveToCurrentSlot();
+    autoSave.Run();
 }
 
 // Sets a wind cell of the layer, skipping cells outside its grid.
@@ -197,6 +201,7 @@ int AskBackOrNext() {
 // The dispatch of a command (a click or a key). 0 go on, 1 leave the scene with 0, -1.
 int RunCommand(int cmd) {
     AreaMapState& s = areaMapState;
+    autoSave.Allow();
     ClearButtonHover(areaMapButtonSet);
     areaMapButtonSet.keyIndex = s.keyButton;
     if (cmd >= 0 && cmd <= 3) {
@@ -332,6 +337,9 @@ int OpenAreaMap() {
     ambientLayer.RandomizeWind(35, -12);
 
     if (EnterMapScene(kSceneAreaMap) == -1) return -1;
+    // The entry has just saved: a mark that outlived that save means it failed, and the next try
+    // waits for an action.
+    autoSave.blocked = (campaignFlags & kCampaignUnsaved) != 0;
     PlayUiSound(5);
     listView.cursorRow = -1;
     s.keyButton = 4;
@@ -352,7 +360,7 @@ int OpenAreaMap() {
         if (CrossFadeMap(15) == -1) return -1;
         PlayUiSound(25);
         if (ShowMessageBox(screenView, langText.Get(42), 0, 0, CurrentLanguageFont(), 0) == -1) return -1;
-        SaveToCurrentSlot();
+        autoSave.SaveNow();
     } else if (StageListRow() > 3) {
         listView.ScrollToRow(StageListRow());
     }
@@ -493,6 +501,7 @@ int PickSquads(uint16_t* out, int count, const char* prompt) {
     if (!InPointerMode()) listView.cursorRow = 0;
 
     auto pick = [&](int row) -> int {
+        autoSave.Allow();
         const int squad = ChooseListedSquad(areaMapButtonSet, row);
         if (squad <= 0) return squad;
         const int r = TogglePickedSquad(out, count, static_cast<uint16_t>(squad));
@@ -541,6 +550,7 @@ int PickSquads(uint16_t* out, int count, const char* prompt) {
                                 (inputState.heldInput & kInClick) != 0, gameTick);
             if (st == kSetClicked || cmd >= 0) {
                 ClearButtonHover(areaMapButtonSet);
+                autoSave.Allow();
                 if (cmd < 0) cmd = hit;
                 if (cmd >= 0 && cmd <= 3) {
                     armyScreenState.panelTab = 5;
@@ -587,6 +597,7 @@ int RunAreaMap() {
         } else if (pressed & kInD) {
             cmd = 3;
         } else if (s.mode == kAreaMapStages && s.listFocus) {
+            if (pressed & kInEnter) autoSave.Allow(); // a stage cell chosen
             const int r = StepStageGrid();
             if (r == -1) return -1;
             if (r == 1) return ConfirmChosenStage(s.chosenStage);
@@ -597,6 +608,7 @@ int RunAreaMap() {
         } else if (s.listFocus) {
             if (!listView.KeyUpdate(true)) {
                 if ((pressed & kInEnter) && s.mode == kAreaMapPlatoons) {
+                    autoSave.Allow();
                     if (PickHubPlatoon(areaMapButtonSet, listView.cursorRow) == -1) return -1;
                 } else if (pressed & kInLeft) {
                     const int r = AskBackOrNext();
@@ -644,6 +656,7 @@ int RunAreaMap() {
         if (s.mode == kAreaMapPlatoons) {
             const int row = HitTestArmyList(areaMapButtonSet);
             if (row >= 0) {
+                autoSave.Allow();
                 if (PickHubPlatoon(areaMapButtonSet, row) == -1) return -1;
                 continue;
             }
@@ -661,6 +674,7 @@ int RunAreaMap() {
                     s.cursorRow = static_cast<uint8_t>(r);
                     s.chosenStage = cell->stage;
                     gameState.currentStage = cell->stage;
+                    autoSave.Allow();
                     const int sel = SelectStageCell(*cell);
                     if (sel == -1) return -1;
                     if (sel == 1) return ConfirmChosenStage(s.chosenStage);

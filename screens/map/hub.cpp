@@ -64,6 +64,9 @@ constexpr int kSquadTab = kPanelTabSquads;
 int32_t keptScroll = 0;
 int16_t keptRow = 0;
 uint32_t hubWindToggle = 0;
+// The save of unsaved changes at the end of each frame. After a failed save it waits for the
+// player's next action, so the write error is not shown every frame.
+AutoSaveGate hubAutoSave;
 
 const CPlaNode* FieldPlatoon() {
     return NodeAt(GetPlayerSquadParent());
@@ -413,6 +416,7 @@ namespace {
 // The hub's entry up to the command loop. 0 / -1.
 int OpenHub(CButtonSet& set) {
     fieldState.flags &= ~kFieldLeaveStage;
+    hubAutoSave.Allow();
     if (!(campaignFlags & kCampaignResume)) {
         PlayUiSound(67);
         if (FadeToBlack(screenView, 30) == -1) return -1;
@@ -501,6 +505,7 @@ int RunHub() {
         } else if (pressed & kInTab) {
             cmd = 0;
         } else if (pressed & kInEsc) {
+            hubAutoSave.Allow();
             const int r = RunHubPauseMenu();
             if (r == -1) return -1;
             if (r == 1) return GoOn();
@@ -519,6 +524,7 @@ int RunHub() {
                 cmd = 5;
             else if (s.listFocus) {
                 if (!listView.KeyUpdate(true) && (now & kInEnter)) {
+                    hubAutoSave.Allow();
                     if (PickHubPlatoon(set, listView.cursorRow) == -1) return -1;
                 }
             } else if (!(inputState.heldInput & kInClick)) {
@@ -541,6 +547,7 @@ int RunHub() {
                                            (inputState.heldInput & kInClick) != 0, gameTick);
             if (st == kSetClicked || cmd >= 0) {
                 ClearButtonHover(set);
+                hubAutoSave.Allow();
                 if (cmd < 0) cmd = hit;
                 if (cmd >= 0 && cmd <= 3) {
                     const int r = RunMenuTab(cmd);
@@ -564,6 +571,7 @@ int RunHub() {
         if (s.keyButton != 3) {
             const int row = HitTestArmyList(set);
             if (row >= 0) {
+                hubAutoSave.Allow();
                 if (PickHubPlatoon(set, row) == -1) return -1;
                 continue;
             }
@@ -571,6 +579,6 @@ int RunHub() {
         UpdateHubEffects();
         DrawHub(screenView);
         if (EndFrame(1) == -1) return -1;
-        if (campaignFlags & kCampaignUnsaved) SaveToCurrentSlot();
+        hubAutoSave.Run();
     }
 }
