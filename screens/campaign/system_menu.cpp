@@ -35,6 +35,7 @@
 #include "screens/army/status_rows.h"
 #include "screens/campaign/save_shortcuts.h"
 #include "screens/campaign/story_events.h"
+#include "screens/map/area_map.h"
 #include "screens/online/save_transfer.h"
 #include "screens/scene_redraw.h"
 #include "screens/title.h"
@@ -297,8 +298,11 @@ int RunSystemMenu() {
 }
 
 int RunHelpMenu() {
+    // No system menu in the hub, nor while the area map picks squads: giving up or going back to
+    // the saved state must not cut into either.
     uint32_t disabled = 0;
-    if (gameState.sceneMode == kSceneHub) disabled |= 1u << 2;
+    const bool picking = gameState.sceneMode == kSceneAreaMap && areaMapState.mode == kAreaMapSquadPick;
+    if (gameState.sceneMode == kSceneHub || picking) disabled |= 1u << 2;
     int initial = InitialEntry();
     for (;;) {
         PlayUiSound(21);

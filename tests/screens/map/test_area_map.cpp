@@ -6,12 +6,15 @@
 #include "army/session_state.h"
 #include "army/stage_grid.h"
 #include "engine/app/random.h"
+#include "engine/ui/dialogs.h"
 #include "engine/ui/list_view.h"
 #include "map_test_env.h"
 #include "screens/base/base_phase.h"
 #include "screens/map/area_map.h"
 #include "screens/map/stage_grid_view.h"
 #include "screens/army/army_screen_state.h"
+#include "screens/campaign/system_menu.h"
+#include "screens/scene_redraw.h"
 #include "script_lines.h"
 
 namespace {
@@ -379,6 +382,47 @@ TEST_F(GridKeys, EnterOnAnEmptyCellOnlyBeeps) {
     EXPECT_EQ(uitest::Sounds(), std::vector<int>{2});
     EXPECT_EQ(areaMapState.chosenStage, 0);
     inputState.pressedInput = 0;
+}
+
+} // namespace
+
+namespace {
+
+using SquadPickMenus = maptest::MapTest;
+
+// The help tab opened in the middle of a squad pick, through the pick's own menu tab, offers no
+// system menu: giving up or going back to the saved state cannot run halfway through a pick.
+TEST_F(SquadPickMenus, TheHelpTabGreysTheSystemMenuDuringAPick) {
+    const SceneRedrawHooks keptHooks = sceneRedrawHooks;
+    sceneRedrawHooks.drawAreaMap = DrawAreaMap;
+    uint16_t picks[2] = {0, 0};
+    int modeDuringMenu = -1;
+    static int* seenMode = nullptr;
+    seenMode = &modeDuringMenu;
+    sceneRedrawHooks.runHelpMenu = [] {
+        *seenMode = areaMapState.mode;
+        return RunHelpMenu();
+    };
+    auto setup = [&] {
+        camptest::ResetCampaign();
+        MapTest::ResetArmy();
+        gameState.turnNumber = 10;
+        gameState.sceneMode = kSceneAreaMap;
+        modeDuringMenu = -1;
+    };
+    // The help tab clicked, the help menu cancelled with Esc, the pick cancelled with Esc.
+    const std::string script = scriptlines::Click(20, 734, 44, 2, 5) + KeySequence({"esc", "esc"}, 80, 40);
+    uitest::CheckModalContract([&] { return PickSquads(picks, 2, "Choose two squads"); },
+                               {{"help during the pick", script, 0,
+                                 [&] {
+                                     EXPECT_EQ(modeDuringMenu, kAreaMapSquadPick) << "the help menu ran";
+                                     ASSERT_EQ(choiceDialogState.count, 4) << "the help menu was shown last";
+                                     EXPECT_EQ(choiceDialogState.entries[2].state, kButtonDisabled);
+                                     EXPECT_NE(choiceDialogState.entries[3].state, kButtonDisabled)
+                                         << "the export stays open";
+                                 }}},
+                               setup);
+    sceneRedrawHooks = keptHooks;
 }
 
 } // namespace
