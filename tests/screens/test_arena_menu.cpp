@@ -144,4 +144,45 @@ TEST_F(ArenaMenu, SavingAPlatoonWritesAFileTheGameLoads) {
         withOldFile);
 }
 
+// What the ranked battle's entry was asked to register.
+struct RankedEntry {
+    int calls = 0, squad = 0, mode = 0, second = 0;
+};
+RankedEntry rankedEntry;
+
+TEST_F(ArenaMenu, TheOnlineQuestionAskedAgainTakesTheNewAnswer) {
+    const auto keptHook = arenaRankedBattleHook;
+    arenaRankedBattleHook = [](int squad, int mode, int second) {
+        rankedEntry = RankedEntry{rankedEntry.calls + 1, squad, mode, second};
+        return 0;
+    };
+    auto setup = [base = Setup(10, 3)] {
+        base();
+        rankedEntry = RankedEntry{};
+    };
+    // Menu entry 3 (online) and its double battle clicked; the squad pick left empty with Esc, so
+    // the question comes again.
+    const std::string emptyPick = Click(475, 299, 20) + Click(475, 299, 80) + MenuKeys({"esc"}, 140);
+    uitest::CheckModalContract(
+        RunArenaMenu,
+        {
+            // Single this time: one squad picked (the list's first row) registers a single battle.
+            {"double, then single", emptyPick + Click(475, 241, 200) + Click(500, 140, 260), kArenaOnline,
+             [] {
+                 EXPECT_EQ(rankedEntry.calls, 1);
+                 EXPECT_NE(rankedEntry.squad, 0);
+                 EXPECT_EQ(rankedEntry.mode, 1);
+                 EXPECT_EQ(rankedEntry.second, 0);
+                 EXPECT_EQ(versusState.platoonsPerSide, 1);
+             }},
+            // The repeated question cancelled: back to the menu, where the squad tournament (entry
+            // 2, single) can still be chosen.
+            {"question cancelled",
+             emptyPick + MenuKeys({"esc"}, 200) + Click(475, 241, 260) + Click(475, 241, 320), kArenaSquads,
+             [] { EXPECT_EQ(rankedEntry.calls, 0); }},
+        },
+        setup);
+    arenaRankedBattleHook = keptHook;
+}
+
 } // namespace
