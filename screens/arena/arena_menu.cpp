@@ -127,7 +127,8 @@ int SavePlatoons(int n, bool pointerMode) {
         ApplyShadeTable(screenView, 2);
         BlurRect(screenView, 2, 0, 0, screenView.width, screenView.height);
         DrawHeading(langText.Get(kTextNamePrompt), -186, 1);
-        const int typed = InputTextDialogNoSave(name, sizeof name, 0, -1, 31, false, true);
+        // A confirmed name saves the game, as every text entry outside the hero naming does.
+        const int typed = InputTextDialog(name, sizeof name, 0, -1, 31, false, true);
         if (typed == -1) return -1;
         auto again = [&] {
             if (pointerMode)
