@@ -19,9 +19,11 @@
 #include "army/unit_rules.h"
 #include "engine/app/random.h"
 #include "engine/data/buffer.h"
+#include "engine/render/alpha_font.h"
 #include "engine/render/surface.h"
 #include "engine/ui/boxes.h"
 #include "engine/platform/headless.h"
+#include "army/army_fixture.h"
 #include "map/map_test_env.h"
 #include "screens/arena/arena_files.h"
 #include "screens/arena/arena_ladder.h"
@@ -738,6 +740,36 @@ TEST_F(Arena, KnockedOutFilePlateIsDrawnDarkened) {
     };
     EXPECT_LT(brightness(545), brightness(95));
     EXPECT_GT(brightness(545), 0);
+}
+
+// The plate's force is written in the number font's style 7, 10 pixels a digit, centred on the
+// plate's x + 285.
+TEST_F(Arena, PlateForceIsWrittenInNumberStyleSeven) {
+    struct Case {
+        int force;
+        std::vector<int> frames; // numberFont frames, 12 per style
+    } cases[] = {{305, {84 + 3, 84, 84 + 5}}, {8, {84 + 8}}, {1090, {84 + 1, 84, 84 + 9, 84}}};
+    armytest::LoadArmyData();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.force);
+        uitest::TestPicture drawn(400, 60), expected(400, 60);
+        DrawBracketPlate(drawn.View(), drawn.View(), 0, 5, "", c.force);
+        // The plate with its shadow, then the digits over it.
+        const SurfaceView view = expected.View();
+        ASSERT_GT(mainImage.FrameCount(), 80);
+        const SheetFrame& plate = mainImage.frames[80];
+        DrawDropShadow(view, 0, 5, plate.width, plate.height, 4);
+        mainImage.Draw(view, view, 0, 5, 80);
+        int digitX = 285 - 10 * int(c.frames.size()) / 2;
+        for (int frame : c.frames) {
+            numberFont.Draw(view, view, digitX, 5 + 7, frame);
+            digitX += 10;
+        }
+        int differ = 0;
+        for (size_t i = 0; i < drawn.pixels.size(); ++i)
+            differ += drawn.pixels[i] != expected.pixels[i];
+        EXPECT_EQ(differ, 0);
+    }
 }
 
 // ---- the menu ---------------------------------------------------------------------------------
