@@ -8,6 +8,8 @@
 #include "engine/app/random.h"
 #include "engine/ui/dialogs.h"
 #include "engine/ui/list_view.h"
+#include "engine/app/image_globals.h"
+#include "screens/army/army_fixture.h"
 #include "map_test_env.h"
 #include "screens/base/base_phase.h"
 #include "screens/map/area_map.h"
@@ -423,6 +425,38 @@ TEST_F(SquadPickMenus, TheHelpTabGreysTheSystemMenuDuringAPick) {
                                  }}},
                                setup);
     sceneRedrawHooks = keptHooks;
+}
+
+} // namespace
+
+namespace {
+
+using TabCursor = maptest::MapTest;
+
+// The stage cells' and the arena's buttons: the tab picture, and when hovered its bracket corners
+// from the main sprites, as every other bracket cursor of the game.
+TEST_F(TabCursor, HoveredTabsTakeTheirBracketCornersFromTheMainSprites) {
+    armytest::LoadArmyData();
+    const ButtonEntry& e = areaMapButtons[5];
+    const int b0 = int(blinkPhases.phase[0]), b2 = int(blinkPhases.phase[2]);
+    for (bool hovered : {false, true}) {
+        SCOPED_TRACE(hovered);
+        uitest::TestPicture drawn(400, 400), expected(400, 400);
+        DrawAreaMapTabCursor(drawn.View(), e, hovered);
+        const SurfaceView view = expected.View();
+        if (hovered) {
+            kyotenImage.DrawAddBias(view, view, e.x + 16, e.y + 4, 27, 190 - 3 * b0, 190 - 3 * b0, 190 - b0);
+            mainImage.Draw(view, view, e.x - b2 / 2 + 23, e.y - b2 / 2 + 1, 17);
+            mainImage.Draw(view, view, e.x + e.width + b2 / 2 - 38, e.y + b2 / 2 + 32, 18);
+        } else {
+            kyotenImage.DrawAddBias(view, view, e.x + 16, e.y + 4, 27, (110 - b0) * 2, (110 - b0) * 2,
+                                    200 - 3 * b0);
+        }
+        int differ = 0;
+        for (size_t i = 0; i < drawn.pixels.size(); ++i)
+            differ += drawn.pixels[i] != expected.pixels[i];
+        EXPECT_EQ(differ, 0);
+    }
 }
 
 } // namespace
