@@ -53,6 +53,8 @@
 
 AreaMapState areaMapState;
 int (*areaMapArenaHook)() = nullptr;
+const uint16_t* pickedSquads = nullptr;
+int pickedSquadRoom = 0;
 
 namespace {
 
@@ -468,6 +470,13 @@ int ConfirmChosenStage(int stage) {
     return 0;
 }
 
+int PickedSquadPlace(int squad) {
+    if (!pickedSquads || squad <= 0) return -1;
+    for (int i = 0; i < pickedSquadRoom; ++i)
+        if (pickedSquads[i] == squad) return i;
+    return -1;
+}
+
 int TogglePickedSquad(uint16_t* picks, int count, uint16_t squad) {
     for (int i = 0; i < count; ++i) {
         if (picks[i] != squad) continue;
@@ -492,11 +501,20 @@ int PickSquads(uint16_t* out, int count, const char* prompt) {
     inputState.pressedInput = 0;
     char text[512];
     std::snprintf(text, sizeof text, "%s", prompt ? prompt : "");
-    // The prompt points into this frame: it is taken back on every way out.
-    struct PromptGuard {
-        explicit PromptGuard(const char* p) { armyScreenState.prompt = p; }
-        ~PromptGuard() { armyScreenState.prompt = nullptr; }
-    } guard(text);
+    // The prompt points into this frame and the rows read the picks: both are taken back on every
+    // way out.
+    struct PickGuard {
+        PickGuard(const char* p, const uint16_t* picks, int room) {
+            armyScreenState.prompt = p;
+            pickedSquads = picks;
+            pickedSquadRoom = room;
+        }
+        ~PickGuard() {
+            armyScreenState.prompt = nullptr;
+            pickedSquads = nullptr;
+            pickedSquadRoom = 0;
+        }
+    } guard(text, out, count);
     SetAreaMapMode(kAreaMapSquadPick);
     if (!InPointerMode()) listView.cursorRow = 0;
 

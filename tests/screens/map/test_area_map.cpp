@@ -15,6 +15,7 @@
 #include "screens/map/area_map.h"
 #include "screens/map/stage_grid_view.h"
 #include "screens/army/army_screen_state.h"
+#include "screens/army/squad_rows.h"
 #include "screens/campaign/system_menu.h"
 #include "screens/scene_redraw.h"
 #include "script_lines.h"
@@ -308,29 +309,33 @@ TEST_F(StageCells, SquadsArePickedInOrderAndThePromptIsTakenBack) {
         }
     };
     auto run = [&] { return PickSquads(picks, 2, "Choose two squads"); };
-    uitest::CheckModalContract(
-        run,
-        {{"two picks", KeySequence({"enter", "down", "enter"}, 20, 40), 0,
-          [&] {
-              EXPECT_EQ(picks[0], a);
-              EXPECT_EQ(picks[1], b);
-              EXPECT_EQ(armyScreenState.prompt, nullptr);
-          }},
-         {"a pick taken back, then two",
-          KeySequence({"enter", "enter", "down", "enter", "up", "enter"}, 20, 40), 0,
-          [&] {
-              EXPECT_EQ(picks[0], b);
-              EXPECT_EQ(picks[1], a);
-              EXPECT_EQ(armyScreenState.prompt, nullptr);
-          }},
-         {"cancelled", KeySequence({"enter", "esc"}, 20, 40), 0,
-          [&] {
-              EXPECT_EQ(picks[0], a);
-              EXPECT_EQ(picks[1], 0);
-              EXPECT_EQ(armyScreenState.prompt, nullptr);
-          }},
-         {"window closes", "@30 close\n", -1, [&] { EXPECT_EQ(armyScreenState.prompt, nullptr); }}},
-        setup);
+    uitest::CheckModalContract(run,
+                               {{"two picks", KeySequence({"enter", "down", "enter"}, 20, 40), 0,
+                                 [&] {
+                                     EXPECT_EQ(picks[0], a);
+                                     EXPECT_EQ(picks[1], b);
+                                     EXPECT_EQ(armyScreenState.prompt, nullptr);
+                                     EXPECT_EQ(pickedSquads, nullptr);
+                                 }},
+                                {"a pick taken back, then two",
+                                 KeySequence({"enter", "enter", "down", "enter", "up", "enter"}, 20, 40), 0,
+                                 [&] {
+                                     EXPECT_EQ(picks[0], b);
+                                     EXPECT_EQ(picks[1], a);
+                                     EXPECT_EQ(armyScreenState.prompt, nullptr);
+                                 }},
+                                {"cancelled", KeySequence({"enter", "esc"}, 20, 40), 0,
+                                 [&] {
+                                     EXPECT_EQ(picks[0], a);
+                                     EXPECT_EQ(picks[1], 0);
+                                     EXPECT_EQ(armyScreenState.prompt, nullptr);
+                                 }},
+                                {"window closes", "@30 close\n", -1,
+                                 [&] {
+                                     EXPECT_EQ(armyScreenState.prompt, nullptr);
+                                     EXPECT_EQ(pickedSquads, nullptr) << "the rows no longer read the picks";
+                                 }}},
+                               setup);
 }
 
 } // namespace
@@ -457,6 +462,65 @@ TEST_F(TabCursor, HoveredTabsTakeTheirBracketCornersFromTheMainSprites) {
             differ += drawn.pixels[i] != expected.pixels[i];
         EXPECT_EQ(differ, 0);
     }
+}
+
+} // namespace
+
+namespace {
+
+using PickOrderRows = maptest::MapTest;
+
+// In the area map's squad pick a picked squad's row shows its pick order (the pick mark and the
+// number of its place) instead of its badge; a squad not picked keeps its badge.
+TEST_F(PickOrderRows, APickedSquadShowsItsPlaceInThePick) {
+    armytest::LoadArmyData();
+    AddSoldier(0);
+    AddSoldier(1);
+    gameState.sceneMode = kSceneAreaMap;
+    gameState.heroSquads[0] = static_cast<uint16_t>(Squad(0)); // a hero's squad: no figure when picked
+    gameState.heroSquads[1] = static_cast<uint16_t>(Squad(3));
+    areaMapState = AreaMapState{};
+    areaMapState.mode = kAreaMapSquadPick;
+    uint16_t picks[3] = {static_cast<uint16_t>(Squad(1)), static_cast<uint16_t>(Squad(0)), 0};
+    pickedSquads = picks;
+    pickedSquadRoom = 3;
+    const int x = 266, y = 103 + 74;
+    // Left of the member places and the stats panel the row holds only the badge or the marks.
+    auto differInBadgeArea = [&](const uitest::TestPicture& a, const uitest::TestPicture& b) {
+        int n = 0;
+        for (int py = 103; py < y + 74; ++py)
+            for (int px = 0; px < x + 90; ++px)
+                n += a.At(px, py) != b.At(px, py);
+        return n;
+    };
+    struct Row {
+        const char* name;
+        int squad, place; // place -1: not picked
+        int hero;
+    } rows[] = {{"first pick", Squad(1), 0, 0},
+                {"second pick, a hero's squad", Squad(0), 1, 1},
+                {"not picked", Squad(2), -1, 0}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        uitest::TestPicture drawn(960, 540), expected(960, 540);
+        DrawSquadRow(drawn.View(), x, y, gameState.plaNodeTable[r.squad], false, r.hero);
+        const SurfaceView view = expected.View();
+        if (r.place >= 0) {
+            mainImage.Draw(view, view, x + 8, y - 2, 37);
+            mainImage.Draw(view, view, x + 34, y + 17, 40 + r.place);
+            EXPECT_EQ(differInBadgeArea(drawn, expected), 0);
+        } else {
+            EXPECT_GT(differInBadgeArea(drawn, expected), 0) << "the badge is drawn";
+            // The same row outside the pick shows the same badge.
+            areaMapState.mode = kAreaMapPlatoons;
+            uitest::TestPicture outside(960, 540);
+            DrawSquadRow(outside.View(), x, y, gameState.plaNodeTable[r.squad], false, r.hero);
+            EXPECT_EQ(differInBadgeArea(drawn, outside), 0);
+            areaMapState.mode = kAreaMapSquadPick;
+        }
+    }
+    pickedSquads = nullptr;
+    pickedSquadRoom = 0;
 }
 
 } // namespace
