@@ -10,6 +10,13 @@ int SaveToCurrentSlot();
 // which SaveGame has reported), -1 the window is closing.
 int ShowSavingAndSave(int group);
 
+// Loads the game of a save slot as the game to play, the one way every load goes (the title's
+// and the system menu's way back): the formation rebuilt, the game read, and after a load the
+// static tables as built and a clean session, as a new game starts, with the formation's
+// references made again. 0 loaded, 1 nothing usable in the slot (the game in memory is left as
+// the failed load left it), -1 the formation could not be rebuilt.
+int LoadGameToPlay(int slot);
+
 // The automatic save of a map scene. It saves to the current slot while changes are unsaved;
 // once a save has failed (SaveGame has shown its write error) it waits until the scene allows it
 // again at the player's next action or the scene's next entry, so a full or read-only disk does

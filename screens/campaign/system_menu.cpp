@@ -206,17 +206,13 @@ int DrawSaveMenuIcon(const SurfaceView& view, int entry, int x, int y) {
 
 int ReturnToSavedState() {
     const int slot = CurrentSlot();
-    ResetFormation();
-    if (LoadGame(11 + slot) == 0) {
-        ResetFormationRefs();
-    } else {
+    int r = LoadGameToPlay(11 + slot);
+    if (r == 1) {
         StartNewGame();
-        ResetFormation();
-        if (LoadGame(slot + 1) == 0)
-            ResetFormationRefs();
-        else
-            StartNewGame();
+        r = LoadGameToPlay(slot + 1);
+        if (r == 1) StartNewGame();
     }
+    if (r == -1) return -1;
     sessionFlags |= kSessionReturnToTitle | kSessionResumeInMemory;
     return 1;
 }
