@@ -118,9 +118,9 @@ TEST(CampaignModal, HintPageLiesOverTheKeptScenePicture) {
     const uint16_t kept = 0x5294, onScreen = 0x7C00;
     std::fill(savedScreen.pixels, savedScreen.pixels + size_t(savedScreen.width) * savedScreen.height, kept);
     std::fill(screenPixels, screenPixels + kScreenWidth * kScreenHeight, onScreen);
+    ASSERT_EQ(HeadlessLoadScript(camptest::EnterPulses(4, 30) + "@3000 key f12 up\n", &error), 0) << error;
     CloseArchive(); // the pictures come from this archive, not one left open
     SetArchiveFolder(dir.string());
-    ASSERT_EQ(HeadlessLoadScript(camptest::EnterPulses(4, 30) + "@3000 key f12 up\n", &error), 0) << error;
     const int shown = ShowHintPage(1);
     CloseArchive();
     SetArchiveFolder(std::string(MG_BINARY_DIR) + "/dt");
