@@ -362,7 +362,7 @@ void DrawHub(const SurfaceView& target) {
     }
     const CButtonSet* set = hubButtonSet;
     const int chosen = set ? set->hovered : -1;
-    const int key = hubState.listFocus ? -1 : hubState.keyButton;
+    const int key = hubState.keyButton;
     auto cursor = [&](int i) {
         if (i < 0 || i >= kHubButtonCount) return;
         static constexpr MapCursorKind kKinds[kHubButtonCount] = {kCursorSmall, kCursorSmall, kCursorWide,

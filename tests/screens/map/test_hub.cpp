@@ -6,6 +6,8 @@
 #include "army/session_state.h"
 #include "engine/app/game_loop.h"
 #include "map_test_env.h"
+#include "screens/army/army_fixture.h"
+#include "screens/army/army_screen_state.h"
 #include "screens/map/hub.h"
 
 namespace {
@@ -189,6 +191,35 @@ TEST_F(Hub, TheButtonPanelStaysInsideItsClip) {
     EXPECT_EQ(picture.At(170, 30), 0x7FFF); // right of the clip: untouched
     EXPECT_EQ(picture.At(10, 10), 0x7FFF);  // outside the panel
     EXPECT_EQ(picture.At(21, 30), 0x4251);  // the inset frame
+}
+
+} // namespace
+
+namespace {
+
+// The hub draws the left column's keyboard cursor whether or not the list has the keyboard.
+TEST_F(Hub, TheKeyboardCursorShowsAlsoWhileTheListHasTheFocus) {
+    armytest::LoadArmyData();
+    gameState.sceneMode = kSceneHub;
+    hubState = HubState{};
+    hubButtonSet = nullptr; // no entry hovered
+    auto draw = [](int keyButton, int focus) {
+        hubState.keyButton = static_cast<int8_t>(keyButton);
+        hubState.listFocus = static_cast<uint8_t>(focus);
+        // The large cursor's animation starts from the same frames each time.
+        armyScreenState.cursorFrameA = armyScreenState.cursorFrameB = 0;
+        uitest::TestPicture p(960, 540);
+        DrawHub(p.View());
+        return p.pixels;
+    };
+    const auto none = draw(0, 0);
+    for (int key : {3, 5}) {
+        SCOPED_TRACE(key);
+        const auto withoutFocus = draw(key, 0);
+        EXPECT_TRUE(withoutFocus != none) << "the cursor is drawn";
+        EXPECT_TRUE(draw(key, 1) == withoutFocus) << "and stays with the focus in the list";
+    }
+    hubState = HubState{};
 }
 
 } // namespace
