@@ -306,6 +306,9 @@ int ChooseListSortOrder() {
         const bool listShown = gameState.sceneMode == kSceneHub ? hubState.listShown != 0
                                                                 : (areaMapState.mode == kAreaMapPlatoons ||
                                                                    areaMapState.mode == kAreaMapSquadPick);
+        // Without the platoon list on show (the area map's stage grid or notice) only the key is
+        // kept: the list then holds the rows of whatever list was filled last, which are no squads
+        // to sort, and the platoon list is sorted by the kept key when it is filled.
         if (listShown)
             SortArmyList(kSquadTab, c - 1);
         else
