@@ -177,6 +177,9 @@ void DrawArenaBracket(const CSurface& picture) {
             }
             DrawMarkers(view, clip, s ? kRightX : kLeftX, y - 15, SquadsLiving(squads, n), s);
         }
+        // Each row is one match of 2a entries, so its match is first / (2a) + k: the caption
+        // numbers and marks the rows as the one-per-side brackets do theirs (first / 2 + k), and
+        // with two a side the current match's caption stays on the highlighted row.
         DrawBracketRoundCaption(view, clip, a == 2 ? y + 14 : y, first / (2 * a) + k == m,
                                 first / (2 * a) + k + 1);
         if (stop) break;

@@ -772,6 +772,41 @@ TEST_F(Arena, PlateForceIsWrittenInNumberStyleSeven) {
     }
 }
 
+// A double squad tournament's rows each hold one match, four entries: a row's round caption is
+// that match's, numbered from 1, and the current match's row gets the final caption (the row the
+// page highlights), as in the one-per-side brackets.
+TEST_F(Arena, DoubleBracketRowsAreCaptionedByTheirOwnMatch) {
+    armytest::LoadArmyData();
+    ASSERT_NE(workSurface.pixels, nullptr);
+    for (int i = 0; i < 4; ++i)
+        AddSoldier(i);
+    versusState.kind = kArenaSquads;
+    versusState.platoonsPerSide = 2;
+    versusState.match = 2; // the third match: rows for matches 1 and 2
+    for (int e = 0; e < 12; ++e)
+        AddBracketEntry(Squad(e % 4), 100 - e, e);
+    CSurface picture;
+    ASSERT_EQ(picture.Alloc(workSurface.width, workSurface.height), 0);
+    std::fill(picture.pixels, picture.pixels + size_t(picture.width) * picture.height, uint16_t(0x4210));
+    DrawArenaBracket(picture);
+
+    // The captions alone on the same background: match 1's number in the first row (caption at
+    // 130 + 14), the final caption in the second (130 + 106 + 14).
+    uitest::TestPicture expected(workSurface.width, workSurface.height);
+    SurfaceView clip = bracketClip;
+    clip.pixels = expected.pixels.data();
+    DrawBracketRoundCaption(expected.View(), clip, 144, false, 2);
+    DrawBracketRoundCaption(expected.View(), clip, 250, true, 3);
+    int differ = 0, drawn = 0;
+    for (int y = 110; y < 340; ++y)
+        for (int x = 400; x < 540; ++x) { // between the two sides' plates
+            differ += workSurface.pixels[size_t(y) * workSurface.width + x] != expected.At(x, y);
+            drawn += expected.At(x, y) != 0x4210;
+        }
+    EXPECT_GT(drawn, 0);
+    EXPECT_EQ(differ, 0);
+}
+
 // ---- the menu ---------------------------------------------------------------------------------
 
 TEST_F(Arena, MenuEntriesOpenByTurnAndSquadCount) {
