@@ -2,10 +2,12 @@
 #include <string>
 #include <vector>
 
+#include "army/field/ambient_layer.h"
 #include "army/game_tables.h"
 #include "army/session_state.h"
 #include "army/stage_grid.h"
 #include "engine/app/random.h"
+#include "engine/platform/headless.h"
 #include "engine/ui/dialogs.h"
 #include "engine/ui/list_view.h"
 #include "engine/app/image_globals.h"
@@ -521,6 +523,40 @@ TEST_F(PickOrderRows, APickedSquadShowsItsPlaceInThePick) {
     }
     pickedSquads = nullptr;
     pickedSquadRoom = 0;
+}
+
+} // namespace
+
+namespace {
+
+using MapEntry = maptest::MapTest;
+
+// The area map's entry brings its HUD on with the drifting motes drawn into the picture, so they
+// do not vanish while the HUD comes on; the picture kept afterwards is the plain HUD again.
+TEST_F(MapEntry, TheMotesStayOnWhileTheHudComesOn) {
+    armytest::LoadArmyData();
+    const SceneRedrawHooks keptHooks = sceneRedrawHooks;
+    sceneRedrawHooks.refreshAreaMapHud = RefreshAreaMapHud;
+    camptest::TempExeFolder folder("map_entry_motes"); // the entry's save
+    gameState.sceneMode = kSceneAreaMap;
+    gameState.turnNumber = 3;
+    areaMapState = AreaMapState{};
+    areaMapState.mode = kAreaMapStages;
+    ASSERT_EQ(ambientLayer.ReservePool(32000), 0);
+    ASSERT_EQ(ambientLayer.Resize(544, 540), 0);
+    ambientLayer.RandomizeWind(35, -12);
+    std::string error;
+    ASSERT_EQ(HeadlessLoadScript(scriptlines::Key(150, "enter") + "@3000 key f12 up\n", &error), 0) << error;
+    EXPECT_EQ(EnterMapScene(kSceneAreaMap), 0);
+    const std::vector<uint16_t> last = HeadlessLastPresent();
+    ASSERT_EQ(last.size(), size_t(960) * 540);
+    ASSERT_NE(workSurface.pixels, nullptr);
+    int motes = 0;
+    for (int y = 0; y < 540; ++y)
+        for (int x = 0; x < 480; ++x) // the layer covers the map's left part
+            motes += last[size_t(y) * 960 + x] != workSurface.pixels[size_t(y) * workSurface.width + x];
+    EXPECT_GT(motes, 0) << "the last picture of the HUD's transition shows the motes";
+    sceneRedrawHooks = keptHooks;
 }
 
 } // namespace
