@@ -65,6 +65,10 @@ int CountClearedStages();
 // The largest row holding a revealed stage; -1 when none is.
 int LastRevealedStageRow();
 
+// The title line of stage 1's message page (the goddess's word), shown on the area map's first
+// visit and offered again on the field.
+inline constexpr char kStageOnePageTitle[] = "Prologue - The Gate of Hazama";
+
 // The boss title of the current stage for the boss intro. `name` is always set; `subtitle` is
 // the language text of the boss in Japanese and null otherwise (and for other stages).
 void GetBossName(const char** name, const char** subtitle);

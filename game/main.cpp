@@ -156,6 +156,7 @@ void InstallFieldScreenPieces() {
     if (!fieldSceneHooks.showMessage) fieldSceneHooks.showMessage = ShowMessage;
     if (!fieldSceneHooks.showMessagePage) fieldSceneHooks.showMessagePage = ShowMessagePage;
     if (!fieldSceneHooks.waitClickFrame) fieldSceneHooks.waitClickFrame = WaitClickFrame;
+    if (!fieldSceneHooks.waitClickBlurFrame) fieldSceneHooks.waitClickBlurFrame = WaitClickBlurFrame;
     // The shrines' banners name the squad they served.
     hud.formatSquadName = [](char* out, size_t cap, const CPlaNode* squad) {
         FormatSquadName(out, cap, squad);

@@ -289,12 +289,16 @@ int HttpGetText(const char* url, CBuffer* reply) {
     const size_t room = keep ? reply->size - 1 : 0;
     size_t stored = 0;
     bool full = false;
+    // Whole blocks only: a block that does not fit beside what is stored and the NUL ends the
+    // reply and is dropped, so the text ends where one read ended, never inside a block.
     auto append = [&](const uint8_t* bytes, size_t n) {
-        if (!keep || full) return;
-        const size_t k = n <= room - stored ? n : room - stored;
-        memcpy(reply->data + stored, bytes, k);
-        stored += k;
-        full = k < n;
+        if (!keep || full || n == 0) return;
+        if (n > room - stored) {
+            full = true;
+            return;
+        }
+        memcpy(reply->data + stored, bytes, n);
+        stored += n;
     };
     // A stated length ends the body there (bytes past it are no part of it); without one the
     // body runs to the server's close.
@@ -312,9 +316,9 @@ int HttpGetText(const char* url, CBuffer* reply) {
         take(reader.Block(), size_t(n));
     }
     // A reply that broke off (short of its stated length) or ran out of time is no reply; one
-    // cut to fit the buffer is kept.
+    // that overflowed keeps the blocks that fitted.
     const bool complete = full || (stated >= 0 ? whole() : reader.End() == ReadEnd::Closed);
-    if (!keep || !complete) {
+    if (!keep || !complete || stored == 0) {
         if (keep) reply->data[0] = 0;
         return 0;
     }

@@ -44,8 +44,9 @@ constexpr size_t kHttpBlock = 10240;
 int HttpConnect();
 
 // Sends "GET http://<url> HTTP/1.0" and reads the reply. With a reply buffer of some capacity,
-// stores as much of a 2xx reply's body as fits before a NUL (a longer body is cut there) and
-// returns the bytes stored; 0 when nothing was stored, the send failed, the status was not 2xx,
+// stores a 2xx reply's body block by block (one block a read) while each whole block still fits
+// before a NUL; the first block that does not fit ends the reply and is dropped. Returns the
+// bytes stored; 0 when nothing was stored, the send failed, the status was not 2xx,
 // the reply broke off (also: closed short of a stated Content-Length) or the time ran out, or no
 // buffer was given (the reply is then read and dropped). A stated length ends the body; without
 // one it runs to the close. The status is left in httpConnection.status.

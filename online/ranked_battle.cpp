@@ -99,7 +99,7 @@ int Register(CThreadSlot* slot, RankedEntryJob& job, CBuffer& reply, char* messa
     if (FormatPlatoonUploadUrl(url, sizeof url) < 0) return kTextRefused;
     std::memcpy(urlBuffer, url, sizeof url);
     if (!ConnectUnlessStopped(slot)) return kTextNoConnection;
-    const int sent = HttpPostFile(job.fileName, *job.payload);
+    const int sent = HttpPostFileWith(job.fileName, *job.payload, job.random);
     CloseConnection();
     if (sent <= 0) return kTextRefused;
 

@@ -8,13 +8,14 @@
 #include <cstdint>
 
 #include "army/platoon_file.h"
+#include "engine/app/random.h"
 #include "online/http_client.h"
 #include "online/transfer_ids.h"
 
 class CThreadSlot;
 struct CBuffer;
 
-// The hand-over to the registration worker. The owner fills the first four fields and the
+// The hand-over to the registration worker. The owner fills the first five fields and the
 // registration URL (urlBuffer) before the start; the worker fills the results. On failure the
 // worker leaves the text to show in urlBuffer.
 struct RankedEntryJob {
@@ -22,6 +23,9 @@ struct RankedEntryJob {
     uint32_t mode = 0;                // 0 one platoon, 1 two
     const char* fileName = nullptr;   // the own platoon file's name on the server
     const CBuffer* payload = nullptr; // the own platoon file
+    // The worker's random numbers (the upload's boundary): a copy of the owner's randState when
+    // the job starts, taken back by the owner once the worker is joined.
+    RandState random;
     // Results, valid when the worker's status is 0.
     int32_t ownRank = 0;
     int32_t value2 = 0;

@@ -580,29 +580,26 @@ int StartAmbient(int darkness) {
 
 constexpr int kScoreAttackCodeIntro = 63;
 
-// The stage intro: the stage's name over a dark band, drawn into the saved screen and crossfaded
-// in. 0, or -1 when the window is closing.
-int ShowStageIntro() {
-    savedScreen.Fill(0);
-    const SurfaceView view = savedScreen.GetView();
+} // namespace
+
+void DrawStageIntro(const SurfaceView& view) {
+    FillRectClipped(view, view, 0, 0, view.width, view.height, 0);
     mainImage.DrawAlpha(view, view, 230, 20, 71, 0.5f);
     DrawCaptionBand(view, -20, 100, nullptr, 1);
     char name[128];
     FormatStageName(name, sizeof name, gameState.currentStage);
+    // The area number in the large digits, lifted to the letters' line.
+    numberStyle = 13;
+    numberDigitDy = -4;
     DrawAlphaText(view, view, 480, 228, name, 9, 1);
     if (GetStage(gameState.currentStage).areaCode == kScoreAttackCodeIntro) {
         DrawAlphaText(view, view, 634, 274, "Score : ", 4, 2);
         DrawNumber(view, view, 634, 270, static_cast<int>(gameState.score), 15);
     }
-    PlaySoundSlot(9);
-    return CrossFadeBands(screenView, view, 0.25f, 20) == -1 ? -1 : 0;
 }
 
-// The boss intro of a boss stage's last area: the boss's name (and title) until a click.
-int ShowBossIntro() {
-    Sleep(500);
-    savedScreen.Fill(0);
-    const SurfaceView view = savedScreen.GetView();
+void DrawBossIntro(const SurfaceView& view) {
+    FillRectClipped(view, view, 0, 0, view.width, view.height, 0);
     mainImage.DrawAlpha(view, view, 230, 20, 71, 0.8f);
     BlurRect(view, 4, 0, 195, 960, 150);
     DrawCaptionBand(view, -20, 150, nullptr, 1);
@@ -610,13 +607,26 @@ int ShowBossIntro() {
     const char* subtitle = nullptr;
     GetBossName(&name, &subtitle);
     DrawAlphaText(view, view, 480, subtitle ? 219 : 228, name, 9, 1);
-    if (subtitle) {
-        CPfFont& font = pfFonts[IsJapanese() ? 1 : 0];
-        font.SelectPalette(1);
-        font.DrawText(view, view, 480, 279, subtitle, 1);
-        font.SelectPalette(-1);
-        font.DrawText(view, view, 480, 278, subtitle, 1);
-    }
+    // The title over its shadow one pixel lower.
+    if (subtitle) DrawShadowText(view, view, 480, 278, subtitle, -1, 1, 0, CurrentLanguageFont());
+}
+
+namespace {
+
+// The stage intro: the stage's name over a dark band, drawn into the saved screen and crossfaded
+// in. 0, or -1 when the window is closing.
+int ShowStageIntro() {
+    const SurfaceView view = savedScreen.GetView();
+    DrawStageIntro(view);
+    PlaySoundSlot(9);
+    return CrossFadeBands(screenView, view, 0.25f, 20) == -1 ? -1 : 0;
+}
+
+// The boss intro of a boss stage's last area: the boss's name (and title) until a click.
+int ShowBossIntro() {
+    Sleep(500);
+    const SurfaceView view = savedScreen.GetView();
+    DrawBossIntro(view);
     if (GetStage(gameState.currentStage).areaCode == 58) {
         PlaySoundSlot(10);
         PlaySoundSlot(68);

@@ -26,6 +26,10 @@ extern AmbientSettings ambientSettings;
 // Prepares the next area; nextArea when the player walks on from a previous one. 0 ready, -1
 // failure or window closing (the caller leaves the field).
 int StartArea(int nextArea);
+// The stage intro's page (the stage's name over a dark band) and, in a boss area, the boss's
+// page (its name and, in Japanese, its title), each over the whole view cleared to black.
+void DrawStageIntro(const SurfaceView& view);
+void DrawBossIntro(const SurfaceView& view);
 // Thread procedure of the map generation.
 void GenerateMapThread(CThreadSlot* slot);
 // Thread procedure of the colour-table worker: BuildTerrainPalette, then ends.

@@ -47,15 +47,9 @@ inline int FloorDiv16(int v) {
     return v >> 4; // arithmetic shift: floor for negative positions too
 }
 
-CChr* UnitAt(int index) {
-    if (index <= 0 || index >= kChrSlots) return nullptr;
-    CChr& c = gameState.chrTable[index];
-    return c.index != 0 ? &c : nullptr;
-}
-
 // The owner of a shot or thrown object while its slot still holds the unit that let it go.
 CChr* LiveOwner(const FieldEffect& e) {
-    CChr* owner = UnitAt(e.owner);
+    CChr* owner = LiveUnitAt(e.owner);
     return owner && owner->id == e.ownerId ? owner : nullptr;
 }
 
@@ -282,7 +276,7 @@ void UpdateEffects() {
                     Explode(i);
                 continue;
             }
-            const CChr* owner = UnitAt(e.owner);
+            const CChr* owner = LiveUnitAt(e.owner);
             const int side = owner ? ChrSide(*owner) : 1;
             uint16_t found[1];
             if (FindUnitsInRect(px, py, IsVersusBattle() ? 12 : 8, side, found, 1) > 0) {
@@ -354,7 +348,7 @@ int FindUnitsInRect(int x, int y, int half, int side, uint16_t* out, int cap) {
     int n = 0;
     for (int cy = y0 >> 4; cy <= y1 >> 4; ++cy) {
         for (int cx = x0 >> 4; cx <= x1 >> 4; ++cx) {
-            const CChr* u = UnitAt(FieldCellAt(cx, cy).unit);
+            const CChr* u = LiveUnitAt(FieldCellAt(cx, cy).unit);
             if (!u || u->hp <= 0 || ChrSide(*u) == side) continue;
             if (std::fabs(u->x - static_cast<float>(x)) > static_cast<float>(half + 8) ||
                 std::fabs(u->y - static_cast<float>(y)) > static_cast<float>(half + 8))
@@ -376,7 +370,7 @@ int QueueSoundIfVisible(const CChr& unit, uint32_t bits0, uint32_t bits1) {
 }
 
 bool UnitOnScreen(int index) {
-    const CChr* u = UnitAt(index);
+    const CChr* u = LiveUnitAt(index);
     if (!u) return false;
     const float dx = u->x - static_cast<float>(fieldCamera.x), dy = u->y - static_cast<float>(fieldCamera.y);
     return dx >= -64.f && dx < 636.f && dy >= -64.f && dy < 456.f;
@@ -388,7 +382,7 @@ int UnitsOfSideInRect(int side, float x, float y, int half, uint16_t* out, int c
 }
 
 void UnitEffect(int effect, int index, int param) {
-    const CChr* u = UnitAt(index);
+    const CChr* u = LiveUnitAt(index);
     if (!u) return;
     switch (effect) {
     case kEffectRecovery:

@@ -223,6 +223,12 @@ void StampFieldLights() {
     const CChr* enemy = FirstUnitOfSide(1);
     if (Alive(enemy) && OnField(enemy) && (TypeOf(*enemy).flags & kTypeGlows))
         stamp(*enemy, kHaloMember, false);
+    // Exits, open gates and treasures shine on the ground around them.
+    const int objects = std::clamp<int>(fieldState.objectCount, 0, kFieldObjectSlots);
+    for (int i = 1; i < objects; ++i) {
+        const FieldObject& o = fieldObjects[i];
+        if (o.type != 0 && (o.flags & kObjectLit)) StampHaloAt(stamps, o.x, o.y, kHaloDim, false);
+    }
 }
 
 void InstallFieldDrawing() {
@@ -523,11 +529,10 @@ void DrawMinimap(const SurfaceView& view) {
             for (int dx = -1; dx <= 1; ++dx)
                 PutMinimapPixel(view, o.cellX + dx, o.cellY + dy, colour);
     }
+    // Both heroes, also once their squads have left the field.
     const int controlled = GetControlledHeroIndex();
-    const CChr* other = GetChr(3 - controlled);
-    if (OnField(other)) MinimapPlus(view, other, 21457);
-    const CChr* hero = GetChr(controlled);
-    if (OnField(hero)) MinimapPlus(view, hero, 32761);
+    MinimapPlus(view, LiveUnitAt(3 - controlled), 21457);
+    MinimapPlus(view, LiveUnitAt(controlled), 32761);
 }
 
 namespace {

@@ -230,6 +230,9 @@ void BuildFieldHud() {
         std::snprintf(label, sizeof label, "%s", area);
     else
         std::snprintf(label, sizeof label, "%s%d", area, gameState.areaNumber);
+    // The area number in small digits, lifted to the letters' line.
+    numberStyle = 7;
+    numberDigitDy = -4;
     DrawAlphaText(view960, view960, 100, 43, label, 1);
     if (row.areaCode == kScoreAttackArea) DrawScoreBox(view960, 0);
 
@@ -258,7 +261,8 @@ void DrawHudSquadPanel(const SurfaceView& view, int squad, int panelX) {
     const bool liveColours = versus || Alive(leader);
     for (int row = 0; row < kPanelRows; ++row) {
         CChr* c = SquadMember(squad, first + row);
-        if (!c || !OnField(c) || c->hp <= 0) continue;
+        // A fallen member still on the field shows its empty gauge (and its red row while it falls).
+        if (!c || !OnField(c)) continue;
         const int y = 177 + row * kRowStep;
         DrawHudGauge(view, panelX + 88, y, 48, 3, c->hp, c->maxHp,
                      liveColours ? HpLossColour(c->hp, c->maxHp, frameCounter) : kSpLossColour);
@@ -434,6 +438,6 @@ int ShowLineUpComparison(int first, int second) {
         savedScreen.CopyFrom(screenPixels, sizeof screenPixels);
         if (fieldSceneHooks.backdropView) *fieldSceneHooks.backdropView = savedScreen.GetView();
     }
-    if (!fieldSceneHooks.waitClickFrame) return 0;
-    return RunFrameLoop(fieldSceneHooks.waitClickFrame, 30) == -1 ? -1 : 0;
+    if (!fieldSceneHooks.waitClickBlurFrame) return 0;
+    return RunFrameLoop(fieldSceneHooks.waitClickBlurFrame, 30) == -1 ? -1 : 0;
 }

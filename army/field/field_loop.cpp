@@ -12,6 +12,7 @@
 #include "army/field/field_scene_hooks.h"
 #include "army/field/field_tick.h"
 #include "army/formation.h"
+#include "army/stage_grid.h"
 #include "engine/app/mouse_cursor.h"
 #include "engine/app/image_globals.h"
 #include "engine/platform/platform.h"
@@ -241,13 +242,15 @@ const bool kVersusDecisionResetRegistered = (RegisterSessionReset(ForgetVersusDe
 } // namespace
 
 int RunVersusCountdown(bool paused) {
-    if (paused || !IsVersusBattle() || (fieldState.flags & kFieldAreaOver) != 0) return -1;
+    if (!IsVersusBattle() || (fieldState.flags & kFieldAreaOver) != 0) return -1;
     if (fieldTickCount < kVersusCountdownStart) return -1;
     const uint32_t t = (fieldTickCount - kVersusCountdownStart) / kTicksPerCount;
     if (t < kVersusCountdownSteps) {
         DrawNumber(screenView, screenView, 480, 100, kVersusCountdownSteps - static_cast<int>(t), 13, 1);
         return -1;
     }
+    // The time-out is decided while the battle runs: a pause holds the decision back.
+    if (paused) return -1;
     const VersusSide* s = versusState.side;
     if (s[0].force == 0 || s[1].force == 0 || s[0].hp == 0 || s[1].hp == 0) return -1;
     if (decidedTick == fieldTickCount) return -1;
@@ -462,7 +465,7 @@ int OfferStageOneMessage() {
     if (choice != 0) return 0;
     PlayOneShot("DATA\\v_kami01.ogg");
     if (fieldSceneHooks.showMessagePage &&
-        fieldSceneHooks.showMessagePage(41, nullptr, 0, false, false, 0) == -1)
+        fieldSceneHooks.showMessagePage(41, kStageOnePageTitle, 0, false, false, 0) == -1)
         return -1;
     return 0;
 }

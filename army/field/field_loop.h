@@ -58,7 +58,8 @@ void PlayRequestedSounds();
 void ResetSoundRepeatGuard();
 
 // The versus countdown after the frame's ticks: the number drawn from tick 900, and at tick
-// 1200 the side with the smaller HP total (side 1 on a tie) knocked out. Nothing while paused.
+// 1200 the side with the smaller HP total (side 1 on a tie) knocked out. While paused the number
+// is still drawn but nothing is decided.
 // Returns the side knocked out this frame, or -1.
 int RunVersusCountdown(bool paused);
 // The side that loses when the versus time runs out: the smaller HP total, side 1 on a tie.

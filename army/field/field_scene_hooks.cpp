@@ -18,6 +18,7 @@ const char* const* MissingFieldSceneHooks(int* count) {
     need(h.drawScene, "fieldSceneHooks.drawScene");
     need(h.refreshSceneHud, "fieldSceneHooks.refreshSceneHud");
     need(h.waitClickFrame, "fieldSceneHooks.waitClickFrame");
+    need(h.waitClickBlurFrame, "fieldSceneHooks.waitClickBlurFrame");
     need(h.backdropView, "fieldSceneHooks.backdropView");
     if (count) *count = n;
     return names;

@@ -26,6 +26,8 @@ struct FieldSceneHooks {
     void (*refreshSceneHud)() = nullptr;
     // Per-frame callback of a click-to-continue page: non-zero once clicked (-1 closing).
     int (*waitClickFrame)(int frame) = nullptr;
+    // The same for a page whose wait keeps held buttons and blurs the page away when it closes.
+    int (*waitClickBlurFrame)(int frame) = nullptr;
     // The picture popups are drawn over while no scene runs (the boss intro leaves its page there).
     SurfaceView* backdropView = nullptr;
 };

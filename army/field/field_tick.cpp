@@ -35,6 +35,7 @@
 #include "engine/app/runtime.h"
 #include "engine/data/text_format.h"
 #include "engine/render/alpha_font.h"
+#include "engine/render/pf_font.h"
 #include "engine/render/rect_draw.h"
 #include "engine/render/screen_image.h"
 #include "engine/render/surface.h"
@@ -228,7 +229,17 @@ int RecordVersusEnd() {
     return (versusState.flags & kVersusSide1Won) ? 1 : 0;
 }
 
-namespace {
+void DrawVersusWinnerCaption(const SurfaceView& view, int winner) {
+    DrawCaptionBand(view, 0, 110, nullptr, 1);
+    DrawAlphaText(view, view, 480, 235, "Winner", 10, 1);
+    DrawShadowText(view, view, 480, 287, versusState.side[winner & 1].name, -1, 1, 0, 0);
+}
+
+void DrawVersusWinnerBox(const SurfaceView& view, int winner) {
+    const bool right = (winner & 1) != 0;
+    DrawFrameBox(view, right ? 716 : 56, 36, 188, 56, right ? 27683 : 7011, 4161, false);
+    DrawAlphaText(view, view, right ? 810 : 150, 40, "Winner", 10, 1);
+}
 
 int RunVersusEnd() {
     const int winner = RecordVersusEnd();
@@ -236,8 +247,13 @@ int RunVersusEnd() {
     HideLog(true);
     BuildFieldHud();
     DrawFieldScreen(screenView, 1);
-    if (savedScreen.pixels) DrawFieldScreen(SavedView(), 0);
-    if (ShowCaption(nullptr, 110, 235) < 0) return -1;
+    // The caption over the field, crossed in band by band.
+    if (const SurfaceView view = SavedView(); view.pixels) {
+        DrawFieldScreen(view, 0);
+        PlaySoundSlot(10);
+        DrawVersusWinnerCaption(view, winner);
+        if (CrossFadeBands(screenView, view, 0.25f, 15) < 0) return -1;
+    }
     SelectFieldBgm();
     if (EndFrame(1) < 0) return -1;
     // An online ranked battle reports its end to the server while the field finishes.
@@ -256,7 +272,11 @@ int RunVersusEnd() {
         const int mode = versusState.kind == 4 ? winner : (winner == 1 ? 1 : -1);
         for (int i = 0; i < count; ++i) {
             if (!platoons[i]) continue;
+            // Each platoon's members over the darkened field, under the winner's box.
             PlaySoundSlot(10);
+            DrawFieldScreen(screenView, 0);
+            ApplyShadeTable(screenView, 3);
+            DrawVersusWinnerBox(screenView, winner);
             if (areaEndHooks.showSquadMembers(platoons[i], 0, -98, mode) < 0) return -1;
         }
     }
@@ -273,6 +293,8 @@ int RunVersusEnd() {
     return 2;
 }
 
+namespace {
+
 int RunAreaEnd() {
     const int clear = RecordAreaEnd();
     const bool cleared = clear != 0;
@@ -284,7 +306,8 @@ int RunAreaEnd() {
     if (!boss) SelectFieldBgm();
     if (EndFrame(1) < 0 || DrainKeepingPointer() < 0) return -1;
     const StageRow& row = StageNow();
-    if (!(boss && row.areaCode == 58) && ShowMessageBox(screenView, RulesLangText(591), 0, 100, 0, 0) < 0)
+    if (!(boss && row.areaCode == 58) &&
+        ShowMessageBox(screenView, RulesLangText(591), 0, 100, CurrentLanguageFont(), 0) < 0)
         return -1;
     if (boss) {
         fieldState.flags &= ~kFieldBossBeaten;
@@ -445,6 +468,8 @@ void ApplyAreaEndRecovery() {
 int AdvanceToNextArea(int viaHub) {
     WithdrawSquad(gameState.heroSquads[0]);
     WithdrawSquad(gameState.heroSquads[1]);
+    // The withdrawn members' rows show them off the field while the squads walk off.
+    BuildFieldHud();
     PlaySoundSlot(20);
     if (RunIdleFrames(12, 30) < 0) return -1;
     if (!IsVersusBattle()) ReleaseAllEnemies();
@@ -500,6 +525,8 @@ int AskNextAreaRoute(int announce) {
     if (choice == 0) return 0;
     if (AdvanceToNextArea(choice == 2 ? 1 : 0) < 0) return -1;
     if (fieldState.flags & kFieldHubLeave) return 0;
+    // The new area runs: the go-on entry waits for its results.
+    SetupFieldHudButtons();
     return 1;
 }
 
@@ -536,7 +563,7 @@ int LeaveFieldPrompt(int reason) {
         } else {
             FormatText(text, RulesLangText(582), {AreaName(StageNow().areaCode)});
         }
-        if (ShowMessageBox(screenView, text, 0, 0, 0, 500) < 0) return -1;
+        if (ShowMessageBox(screenView, text, 0, 0, CurrentLanguageFont(), 500) < 0) return -1;
         Banner(586, 19);
         return 0;
     }

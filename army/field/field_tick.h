@@ -60,6 +60,15 @@ int RunFieldTickSteps();
 int RecordAreaEnd();
 // The state a versus end records: the area over and which side won. Returns the winning side.
 int RecordVersusEnd();
+// The end of a versus battle, once a side has no force left: the winner's caption, the wait for
+// a click, the winning platoons' members and the result. 1 back to the arena (a platoon-file
+// match), 2 the results were shown, -1 the window is closing.
+int RunVersusEnd();
+// The caption of a versus battle's end over the field's picture: "Winner" and the winning
+// side's name.
+void DrawVersusWinnerCaption(const SurfaceView& view, int winner);
+// The "Winner" box in the winning side's corner, over the darkened field above its members.
+void DrawVersusWinnerBox(const SurfaceView& view, int winner);
 // The ending story page after a kind-2 stage by its area-name code (220 + n).
 int EndingPageForAreaCode(int areaCode);
 // The text of the area's "Last Kill" line into out, or false when there was no last kill.

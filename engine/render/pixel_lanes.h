@@ -14,6 +14,8 @@ template <class Ops> struct Channels {
     typename Ops::V r, g, b;
 };
 
+// The three 5-bit channels of each lane's pixel, in the low bits of their lanes (bit 15 drops out,
+// as it does from the 8-bit expansions of pixel.h).
 template <class Ops> inline Channels<Ops> Split(typename Ops::V p) {
     const auto m = Ops::Set1(31);
     return {Ops::And(Ops::template Srl<10>(p), m), Ops::And(Ops::template Srl<5>(p), m), Ops::And(p, m)};

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "engine/render/pixel.h"
+#include "engine/render/pixel_lanes.h"
 #include "engine/render/pixel_rows_wide.h"
 #include "engine/render/pixel_rows_widest.h"
 
@@ -50,14 +51,30 @@ inline bool Widest(int n) {
 }
 
 #if defined(__SSE2__)
-constexpr int kLanes = 8;
+// The eight-pixel registers, for the channel arithmetic of pixel_lanes.h that the wider forms
+// share.
+struct Ops {
+    using V = __m128i;
+    static constexpr int kLanes = 8;
+    static V Load(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static void Store(uint16_t* p, V v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+    static V Set1(short c) { return _mm_set1_epi16(c); }
+    static V And(V a, V b) { return _mm_and_si128(a, b); }
+    static V Or(V a, V b) { return _mm_or_si128(a, b); }
+    static V Add(V a, V b) { return _mm_add_epi16(a, b); }
+    static V Mul(V a, V b) { return _mm_mullo_epi16(a, b); }
+    static V Min(V a, V b) { return _mm_min_epi16(a, b); }
+    template <int N> static V Srl(V a) { return _mm_srli_epi16(a, N); }
+    template <int N> static V Sll(V a) { return _mm_slli_epi16(a, N); }
+};
 
-inline __m128i Load(const uint16_t* p) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-inline void Store(uint16_t* p, __m128i v) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
-}
+constexpr int kLanes = Ops::kLanes;
+constexpr auto Load = Ops::Load;
+// BlendPixels, BlendColour and AddPixels of eight pixels.
+using PixelBlend8 = pixel_lanes::PixelBlend<Ops>;
+using ColourBlend8 = pixel_lanes::ColourBlend<Ops>;
+constexpr auto Add8 = pixel_lanes::Add<Ops>;
+
 // Eight colours looked up through a palette.
 inline __m128i Gather(const uint8_t* indices, const uint16_t* palette) {
     return _mm_setr_epi16(static_cast<short>(palette[indices[0]]), static_cast<short>(palette[indices[1]]),
@@ -66,58 +83,6 @@ inline __m128i Gather(const uint8_t* indices, const uint16_t* palette) {
                           static_cast<short>(palette[indices[6]]), static_cast<short>(palette[indices[7]]));
 }
 
-// The three 5-bit channels of eight pixels, each in the low bits of its lane (bit 15 dropped,
-// as the 8-bit expansions of pixel.h drop it).
-struct Channels {
-    __m128i r, g, b;
-};
-inline Channels Split(__m128i p) {
-    const __m128i m = _mm_set1_epi16(31);
-    return {_mm_and_si128(_mm_srli_epi16(p, 10), m), _mm_and_si128(_mm_srli_epi16(p, 5), m),
-            _mm_and_si128(p, m)};
-}
-inline __m128i Join(__m128i r, __m128i g, __m128i b) {
-    return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(r, 10), _mm_slli_epi16(g, 5)), b);
-}
-
-// BlendPixels of eight pixels.
-struct PixelBlend8 {
-    __m128i ws, wt;
-    explicit PixelBlend8(uint32_t w)
-        : ws(_mm_set1_epi16(static_cast<short>(w))), wt(_mm_set1_epi16(static_cast<short>(256 - w))) {}
-    __m128i operator()(__m128i s, __m128i t) const {
-        const Channels a = Split(s), b = Split(t);
-        auto mix = [this](__m128i x, __m128i y) {
-            return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x, ws), _mm_mullo_epi16(y, wt)), 8);
-        };
-        return Join(mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b));
-    }
-};
-
-// BlendColour of eight pixels.
-struct ColourBlend8 {
-    __m128i qr, qg, qb, wp;
-    ColourBlend8(uint32_t r8, uint32_t g8, uint32_t b8, uint32_t w)
-        : qr(Q(r8, w)), qg(Q(g8, w)), qb(Q(b8, w)), wp(_mm_set1_epi16(static_cast<short>(w))) {}
-    static __m128i Q(uint32_t c8, uint32_t w) {
-        return _mm_set1_epi16(static_cast<short>((c8 * (256 - w)) >> 3));
-    }
-    __m128i operator()(__m128i t) const {
-        const Channels c = Split(t);
-        auto mix = [this](__m128i q, __m128i x) {
-            return _mm_srli_epi16(_mm_add_epi16(q, _mm_mullo_epi16(x, wp)), 8);
-        };
-        return Join(mix(qr, c.r), mix(qg, c.g), mix(qb, c.b));
-    }
-};
-
-// AddPixels of eight pixels.
-inline __m128i Add8(__m128i s, __m128i t) {
-    const __m128i top = _mm_set1_epi16(31);
-    const Channels a = Split(s), b = Split(t);
-    return Join(_mm_min_epi16(_mm_add_epi16(a.r, b.r), top), _mm_min_epi16(_mm_add_epi16(a.g, b.g), top),
-                _mm_min_epi16(_mm_add_epi16(a.b, b.b), top));
-}
 // AddPixelsBiased of eight pixels. A bias below -256 or above 497 gives the same results as those
 // bounds (every sum is then at least 255, or below 0), which keep the lanes inside 16 bits.
 struct BiasedAdd8 {
@@ -127,13 +92,13 @@ struct BiasedAdd8 {
     }
     BiasedAdd8(int r, int g, int b) : br(Bias(r)), bg(Bias(g)), bb(Bias(b)) {}
     __m128i operator()(__m128i s, __m128i t) const {
-        const Channels a = Split(s), c = Split(t);
+        const auto a = pixel_lanes::Split<Ops>(s), c = pixel_lanes::Split<Ops>(t);
         auto ch = [](__m128i x, __m128i y, __m128i bias) {
             const __m128i v = _mm_sub_epi16(_mm_slli_epi16(_mm_add_epi16(x, y), 3), bias);
             return _mm_srli_epi16(_mm_min_epi16(_mm_max_epi16(v, _mm_setzero_si128()), _mm_set1_epi16(255)),
                                   3);
         };
-        return Join(ch(a.r, c.r, br), ch(a.g, c.g, bg), ch(a.b, c.b, bb));
+        return pixel_lanes::Join<Ops>(ch(a.r, c.r, br), ch(a.g, c.g, bg), ch(a.b, c.b, bb));
     }
 };
 
@@ -147,10 +112,7 @@ template <class Step, class One> inline void ForRow(uint16_t* dst, int n, const 
             dst[i] = one(i);
         return;
     }
-    const __m128i last = step(n - kLanes);
-    for (int i = 0; i < n - kLanes; i += kLanes)
-        Store(dst + i, step(i));
-    Store(dst + n - kLanes, last);
+    pixel_lanes::ForRow<Ops>(dst, n, step);
 }
 #endif
 

@@ -123,7 +123,6 @@ void BuildBrightTables() {
 void TintPalette(uint16_t* colours, uint16_t tint, int strengthPercent) {
     if (colours == nullptr) return;
     const int s = std::clamp(strengthPercent, 0, 100);
-    const uint32_t tr = Red8(tint), tg = Green8(tint), tb = Blue8(tint);
     for (int i = 0; i < 256; ++i) {
         const uint16_t c = colours[i];
         const uint32_t m = std::max({Red8(c), Green8(c), Blue8(c)});
@@ -131,9 +130,10 @@ void TintPalette(uint16_t* colours, uint16_t tint, int strengthPercent) {
         if (f == 0 && m != 0) f = 1;
         const uint32_t t = static_cast<uint32_t>(s) * f;
         const uint32_t p = t % 100 < 5 ? t / 100 : (t + 100) / 100;
-        // Each channel c8 * (1 - p/100) + tint8 * p/100, truncated, in exact integers.
-        auto mix = [p](uint32_t own, uint32_t to) { return (own * (100 - p) + to * p) / 100; };
-        colours[i] = Pack8(mix(Red8(c), tr), mix(Green8(c), tg), mix(Blue8(c), tb));
+        // The colour keeps 1 - x of itself through the common colour mix, in single precision
+        // like every other mix: a sum that is exactly a multiple of 8 may land just below it.
+        const float x = static_cast<float>(p) / 100.0f;
+        colours[i] = MixColor15(c, tint, 1.0f - x);
     }
 }
 

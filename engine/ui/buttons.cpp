@@ -24,7 +24,9 @@ void GoIdle(CButtonSet& set) {
 // A hit on entry g (step 4 of the frame).
 int HitEntry(CButtonSet& set, int g, int* out, const SurfaceView& view, bool held, uint32_t frame) {
     ButtonEntry& e = set.entries[g];
-    // An entry left for one before it (found before the walk) drops its hover at once.
+    // An entry left for one before it (found before the walk) goes back to normal at once. The
+    // walk that would do so stops at g, and a press let go over an earlier entry would otherwise
+    // stay on it and click it the next time the pointer merely passed over it.
     if (set.hovered > g && set.entries[set.hovered].Usable()) set.entries[set.hovered].state = kButtonNormal;
     if (g != hoveredButtonIndex) {
         if (buttonHoverHook) buttonHoverHook(e, g);
@@ -42,7 +44,8 @@ int HitEntry(CButtonSet& set, int g, int* out, const SurfaceView& view, bool hel
         GoIdle(set);
         return kSetClicked;
     } else {
-        // A press let go over another entry clicks nothing and ends the press.
+        // A press let go over another entry clicks nothing and ends the press: a set left pressed
+        // would take the next press made elsewhere for a slide off this entry and lose it.
         if (set.state == kSetPressed) set.state = kSetIdle;
         e.state = kButtonHovered;
     }

@@ -155,10 +155,12 @@ int CMenuList::Run(CSurface* b, int fadeIn) {
 
     FramePeriodGuard period;
     BattleLogFreeze freeze;
-    framesOpen = 0; // a menu run again starts its early-click guard afresh
+    // The frames open count on from the constructor: a menu run again keeps them, and an owner
+    // that wants the early-click guard back sets them to 0 itself. The count stops at its largest
+    // value, so a menu left open for hours still goes back on a click outside it.
     int r = 0;
     do {
-        ++framesOpen;
+        if (framesOpen < INT16_MAX) ++framesOpen;
         background->CopyToView(screenView);
         r = Update(screenView);
         if (r == -1 || EndFrame(1) == -1) return -1;

@@ -174,7 +174,8 @@ int EndEntry(bool entered) {
 } // namespace
 
 int InputText(int x, int y, char* buffer, size_t bufferSize, int maxBytes, const char* initial,
-              bool allowSpace, bool singleByteOnly) {
+              bool allowSpace, bool singleByteOnly, bool* confirmed) {
+    if (confirmed) *confirmed = false;
     if (!buffer || bufferSize == 0) return -1;
     const int n = std::clamp(maxBytes, 0,
                              std::min(int(std::min<size_t>(bufferSize - 1, 0x7fffffff)), kTextEntryMaxBytes));
@@ -215,6 +216,7 @@ int InputText(int x, int y, char* buffer, size_t bufferSize, int maxBytes, const
         return EndEntry(false);
     }
     PlayUiSound(kSoundConfirm);
+    if (confirmed) *confirmed = true;
     if (buffer[0] == 0) return EndEntry(false);
     DrawTextLines(buffer, x, y);
     PresentPaced();

@@ -25,13 +25,14 @@ int DrawTextEntry(const SurfaceView& view, int x, int y, int handle, bool allowS
 // and to kTextEntryMaxBytes), starting from initial when given. The buffer is cleared first and
 // holds the typed text afterwards, never ending in half a two-byte character.
 // 0 a non-empty text was entered; 1 cancelled, confirmed empty, or the window lost the focus in
-// full screen; -1 the window is closing (or the entry could not start).
+// full screen; -1 the window is closing (or the entry could not start). When given, *confirmed
+// tells whether the player confirmed the entry (empty or not) rather than cancelled it.
 int InputText(int x, int y, char* buffer, size_t bufferSize, int maxBytes, const char* initial,
-              bool allowSpace, bool singleByteOnly);
+              bool allowSpace, bool singleByteOnly, bool* confirmed = nullptr);
 template <size_t N>
 int InputText(int x, int y, char (&buffer)[N], int maxBytes, const char* initial, bool allowSpace,
-              bool singleByteOnly) {
-    return InputText(x, y, buffer, N, maxBytes, initial, allowSpace, singleByteOnly);
+              bool singleByteOnly, bool* confirmed = nullptr) {
+    return InputText(x, y, buffer, N, maxBytes, initial, allowSpace, singleByteOnly, confirmed);
 }
 
 // Saves the game to the current slot once a typed text is confirmed. Saving belongs to the army

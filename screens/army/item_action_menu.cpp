@@ -67,6 +67,18 @@ int CopyScreenPage(CSurface& page) {
     return 0;
 }
 
+} // namespace
+
+void itemact::DrawGainChoicePage(const SurfaceView& view, int item) {
+    const CItem& it = ItemAt(item);
+    DrawWindowTextBox(view, 0, -160, langText.Get(kTextChooseGain));
+    // Centred across the screen with its top at y 362: the tooltip comes right under the row.
+    DrawWeaponRow(view, view, 239, 362, item, true, true, false, (it.flags & kItemLocked) != 0);
+    if (it.ability != 0) DrawAbilityTooltip(view, 236, 448, item);
+}
+
+namespace {
+
 // One level reached: the caption page, the ability, the offered gains and the choice.
 int RunLevelUp(int item) {
     CItem& it = gameState.itemTable[item];
@@ -118,10 +130,7 @@ int RunLevelUp(int item) {
     BlurRect(screenView, 2, 0, 0, screenView.width, screenView.height);
     ApplyShadeTable(screenView, 2);
     BlendRect(screenView, 0, 0, screenView.width, screenView.height, 48, 144, 56, 0.3f);
-    DrawWindowTextBox(screenView, 0, -160, langText.Get(kTextChooseGain));
-    DrawWeaponRow(screenView, screenView, 239, 362 - kSkillRowHeight / 2, item, true, true, false,
-                  (it.flags & kItemLocked) != 0);
-    if (it.ability != 0) DrawAbilityTooltip(screenView, 236, 448, item);
+    DrawGainChoicePage(screenView, item);
     PlayUiSound(9);
     CopyScreenToSurface(page);
     if (job.Show(kTransitionDissolve, 30) == -1) return -1;

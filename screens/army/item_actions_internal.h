@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "army/game_state.h"
+#include "engine/render/surface_view.h"
 
 namespace itemact {
 // Language texts.
@@ -65,5 +66,8 @@ void DimScene(int shade, bool darkenFirst);
 void BlurDarkenScreen();
 // Scrolls the list view so a row stands at the top (clamped by the view), drags forgotten.
 void ScrollRowToTop(int row);
+// The gain choice of a level over the prepared backdrop: the question, the item's row and its
+// ability tooltip.
+void DrawGainChoicePage(const SurfaceView& view, int item);
 
 } // namespace itemact

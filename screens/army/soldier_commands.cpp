@@ -33,6 +33,7 @@
 #include "screens/army/army_screen_state.h"
 #include "screens/army/soldier_status.h"
 #include "screens/base/army_panel.h"
+#include "screens/map/hub.h"
 #include "screens/scene_redraw.h"
 
 int faceGridCount = 30;
@@ -53,6 +54,7 @@ constexpr int kTextDismissMarked = 204;
 constexpr int kTextDismissed = 205;
 constexpr uint32_t kFlagSquadsHint = 0x20000;
 constexpr int kMarkRows = 10;
+constexpr int kLastMark = 9;
 
 // The scene behind a choice: redrawn, blurred twice and darkened through table 3.
 void DimScene() {
@@ -73,8 +75,9 @@ ClipRect FaceEntryRect(int entry) {
     return ClipRect{272 + 200 * (entry / 10), 40 + 40 * (entry % 10), 180, 34};
 }
 
-// The entries' panels and texts into the page.
-void DrawFaceEntries(const SurfaceView& page, ButtonEntry* entries) {
+} // namespace
+
+void DrawFacePickerEntries(const SurfaceView& page, ButtonEntry* entries) {
     const SurfaceView clip{nullptr, 0, 0, page.width, page.height, 0};
     for (int i = 0; i < kFaceEntries; ++i) {
         const ClipRect r = FaceEntryRect(i);
@@ -82,12 +85,13 @@ void DrawFaceEntries(const SurfaceView& page, ButtonEntry* entries) {
         e = UsableEntry(r.x, r.y, r.w, r.h, i);
         e.draw = DrawMenuItemHighlight;
         FaceEntryNeighbours(i, &e.up, &e.down, &e.left, &e.right);
-        DrawFrameBox(page, r.x, r.y, r.w, r.h, 0x5ad6, 0x0842, false);
         if (i == kFaceBackEntry) {
+            DrawButtonPanel(page, clip, r.x, r.y, r.w, r.h, "");
             sysImage.Draw(page, clip, 410, 461, 3);
             DrawAlphaText(page, clip, 446, 474, "BACK", 5);
             continue;
         }
+        // A picture that did not load is still offered, its name greyed.
         char text[32];
         if (i == 0)
             std::snprintf(text, sizeof text, "Default");
@@ -95,12 +99,10 @@ void DrawFaceEntries(const SurfaceView& page, ButtonEntry* entries) {
             std::snprintf(text, sizeof text, "%02d.bmp", i);
         else
             std::snprintf(text, sizeof text, "$6%02d.bmp$-", i);
-        pfFonts[0].DrawText(page, clip, r.x + 12, r.y + 8, text);
+        DrawButtonPanel(page, clip, r.x, r.y, r.w, r.h, text);
     }
     entries[kFaceEntries] = ButtonEntry{};
 }
-
-} // namespace
 
 void FaceEntryNeighbours(int entry, uint8_t* up, uint8_t* down, uint8_t* left, uint8_t* right) {
     const int count = faceGridCount, h = faceGridColumnHeight;
@@ -225,7 +227,9 @@ int ChooseSoldierMark(CChr& unit) {
     menu.height = 462;
     menu.rowHeight = 42;
     menu.rowCount = kMarkRows + 1;
-    menu.initialCursor = static_cast<int16_t>(ChrMark(unit) % (kMarkRows + 1));
+    // A mark above nine (from a save written elsewhere) counts as none.
+    const int current = ChrMark(unit) > kLastMark ? 0 : ChrMark(unit);
+    menu.initialCursor = static_cast<int16_t>(current);
     CopyScreenToSurface(savedScreen);
     int r = 0;
     {
@@ -235,7 +239,7 @@ int ChooseSoldierMark(CChr& unit) {
     if (r < 0) return -1;
     if (r == kMenuListChosen && menu.selected >= 0) {
         PlayUiSound(0);
-        const int mark = menu.selected > 9 ? 0 : menu.selected;
+        const int mark = menu.selected > kLastMark ? 0 : menu.selected;
         if (mark != ChrMark(unit)) {
             unit.markDormancy = static_cast<uint8_t>((unit.markDormancy & 0xF0) | mark);
             MarkUnsaved();
@@ -289,7 +293,7 @@ int ChooseFacePicture(int current) {
     ApplyShadeTable(page, 3);
     RemapCheckerInView(page, 0, 0, page.width, page.height, shadeTables[5]);
     ButtonEntry entries[kFaceEntries + 1];
-    DrawFaceEntries(page, entries);
+    DrawFacePickerEntries(page, entries);
     CButtonSet set;
     set.entries = entries;
     CMenuGrid grid;

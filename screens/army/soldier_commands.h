@@ -30,6 +30,8 @@ int ShowMessageOverScene(const char* text);
 // The face picture picker: the entry chosen 0..30 (0 "Default", 30 back), kFaceCancelled, or -1
 // when the window is closing.
 int ChooseFacePicture(int current);
+// The face picker's 31 entries set up and drawn into the page (entries[31] ends the list).
+void DrawFacePickerEntries(const SurfaceView& page, ButtonEntry* entries);
 // The neighbours of a face entry (up, down, left, right).
 void FaceEntryNeighbours(int entry, uint8_t* up, uint8_t* down, uint8_t* left, uint8_t* right);
 

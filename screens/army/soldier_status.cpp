@@ -167,6 +167,7 @@ int ActOnName(CChr& unit) {
             PlayUiSound(20);
             unit.appearance = 0;
             DrawSoldierStatusPage();
+            MarkUnsaved();
             return 0;
         }
         DrawStatusPageHover(screenView, true, true);
@@ -418,6 +419,27 @@ int RunStatusPageButton(CChr* unit) {
     }
 }
 
+int DecideStatusPageKeys(CButtonSet& set, bool canStep, bool* byKey) {
+    int chosen = -1;
+    if (set.keyIndex >= 0 && (inputState.pressedInput & kInEnter)) {
+        if (set.keyIndex < kStatusButtonCount && !statusPageButtons[set.keyIndex].Usable())
+            PlayUiSound(18);
+        else
+            chosen = set.keyIndex;
+    } else {
+        NavigateButtonSet(set, kStartEntry, 2);
+        if (canStep) {
+            if (inputState.wheel > 0) chosen = kStatusPrevious;
+            if (inputState.wheel < 0) chosen = kStatusNext;
+            if (set.keyIndex == kStatusPrevious && (inputState.repeatedInput & kInUp))
+                chosen = kStatusPrevious;
+            if (set.keyIndex == kStatusNext && (inputState.repeatedInput & kInDown)) chosen = kStatusNext;
+        }
+    }
+    *byKey = chosen >= 0;
+    return chosen;
+}
+
 int RunSoldierStatus(CChr* unit, int row, bool readOnly) {
     ArmyScreenState& a = armyScreenState;
     const uint8_t savedSubView = a.subView;
@@ -434,26 +456,9 @@ int RunSoldierStatus(CChr* unit, int row, bool readOnly) {
     int heldFrames = -1;
     for (;;) {
         if (inputState.pressedInput & (kInRightClick | kInEsc)) break;
-        int chosen = -1;
         bool byKey = false;
         CButtonSet& set = activeButtons;
-        if (set.keyIndex >= 0 && (inputState.pressedInput & kInEnter)) {
-            if (set.keyIndex < kStatusButtonCount && !statusPageButtons[set.keyIndex].Usable())
-                PlayUiSound(18);
-            else
-                chosen = set.keyIndex;
-            byKey = chosen >= 0;
-        } else {
-            NavigateButtonSet(set, kStartEntry, 2);
-            if (canStep) {
-                if (inputState.wheel > 0) chosen = kStatusPrevious;
-                if (inputState.wheel < 0) chosen = kStatusNext;
-                if (set.keyIndex == kStatusPrevious && (inputState.repeatedInput & kInUp))
-                    chosen = kStatusPrevious;
-                if (set.keyIndex == kStatusNext && (inputState.repeatedInput & kInDown)) chosen = kStatusNext;
-                byKey = chosen >= 0;
-            }
-        }
+        int chosen = DecideStatusPageKeys(set, canStep, &byKey);
         int hit = -1;
         const int state = UpdateButtonSet(set, &hit, screenView, inputState.pointerX, inputState.pointerY,
                                           (inputState.heldInput & kInClick) != 0, frameCounter);

@@ -48,6 +48,10 @@ void DrawStatusPageHover(const SurfaceView& view, bool restore, bool withHover);
 void DrawStatusButtonHighlight(const SurfaceView& view, int button);
 // The kill record window until a click; 0 / -1.
 int ShowKillRecord(const CChr& unit);
+// The button the keys choose this frame (-1 none): Enter takes the keyboard's button, with the
+// warning sound when it is disabled; otherwise the arrows move the keyboard, and while canStep
+// a wheel turn or a repeated Up on 13 or Down on 14 steps at once. byKey tells a choice made.
+int DecideStatusPageKeys(CButtonSet& set, bool canStep, bool* byKey);
 // Whether stepping to other soldiers is allowed: two rows or more and not read-only.
 bool StatusPageCanStep();
 // The row stepped to from row (direction -1 previous, +1 next) over armyList: wrapping at the

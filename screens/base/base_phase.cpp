@@ -6,6 +6,7 @@
 
 #include "army/field/ambient_layer.h"
 #include "army/field/field_ambient.h"
+#include "army/field/field_hud.h"
 #include "army/field/field_state.h"
 #include "army/formation.h"
 #include "army/game_state.h"
@@ -42,6 +43,7 @@
 #include "engine/ui/transitions.h"
 #include "engine/ui/ui_draw.h"
 #include "screens/base/army_panel.h"
+#include "screens/army/army_draw.h"
 #include "screens/army/item_rows.h"
 #include "screens/army/list_screen.h"
 #include "screens/army/squad_edit.h"
@@ -322,10 +324,15 @@ int RunBaseListTab() {
         first = 185;
         count = 5;
         mask = 1;
-        if (s.listKind == 4) mask |= 0xC;
-        if (s.listKind == 5) mask |= 0x8;
         initial = std::max<int>(gameState.listSort[0], 1);
     }
+    // The list screen's item lists leave out some of their tab's sorts: the two class sorts for
+    // one weapon class, the fourth for the magic weapons.
+    if (s.listKind == kListWeapons) {
+        disable(3);
+        disable(4);
+    }
+    if (s.listKind == kListMagic) disable(4);
     const char* texts[6];
     for (int i = 0; i < count; ++i)
         texts[i] = langText.Get(first + i);
@@ -352,11 +359,12 @@ int RunBaseListTab() {
     } else if (tab == kPanelTabSquads && k == 5) {
         const int r = ConfirmAction(198);
         if (r != 1) return r;
+        // The reserve strongest first; each joins the first squad with room until one finds none.
+        const int reserve = CollectReserveUnits();
         Sound(20);
-        for (int i = kFirstPlayerUnit; i <= kLastPlayerUnit; ++i) {
-            CChr& c = gameState.chrTable[i];
-            if (c.index == 0 || !ChrIsReserve(c)) continue;
-            if (ChrJoinFreeSquad(c) != 0) break;
+        for (int row = 0; row < reserve; ++row) {
+            CChr* c = LiveUnitAt(ArmyListItem(row));
+            if (!c || ChrJoinFreeSquad(*c) < 0) break;
         }
         RecountArmy();
         FillArmyList();
@@ -440,8 +448,12 @@ void DrawSealMarks(const SurfaceView& view) {
 
 void DrawHudHeroNames(const SurfaceView& view) {
     if (!UnitPromptPending()) {
-        DrawShadowText(view, view, 397, 37, gameState.chrTable[1].name, -1, 0, 0, CurrentLanguageFont());
-        DrawShadowText(view, view, 397, 63, gameState.chrTable[2].name, -1, 0, 0, CurrentLanguageFont());
+        // A long name fades out before the middle of the HUD, as on the battle field.
+        const SurfaceView nameClip{nullptr, 0, 0, 614, 540, 0};
+        DrawShadowTextFaded(view, nameClip, 397, 37, gameState.chrTable[1].name, 33, 25,
+                            CurrentLanguageFont());
+        DrawShadowTextFaded(view, nameClip, 397, 63, gameState.chrTable[2].name, 59, 25,
+                            CurrentLanguageFont());
     }
     DrawSealMarks(view);
 }
@@ -520,8 +532,7 @@ void DrawBasePhaseCursors(const SurfaceView& view, int hovered) {
         DrawButtonCursor(view, baseButtons[hovered]);
     } else if (hovered == 10 || hovered == 11) {
         const ButtonEntry& e = baseButtons[hovered];
-        BlendFrameInView(view, e.x - 2, e.y - 2, e.width + 4, e.height + 4, 128, 216, 24,
-                         blinkPhases.wave[0]);
+        DrawGlowFrame(view, ClipRect{e.x, e.y, e.width, e.height});
     }
     if ((s.subView == kSubViewBaseMap || s.subView == kSubViewSquadEditor) && s.panelTab != hovered) {
         if (s.panelTab == kTabRecords) DrawCursorLarge(view, 1);

@@ -58,8 +58,6 @@ int pickedSquadRoom = 0;
 
 namespace {
 
-// The first-visit page's title line.
-constexpr const char* kFirstVisitTitle = "Prologue - The Gate of Hazama";
 constexpr uint32_t kFlagSealHint = 0x800000;
 constexpr int kStageResult = 1;
 constexpr int kBaseResult = 6;
@@ -323,7 +321,7 @@ int OpenAreaMap() {
 
     if (!(gameState.stageProgress[1].flags & kStageCleared)) {
         PlayOneShot("DATA\\v_kami01.ogg");
-        if (ShowMessagePage(41, kFirstVisitTitle, 0, true, false, 0) == -1) return -1;
+        if (ShowMessagePage(41, kStageOnePageTitle, 0, true, false, 0) == -1) return -1;
         gameState.areaSeed = stageTable[1].fixedAreaSeed;
         areaMapResult = kStageResult;
         return 1;

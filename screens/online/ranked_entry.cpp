@@ -53,12 +53,19 @@ void DrawConnectingCaption(const SurfaceView& view, int centreX, int y, int dots
         x = DrawAlphaText(view, view, x + gap, dotsY, ".", kCaptionFont);
 }
 
+// Joins the registration worker and takes back its random numbers, so the game's generator
+// moves on by what the worker drew.
+void JoinRegistration(CThreadSlot& slot) {
+    slot.Stop();
+    randState = rankedEntryJob.random;
+}
+
 // Ends the registration worker from the main thread: a request waiting on the connection is
 // woken by shutting the socket down, the worker is joined, then the connection is closed.
 void StopRegistration(CThreadSlot& slot) {
     slot.SetFlags(CThreadSlot::kStopRequest);
     AbortConnection();
-    slot.Stop();
+    JoinRegistration(slot);
     CloseConnection();
 }
 
@@ -125,6 +132,7 @@ int RankedBattleEntry(int node, int mode, int second) {
         rankedEntryJob.mode = uint32_t(mode);
         rankedEntryJob.fileName = fileName;
         rankedEntryJob.payload = &payload;
+        rankedEntryJob.random = randState;
         if (slot.Start(RankedEntryWorker) != 0) {
             FormatOnlineFailure(urlBuffer, sizeof urlBuffer, 759);
             failed = 1;
@@ -156,7 +164,7 @@ int RankedBattleEntry(int node, int mode, int second) {
             FormatOnlineFailure(urlBuffer, sizeof urlBuffer, 759);
             failed = 1;
         } else {
-            slot.Stop();
+            JoinRegistration(slot);
             if (slot.Status() != 0) failed = 1;
         }
     }

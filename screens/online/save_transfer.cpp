@@ -15,6 +15,7 @@
 #include "engine/data/text_format.h"
 #include "engine/data/text_lines.h"
 #include "engine/platform/platform.h"
+#include "engine/render/pf_font.h"
 #include "engine/render/rect_draw.h"
 #include "engine/render/screen_image.h"
 #include "engine/ui/boxes.h"
@@ -187,14 +188,17 @@ int EnterLinkId() {
     PresentPaced();
 
     char typed[24] = {};
-    const int entered = InputText(380, 254, typed, 20, nullptr, false, true);
+    bool confirmed = false;
+    const int entered = InputText(380, 254, typed, 20, nullptr, false, true, &confirmed);
     if (entered == -1) return -1;
-    if (entered != 0) {
+    if (!confirmed) {
         PlayUiSound(5);
         return 1;
     }
     PlayUiSound(3);
-    if (!typed[0]) return 1;
+    if (entered != 0 || !typed[0]) return 1;
+    DrawTextLines(typed, 380, 254);
+    PresentPaced();
 
     int64_t id = 0;
     if (IsEncodedTransferId(typed, linkAlphabet) && DecodeTransferId(typed, linkAlphabet, &id) == 0) {

@@ -55,11 +55,11 @@ int RunScoreList(const ScoreRanking& ranking) {
     DrawFrameBox(saved, kScoreListX, kScoreListY, kScoreListW, kScoreListH, 0x7FFF, 0x1041, false);
     DrawAutoTextBox(saved, 0, -193, "- $0Grisk world Score Ranking$- -", 0, 0x7FC2);
 
-    const int shown = ranking.entries[kScoreEntries].rank != 0 ? kScoreEntries + 1 : ranking.count;
+    // A row for each entry and one more, which holds the own line below a full list.
     const int own = ranking.ownRank > 0 ? ranking.ownRank : 1;
     CListView& view = listView;
-    view.Init(saved, kScoreListX, kScoreListY, kScoreListW, kScoreListH, (shown + 1) * kScoreRowHeight,
-              (own - 1) * kScoreRowHeight, kScoreRowHeight, false);
+    view.Init(saved, kScoreListX, kScoreListY, kScoreListW, kScoreListH,
+              (ranking.count + 1) * kScoreRowHeight, (own - 1) * kScoreRowHeight, kScoreRowHeight, false);
     const SurfaceView clip{nullptr, kScoreListX, 106, kScoreListW, 327, 0};
     for (;;) {
         std::memcpy(screenView.pixels, saved.pixels, size_t(kScreenWidth) * kScreenHeight * sizeof(uint16_t));

@@ -119,8 +119,24 @@ std::string ToArenaMenuEntry(int entryY) {
 
 } // namespace
 
+namespace {
+
+// The corner of the screen holding the versus end's "Winner" box: 0 the left one in side 0's
+// green, 1 the right one in side 1's red, -1 neither or both.
+int WinnerBoxCorner(const Picture& shot) {
+    if (shot.width != 960 || shot.height != 540) return -1;
+    const Rgb left = shot.At(56, 64), right = shot.At(716, 64);
+    const bool green = left.g > 160 && left.r < 90;
+    const bool red = right.r > 160 && right.g < 90;
+    return green && !red ? 0 : red && !green ? 1 : -1;
+}
+
+} // namespace
+
 // Ladder 0 from the last place: the first squad against place 19 (ladder page of places 11-20,
-// row 8). A squad far above the platoon wins the place; a weak one loses and keeps place 20.
+// row 8). A squad far above the platoon wins the place; a weak one loses and keeps place 20. The
+// battle's end names the winner over the field (shot "winner.bmp") and shows the winning
+// platoon's members under the winner's box in its corner (shot "members.bmp").
 TEST(ArenaScript, LadderMatchMovesThePlaceOnlyOnAWin) {
     struct Case {
         int level;
@@ -134,8 +150,13 @@ TEST(ArenaScript, LadderMatchMovesThePlaceOnlyOnAWin) {
         const std::string script = ToArenaMenuEntry(183) + Click(240, 183, 1370) + Click(560, 397, 1450) +
                                    Key("enter", 1530) + Key("enter", 1570) + Click(480, 300, 1700) +
                                    Click(480, 300, 1900) + Click(480, 300, 2100) + EnterEvery100(2300, 4400) +
-                                   "@5000 close\n";
+                                   "@2250 shot " + folder.path() + "/winner.bmp\n@2350 shot " +
+                                   folder.path() + "/members.bmp\n@5000 close\n";
         ASSERT_NO_FATAL_FAILURE(ExpectCleanExitWithData(RunHeadless(folder, script)));
+        // The player's squad is side 0: a win puts the box on the left, a loss on the right.
+        EXPECT_EQ(ReadBmp(folder.path() + "/winner.bmp").width, 960);
+        EXPECT_EQ(WinnerBoxCorner(ReadBmp(folder.path() + "/winner.bmp")), -1);
+        EXPECT_EQ(WinnerBoxCorner(ReadBmp(folder.path() + "/members.bmp")), c.place == 19 ? 0 : 1);
         std::multiset<int> rewards;
         if (c.place == 19 && arenaLadderRewards[0][19] != 0) rewards.insert(arenaLadderRewards[0][19]);
         ExpectCleanArenaSave(folder, before, rewards);

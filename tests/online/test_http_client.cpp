@@ -324,16 +324,47 @@ TEST_F(HttpClientTest, ADribbledReplyWithinTheLimitReadsAsIfFast) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(download.data)), body);
 }
 
-TEST_F(HttpClientTest, ALongerReplyIsCutToTheBufferAndNulEnded) {
+TEST_F(HttpClientTest, AReplyThatOverflowsEndsAtTheLastBlockThatFits) {
+    // A reply in two blocks: the head with the first stretch of the body fills one whole block,
+    // the rest comes as a second.
+    const size_t total = 13000;
     std::string body;
-    for (int i = 0; body.size() < 70000; ++i)
+    for (int i = 0; body.size() < total; ++i)
         body += std::to_string(i * 7919) + ",name" + std::to_string(i) + ",9,";
-    for (uint32_t capacity : {1024u, 2048u, 60000u}) {
-        server.QueueScript({{Step::ReadRequest}, {Step::Send, TestServer::Reply(200, body)}});
-        int stored = 0;
-        const std::string text = GetText("/mg3/rank_sc.php", capacity, &stored);
-        EXPECT_EQ(stored, int(capacity) - 1);
-        EXPECT_EQ(text, body.substr(0, capacity - 1));
+    body.resize(total);
+    const std::string raw = TestServer::Reply(200, body);
+    const size_t first = kHttpBlock - (raw.size() - body.size()); // body bytes in the first block
+    const TestServer::Script twoBlocks = {{Step::ReadRequest},
+                                          {Step::Send, raw.substr(0, kHttpBlock)},
+                                          {Step::Pause, "", 150},
+                                          {Step::Send, raw.substr(kHttpBlock)}};
+    struct Row {
+        const char* name;
+        TestServer::Script script;
+        uint32_t capacity;
+        std::string stored;
+    };
+    const Row rows[] = {
+        {"both blocks and the NUL fit", twoBlocks, uint32_t(total + 1), body},
+        {"the second block misses by one byte", twoBlocks, uint32_t(total), body.substr(0, first)},
+        {"the second block would fit in part", twoBlocks, uint32_t(first + 100), body.substr(0, first)},
+        {"the first block does not fit", twoBlocks, uint32_t(first), ""},
+        {"one block that does not fit",
+         {{Step::ReadRequest}, {Step::Send, TestServer::Reply(200, body.substr(0, 3000))}},
+         1024,
+         ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        server.QueueScript(row.script);
+        CBuffer reply;
+        reply.Reserve(row.capacity, true);
+        std::memset(reply.data, 'x', reply.size);
+        ASSERT_EQ(HttpConnect(), 0);
+        const int stored = HttpGetText(Url("/mg3/rank_sc.php").c_str(), &reply);
+        CloseConnection();
+        EXPECT_EQ(stored, int(row.stored.size()));
+        EXPECT_TRUE(std::string(reinterpret_cast<char*>(reply.data)) == row.stored) << "NUL-terminated";
     }
     // Without a buffer the reply is read and dropped.
     ASSERT_EQ(HttpConnect(), 0);

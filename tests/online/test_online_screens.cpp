@@ -15,9 +15,14 @@
 
 #include "army/field/field_state.h"
 #include "army/save_game.h"
+#include "engine/app/frame.h"
 #include "engine/app/options.h"
 #include "engine/app/random.h"
 #include "engine/app/thread_slot.h"
+#include "engine/platform/audio.h"
+#include "engine/sound/sound.h"
+#include "engine/ui/list_view.h"
+#include "engine/platform/headless.h"
 #include "items_of_kind.h"
 #include "online/ranked_battle.h"
 #include "online_test_env.h"
@@ -195,6 +200,74 @@ TEST_F(OnlineScreens, ALinkIdOnTheServerBecomesTheGames) {
     EXPECT_TRUE(fs::is_regular_file(SlotFile())) << "the game was saved with its new id";
 }
 
+// Each sound the screens played, with the number of frames presented by then.
+struct PlayedAt {
+    int slot;
+    size_t presents;
+};
+std::vector<PlayedAt>& LinkEntrySounds() {
+    static std::vector<PlayedAt> played;
+    return played;
+}
+// The picture last presented when the refusal's sound played.
+std::vector<uint16_t>& LinkEntryRefusalPicture() {
+    static std::vector<uint16_t> picture;
+    return picture;
+}
+
+TEST_F(OnlineScreens, TheLinkIdEntryTellsACancelFromAnEmptyEntryAndShowsWhatWasTyped) {
+    struct Row {
+        const char* name;
+        const char* key;              // pressed on an empty entry, or null
+        const char* typed;            // typed, then confirmed, or null
+        std::vector<int> entrySounds; // the entry's own sound, then the screen's
+    };
+    const Row rows[] = {
+        {"cancelled", "esc", nullptr, {5, 5}},
+        {"confirmed empty", "enter", nullptr, {3, 3}},
+        {"typed and confirmed", nullptr, "abc", {3, 3}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LinkEntrySounds().clear();
+        frameHooks.playSystemSound = [](int slot) {
+            LinkEntrySounds().push_back(PlayedAt{slot, HeadlessPresentHashes().size()});
+            if (slot == 18) LinkEntryRefusalPicture() = HeadlessLastPresent();
+        };
+        Shown().clear();
+        const std::string at = "@" + std::to_string(HeadlessPumpCount() + 10);
+        const std::string up = "@" + std::to_string(HeadlessPumpCount() + 13);
+        Script(row.typed ? TypeAndConfirm(row.typed)
+                         : at + " key " + row.key + " down\n" + up + " key " + row.key + " up\n");
+        const size_t before = HeadlessPresentHashes().size();
+        EXPECT_EQ(EnterLinkId(), 1);
+        const std::vector<PlayedAt> played = LinkEntrySounds();
+        ASSERT_GE(played.size(), 2u);
+        EXPECT_EQ(played[0].slot, row.entrySounds[0]);
+        EXPECT_EQ(played[1].slot, row.entrySounds[1]);
+        if (!row.typed) {
+            EXPECT_EQ(played.size(), 2u);
+            EXPECT_TRUE(Shown().empty());
+            continue;
+        }
+        // After the entry the screen presents the typed text once more before it answers.
+        ASSERT_GE(played.size(), 3u);
+        EXPECT_EQ(played[2].slot, 18);
+        EXPECT_EQ(played[2].presents, played[1].presents + 1);
+        EXPECT_EQ(Shown(), std::vector<std::string>{Text(766, {row.typed})});
+        EXPECT_GT(played[1].presents, before);
+        // That picture holds the text inside the entry frame: the row at the text's middle is
+        // not one plain colour.
+        const std::vector<uint16_t>& picture = LinkEntryRefusalPicture();
+        ASSERT_EQ(picture.size(), size_t(960 * 540));
+        int changes = 0;
+        for (int x = 381; x < 420; ++x)
+            changes += picture[size_t(262) * 960 + x] != picture[size_t(262) * 960 + x - 1];
+        EXPECT_GT(changes, 2);
+    }
+    frameHooks.playSystemSound = [](int slot) { uitest::Sounds().push_back(slot); };
+}
+
 TEST_F(OnlineScreens, TheMenuEndsWithOneAfterADownload) {
     gameState.turnNumber = 20;
     CBuffer image;
@@ -254,6 +327,104 @@ TEST_F(OnlineScreens, ScoreRankingRepliesThatShowNoList) {
     EXPECT_EQ(SendScoreRanking(1, 500, OwnRankId().c_str()), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8)) << "the request limit holds";
     EXPECT_EQ(Shown(), std::vector<std::string>{"FAILED : Internet connect"});
+}
+
+// A score-ranking reply of `entries` entries (scores falling from 9000) and the own rank.
+std::string ScoreReplyOf(int entries, int ownRank) {
+    std::string body = "$";
+    for (int i = 0; i < entries; ++i)
+        body += std::to_string(9000 - i) + ",Player" + std::to_string(i) + ",30,";
+    return TestServer::Reply(200, body + "P" + std::to_string(ownRank));
+}
+
+TEST_F(OnlineScreens, TheRankingListHasARowForEachEntryAndOneMore) {
+    struct Row {
+        int entries;
+        int ownRank;
+        int rows; // the list's content in rows
+    };
+    const Row rows[] = {
+        {100, 150, 101}, // the full list and the own line below it
+        {100, 3, 101},   // the full list, the own line among it
+        {5, 2, 6},
+        {40, 150, 41}, // the own line is never reached
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.entries << " entries, own rank " << row.ownRank);
+        Answer(ScoreReplyOf(row.entries, row.ownRank));
+        Script(camptest::EnterPulses());
+        listView.contentHeight = 0;
+        EXPECT_EQ(SendScoreRanking(1, 500, OwnRankId().c_str()), 0);
+        EXPECT_TRUE(Shown().empty());
+        EXPECT_EQ(listView.contentHeight, row.rows * kScoreRowHeight);
+    }
+}
+
+// Each sound the ranking played ("m" for its message), marked "+" while the music played at
+// that moment and "-" while it was paused.
+std::vector<std::string>& ScoreSounds() {
+    static std::vector<std::string> played;
+    return played;
+}
+void ScoreSoundPlayed(const std::string& what) {
+    const bool music = CheckSoundHandlePlaying(soundHandles[kMusicSlot].load()) == 1;
+    ScoreSounds().push_back(what + (music ? "+" : "-"));
+}
+
+// Music and effects on for one test; the slots, options and sound recorder put back after it.
+struct ScoreMusicOn {
+    ScoreMusicOn() {
+        BindSoundOptions(&flags, &musicVolume, &seVolume);
+        InitSoundSlots();
+    }
+    ~ScoreMusicOn() {
+        StopMusic();
+        ResetSoundSlots();
+        BindSoundOptions(nullptr, nullptr, nullptr);
+        frameHooks.playSystemSound = [](int slot) { uitest::Sounds().push_back(slot); };
+    }
+    uint32_t flags = 3;
+    uint8_t musicVolume = 255, seVolume = 255;
+};
+
+TEST_F(OnlineScreens, AFirstPlaceWithAScoreHasItsFanfareWhileTheMusicWaits) {
+    ScoreMusicOn music;
+    ASSERT_EQ(PlayMusic(1, 1), 0);
+    frameHooks.playSystemSound = [](int slot) { ScoreSoundPlayed(std::to_string(slot)); };
+    onlineMessageTrace = [](const char* text) {
+        Shown().push_back(text);
+        ScoreSoundPlayed("m");
+    };
+
+    struct Row {
+        const char* name;
+        std::string reply;
+        int score;
+        std::vector<std::string> sounds;
+    };
+    // The list: caption 19, (fanfare 111), opening 22 and 20, the list's own close 5, then 5, 17
+    // and 5. "NO DATA": 5 and the message with its own 19 and 2.
+    const std::string list = ScoreReplyOf(3, 1);
+    const Row rows[] = {
+        {"first with a score", list, 500, {"19+", "111+", "22-", "20-", "5-", "5-", "17+", "5+"}},
+        {"first without a score", list, 0, {"19+", "22+", "20+", "5+", "5+", "17+", "5+"}},
+        {"second", ScoreReplyOf(3, 2), 500, {"19+", "22+", "20+", "5+", "5+", "17+", "5+"}},
+        {"first on an empty list",
+         TestServer::Reply(200, "$P1"),
+         500,
+         {"19+", "111+", "5-", "m-", "19-", "2-"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScoreSounds().clear();
+        Answer(row.reply);
+        Script(camptest::EnterPulses());
+        EXPECT_EQ(SendScoreRanking(1, row.score, OwnRankId().c_str()), 0);
+        EXPECT_EQ(ScoreSounds(), row.sounds);
+        ScoreSounds().clear();
+        ScoreSoundPlayed("after");
+        EXPECT_EQ(ScoreSounds(), std::vector<std::string>{"after+"}) << "the music goes on afterwards";
+    }
 }
 
 TEST(ScoreRows, RowsShownStopAtTheFirstEmptyEntryAndTheOwnLineFollowsOnlyAFullList) {
@@ -383,6 +554,52 @@ TEST_F(RankedEntryScreen, ARegistrationSetsUpTheMatchAgainstTheServersOpponent) 
     PlaRecord mine;
     ASSERT_EQ(LoadPlatoonRecord(nullptr, 0, mine, false, &file), 1);
     EXPECT_EQ(mine.transferIdHigh | mine.transferIdLow, 0u);
+}
+
+// The boundary number of an upload's message, or -1 when it has none.
+int64_t UploadBoundaryOf(const std::string& raw) {
+    const std::string mark = "boundary=---------------------------";
+    const size_t at = raw.find(mark);
+    if (at == std::string::npos) return -1;
+    return std::stoll(raw.substr(at + mark.size(), 10));
+}
+
+TEST_F(RankedEntryScreen, EachUploadTakesTheNextDrawOfTheGamesGenerator) {
+    const std::string rival = server.SeededOpponentId();
+    server.PutFile(PlatoonName(rival, 0), MakePlatoonFile(0, 2, "Rival"));
+    std::vector<int64_t> boundaries;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const size_t seen = server.Requests().size();
+        const uint32_t from = GetMilliseconds();
+        Script(camptest::EnterPulses());
+        ASSERT_EQ(RankedBattleEntry(10, 0, 0), 0);
+        const uint32_t to = GetMilliseconds();
+        const RandState after = randState;
+        const auto requests = server.Requests();
+        ASSERT_GE(requests.size(), seen + 2);
+        const TestServer::Request& registration = requests[seen];
+        const TestServer::Request& upload = requests[seen + 1];
+        ASSERT_EQ(upload.method, "POST");
+        const int64_t boundary = UploadBoundaryOf(upload.raw);
+        ASSERT_GE(boundary, 0);
+        // The generator restarted from the clock drew r1 and r2 for the registration; its next
+        // draw is the upload's boundary, and the game's generator stands after that draw.
+        bool found = false;
+        for (uint32_t ms = from; ms <= to && !found; ++ms) {
+            RandState s;
+            SeedRand(s, ms);
+            if (std::to_string(RandRangeOf(s, 101, 65535)) != registration.params.at("r1") ||
+                std::to_string(RandRangeOf(s, 101, 65535)) != registration.params.at("r2"))
+                continue;
+            found = true;
+            EXPECT_EQ(boundary, int64_t(RandNext(s)));
+            EXPECT_TRUE(after.x == s.x && after.y == s.y && after.z == s.z && after.w == s.w);
+        }
+        EXPECT_TRUE(found) << "r1 and r2 come from the generator restarted at the entry";
+        boundaries.push_back(boundary);
+    }
+    EXPECT_NE(boundaries[0], boundaries[1]);
 }
 
 TEST_F(RankedEntryScreen, AFailedRegistrationShowsItsTextAndChangesNothing) {

@@ -189,6 +189,9 @@ struct BattleScene : ::testing::Test {
         // The field's drawing wires the ambient layer over the bands; other tests draw bare ones.
         terrainBandOverlayHook = nullptr;
         ambientLayer.ReleaseLightMap();
+        // The rolling ground with its holes is this scene's own: battles run after it in the same
+        // process start from a field without heights.
+        terrain.Release();
     }
     uint64_t Render(int split) {
         terrain.splitLine = split;

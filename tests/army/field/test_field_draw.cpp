@@ -83,6 +83,53 @@ TEST_F(BattleScene, MinimapMarksExitsAndHeroesOnceTheAreaIsOver) {
     EXPECT_EQ(at(54, 45), 21457); // the other hero
 }
 
+// The heroes are marked once the area is over even after their squads left the field (the
+// walk-off to the next area).
+TEST_F(BattleScene, MinimapMarksTheWithdrawnHeroes) {
+    std::vector<uint16_t> screen(960 * 540, 0x1234);
+    const SurfaceView view{screen.data(), 0, 0, 960, 540, 1920};
+    auto at = [&](int cx, int cy) { return screen[(107 + cy) * 960 + 202 + cx]; };
+    fieldState.flags |= kFieldAreaOver;
+    for (int hero = 1; hero <= 2; ++hero)
+        gameState.chrTable[hero].flags &= ~kChrDeployed;
+    DrawMinimap(view);
+    EXPECT_EQ(at(50, 40), 32761); // the controlled hero
+    EXPECT_EQ(at(50, 39), 32761);
+    EXPECT_EQ(at(54, 45), 21457); // the other hero
+    EXPECT_EQ(at(55, 45), 21457);
+}
+
+// Exits, open gates and treasures light the ground around them, in the dark too; other objects
+// give no light.
+TEST_F(BattleScene, LitObjectsLightTheirGround) {
+    struct Case {
+        int type;
+        bool lit;
+    } cases[] = {{kObjectExit, true}, {kObjectGate, true}, {kObjectTreasure, true}, {kObjectItemBox, false}};
+    // A dark corner of the window, far from every unit's halo.
+    const int x = 72 * 16 + 8, y = 33 * 16 + 8;
+    StampFieldLights();
+    ASSERT_EQ(terrain.SampleLight(x, y), 0);
+    const int far = terrain.SampleLight(x - 320, y + 160);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const int slot = PlaceFieldObject(c.type, 3, 72, 33);
+        ASSERT_GT(slot, 0);
+        StampFieldLights();
+        EXPECT_EQ(terrain.SampleLight(x, y), c.lit ? 6 : 0);
+        // Its halo reaches a few cells out, not across the field.
+        EXPECT_EQ(terrain.SampleLight(x - 48, y) > 0, c.lit);
+        EXPECT_EQ(terrain.SampleLight(x - 320, y + 160), far);
+        RemoveFieldObject(slot);
+    }
+    // In a versus battle only the units give light.
+    versusState.flags = kVersusBattle;
+    ASSERT_GT(PlaceFieldObject(kObjectExit, 0, 72, 33), 0);
+    StampFieldLights();
+    EXPECT_EQ(terrain.SampleLight(x, y), 0);
+    versusState = VersusState{};
+}
+
 TEST_F(BattleScene, DarknessLeavesTheLightMapEmpty) {
     StampFieldLights();
     size_t lit = 0;
@@ -315,6 +362,8 @@ int glowCalls = 0;
 ClipRect glowRect;
 
 TEST(FieldHud, ButtonHighlightUsesTheEntryAndTheHooks) {
+    cursorCalls = glowCalls = 0;
+    glowRect = ClipRect{};
     int missing = 0;
     const FieldHudHooks saved = fieldHudHooks;
     fieldHudHooks = FieldHudHooks{};

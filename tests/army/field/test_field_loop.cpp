@@ -1,7 +1,9 @@
 // The field loop's frames run against the headless backend with a scripted field tick.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "army/field/field_workers.h"
 #include "army/field/route_search.h"
 #include "army/new_game.h"
+#include "army/stage_grid.h"
 #include "army/terrain/terrain.h"
 #include "army/field/field_scene_hooks.h"
 #include "army/field/field_state.h"
@@ -27,6 +30,7 @@
 #include "engine/app/input.h"
 #include "engine/app/runtime.h"
 #include "engine/platform/headless.h"
+#include "engine/render/screen_image.h"
 #include "engine/ui/message_box.h"
 #include "engine/ui/ui_test_env.h"
 
@@ -144,6 +148,29 @@ TEST_F(FieldFrame, VersusTimeOutKnocksOutTheWeakerSideOnce) {
     ASSERT_EQ(Frame(kInCtrl, 0, 60), 0); // paused: no second knock-out
     ASSERT_EQ(Frame(kInCtrl, 0, 60), 0);
     EXPECT_EQ(knockedOut.size(), 1u);
+    versusState = VersusState{};
+}
+
+// While Ctrl holds the battle the countdown's number stays on the screen as it was; the time-out
+// waits for the battle to go on.
+TEST_F(FieldFrame, VersusCountdownStaysDrawnDuringAPause) {
+    versusState.flags = kVersusBattle;
+    versusState.side[0] = VersusSide{{}, 100, 80, 80, 0, 0};
+    versusState.side[1] = VersusSide{{}, 100, 80, 80, 0, 0};
+    auto drawn = [](bool paused) {
+        std::fill(std::begin(screenPixels), std::end(screenPixels), uint16_t{0x1234});
+        EXPECT_EQ(RunVersusCountdown(paused), -1);
+        return Fnv(screenPixels, sizeof screenPixels);
+    };
+    std::fill(std::begin(screenPixels), std::end(screenPixels), uint16_t{0x1234});
+    const uint64_t blank = Fnv(screenPixels, sizeof screenPixels);
+    fieldTickCount = 1000; // 7 to go
+    const uint64_t running = drawn(false);
+    EXPECT_NE(running, blank);
+    EXPECT_EQ(drawn(true), running);
+    fieldTickCount = 1200;
+    EXPECT_EQ(drawn(true), blank); // no number once the time is up, and no decision
+    EXPECT_TRUE(knockedOut.empty());
     versusState = VersusState{};
 }
 
@@ -418,6 +445,29 @@ TEST_F(AreaStart, ClosingTheWindowDuringTheSetUpFailsIt) {
 namespace {
 
 class FieldBattle : public AreaStart {};
+
+int stageOnePage = 0;
+std::string stageOnePageTitle;
+
+// From the second turn on, the first area of stage 1 offers the goddess's word; its page comes
+// with the title line the area map shows it with.
+TEST_F(FieldBattle, StageOneMessagePageKeepsItsTitle) {
+    gameState.currentStage = 1;
+    gameState.areaNumber = 1;
+    gameState.turnNumber = 2;
+    stageOnePage = 0;
+    stageOnePageTitle.clear();
+    fieldSceneHooks.showMessagePage = [](int id, const char* title, int, bool, bool, int) {
+        stageOnePage = id;
+        stageOnePageTitle = title ? title : "(none)";
+        return -1; // the window closes on the page
+    };
+    std::string error;
+    ASSERT_EQ(HeadlessLoadScript("@40 key enter down\n@42 key enter up\n@600 close\n", &error), 0) << error;
+    EXPECT_EQ(RunFieldLoop(0, 0), -1);
+    EXPECT_EQ(stageOnePage, 41);
+    EXPECT_EQ(stageOnePageTitle, kStageOnePageTitle);
+}
 
 // Stage 1 from its start: the field loads, sets up the area and runs ticks frame after frame
 // until the window closes.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "army/field/field_hud.h"
 #include "army/field/field_scene_hooks.h"
@@ -13,10 +14,15 @@
 #include "engine/render/render_tables.h"
 #include "engine/render/surface.h"
 #include "engine/ui/modal_contract.h"
+#include "engine/render/alpha_font.h"
+#include "fnv_hash.h"
 
 namespace {
 
 SurfaceView backdrop;
+// Frames of each click wait the page ran.
+int plainWaitFrames = 0;
+int blurWaitFrames = 0;
 
 void TwoSquads() {
     std::memset(&gameState, 0, sizeof gameState);
@@ -34,7 +40,15 @@ void TwoSquads() {
             squad.children[k] = c.index;
         }
     }
-    fieldSceneHooks.waitClickFrame = [](int) { return (inputState.pressedInput & kInClick) ? 1 : 0; };
+    plainWaitFrames = blurWaitFrames = 0;
+    fieldSceneHooks.waitClickFrame = [](int) {
+        ++plainWaitFrames;
+        return (inputState.pressedInput & kInClick) ? 1 : 0;
+    };
+    fieldSceneHooks.waitClickBlurFrame = [](int) {
+        ++blurWaitFrames;
+        return (inputState.pressedInput & kInClick) ? 1 : 0;
+    };
     fieldSceneHooks.backdropView = &backdrop;
 }
 
@@ -49,10 +63,14 @@ TEST(LineUpComparison, ModalContract) {
               EXPECT_EQ(gameState.chrTable[26].killDisplayTimer, 0);
               EXPECT_EQ(sessionFlags & kSessionHideCursor, 0u);
               EXPECT_EQ(backdrop.pixels, savedScreen.pixels);
+              // The page waits with the blurring close.
+              EXPECT_GT(blurWaitFrames, 0);
+              EXPECT_EQ(plainWaitFrames, 0);
           }},
          {"window closes", "@2 close\n", -1, [] { EXPECT_EQ(sessionFlags & kSessionHideCursor, 0u); }}},
         TwoSquads);
     fieldSceneHooks.waitClickFrame = nullptr;
+    fieldSceneHooks.waitClickBlurFrame = nullptr;
     fieldSceneHooks.backdropView = nullptr;
 }
 
@@ -79,6 +97,82 @@ TEST(FieldHud, LongNamesFadeOutAtTheEdge) {
     std::fill(px.begin(), px.end(), 0x7fff);
     DrawShadowTextFaded(view, clip, 5, 10, "Al", 8, 20, 0);
     EXPECT_EQ(px[row * 400 + 118], 0x7fff);
+}
+
+// A member on the field shows its gauges in the squad panel every frame, a fallen one too: its HP
+// gauge all in the loss colour and, while its down timer runs, its row tinted red. A member off
+// the field is left to the static layer.
+TEST(FieldHud, SquadPanelRowsOfMembersOnTheField) {
+    uitest::LoadUiData();
+    std::memset(&gameState, 0, sizeof gameState);
+    std::memset(&versusState, 0, sizeof versusState);
+    CPlaNode& squad = gameState.plaNodeTable[10];
+    squad.index = 10;
+    for (int k = 0; k < 2; ++k) {
+        CChr& c = gameState.chrTable[1 + k * 19]; // the leader in slot 1, the member in slot 20
+        c.index = static_cast<uint16_t>(1 + k * 19);
+        c.node = 10;
+        c.hp = c.maxHp = 80;
+        c.sp = c.maxSp = 20;
+        c.flags = kChrDeployed;
+        squad.children[k] = c.index;
+    }
+    CChr& member = gameState.chrTable[20];
+    constexpr uint16_t kBack = 0x4210;
+    constexpr int kPanelX = 772, kRowY = 177;
+    struct Case {
+        const char* what;
+        int hp;
+        uint8_t downTimer;
+        bool onField;
+        uint16_t gaugeEnd;  // the last pixel of the HP gauge
+        uint16_t rowCorner; // a pixel of the row away from the gauges and numbers
+    } cases[] = {
+        {"fallen, down timer running", 0, 3, true, hudRedTable[12290], hudRedTable[kBack]},
+        {"fallen", 0, 0, true, 12290, kBack},
+        {"wounded", 40, 0, true, 2082, kBack},
+        {"off the field", 0, 3, false, kBack, kBack},
+    };
+    std::vector<uint16_t> px(960 * 540);
+    const SurfaceView view{px.data(), 0, 0, 960, 540, 1920};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        member.hp = static_cast<int16_t>(c.hp);
+        member.hitTimer = c.downTimer;
+        member.flags = c.onField ? kChrDeployed : 0u;
+        std::fill(px.begin(), px.end(), kBack);
+        DrawHudSquadPanel(view, 10, kPanelX);
+        EXPECT_EQ(px[(kRowY + 1) * 960 + kPanelX + 88 + 47], c.gaugeEnd);
+        EXPECT_EQ(px[(kRowY - 20) * 960 + kPanelX + 5], c.rowCorner);
+    }
+    std::memset(&gameState, 0, sizeof gameState);
+}
+
+// The area label's number is drawn in its own style, whatever style a page before left set.
+TEST(FieldHud, AreaLabelDigitsKeepTheirOwnStyle) {
+    uitest::LoadUiData();
+    ASSERT_NE(workSurface.pixels, nullptr);
+    std::memset(&gameState, 0, sizeof gameState);
+    std::memset(&versusState, 0, sizeof versusState);
+    std::memset(&fieldState, 0, sizeof fieldState);
+    gameState.currentStage = 3;
+    gameState.areaNumber = 2;
+    const int savedStyle = numberStyle, savedDy = numberDigitDy;
+    const size_t bytes = static_cast<size_t>(workSurface.RowStride()) * workSurface.height * 2;
+    struct Left {
+        int style, dy;
+    } lefts[] = {{7, -4}, {18, 0}, {13, -4}};
+    std::vector<uint64_t> layers;
+    for (const Left& left : lefts) {
+        numberStyle = left.style;
+        numberDigitDy = left.dy;
+        BuildFieldHud();
+        layers.push_back(Fnv(workSurface.pixels, bytes));
+    }
+    EXPECT_EQ(layers[1], layers[0]);
+    EXPECT_EQ(layers[2], layers[0]);
+    numberStyle = savedStyle;
+    numberDigitDy = savedDy;
 }
 
 } // namespace

@@ -393,7 +393,9 @@ struct StraightLitRows : TerrainFrontTest, ::testing::WithParamInterface<Straigh
 
 TEST_P(StraightLitRows, EqualTheLookUpAndDrawTheSameGroundInFront) {
     const StraightLitCase& c = GetParam();
-    if (c.workers) ASSERT_EQ(terrain.StartWorkers(), 0);
+    if (c.workers) {
+        ASSERT_EQ(terrain.StartWorkers(), 0);
+    }
     Render(c.splitBefore);
     fieldCamera.x += 3;
     Render(c.splitBefore);

@@ -13,6 +13,7 @@
 #include "army/field/route_search.h"
 #include "army/formation.h"
 #include "army/terrain/field_grid.h"
+#include "army/terrain/terrain.h"
 #include "army/unit_rules.h"
 #include "army/army_totals.h"
 #include "../../fnv_hash.h"
@@ -61,6 +62,8 @@ inline int StartVersus(const Setup& s) {
     soundRequests[0] = soundRequests[1] = 0;
     SeedRand(randState, s.seed);
     SeedRand(randState2, s.seed ^ 0x5A5A5A5Au);
+    // A flat field: no ground heights left by an area set up before.
+    terrain.Release();
     OpenField();
     routeSearch.Stop();
     routeSearch.Init();

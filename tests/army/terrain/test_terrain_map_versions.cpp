@@ -119,8 +119,12 @@ TEST_P(MapVersionTest, WriterMovesTheVersionOfWhatItWrites) {
     ASSERT_NE(colours, 0u);
     c.write(terrainMaps);
     EXPECT_FALSE(terrainMaps.MapsBeingWritten());
-    if (c.heights) EXPECT_NE(terrainMaps.HeightsVersion(), heights);
-    if (c.colours) EXPECT_NE(terrainMaps.ColoursVersion(), colours);
+    if (c.heights) {
+        EXPECT_NE(terrainMaps.HeightsVersion(), heights);
+    }
+    if (c.colours) {
+        EXPECT_NE(terrainMaps.ColoursVersion(), colours);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, MapVersionTest, ::testing::ValuesIn(kWriters),

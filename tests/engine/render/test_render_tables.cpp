@@ -112,28 +112,57 @@ TEST(TintPalette, MovesBrightColoursFurtherTowardTheTint) {
     colours[3] = Rgb5(8, 4, 2);
     TintPalette(colours, 0x5fe0, 70);
     EXPECT_EQ(colours[0], 0);
-    // White: f = 97, t = 6790, p = 68: channels (248*32 + tint*68) / 100.
-    EXPECT_EQ(colours[1], Rgb5((248 * 32 + 184 * 68) / 100 >> 3, 31, (248 * 32) / 100 >> 3));
-    // m = 8: f = 3, t = 210, p = 3.
-    EXPECT_EQ(colours[2], Rgb5((184 * 3) / 100 >> 3, (248 * 3) / 100 >> 3, (8 * 97) / 100 >> 3));
-    // m = 64: f = 25, t = 1750, p = 18.
-    EXPECT_EQ(colours[3],
-              Rgb5((64 * 82 + 184 * 18) / 100 >> 3, (32 * 82 + 248 * 18) / 100 >> 3, (16 * 82) / 100 >> 3));
+    // White: f = 97, t = 6790, p = 68: 248 * 0.32 + (184, 248, 0) * 0.68 = (204.48, 248, 79.36).
+    EXPECT_EQ(colours[1], Rgb5(25, 31, 9));
+    // m = 8: f = 3, t = 210, p = 3: (5.52, 7.44, 7.76), all below 8.
+    EXPECT_EQ(colours[2], 0);
+    // m = 64: f = 25, t = 1750, p = 18: (64, 32, 16) * 0.82 + (184, 248, 0) * 0.18 = (85.6, 70.88, 13.12).
+    EXPECT_EQ(colours[3], Rgb5(10, 8, 1));
 }
 
 TEST(TintPalette, PercentRoundsUpUnlessTheRemainderIsBelowFive) {
     // m = 24 (red 3): f = 9; strength 50: t = 450, remainder 50 -> p = 5.
     // strength 20: t = 180 -> p = 2; strength 100: t = 900, remainder 0 -> p = 9.
+    // Toward white, red is 24 + 224 p / 100 and green and blue 248 p / 100.
     struct Case {
-        int strength, p;
-    } cases[] = {{50, 5}, {20, 2}, {100, 9}, {0, 0}};
+        int strength;
+        uint16_t want;
+    } cases[] = {{50, Rgb5(4, 1, 1)},  // (35.2, 12.4, 12.4)
+                 {20, Rgb5(3, 0, 0)},  // (28.48, 4.96, 4.96)
+                 {100, Rgb5(5, 2, 2)}, // (44.16, 22.32, 22.32)
+                 {0, Rgb5(3, 0, 0)}};
     for (const Case& c : cases) {
         uint16_t colours[256] = {};
         colours[0] = Rgb5(3, 0, 0);
         TintPalette(colours, 0x7fff, c.strength);
-        EXPECT_EQ(colours[0], Rgb5((24 * (100 - c.p) + 248 * c.p) / 100 >> 3, (248 * c.p) / 100 >> 3,
-                                   (248 * c.p) / 100 >> 3))
-            << c.strength;
+        EXPECT_EQ(colours[0], c.want) << c.strength;
+    }
+}
+
+TEST(TintPalette, MixesInSinglePrecisionThroughTheColourMix) {
+    // The colour keeps 1 - x and the mix gives the tint 1 - (1 - x), both in single precision:
+    // where the exact sum is a multiple of 8 the float one falls just below it and loses one
+    // 5-bit step that whole-number arithmetic would keep.
+    struct Case {
+        uint16_t colour, tint;
+        int strength;
+        uint16_t want;
+    } cases[] = {
+        // m = 72, f = 28, t = 1960 -> p = 20: green 160 * (1 - 0.8f) = 31.99999 -> 3 (not 4);
+        // red 16 * 0.2 = 3.2 -> 0; blue 72 * 0.8 + 248 * 0.2 = 107.2 -> 13.
+        {0x0009, 0x0a9f, 70, Rgb5(0, 3, 13)},
+        // m = 56, f = 21, t = 1470 -> p = 15: red 24 * 0.85 + 184 * 0.15 = 47.99999 -> 5 (not 6);
+        // green 248 * 0.15 = 37.2 -> 4; blue 56 * 0.85 = 47.6 -> 5.
+        {0x0c07, 0x5fe0, 70, Rgb5(5, 4, 5)},
+        // m = 216, f = 84, t = 6720 -> p = 68: blue 216 * 0.32 + 16 * 0.68 = 79.99999 -> 9 (not 10);
+        // red 248 * 0.68 = 168.64 -> 21; green 8 * 0.68 = 5.44 -> 0.
+        {0x001b, 0x7c22, 80, Rgb5(21, 0, 9)},
+    };
+    for (const Case& c : cases) {
+        uint16_t colours[256] = {};
+        colours[0] = c.colour;
+        TintPalette(colours, c.tint, c.strength);
+        EXPECT_EQ(colours[0], c.want) << std::hex << c.colour << " toward " << c.tint;
     }
 }
 

@@ -1,10 +1,13 @@
-// Battle log timers, the line ring, banners with their fall-back, cuts, the freeze count and the
-// EndFrame hook; no pixels are checked.
+// Battle log timers, the line ring, banners with their fall-back, cuts, the freeze count, the
+// EndFrame hook, and the pixels of a sliding line and a growing banner.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "engine/render/render_tables.h"
+#include "engine/render/screen_image.h"
 #include "engine/ui/battle_log.h"
 #include "ui_test_env.h"
 
@@ -13,6 +16,8 @@ namespace {
 class BattleLogTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        originX_ = battleLog.originX;
+        originY_ = battleLog.originY;
         uitest::ResetUi();
         ASSERT_EQ(battleLog.ReserveBuffers(), 0);
         battleLog.Clear();
@@ -21,7 +26,12 @@ class BattleLogTest : public ::testing::Test {
     void TearDown() override {
         battleLog.Clear();
         battleLog.freezeDepth = 0;
+        battleLog.originX = originX_;
+        battleLog.originY = originY_;
     }
+
+  private:
+    int16_t originX_ = 0, originY_ = 0;
 };
 
 TEST_F(BattleLogTest, ATwentyByteLineAtSpeedTwoIsGoneAfterFiftyNineFrames) {
@@ -145,6 +155,120 @@ TEST_F(BattleLogTest, EndFrameDrawsTheLogAndStartUpReservesItsBuffers) {
     ASSERT_EQ(EndFrame(0), 0);
     EXPECT_EQ(battleLog.Geometry(0)->timer, start - 1);
     ClearRenderStartupSteps();
+}
+
+constexpr uint16_t kLogBackdrop = 0x5294; // (20, 20, 20)
+
+uint16_t LogScreenAt(int x, int y) {
+    return screenPixels[size_t(y) * kScreenWidth + x];
+}
+
+void FillLogScreen() {
+    std::fill_n(screenPixels, size_t(kScreenWidth) * kScreenHeight, kLogBackdrop);
+}
+
+TEST_F(BattleLogTest, ALineSlidesInSixteenPixelsAUnitAndStopsAtTheOrigin) {
+    // Slot 1 with the origin at (300, 50): the line's top is 50 + 28. "sliding" has 7 bytes: it
+    // starts with 68 + 17 = 85 units, and after u units it stands at min(16 u + 300 - 200, 300).
+    struct Case {
+        int speed, frames, x;
+    } cases[] = {{1, 1, 116}, {2, 3, 196}, {1, 12, 292}, {1, 20, 300}};
+    const uint16_t c = kLogBackdrop, shadow = shadeTables[4][c], blue = hudBlueTable[c];
+    const uint16_t both = hudBlueTable[shadow];
+    for (const Case& k : cases) {
+        SCOPED_TRACE("speed " + std::to_string(k.speed) + ", " + std::to_string(k.frames) + " frames");
+        battleLog.Clear();
+        battleLog.originX = 300;
+        battleLog.originY = 50;
+        battleLog.ringCursor = 1;
+        battleLog.Add("sliding");
+        const int w = pfFonts[0].MeasureLine("sliding") + 28;
+        ASSERT_EQ(battleLog.Geometry(1)->width, w);
+        for (int f = 1; f < k.frames; ++f)
+            battleLog.Draw(k.speed);
+        FillLogScreen(); // the last frame over a plain screen
+        battleLog.Draw(k.speed);
+        const int x = k.x, y = 78;
+        struct Pixel {
+            int dx, dy;
+            uint16_t want;
+            const char* what;
+        } pixels[] = {
+            {-1, 10, c, "left of the line"},
+            {0, 1, blue, "the line's first column, above its shadow"},
+            {10, 10, both, "shadow, then the blue tint"},
+            {w - 1, 1, blue, "the line's last column"},
+            {w, 1, c, "right of the line, above its shadow"},
+            {w + 1, 10, shadow, "the shadow's last column"},
+            {w + 2, 10, c, "right of the shadow"},
+            {10, 24, 0x6f84, "the underline"},
+            {w - 1, 24, 0x6f84, "the underline's last pixel"},
+            {1, 25, c, "below the line, left of its shadow"},
+            {10, 25, shadow, "the shadow's last row"},
+            {10, 26, c, "below the shadow"},
+            {10, -1, c, "above the line"},
+        };
+        for (const Pixel& p : pixels)
+            EXPECT_EQ(LogScreenAt(x + p.dx, y + p.dy), p.want) << p.what;
+        int ink = 0;
+        for (int ty = y + 4; ty < y + 24; ++ty)
+            for (int tx = x + 22; tx < x + w - 6; ++tx)
+                ink += LogScreenAt(tx, ty) != both;
+        EXPECT_GT(ink, 0) << "the text from (x + 22, y + 4)";
+    }
+}
+
+TEST_F(BattleLogTest, ABannerGrowsFromANinthOfItsWidthAndShowsItsTextOnceGrown) {
+    // Each frame of growing takes one off the animation a and draws the band w - a * w / 9 wide,
+    // centred, with text only once a is below 2 (the eighth frame); from then on it is drawn whole.
+    const char* text = "A banner for the test";
+    struct Case {
+        int frames, animation, ninthsOff;
+        bool text;
+    } cases[] = {{1, 8, 8, false}, {4, 5, 5, false}, {7, 2, 2, false}, {8, 1, 1, true}, {12, 1, 0, true}};
+    const uint16_t c = kLogBackdrop, dark = shadeTables[3][c];
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.frames) + " frames");
+        battleLog.Clear();
+        battleLog.AddBanner("first", -1, false);
+        battleLog.AddBanner(text, -1, false);
+        const int w = pfFonts[0].MeasureLine(text) + 40;
+        ASSERT_EQ(battleLog.banners[1].width, w);
+        for (int f = 1; f < k.frames; ++f)
+            battleLog.Draw(1);
+        FillLogScreen();
+        battleLog.Draw(1);
+        ASSERT_EQ(battleLog.banners[1].animation, k.animation);
+        const int bw = w - k.ninthsOff * w / 9;
+        const int x = (kScreenWidth - bw) / 2, y = 401; // the second banner
+        // Row y + 26, the band's last, lies below the corner pictures drawn from y - 6.
+        EXPECT_EQ(LogScreenAt(x - 1, y + 26), c) << "left of the band";
+        EXPECT_EQ(LogScreenAt(x, y + 26), dark) << "the band's first column";
+        EXPECT_EQ(LogScreenAt(x + bw - 1, y + 26), dark) << "the band's last column";
+        EXPECT_EQ(LogScreenAt(x + bw, y + 26), c) << "right of the band";
+        EXPECT_EQ(LogScreenAt(480, y + 27), c) << "below the band";
+        if (bw > 60) {
+            // Between the corner pictures: the two lines and the darkened inside.
+            EXPECT_EQ(LogScreenAt(x + 40, y + 1), 0x3def) << "the top line";
+            EXPECT_EQ(LogScreenAt(x + bw - 9, y + 1), 0x3def) << "the top line";
+            EXPECT_EQ(LogScreenAt(x + 40, y + 25), 0x3def) << "the bottom line";
+            EXPECT_EQ(LogScreenAt(x + 40, y + 2), dark);
+            EXPECT_EQ(LogScreenAt(x + 40, y + 24), dark);
+        }
+        int ink = 0;
+        for (int ty = y + 3; ty < y + 24; ++ty)
+            for (int tx = std::max(x + 40, 0); tx < x + bw - 8; ++tx)
+                ink += LogScreenAt(tx, ty) != dark;
+        if (k.text)
+            EXPECT_GT(ink, 0) << "the text, centred on x 480 from y + 5";
+        else
+            EXPECT_EQ(ink, 0) << "no text while the band grows";
+        // The first banner, at y 367, grows alike.
+        const int w0 = pfFonts[0].MeasureLine("first") + 40;
+        const int bw0 = w0 - k.ninthsOff * w0 / 9;
+        EXPECT_EQ(LogScreenAt((kScreenWidth - bw0) / 2, 367 + 26), dark);
+        EXPECT_EQ(LogScreenAt((kScreenWidth - bw0) / 2 - 1, 367 + 26), c);
+    }
 }
 
 } // namespace

@@ -82,6 +82,92 @@ TEST_F(BoxTest, FrameBoxIsCutToTheScreenAndSkippedOffIt) {
         EXPECT_TRUE(RowUntouched(q, y)) << "row " << y;
 }
 
+// The colour blend of a 15-bit colour over a pixel that keeps wp / 256, per channel.
+uint16_t BoxBlend(uint16_t colour, uint16_t pixel, int wp) {
+    auto channel = [&](int shift) {
+        const int c8 = ((colour >> shift) & 31) << 3, t8 = ((pixel >> shift) & 31) << 3;
+        return ((c8 * (256 - wp) + t8 * wp) >> 11) << shift;
+    };
+    return static_cast<uint16_t>(channel(10) | channel(5) | channel(0));
+}
+
+TEST_F(BoxTest, FrameBoxBordersFillAndShadowHaveTheirExactColours) {
+    // The box (100, 100, 200, 80), sampled in the middle of its sides, away from the corner
+    // pictures. Opacities as pixel weights: 0.8 keeps 51, 0.4 keeps 153, the checker's 0.1 keeps
+    // 230; the checker touches the columns x + (row & 1), + 2, ... of each row of the box.
+    struct Colours {
+        uint16_t border, fill;
+    } colourSets[] = {{0x2c9f, 0x0001}, {0x7fc2, 0x1041}, {0x001f, 0x7fe0}}; // the last: a bright fill
+    constexpr int x = 100, y = 100, w = 200, h = 80;
+    for (const Colours& k : colourSets) {
+        SCOPED_TRACE(k.border);
+        TestPicture p(400, 300);
+        DrawFrameBox(p.View(), x, y, w, h, k.border, k.fill, true);
+        const uint16_t checker = 0x0c22; // (24, 8, 16) in 5-bit channels
+        auto inside = [&](int px, int py) {
+            const uint16_t filled = BoxBlend(k.fill, kFill, 51);
+            return ((px - x + py - y) & 1) == 0 ? BoxBlend(checker, filled, 230) : filled;
+        };
+        auto border = [&](int px, int py) { return BoxBlend(k.border, inside(px, py), 51); };
+        auto inner = [&](int px, int py) { return BoxBlend(0x0440, inside(px, py), 153); };
+        const uint16_t outline = 0x0440, near = shadeTables[4][kFill], far = shadeTables[5][kFill];
+        struct Pixel {
+            int px, py;
+            uint16_t want;
+            const char* what;
+        };
+        for (const int mx : {x + w / 2, x + w / 2 + 1}) {
+            for (const int my : {y + h / 2, y + h / 2 + 1}) {
+                const Pixel pixels[] = {
+                    {mx, y - 2, kFill, "above the outline"},
+                    {mx, y - 1, outline, "the outline above"},
+                    {mx, y, border(mx, y), "the top border"},
+                    {mx, y + 1, border(mx, y + 1), "the border one row in"},
+                    {mx, y + 2, inner(mx, y + 2), "the green frame two rows in"},
+                    {mx, y + 3, inside(mx, y + 3), "the fill"},
+                    {mx, my, inside(mx, my), "the fill in the middle"},
+                    {mx, y + h - 3, inner(mx, y + h - 3), "the green frame above the bottom"},
+                    {mx, y + h - 2, border(mx, y + h - 2), "the bottom border one row in"},
+                    {mx, y + h - 1, border(mx, y + h - 1), "the bottom border"},
+                    {mx, y + h, shadeTables[4][outline], "the outline below, in the shadow"},
+                    {mx, y + h + 1, near, "the inner shadow below"},
+                    {mx, y + h + 2, near, "the inner shadow below"},
+                    {mx, y + h + 3, far, "the outer shadow row"},
+                    {mx, y + h + 4, kFill, "below the shadow"},
+                    {x - 2, my, kFill, "left of the outline"},
+                    {x - 1, my, outline, "the outline on the left"},
+                    {x, my, border(x, my), "the left border"},
+                    {x + 1, my, border(x + 1, my), "the left border one column in"},
+                    {x + 2, my, inner(x + 2, my), "the green frame on the left"},
+                    {x + 3, my, inside(x + 3, my), "the fill on the left"},
+                    {x + w - 3, my, inner(x + w - 3, my), "the green frame on the right"},
+                    {x + w - 2, my, border(x + w - 2, my), "the right border one column in"},
+                    {x + w - 1, my, border(x + w - 1, my), "the right border"},
+                    {x + w, my, shadeTables[4][outline], "the outline on the right, in the shadow"},
+                    {x + w + 1, my, near, "the inner shadow on the right"},
+                    {x + w + 2, my, near, "the inner shadow on the right"},
+                    {x + w + 3, my, far, "the outer shadow column"},
+                    {x + w + 4, my, kFill, "right of the shadow"},
+                };
+                for (const Pixel& px : pixels)
+                    EXPECT_EQ(p.At(px.px, px.py), px.want) << px.what << " at " << px.px << "," << px.py;
+            }
+        }
+        // The shadow starts four rows down and four columns in (sampled past the corner pictures,
+        // which reach one pixel beyond the box).
+        EXPECT_EQ(p.At(x + w + 2, y + 3), kFill);
+        EXPECT_EQ(p.At(x + w + 3, y + 3), kFill);
+        EXPECT_EQ(p.At(x + w + 2, y + 4), near);
+        EXPECT_EQ(p.At(x + w + 3, y + 4), far);
+        EXPECT_EQ(p.At(x + w + 3, y + h + 2), far);
+        EXPECT_EQ(p.At(x + 3, y + h + 2), kFill);
+        EXPECT_EQ(p.At(x + 4, y + h + 2), near);
+        EXPECT_EQ(p.At(x + 3, y + h + 3), kFill);
+        EXPECT_EQ(p.At(x + 4, y + h + 3), far);
+        EXPECT_EQ(p.At(x + w + 3, y + h + 3), far) << "the corner of the outer shadow, darkened once";
+    }
+}
+
 TEST_F(BoxTest, WindowWithANegativeXStartsAtZeroWithItsFullWidth) {
     TestPicture p(400, 200);
     EXPECT_EQ(DrawWindowFrame(p.View(), -30, 20, 100, 60), 102);

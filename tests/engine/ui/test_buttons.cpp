@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "engine/app/image_globals.h"
+#include "engine/app/runtime.h"
 #include "engine/ui/buttons.h"
 #include "engine/ui/menu_grid.h"
 #include "ui_test_env.h"
@@ -82,6 +84,17 @@ TEST_F(ButtonSetTest, PointerFramesGiveTheResultsAndStatesOfTheTable) {
           {5, 5, true, 4, -1, 2, {2, 2, 2}},
           {5, 5, false, 1, 0, 0, {3, 2, 2}},
           {5, 5, false, 1, 0, 0, {3, 2, 2}}}},
+        {"a press let go over an earlier entry leaves nothing pressed to click on a later hover",
+         false,
+         {{45, 5, true, 4, 2, 2, {2, 2, 4}},
+          {5, 5, false, 1, 0, 0, {3, 2, 2}},
+          {45, 5, false, 1, 2, 2, {2, 2, 3}}}},
+        {"a tap right after a press let go over an earlier entry still clicks",
+         false,
+         {{45, 5, true, 4, 2, 2, {2, 2, 4}},
+          {5, 5, false, 1, 0, 0, {3, 2, 2}},
+          {45, 5, true, 4, 2, 2, {2, 2, 4}},
+          {45, 5, false, 5, 2, -1, {2, 2, 2}}}},
         {"a held button dragged onto an entry presses it",
          false,
          {{100, 5, true, 1, -1, -1, {2, 2, 2}}, {5, 5, true, 4, 0, 0, {4, 2, 2}}}},
@@ -208,6 +221,89 @@ struct Grid {
     ButtonEntry e[12];
     CMenuGrid grid;
 };
+
+// The colour blend of 8-bit (r, g, b) over a pixel that keeps wp / 256, per channel.
+uint16_t GridCursorBlend(int r, int g, int b, uint16_t pixel, int wp) {
+    auto channel = [&](int c8, int shift) {
+        const int t8 = ((pixel >> shift) & 31) << 3;
+        return ((c8 * (256 - wp) + t8 * wp) >> 11) << shift;
+    };
+    return static_cast<uint16_t>(channel(r, 10) | channel(g, 5) | channel(b, 0));
+}
+
+TEST_F(ButtonSetTest, GridCursorLightsItsCellWithThreeFramesAndPointsTheHandAtIt) {
+    // One column of three 120 by 30 cells at x 200, y 50, 90, 130; the cursor on the middle one.
+    // The fill's pixel weight comes from the opacity (a negative one: the first pulse factor
+    // + 0.1); the frames keep 25 (0.9), 51 (0.8) and 128 (0.5) of what lies under them.
+    struct Case {
+        float opacity, wave;
+        int fillWeight;
+        uint32_t frame;
+    } cases[] = {{0.5f, 0.0f, 128, 5}, {0.75f, 0.0f, 64, 14}, {-1.0f, 0.4f, 128, 16}, {-1.0f, 0.15f, 192, 3}};
+    // The clocks are the program's: given back however the test ends.
+    struct KeepClocks {
+        BlinkPhases phases = blinkPhases;
+        uint32_t frame = frameCounter;
+        ~KeepClocks() {
+            blinkPhases = phases;
+            frameCounter = frame;
+        }
+    } keepClocks;
+    const uint16_t back = uitest::TestPicture(1, 1).pixels[0]; // the pictures' own fill
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opacity);
+        ButtonEntry e[4];
+        for (int i = 0; i < 3; ++i) {
+            e[i].state = kButtonNormal;
+            e[i].x = 200;
+            e[i].y = 50 + 40 * i;
+            e[i].width = 120;
+            e[i].height = 30;
+        }
+        CMenuGrid grid;
+        ASSERT_EQ(grid.Create(1, 3), 0);
+        for (int i = 0; i < 3; ++i)
+            grid.Cell(i) = &e[i];
+        uitest::TestPicture none(400, 200);
+        grid.DrawCursor(c.opacity, none.View());
+        EXPECT_EQ(none.pixels, uitest::TestPicture(400, 200).pixels) << "no current cell: nothing";
+
+        grid.current = 1;
+        blinkPhases.wave[0] = c.wave;
+        frameCounter = c.frame;
+        uitest::TestPicture p(400, 200);
+        grid.DrawCursor(c.opacity, p.View());
+        const uint16_t fill = GridCursorBlend(184, 176, 56, back, c.fillWeight);
+        const uint16_t edge = GridCursorBlend(230, 220, 68, fill, 25);
+        const uint16_t second = GridCursorBlend(220, 200, 50, fill, 51);
+        const uint16_t third = GridCursorBlend(220, 200, 50, fill, 128);
+        struct Pixel {
+            int x, y;
+            uint16_t want;
+        } pixels[] = {{260, 89, back},    {260, 90, edge},    {260, 91, second}, {260, 92, third},
+                      {260, 93, fill},    {260, 105, fill},   {260, 116, fill},  {260, 117, third},
+                      {260, 118, second}, {260, 119, edge},   {260, 120, back},  {199, 105, back},
+                      {200, 105, edge},   {201, 105, second}, {202, 105, third}, {203, 105, fill},
+                      {319, 105, edge},   {318, 105, second}, {317, 105, third}, {320, 105, back}};
+        for (const Pixel& px : pixels)
+            EXPECT_EQ(p.At(px.x, px.y), px.want) << px.x << "," << px.y;
+        // Outside the cell only the hand: frame 26 + ((frame >> 1) & 7), 50 pixels left of the
+        // cell, centred on it by the height of frame 26.
+        const SheetFrame* first = cursorImage.Frame(26);
+        ASSERT_NE(first, nullptr);
+        uitest::TestPicture hand(400, 200);
+        cursorImage.DrawSoft(hand.View(), hand.View(), 150, 90 + (30 - first->height) / 2,
+                             26 + int((c.frame >> 1) & 7));
+        int handPixels = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 400; ++x) {
+                if (x >= 200 && x < 320 && y >= 90 && y < 120) continue;
+                ASSERT_EQ(p.At(x, y), hand.At(x, y)) << x << "," << y;
+                handPixels += hand.At(x, y) != back;
+            }
+        EXPECT_GT(handPixels, 0);
+    }
+}
 
 TEST_F(ButtonSetTest, GridMovesWrapAndSettleOnUsableCells) {
     struct Case {

@@ -251,3 +251,34 @@ TEST_F(MenuListTest, BackRowShowsItsIconAndLabelCentredInTheRow) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MenuListTest, FramesOpenCountOnFromTheConstructorAcrossRuns) {
+    // Open for 40 frames, then left with Esc (the window stays open after the script's moves).
+    ASSERT_EQ(HeadlessLoadScript("@40 key esc down\n@41 key esc up\n@300 mouse 0 0\n"), 0);
+    CMenuList menu;
+    SetUpMenu(menu);
+    ASSERT_EQ(menu.Run(&savedScreen, 0), 1);
+    EXPECT_GE(menu.framesOpen, 40);
+    // Run again, the same menu has been open long enough: a click outside at once goes back.
+    uitest::ResetUi();
+    ASSERT_EQ(HeadlessLoadScript("@1 mouse 10 10\n@3 button left down\n@4 button left up\n@300 mouse 0 0\n"),
+              0);
+    EXPECT_EQ(menu.Run(&savedScreen, 0), 1);
+    EXPECT_LE(HeadlessPumpCount(), 6u) << "decided on the click's frame, then drained";
+}
+
+TEST_F(MenuListTest, FramesOpenStopAtTheirLargestCount) {
+    // A menu left open very long still goes back on a click outside: the count does not wrap
+    // round to a negative number of frames.
+    ASSERT_EQ(HeadlessLoadScript("@1 mouse 10 10\n@5 button left down\n@6 button left up\n@300 mouse 0 0\n"),
+              0);
+    CMenuList menu;
+    SetUpMenu(menu);
+    menu.framesOpen = 32766;
+    EXPECT_EQ(menu.Run(&savedScreen, 0), 1);
+    EXPECT_EQ(menu.framesOpen, 32767);
+}
+
+} // namespace

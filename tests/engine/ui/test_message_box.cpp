@@ -1,12 +1,14 @@
 // The message box, the help pages and the waits, scripted on the headless backend.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/data/text_lines.h"
 #include "engine/render/pf_font.h"
+#include "engine/ui/boxes.h"
 #include "engine/ui/message_box.h"
 #include "modal_contract.h"
 #include "script_lines.h"
@@ -79,6 +81,64 @@ TEST(MessageBoxTest, ASourceSmallerThanTheScreenIsCopiedByItsOwnRows) {
     EXPECT_EQ(savedScreen.pixels[49 * savedScreen.RowStride() + 99], 0x1234);
     EXPECT_EQ(savedScreen.pixels[49 * savedScreen.RowStride() + 100], 0x0421) << "beyond the source's width";
     EXPECT_EQ(savedScreen.pixels[50 * savedScreen.RowStride()], 0x0421) << "beyond the source's rows";
+}
+
+TEST(MessageBoxTest, TheBoxIsCentredOnItsTextAndTheTextStartsInsideItsLeftMargin) {
+    // Box (x, y, w + 40, 20 n + 14) with x = dx + (920 - w) / 2 and y = dy + (526 - 20 n) / 2, for
+    // n lines at most w wide; the text left-aligned from (x + 20, y + 9), lines 20 apart. The
+    // composed picture is the plain screen with that frame box and that text, and nothing else.
+    struct Case {
+        const char* text;
+        int font, dx, dy;
+        bool boxShown;
+    } cases[] = {{"A short message", 0, 0, 0, true},
+                 {"$1Two$0 lines, with mark-up\nthe second one longer", 0, 30, -40, true},
+                 {"In the other font\nof two lines", 1, -15, 25, true},
+                 {"Moved off the left edge", 0, -480, 0, false}};
+    constexpr uint16_t kBack = 0x4210;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        uitest::ResetUi();
+        HoldShift();
+        std::fill_n(screenPixels, size_t(kScreenWidth) * kScreenHeight, kBack);
+        HeadlessLoadScript(At(1, "close"));
+        EXPECT_EQ(ShowMessageBox(screenView, c.text, c.dx, c.dy, c.font, 0), -1);
+        int n = 0;
+        const int w = pfFonts[c.font].MeasureBlock(c.text, &n);
+        const int x = c.dx + (920 - w) / 2, y = c.dy + (526 - 20 * n) / 2;
+        ASSERT_EQ(c.boxShown, x >= 0 && y >= 0);
+        uitest::TestPicture want(kScreenWidth, kScreenHeight, kBack);
+        if (c.boxShown) DrawFrameBox(want.View(), x, y, w + 40, 20 * n + 14, 0x2c9f, 0x0001, true);
+        uitest::TestPicture box = want; // the box alone
+        pfFonts[c.font].DrawText(want.View(), want.View(), x + 20, y + 9, c.text, 0, 20, false);
+        int differing = 0;
+        for (int py = 0; py < kScreenHeight; ++py)
+            for (int px = 0; px < kScreenWidth; ++px)
+                differing += savedScreen.pixels[size_t(py) * savedScreen.RowStride() + px] != want.At(px, py);
+        EXPECT_EQ(differing, 0) << "pixels other than the box and its text";
+        int left = kScreenWidth, right = -1, top = kScreenHeight, bottom = -1;
+        for (int py = 0; py < kScreenHeight; ++py)
+            for (int px = 0; px < kScreenWidth; ++px)
+                if (savedScreen.pixels[size_t(py) * savedScreen.RowStride() + px] != box.At(px, py)) {
+                    left = std::min(left, px);
+                    right = std::max(right, px);
+                    top = std::min(top, py);
+                    bottom = std::max(bottom, py);
+                }
+        ASSERT_GE(right, 0) << "the text was drawn";
+        // The text's ink lies within its own rectangle.
+        EXPECT_GE(left, std::max(x + 20, 0));
+        EXPECT_LE(right, x + 20 + w - 1);
+        EXPECT_GE(top, y + 9);
+        EXPECT_LT(bottom, y + 9 + 20 * n);
+        if (c.boxShown) {
+            // The outline one pixel outside the box, on the left (below the corner picture) and above.
+            const uint16_t* row = savedScreen.pixels + size_t(y + 17) * savedScreen.RowStride();
+            EXPECT_EQ(row[x - 1], 0x0440);
+            EXPECT_EQ(row[x - 2], kBack);
+            EXPECT_EQ(savedScreen.pixels[size_t(y - 1) * savedScreen.RowStride() + x + 30], 0x0440);
+        }
+    }
 }
 
 class HelpPagesTest : public ::testing::Test {

@@ -197,6 +197,122 @@ TEST_F(Transitions, APictureSmallerThanTheScreenOnlyCoversItsOwnPart) {
     }
 }
 
+// The surface blend worked out per channel: (s8 * ws + t8 * (256 - ws)) >> 11.
+uint16_t TransitMix(uint16_t s, uint16_t t, int ws) {
+    auto channel = [&](int shift) {
+        const int s8 = ((s >> shift) & 31) << 3, t8 = ((t >> shift) & 31) << 3;
+        return ((s8 * ws + t8 * (256 - ws)) >> 11) << shift;
+    };
+    return static_cast<uint16_t>(channel(10) | channel(5) | channel(0));
+}
+
+// The whole screen as a frame in the middle of a transition must leave it: the expected value of
+// each pixel from the picture's and the old screen's pixel there.
+using TransitExpect = std::vector<uint16_t> (*)(const std::vector<uint16_t>& picture,
+                                                const std::vector<uint16_t>& old);
+
+std::vector<uint16_t> TransitPerPixel(const std::vector<uint16_t>& picture, const std::vector<uint16_t>& old,
+                                      uint16_t (*at)(int x, int y, uint16_t p, uint16_t o)) {
+    std::vector<uint16_t> out(old.size());
+    for (int y = 0; y < kScreenHeight; ++y)
+        for (int x = 0; x < kScreenWidth; ++x) {
+            const size_t i = size_t(y) * kScreenWidth + x;
+            out[i] = at(x, y, picture[i], old[i]);
+        }
+    return out;
+}
+
+// Kind 1 after 7 frames (i = 2): in each band of 10 rows, rows 0-2 copied; row k of 3-6 blended at
+// a quarter (source weight 64) once for each frame i in k - 4 .. 2; rows 7-9 not reached yet.
+std::vector<uint16_t> TransitCrossFadeFrame7(const std::vector<uint16_t>& p, const std::vector<uint16_t>& o) {
+    return TransitPerPixel(p, o, [](int, int y, uint16_t pic, uint16_t old) {
+        const int k = y % 10;
+        if (k <= 2) return pic;
+        uint16_t d = old;
+        for (int n = 0; n < 7 - k; ++n)
+            d = TransitMix(pic, d, 64);
+        return d;
+    });
+}
+
+// Kind 4 after 2 frames: frame 1 (j = 1) copies nothing (j / 2 = 0 pixels a row); frame 2 copies,
+// in every 20 by 20 block of the top-left quarter, the pixels (1, 0) and (0, 1) of the block
+// 18 pixels down and right, and the same mirrored in the other three quarters.
+std::vector<uint16_t> TransitBlocksFrame2(const std::vector<uint16_t>& p, const std::vector<uint16_t>& o) {
+    std::vector<uint16_t> out = o;
+    const int W = kScreenWidth, H = kScreenHeight;
+    auto put = [&](int dx, int dy, int sx, int sy) { out[size_t(dy) * W + dx] = p[size_t(sy) * W + sx]; };
+    for (int y0 = 0; y0 < H / 2; y0 += 20)
+        for (int x0 = 0; x0 < W / 2; x0 += 20)
+            for (const auto& [c, y] : {std::pair{x0 + 1, y0}, std::pair{x0, y0 + 1}}) {
+                put(c + 18, y + 18, c, y);
+                put(W - 1 - c - 18, y + 18, W - 1 - c, y);
+                put(c + 18, H - 1 - y - 18, c, H - 1 - y);
+                put(W - 1 - c - 18, H - 1 - y - 18, W - 1 - c, H - 1 - y);
+            }
+    return out;
+}
+
+// Kind 4 after 20 frames, the end of the first pass: every block holds its own pixels where its
+// row and column within the quarter (mirrored toward the screen's corners) add up to an odd number,
+// the rest is the old screen. The top quarters' blocks reach row 279 and the bottom ones' row 260,
+// so the rows 260-279 both cover are whole.
+std::vector<uint16_t> TransitBlocksFrame20(const std::vector<uint16_t>& p, const std::vector<uint16_t>& o) {
+    return TransitPerPixel(p, o, [](int x, int y, uint16_t pic, uint16_t old) {
+        const int mx = x < kScreenWidth / 2 ? x : kScreenWidth - 1 - x;
+        const bool fromTop = y < 280 && ((mx + y) & 1);
+        const bool fromBottom = y >= 260 && ((mx + kScreenHeight - 1 - y) & 1);
+        return fromTop || fromBottom ? pic : old;
+    });
+}
+
+// Kind 7 after 4 frames: the picture faded toward white keeping 1 - 4/16, source weight 192.
+std::vector<uint16_t> TransitWhiteFrame4(const std::vector<uint16_t>& p, const std::vector<uint16_t>& o) {
+    return TransitPerPixel(p, o,
+                           [](int, int, uint16_t pic, uint16_t) { return TransitMix(pic, 0x7fff, 192); });
+}
+
+// Kind 9 after 3 frames: bands of 45 rows blended at half from the top (rows 0-134) and from the
+// bottom (rows 405-539); the middle is the old screen.
+std::vector<uint16_t> TransitSplitFrame3(const std::vector<uint16_t>& p, const std::vector<uint16_t>& o) {
+    return TransitPerPixel(p, o, [](int, int y, uint16_t pic, uint16_t old) {
+        return y < 135 || y >= 405 ? TransitMix(pic, old, 128) : old;
+    });
+}
+
+// Kind 9 after 8 frames: the six closing frames blended every row once; the two opening frames
+// copied rows 225-314 and then 180-224 and 315-359 from the middle out.
+std::vector<uint16_t> TransitSplitFrame8(const std::vector<uint16_t>& p, const std::vector<uint16_t>& o) {
+    return TransitPerPixel(p, o, [](int, int y, uint16_t pic, uint16_t old) {
+        return y >= 180 && y < 360 ? pic : TransitMix(pic, old, 128);
+    });
+}
+
+TEST_F(Transitions, AFrameInTheMiddleOfEachKindFollowsItsFormula) {
+    struct Case {
+        int kind, frames;
+        TransitExpect expect;
+    };
+    const Case cases[] = {{1, 7, TransitCrossFadeFrame7}, {4, 2, TransitBlocksFrame2},
+                          {4, 20, TransitBlocksFrame20},  {7, 4, TransitWhiteFrame4},
+                          {9, 3, TransitSplitFrame3},     {9, 8, TransitSplitFrame8}};
+    for (const Case& c : cases) {
+        SetUp();
+        const std::vector<uint16_t> picture(picture_.pixels, picture_.pixels + kScreenWidth * kScreenHeight);
+        const std::vector<uint16_t> old = Screen();
+        // The window closes at the end of the frame: the transition stops with that frame shown.
+        std::string error;
+        ASSERT_EQ(HeadlessLoadScript("@" + std::to_string(c.frames) + " close\n", &error), 0) << error;
+        const std::string name = "kind" + std::to_string(c.kind) + "_frame" + std::to_string(c.frames);
+        EXPECT_EQ(RunTransition(View(), c.kind, 30), -1) << name;
+        EXPECT_EQ(HeadlessPresentHashes().size(), size_t(c.frames)) << name;
+        const std::vector<uint16_t> want = c.expect(picture, old);
+        const bool same = Screen() == want;
+        EXPECT_TRUE(same) << name;
+        if (!same) DumpOnFailure("transition_" + name, want);
+    }
+}
+
 TEST_F(Transitions, TheWipeBlendsItsFirstBandAtHalfOpacityFromTheBottom) {
     // Stop after the first frame by closing the window: only the bottom band has changed.
     std::string error;

@@ -33,7 +33,7 @@ inline void LoadUiData() {
     OpenAudio(AudioBackend::Headless);
     ResetSoundSlots();
     InstallSystemData();
-    SetArchiveFolder(std::string(MG_BINARY_DIR) + "/dt");
+    SetArchiveFolder(MG_BINARY_DIR "/dt");
     ASSERT_EQ(systemText.LoadLines("DATA\\sys.txt", kArchiveData), 0);
     ASSERT_EQ(LoadSystemData(), 0);
     ClearRenderStartupSteps();
@@ -56,8 +56,10 @@ inline bool SystemDataReleased() {
 inline void ResetUi() {
     LoadUiData();
     // Tests of the start-up point the archives at a folder of their own.
-    SetArchiveFolder(std::string(MG_BINARY_DIR) + "/dt");
-    if (SystemDataReleased()) ASSERT_EQ(LoadSystemData(), 0);
+    SetArchiveFolder(MG_BINARY_DIR "/dt");
+    if (SystemDataReleased()) {
+        ASSERT_EQ(LoadSystemData(), 0);
+    }
     ResetEngineForTest();
     Sounds().clear();
     frameHooks.playSystemSound = [](int slot) { Sounds().push_back(slot); };

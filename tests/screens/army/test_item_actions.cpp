@@ -17,7 +17,9 @@
 #include "engine/ui/battle_log.h"
 #include "engine/ui/modal_contract.h"
 #include "engine/ui/text_entry.h"
+#include "engine/ui/transitions.h"
 #include "screens/army/item_actions.h"
+#include "screens/army/item_actions_internal.h"
 #include "screens/army/list_screen.h"
 #include "screens/army/status_rows.h"
 #include "screens/campaign/campaign_test_env.h"
@@ -278,6 +280,28 @@ TEST_F(ItemActions, EnhancementGainIsCappedAndCutAtTheMaximumLevel) {
         EXPECT_EQ(a.gain, c.gain);
         EXPECT_EQ(a.room, c.room);
         EXPECT_EQ(a.newExp, c.newExp);
+    }
+}
+
+TEST_F(ItemActions, GainChoicePageShowsTheRowCentredAcrossWithItsTopAt362) {
+    // The row stands centred across the screen (as the enhancement's other rows at x 239) with
+    // its top at y 362, so the ability tooltip at y 448 comes right under its 84-pixel height.
+    for (int ability : {0, int(kAbilityHitUp)}) {
+        SCOPED_TRACE(ability);
+        Clear();
+        Item(40, kLance).ability = static_cast<uint8_t>(ability);
+        itemact::DrawGainChoicePage(picture.View(), 40);
+        int top = -1, left = picture.width;
+        for (int y = 200; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x)
+                if (picture.At(x, y) != 0x4210) {
+                    if (top < 0) top = y;
+                    left = std::min(left, x);
+                }
+        EXPECT_EQ(top, 362) << "nothing of the page below the question box comes above the row";
+        EXPECT_EQ(left, ability ? 236 : 239);
+        EXPECT_TRUE(Touched(239, 362, 1, 1)) << "the row's framed picture starts at its corner";
+        EXPECT_EQ(Touched(236, 448, 484, 92), ability != 0) << "the tooltip only with an ability";
     }
 }
 
@@ -1055,6 +1079,38 @@ TEST_F(Enhancing, ALevelOffersTheSeededGainsAndAppliesTheChosenOne) {
               EXPECT_FALSE(ItemInUse(21));
           }}},
         [this] { Make(9000, 0, 1); });
+}
+
+TEST_F(Enhancing, ReachingTheKindsMaximumLevelIsToldAndClosesTheList) {
+    CScreenJob job;
+    struct Row {
+        const char* name;
+        int targetLevel;
+        std::string script;
+        int expected;
+        bool told, closed;
+    };
+    const Row rows[] = {
+        {"the maximum reached: told, and the list closes", 9, Pulses(60, 12), 1, true, true},
+        // Four answers take the level's pages; the message then waits for a click of its own.
+        {"the message waits for a click", 9, Pulses(60, 4), -1, true, false},
+        {"a level below the maximum: the list stays", 0, Pulses(60, 12), 0, false, false},
+    };
+    for (const Row& row : rows) {
+        uitest::CheckModalContract([&] { return ListScreenRowAction(0, job); },
+                                   {{row.name, row.script, row.expected,
+                                     [&] {
+                                         EXPECT_EQ(gameState.itemTable[20].upgrade, row.targetLevel + 1);
+                                         EXPECT_FALSE(ItemInUse(21)) << "the material is used up";
+                                         EXPECT_TRUE(campaignFlags & kCampaignUnsaved);
+                                         EXPECT_EQ(Played(100), row.told);
+                                         EXPECT_EQ(Played(5), row.closed);
+                                     }}},
+                                   [&] {
+                                       Make(9000, row.targetLevel, 1);
+                                       SetRows({21});
+                                   });
+    }
 }
 
 struct ItemMenu : Enhancing {

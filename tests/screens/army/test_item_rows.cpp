@@ -89,7 +89,8 @@ TEST_F(ItemRows, TooltipBoxesStayInsideX920) {
     // Drawn: the rectangle is stored, a long help ending at 920.
     std::string lines;
     for (int i = 0; i <= 600; ++i)
-        lines += (i == 496 + 3 ? std::string(90, 'W') + " %d" : std::string("Help %d")) + "\r\n";
+        lines.append(i == 496 + 3 ? std::string(90, 'W').append(" %d") : std::string("Help %d"))
+            .append("\r\n");
     armytest::SetTexts(lines);
     CChr& u = MakeUnit(3);
     u.skillId[0] = 3;

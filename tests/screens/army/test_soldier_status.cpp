@@ -2,6 +2,7 @@
 // a save), and the choices it opens: marks, formations, dismissal and face pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -103,6 +104,76 @@ TEST_F(StatusPage, LeavingSavesOnlyAfterAChange) {
     EXPECT_FALSE(campaignFlags & kCampaignUnsaved);
 }
 
+TEST_F(StatusPage, KeysChooseTheButtonUnderTheKeyboardUnlessItIsDisabled) {
+    struct Row {
+        const char* name;
+        bool readOnly; // buttons 13 and 14 disabled
+        int keyIndex;
+        uint32_t pressed;
+        int wheel;
+        int chosen;
+        bool warned; // sound 18
+    };
+    const Row rows[] = {
+        {"Enter on a disabled button warns and chooses nothing", true, kStatusNext, kInEnter, 0, -1, true},
+        {"Enter on the same button enabled chooses it", false, kStatusNext, kInEnter, 0, kStatusNext, false},
+        {"Enter on the back button", true, kStatusBack, kInEnter, 0, kStatusBack, false},
+        {"a wheel turn up chooses the previous soldier", false, kStatusBack, 0, 1, kStatusPrevious, false},
+        {"read-only: the wheel chooses nothing", true, kStatusBack, 0, -1, -1, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        uitest::ResetUi();
+        if (row.readOnly)
+            armyScreenState.flags |= kArmyReadOnlyStatus;
+        else
+            armyScreenState.flags &= ~kArmyReadOnlyStatus;
+        SetUpStatusPageButtons();
+        CButtonSet& set = activeButtons;
+        set.keyIndex = static_cast<int16_t>(row.keyIndex);
+        inputState.pressedInput = inputState.repeatedInput = row.pressed;
+        inputState.wheel = row.wheel;
+        bool byKey = false;
+        EXPECT_EQ(DecideStatusPageKeys(set, StatusPageCanStep(), &byKey), row.chosen);
+        EXPECT_EQ(byKey, row.chosen >= 0);
+        EXPECT_EQ(std::count(uitest::Sounds().begin(), uitest::Sounds().end(), 18), row.warned ? 1 : 0);
+    }
+    armyScreenState.flags &= ~kArmyReadOnlyStatus;
+}
+
+TEST_F(StatusPage, RemovingTheSpecialAppearanceIsSavedOnLeaving) {
+    SetCurrentSlot(0);
+    const fs::path save = folder->path() / "save_mg3_1.dat";
+    // From the back button (5) right to the magic weapon (12) and down to the name (6).
+    const std::string toName = Press(40, "key right") + Press(50, "key down") + Press(60, "key enter");
+    struct Row {
+        const char* name;
+        std::string answer; // to the removal question, then whatever follows before Esc leaves
+        int appearance;
+        bool saved;
+    };
+    const Row rows[] = {
+        {"YES removes it and the page saves on leaving", Press(120, "key enter"), 0, true},
+        {"NO keeps it (and the rename question is cancelled)", Press(120, "key esc") + Press(200, "key esc"),
+         2, false},
+    };
+    for (const Row& row : rows) {
+        uitest::CheckModalContract([&] { return RunSoldierStatus(&gameState.chrTable[3], 0, false); },
+                                   {{row.name, toName + row.answer + Press(280, "key esc"), 0,
+                                     [&] {
+                                         EXPECT_EQ(gameState.chrTable[3].appearance, row.appearance);
+                                         EXPECT_EQ(fs::exists(save), row.saved);
+                                         EXPECT_FALSE(campaignFlags & kCampaignUnsaved);
+                                     }}},
+                                   [&] {
+                                       fs::remove(save);
+                                       campaignFlags = 0;
+                                       SetRows({3, 4, 5});
+                                       gameState.chrTable[3].appearance = 2;
+                                   });
+    }
+}
+
 struct Choices : StatusPage {};
 
 TEST_F(Choices, FaceNeighboursFollowTheGrid) {
@@ -142,21 +213,99 @@ TEST_F(Choices, FacePickerResults) {
          {"the window closes", At(80, "close"), -1}});
 }
 
-TEST_F(Choices, MarksAboveNineCountAsNone) {
+TEST_F(Choices, FaceEntriesAreButtonPanelsWithCentredCaptions) {
+    Clear();
+    const SurfaceView view = picture.View();
+    ButtonEntry entries[kFaceEntries + 1];
+    DrawFacePickerEntries(view, entries);
+    // The panel's inside away from its caption: the fill blended toward the panel's blue.
+    const uint16_t inside = picture.At(272 + 6, 40 + 6);
+    EXPECT_NE(inside, 0x4210);
+    struct Panel {
+        int entry, x, y, w, h;
+        bool caption;
+    };
+    const Panel panels[] = {
+        {0, 272, 40, 180, 34, true},    // "Default"
+        {7, 272, 320, 180, 34, true},   // a picture's name, first column
+        {29, 672, 400, 180, 34, true},  // the last picture, third column
+        {30, 400, 455, 160, 44, false}, // the back button: its icon and "BACK" instead
+    };
+    for (const Panel& p : panels) {
+        SCOPED_TRACE(p.entry);
+        const ButtonEntry& e = entries[p.entry];
+        EXPECT_EQ(e.x, p.x);
+        EXPECT_EQ(e.y, p.y);
+        EXPECT_EQ(e.width, p.w);
+        EXPECT_EQ(e.height, p.h);
+        // The panel's frames inset by 1 and 2 pixels, and by 3 in the darker colour.
+        EXPECT_EQ(picture.At(p.x + 1, p.y + p.h / 2), 0x4251);
+        EXPECT_EQ(picture.At(p.x + 2, p.y + p.h / 2), 0x4251);
+        EXPECT_EQ(picture.At(p.x + p.w - 4, p.y + p.h / 2), 0x0442);
+        if (!p.caption) continue;
+        // The caption's columns inside the frames: centred on the panel.
+        int left = -1, right = -1;
+        for (int x = p.x + 4; x < p.x + p.w - 4; ++x)
+            for (int y = p.y + 4; y < p.y + p.h - 4; ++y)
+                if (picture.At(x, y) != inside) {
+                    if (left < 0) left = x;
+                    right = x;
+                }
+        ASSERT_GE(left, 0) << "a caption is drawn";
+        EXPECT_NEAR((left + right) / 2, p.x + p.w / 2, 3);
+    }
+}
+
+TEST_F(Choices, TheMarkPickerSetsTheChosenMarkAndItsBackRowKeepsTheOldOne) {
     CChr& u = gameState.chrTable[4];
-    u.markDormancy = 0x53; // dormancy 5, mark 3
-    // The mark menu: rows 42 high from y 40 inside the frame; choosing row 7 sets mark 7.
-    uitest::CheckModalContract(
-        [&] { return ChooseSoldierMark(u); },
-        {{"Esc keeps the mark", Press(60, "key esc"), 0, [&] { EXPECT_EQ(ChrMark(u), 3); }},
-         {"two rows down from the current mark",
-          Press(60, "key down") + Press(70, "key down") + Press(80, "key enter"), 0,
-          [&] {
-              EXPECT_EQ(ChrMark(u), 5);
-              EXPECT_TRUE(campaignFlags & kCampaignUnsaved);
-          }},
-         {"the window closes", At(60, "close"), -1}});
+    std::string sevenDown;
+    for (int i = 0; i < 7; ++i)
+        sevenDown += Press(60 + 10 * i, "key down");
+    // The menu opens on the current mark (row 3); rows 0..9 are the marks, row 10 the back row.
+    uitest::CheckModalContract([&] { return ChooseSoldierMark(u); },
+                               {{"Esc keeps the mark", Press(60, "key esc"), 0,
+                                 [&] {
+                                     EXPECT_EQ(ChrMark(u), 3);
+                                     EXPECT_FALSE(campaignFlags & kCampaignUnsaved);
+                                 }},
+                                {"two rows down from the current mark",
+                                 Press(60, "key down") + Press(70, "key down") + Press(80, "key enter"), 0,
+                                 [&] {
+                                     EXPECT_EQ(ChrMark(u), 5);
+                                     EXPECT_TRUE(campaignFlags & kCampaignUnsaved);
+                                 }},
+                                {"the back row keeps the old mark", sevenDown + Press(140, "key enter"), 0,
+                                 [&] {
+                                     EXPECT_EQ(ChrMark(u), 3);
+                                     EXPECT_FALSE(campaignFlags & kCampaignUnsaved);
+                                     EXPECT_EQ(uitest::Sounds().back(), 1) << "the back sound";
+                                 }},
+                                {"the window closes", At(60, "close"), -1}},
+                               [&] {
+                                   u.markDormancy = 0x53; // dormancy 5, mark 3
+                                   campaignFlags = 0;
+                               });
     EXPECT_EQ(u.markDormancy >> 4, 5) << "the dormancy nibble is kept";
+}
+
+TEST_F(Choices, AStoredMarkAboveNineCountsAsNone) {
+    // A mark nibble of 10..15 (from a save written elsewhere) opens the picker on "none", and
+    // taking that row clears it.
+    CChr& u = gameState.chrTable[4];
+    for (int stored : {10, 12, 15}) {
+        SCOPED_TRACE(stored);
+        uitest::CheckModalContract([&] { return ChooseSoldierMark(u); },
+                                   {{"Enter on the row the picker opened on", Press(60, "key enter"), 0,
+                                     [&] {
+                                         EXPECT_EQ(ChrMark(u), 0);
+                                         EXPECT_EQ(u.markDormancy >> 4, 5);
+                                         EXPECT_TRUE(campaignFlags & kCampaignUnsaved);
+                                     }}},
+                                   [&] {
+                                       u.markDormancy = static_cast<uint8_t>(0x50 | stored);
+                                       campaignFlags = 0;
+                                   });
+    }
 }
 
 TEST_F(Choices, FormationPickerOpensOnTheUnitsRow) {

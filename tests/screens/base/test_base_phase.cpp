@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "army/field/battle.h"
 #include "army/game_state.h"
@@ -14,8 +15,12 @@
 #include "army/session_state.h"
 #include "engine/app/runtime.h"
 #include "engine/ui/modal_contract.h"
+#include "engine/ui/modal_guards.h"
 #include "screens/base/army_panel.h"
+#include "screens/army/status_rows.h"
+#include "screens/campaign/messages.h"
 #include "screens/base/base_phase.h"
+#include "screens/scene_redraw.h"
 
 namespace {
 
@@ -49,6 +54,15 @@ void FreshCampaign() {
     ClearArmyScreenState();
     gameState.turnNumber = 1;
     gameState.sceneMode = 1;
+}
+
+// The messages ShowMessage was asked for, in order.
+std::vector<int>& ShownMessages() {
+    static std::vector<int> shown;
+    return shown;
+}
+void TraceMessage(char kind, int id) {
+    if (kind == 'm') ShownMessages().push_back(id);
 }
 
 bool SoundPlayed(int slot) {
@@ -106,6 +120,7 @@ TEST(BasePhaseEndOfTurn, ChecksInTheirOrder) {
             c.index = 5;
             c.flags = kChrVolunteer;
         }
+        ShownMessages().clear();
     };
     const std::string click = "@20 button left down\n@22 button left up\n";
     const std::string enter = "@20 key enter down\n@22 key enter up\n";
@@ -117,34 +132,47 @@ TEST(BasePhaseEndOfTurn, ChecksInTheirOrder) {
         int expected;
         bool itemSound, confirmSound;
         int panelTab;
+        int message; // the hint shown, 0 none
     };
     const Row kRows[] = {
-        {"501 items: the warning, then the larger list", {300, 201, 1, 0, false}, click, 1, true, false, 6},
-        {"more magic weapons open their list", {200, 301, 1, 0, false}, click, 1, true, false, 7},
-        {"500 items end the turn on turn 1", {300, 200, 1, 0, false}, enter, 0, false, true, 9},
-        {"turn 2 needs a list screen first", {0, 0, 2, 0, true}, click, 1, false, false, 9},
+        {"501 items: the warning, then the larger list",
+         {300, 201, 1, 0, false},
+         click,
+         1,
+         true,
+         false,
+         6,
+         0},
+        {"more magic weapons open their list", {200, 301, 1, 0, false}, click, 1, true, false, 7, 0},
+        {"500 items end the turn on turn 1", {300, 200, 1, 0, false}, enter, 0, false, true, 9, 0},
+        {"turn 2 needs a list screen first", {0, 0, 2, 0, true}, click, 1, false, false, 9, 28},
         {"volunteers and no squad formed",
          {0, 0, 2, kGameFlagListScreenSeen, true},
          click,
          1,
          false,
          false,
-         9},
+         9,
+         639},
         {"everything done: cancel stays",
          {0, 0, 2, kGameFlagListScreenSeen | kGameFlagFirstSquadFormed, true},
          esc,
          1,
          false,
          true,
-         9},
+         9,
+         0},
         {"everything done: OK ends the turn",
          {0, 0, 3, kGameFlagListScreenSeen, false},
          enter,
          0,
          false,
          true,
-         9},
+         9,
+         0},
     };
+    const RestoreOnExit<void (*)(char, int)> keepTrace(messageTraceHook);
+    messageTraceHook = TraceMessage;
     for (const Row& row : kRows) {
         setup = row.s;
         uitest::CheckModalContract(RunEndOfTurnChecks,
@@ -153,11 +181,52 @@ TEST(BasePhaseEndOfTurn, ChecksInTheirOrder) {
                                          EXPECT_EQ(SoundPlayed(18), row.itemSound);
                                          EXPECT_EQ(SoundPlayed(6), row.confirmSound);
                                          EXPECT_EQ(armyScreenState.panelTab, row.panelTab);
+                                         const std::vector<int> hints =
+                                             row.message ? std::vector<int>{row.message} : std::vector<int>{};
+                                         EXPECT_EQ(ShownMessages(), hints);
                                      }}},
                                    prepare);
     }
     setup = Setup{0, 0, 1, 0, false};
     uitest::CheckModalContract(RunEndOfTurnChecks, {{"window closes", "@5 close\n", -1}}, prepare);
+}
+
+TEST(BasePhaseHud, LongHeroNamesFadeBeforeTheHudsMiddle) {
+    uitest::ResetUi();
+    FreshCampaign();
+    std::snprintf(gameState.chrTable[1].name, sizeof gameState.chrTable[1].name, "%s",
+                  "WWWWWWWWWWWWWWWWWWWWWWW");
+    std::snprintf(gameState.chrTable[2].name, sizeof gameState.chrTable[2].name, "%s", "Ann");
+    uitest::TestPicture picture(960, 540, 0x7FFF);
+    DrawHudHeroNames(picture.View());
+    auto touched = [&](int x0, int x1, int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (picture.At(x, y) != 0x7FFF) return true;
+        return false;
+    };
+    EXPECT_TRUE(touched(397, 420, 37, 60)) << "the first name is drawn";
+    EXPECT_TRUE(touched(397, 420, 63, 86)) << "the second name is drawn";
+    EXPECT_FALSE(touched(614, 960, 0, 540)) << "nothing past the names' edge";
+    // The last 14 pixels before the edge darken towards it, on the long name's rows only.
+    EXPECT_NE(picture.At(612, 45), 0x7FFF);
+    EXPECT_EQ(picture.At(612, 70), 0x7FFF);
+}
+
+TEST(BasePhaseHud, TheListScreenTogglesGlowWhenHovered) {
+    uitest::ResetUi();
+    FreshCampaign();
+    gameState.turnNumber = 5; // no tutorial arrow
+    for (int entry : {10, 11}) {
+        SCOPED_TRACE(entry);
+        const ButtonEntry& e = baseButtons[entry];
+        uitest::TestPicture drawn(960, 540), expected(960, 540);
+        DrawBasePhaseCursors(drawn.View(), entry);
+        DrawGlowFrame(expected.View(), ClipRect{e.x, e.y, e.width, e.height});
+        EXPECT_TRUE(drawn.pixels == expected.pixels);
+        EXPECT_EQ(drawn.At(e.x - 2, e.y + e.height / 2), 0x4210) << "nothing outside the glow's outline";
+        EXPECT_NE(drawn.At(e.x - 1, e.y + e.height / 2), 0x4210);
+    }
 }
 
 } // namespace

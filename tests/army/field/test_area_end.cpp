@@ -1,0 +1,237 @@
+// The way from a finished area to the next one on a real field: the route choice, the withdrawal
+// of the squads and the HUD the next area starts with.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../rules_fixture.h"
+#include "army/field/area_setup.h"
+#include "army/field/battle.h"
+#include "army/field/field_commands.h"
+#include "army/field/field_hud.h"
+#include "army/field/field_objects.h"
+#include "army/field/field_reset.h"
+#include "army/field/field_scene_hooks.h"
+#include "army/field/field_state.h"
+#include "army/field/field_tick.h"
+#include "army/field/field_workers.h"
+#include "army/field/route_search.h"
+#include "army/army_totals.h"
+#include "army/formation.h"
+#include "army/game_tables.h"
+#include "army/new_game.h"
+#include "army/unit_rules.h"
+#include "engine/app/options.h"
+#include "engine/app/runtime.h"
+#include "engine/platform/headless.h"
+#include "engine/render/surface.h"
+#include "engine/ui/boxes.h"
+#include "engine/ui/ui_draw.h"
+#include "engine/ui/ui_test_env.h"
+#include "fnv_hash.h"
+#include "script_lines.h"
+
+namespace area_end_test {
+
+namespace fs = std::filesystem;
+
+// A new game on the first area of stage 2 (two areas), each hero squad with two soldiers, set up
+// by the real area start; saves go to a folder of the test's own.
+class NextArea : public RulesTest {
+  protected:
+    void SetUp() override {
+        RulesTest::SetUp();
+        uitest::ResetUi();
+        std::memset(&fieldState, 0, sizeof fieldState);
+        std::memset(&versusState, 0, sizeof versusState);
+        fieldState.ambientKind = 255;
+        fieldTickCount = 0;
+        savedHooks_ = fieldSceneHooks;
+        savedReset_ = resetFieldStateHook;
+        std::memcpy(savedExeDir_, exeDir, sizeof savedExeDir_);
+        folder_ = fs::temp_directory_path() /
+                  ("mg_next_area_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        ASSERT_EQ(SetExeFolder(folder_.c_str()), 0);
+        resetFieldStateHook = ResetFieldState;
+        fieldSceneHooks.drawScene = [](const SurfaceView&, int) {};
+        InstallFieldObjects();
+        ASSERT_EQ(StartNewGame(), 0);
+        gameState.currentStage = 2;
+        gameState.areaNumber = 1;
+        gameState.areaSeed = 4321;
+        uint32_t id = 700;
+        for (int h = 0; h < 2; ++h)
+            for (int k = 0; k < 2; ++k) {
+                CChr* c = LiveUnitAt(CreateChr(false, 3 + k, 0, 5, false, 0, id++));
+                ASSERT_NE(c, nullptr);
+                ASSERT_GE(AttachUnitToNode(gameState.heroSquads[h], c), 0);
+            }
+        ASSERT_EQ(StartArea(0), 0);
+    }
+    void TearDown() override {
+        StopFieldWorkers();
+        routeSearch.Stop();
+        fieldSceneHooks = savedHooks_;
+        resetFieldStateHook = savedReset_;
+        std::memcpy(exeDir, savedExeDir_, sizeof savedExeDir_);
+        exeDirLength = static_cast<int32_t>(std::strlen(exeDir));
+        fs::remove_all(folder_);
+        RulesTest::TearDown();
+    }
+    // The area is over and its results were shown: the go-on entry is usable.
+    static void ResultsShown() {
+        fieldState.flags |= kFieldAreaOver | kFieldResultsShown;
+        SetupFieldHudButtons();
+    }
+
+    FieldSceneHooks savedHooks_;
+    int (*savedReset_)() = nullptr;
+    char savedExeDir_[sizeof exeDir] = {};
+    fs::path folder_;
+};
+
+// Going on to the next area, by the go-on entry or through the gate, leaves the go-on entry
+// disabled until that area's own results are shown.
+TEST_F(NextArea, TheGoOnEntryIsDisabledInTheNextArea) {
+    struct Case {
+        const char* what;
+        std::vector<int> enters; // pumps after the start at which Enter is pressed
+        int (*goOn)();
+        int result;
+    } cases[] = {
+        {"the go-on entry", {30}, [] { return RunFieldCommand(kCommandGoOn); }, 2},
+        {"the gate", {40, 100}, [] { return AskNextAreaRoute(1); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gameState.areaNumber = 1;
+        ResultsShown();
+        ASSERT_EQ(fieldHudButtons[kCommandGoOn].state, kButtonNormal);
+        const int now = static_cast<int>(HeadlessPumpCount());
+        std::string script;
+        for (int at : c.enters)
+            script += scriptlines::Key(now + at, "enter");
+        script += scriptlines::At(now + 5000, "close");
+        std::string error;
+        ASSERT_EQ(HeadlessLoadScript(script, &error), 0) << error;
+        ASSERT_EQ(c.goOn(), c.result);
+        EXPECT_EQ(gameState.areaNumber, 2);
+        EXPECT_EQ(fieldState.flags & (kFieldAreaOver | kFieldResultsShown), 0u);
+        EXPECT_EQ(fieldHudButtons[kCommandGoOn].state, kButtonDisabled);
+        EXPECT_EQ(activeButtons.entries, fieldHudButtons);
+    }
+}
+
+// The HUD's static layer drawn while the squads walk off is the one of the withdrawn squads: their
+// members' rows show the gauges of soldiers off the field.
+bool hudCurrentInIdleFrames = false;
+int idleFramesSeen = 0;
+
+TEST_F(NextArea, TheWithdrawnSquadsRowsAreRebuiltBeforeTheIdleFrames) {
+    ASSERT_NE(workSurface.pixels, nullptr);
+    ResultsShown();
+    BuildFieldHud();
+    hudCurrentInIdleFrames = false;
+    idleFramesSeen = 0;
+    fieldSceneHooks.drawScene = [](const SurfaceView&, int) {
+        if (idleFramesSeen++ > 0) return;
+        const size_t bytes = static_cast<size_t>(workSurface.RowStride()) * workSurface.height * 2;
+        const uint64_t shown = Fnv(workSurface.pixels, bytes);
+        BuildFieldHud();
+        hudCurrentInIdleFrames = Fnv(workSurface.pixels, bytes) == shown;
+    };
+    std::string error;
+    // The window closes during the idle frames of the withdrawal.
+    ASSERT_EQ(HeadlessLoadScript(scriptlines::At(static_cast<int>(HeadlessPumpCount()) + 4, "close"), &error),
+              0)
+        << error;
+    EXPECT_EQ(AdvanceToNextArea(0), -1);
+    ASSERT_GT(idleFramesSeen, 0);
+    EXPECT_TRUE(hudCurrentInIdleFrames);
+    EXPECT_EQ(gameState.chrTable[gameState.plaNodeTable[gameState.heroSquads[0]].children[1]].flags &
+                  kChrDeployed,
+              0u);
+}
+
+// Where ShowMessageBox puts the box of a text in a font, dy below the middle of the screen.
+struct BoxPlace {
+    int x, y, w, h;
+};
+BoxPlace MessageBoxPlace(const char* text, int font, int dy) {
+    const TextBlockSize size = MeasureTextBlock(text, font);
+    return BoxPlace{(920 - size.width) / 2, dy + (526 - 20 * size.lines) / 2, size.width + 40,
+                    20 * size.lines + 14};
+}
+
+// The box's one-pixel outline lies on the left and top edges of the place in the saved screen.
+bool OutlineAt(const BoxPlace& b) {
+    const int stride = savedScreen.RowStride();
+    auto at = [&](int x, int y) { return savedScreen.pixels[static_cast<ptrdiff_t>(y) * stride + x]; };
+    return at(b.x - 1, b.y + b.h / 2) == 0x0440 && at(b.x + b.w / 2, b.y - 1) == 0x0440;
+}
+
+// The messages of an area's end and of a cleared stage are boxed in the current language's
+// font: the box is sized to the text in that font (each case's text is as wide in the two fonts).
+TEST_F(NextArea, AreaEndMessagesUseTheFontOfTheLanguage) {
+    fieldHooks.langText = [](int n) -> const char* {
+        static std::string text;
+        text = n == 582 ? "Stage of %s cleared" : "Message number " + std::to_string(n);
+        return text.c_str();
+    };
+    const uint32_t savedOptions = options.flags;
+    struct Case {
+        const char* what;
+        int stage;
+        int (*run)();
+        int dy;
+    } cases[] = {
+        {"area complete", 2,
+         [] {
+             ReleaseAllEnemies();
+             RecountArmy();
+             return FieldTick();
+         },
+         100},
+        {"first clear of stage 1", 1, [] { return LeaveFieldPrompt(2); }, 0},
+        {"first clear of another stage", 2, [] { return LeaveFieldPrompt(2); }, 0},
+    };
+    for (const Language language : {Language::English, Language::Japanese}) {
+        for (const Case& c : cases) {
+            // A window closed by the case before opens again.
+            uitest::ResetUi();
+            SetOptionsLanguage(static_cast<uint32_t>(language));
+            const int font = CurrentLanguageFont();
+            SCOPED_TRACE(std::string(c.what) + (font ? " in Japanese" : " in English"));
+            gameState.currentStage = static_cast<uint16_t>(c.stage);
+            fieldState.flags &= ~kFieldAreaOver;
+            std::string text;
+            if (c.dy == 100)
+                text = "Message number 591";
+            else if (c.stage == 1)
+                text = "Message number 584";
+            else
+                text = std::string("Stage of ") + AreaName(GetStage(c.stage).areaCode) + " cleared";
+            const BoxPlace shown = MessageBoxPlace(text.c_str(), font, c.dy);
+            const BoxPlace other = MessageBoxPlace(text.c_str(), 1 - font, c.dy);
+            ASSERT_NE(shown.x, other.x) << "the fonts must set the text apart";
+            // The window closes while the box waits for a click.
+            std::string error;
+            ASSERT_EQ(HeadlessLoadScript(
+                          scriptlines::At(static_cast<int>(HeadlessPumpCount()) + 600, "close"), &error),
+                      0)
+                << error;
+            ASSERT_EQ(c.run(), -1);
+            EXPECT_TRUE(OutlineAt(shown));
+            EXPECT_FALSE(OutlineAt(other));
+        }
+    }
+    options.flags = savedOptions;
+}
+
+} // namespace area_end_test
