@@ -31,6 +31,7 @@
 #include "engine/ui/transitions.h"
 #include "engine/ui/ui_draw.h"
 #include "screens/campaign/name_entry.h"
+#include "screens/campaign/save_shortcuts.h"
 #include "screens/scene_redraw.h"
 #include "screens/settings.h"
 
@@ -58,16 +59,9 @@ int LoadTitlePictures() {
 
 // The game of the current slot, or a new one. 0 / -1.
 int LoadOrStartGame() {
-    if (ResetFormation() == 0) return -1;
-    if (LoadGame(CurrentSlot() + 1) == 0) {
-        // A loaded game starts from the static tables and a clean session, as a new one does.
-        RestoreGameTables();
-        sessionFlags = 0;
-        if (ResetFormationRefs() == -1) return -1;
-    } else if (StartNewGame() == -1) {
-        return -1;
-    }
-    return 0;
+    const int r = LoadGameToPlay(CurrentSlot() + 1);
+    if (r == -1) return -1;
+    return r != 0 && StartNewGame() == -1 ? -1 : 0;
 }
 
 void SetStoredScene(int32_t scene) {

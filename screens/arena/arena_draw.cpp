@@ -75,12 +75,8 @@ void DrawBracketPlate(const SurfaceView& view, const SurfaceView& clip, int x, i
     font.DrawText(view, clip, x + 106, y + 7, name, 1);
     font.SelectPalette(-1);
     font.DrawText(view, clip, x + 106, y + 6, name, 1);
-    // The force in the plate's own digits (frames 84-93, 94 '+', 95 '-'), 10 pixels each.
-    char digits[16];
-    const int n = std::snprintf(digits, sizeof digits, "%d", force);
-    int dx = x + 285 - n * 10 / 2;
-    for (int i = 0; i < n; ++i, dx += 10)
-        mainImage.DrawSoft(view, clip, dx, y + 7, digits[i] == '-' ? 95 : 84 + (digits[i] - '0'));
+    // The force in number style 7 (10 pixels a digit), centred on the plate's right part.
+    DrawNumber(view, clip, x + 285, y + 7, force, 7, 1);
     if (force <= 0) RemapRectClipped(view, clip, x, y, w, h, shadeTables[3]);
 }
 
@@ -181,6 +177,9 @@ void DrawArenaBracket(const CSurface& picture) {
             }
             DrawMarkers(view, clip, s ? kRightX : kLeftX, y - 15, SquadsLiving(squads, n), s);
         }
+        // Each row is one match of 2a entries, so its match is first / (2a) + k: the caption
+        // numbers and marks the rows as the one-per-side brackets do theirs (first / 2 + k), and
+        // with two a side the current match's caption stays on the highlighted row.
         DrawBracketRoundCaption(view, clip, a == 2 ? y + 14 : y, first / (2 * a) + k == m,
                                 first / (2 * a) + k + 1);
         if (stop) break;

@@ -127,7 +127,8 @@ int SavePlatoons(int n, bool pointerMode) {
         ApplyShadeTable(screenView, 2);
         BlurRect(screenView, 2, 0, 0, screenView.width, screenView.height);
         DrawHeading(langText.Get(kTextNamePrompt), -186, 1);
-        const int typed = InputTextDialogNoSave(name, sizeof name, 0, -1, 31, false, true);
+        // A confirmed name saves the game, as every text entry outside the hero naming does.
+        const int typed = InputTextDialog(name, sizeof name, 0, -1, 31, false, true);
         if (typed == -1) return -1;
         auto again = [&] {
             if (pointerMode)
@@ -366,9 +367,11 @@ int RunArenaMenu() {
         }
         if (entry == kArenaOnline) {
             if (!arenaRankedBattleHook) continue;
-            const int c = AskArenaChoice(67, kTextOnlineSingleDouble, 2);
+            int c = AskArenaChoice(67, kTextOnlineSingleDouble, 2);
             if (c == -1) return -1;
             if (c == 0) continue;
+            // A pick left short asks the question again; its new answer is the one registered,
+            // and a cancel goes back to the menu.
             uint16_t picks[2] = {0, 0};
             for (;;) {
                 char prompt[256];
@@ -377,9 +380,11 @@ int RunArenaMenu() {
                 SetAreaMapMode(kAreaMapNotice);
                 RefreshAreaMapHud();
                 if (picks[c - 1] != 0) break;
-                const int again = AskArenaChoice(67, kTextOnlineSingleDouble, 2);
-                if (again <= 0) return again;
+                c = AskArenaChoice(67, kTextOnlineSingleDouble, 2);
+                if (c <= 0) break;
             }
+            if (c == -1) return -1;
+            if (c == 0) continue;
             DrawAreaMap(screenView, 1);
             versusState.kind = kArenaOnline;
             const int r = arenaRankedBattleHook(picks[0], c == 2 ? 2 : 1, picks[1]);

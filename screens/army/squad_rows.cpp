@@ -10,6 +10,7 @@
 #include "army/session_state.h"
 #include "army/skills.h"
 #include "army/unit_rules.h"
+#include "engine/app/game_loop.h"
 #include "engine/app/image_globals.h"
 #include "engine/app/input.h"
 #include "engine/app/options.h"
@@ -32,6 +33,7 @@
 #include "screens/army/soldier_rows.h"
 #include "screens/army/squad_edit.h"
 #include "screens/base/army_panel.h"
+#include "screens/map/area_map.h"
 
 const char* const messageTitles[3] = {"War.", "Val.", "Sho."};
 
@@ -150,7 +152,14 @@ void DrawSquadRow(const SurfaceView& view, int x, int y, const CPlaNode& squad, 
                   int heroSquad) {
     const SurfaceView clip = ArmyListClip();
     const SurfaceView band = ArmyBandClip();
-    if (heroSquad == 1 || heroSquad == 2) {
+    // In the area map's squad pick a picked squad shows its place in the pick instead of its badge.
+    const int place = gameState.sceneMode == kSceneAreaMap && areaMapState.mode == kAreaMapSquadPick
+                          ? PickedSquadPlace(squad.index)
+                          : -1;
+    if (place >= 0) {
+        mainImage.Draw(view, band, x + 8, y - 2, 37);
+        mainImage.Draw(view, band, x + 34, y + 17, 40 + place);
+    } else if (heroSquad == 1 || heroSquad == 2) {
         if (CChr* hero = LiveUnitAt(heroSquad))
             DrawMemberFigure(view, band, x - 54, y - 62, *hero, highlighted);
         DrawPlayerSquadBadge(view, band, x + 16, y + 16, squad.index, false, 1);

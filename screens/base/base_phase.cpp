@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "army/field/ambient_layer.h"
+#include "army/field/field_ambient.h"
 #include "army/field/field_hud.h"
 #include "army/field/field_state.h"
 #include "army/formation.h"
@@ -259,6 +261,11 @@ int EnterMapScene(int scene) {
     if (job.WaitClick(1, AreaMapFrameCallback) == -1) return -1;
 
     RefreshSceneHud();
+    // On the area map the motes drift on into the picture the HUD comes on with.
+    if (scene == kSceneMap) {
+        UpdateAreaMapEffects();
+        ambientLayer.Draw(page, page, -64, 0);
+    }
     Sound(9);
     if (RunTransition(page, kTransitionMelt, 60) == -1) return -1;
     if (scene == kSceneMap) RefreshSceneHud();

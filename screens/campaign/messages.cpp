@@ -235,9 +235,8 @@ int ShowHintPage(int page) {
     CV12HF hints;
     if (LoadV12FromArchive(hints, "DATA\\grp_help.v12", kArchiveData) != 0) return -1;
     if (!savedScreen.pixels) return -1;
+    // The page is laid over the picture kept in savedScreen: the scene as the area start drew it.
     const SurfaceView view = savedScreen.GetView();
-    // The page is drawn over the picture on the screen.
-    CopyScreenToSurface(savedScreen);
     RemapRect(view, 0, 0, kScreenW, kScreenH, shadeTables[2]);
     BlendRect(view, 0, 89, kScreenW, 362, 0, 0, 32, 0.8f);
     BlendRect(view, 0, 87, kScreenW, 2, 80, 80, 80, 0.8f);

@@ -1,5 +1,7 @@
 #include "screens/campaign/save_shortcuts.h"
 
+#include "army/formation.h"
+#include "army/game_tables.h"
 #include "army/save_game.h"
 #include "army/session_state.h"
 #include "engine/app/clocks.h"
@@ -26,6 +28,27 @@ int SaveAndMark(int slot) {
 
 int SaveToCurrentSlot() {
     return SaveAndMark(CurrentSlot() + 1);
+}
+
+int LoadGameToPlay(int slot) {
+    if (ResetFormation() == 0) return -1;
+    if (LoadGame(slot) != 0) return 1;
+    // Tables rewritten at run time (the arena's and the special stages' rows) and the bits of the
+    // session before the load are not the loaded game's.
+    RestoreGameTables();
+    sessionFlags = 0;
+    return ResetFormationRefs() == -1 ? -1 : 0;
+}
+
+int AutoSaveGate::Run() {
+    if (!(campaignFlags & kCampaignUnsaved) || blocked) return 0;
+    return SaveNow() != 0 ? 1 : 0;
+}
+
+int AutoSaveGate::SaveNow() {
+    const int r = SaveToCurrentSlot();
+    if (r != 0) blocked = true;
+    return r;
 }
 
 int ShowSavingAndSave(int group) {

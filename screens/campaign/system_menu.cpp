@@ -35,6 +35,7 @@
 #include "screens/army/status_rows.h"
 #include "screens/campaign/save_shortcuts.h"
 #include "screens/campaign/story_events.h"
+#include "screens/map/area_map.h"
 #include "screens/online/save_transfer.h"
 #include "screens/scene_redraw.h"
 #include "screens/title.h"
@@ -205,17 +206,13 @@ int DrawSaveMenuIcon(const SurfaceView& view, int entry, int x, int y) {
 
 int ReturnToSavedState() {
     const int slot = CurrentSlot();
-    ResetFormation();
-    if (LoadGame(11 + slot) == 0) {
-        ResetFormationRefs();
-    } else {
+    int r = LoadGameToPlay(11 + slot);
+    if (r == 1) {
         StartNewGame();
-        ResetFormation();
-        if (LoadGame(slot + 1) == 0)
-            ResetFormationRefs();
-        else
-            StartNewGame();
+        r = LoadGameToPlay(slot + 1);
+        if (r == 1) StartNewGame();
     }
+    if (r == -1) return -1;
     sessionFlags |= kSessionReturnToTitle | kSessionResumeInMemory;
     return 1;
 }
@@ -297,8 +294,11 @@ int RunSystemMenu() {
 }
 
 int RunHelpMenu() {
+    // No system menu in the hub, nor while the area map picks squads: giving up or going back to
+    // the saved state must not cut into either.
     uint32_t disabled = 0;
-    if (gameState.sceneMode == kSceneHub) disabled |= 1u << 2;
+    const bool picking = gameState.sceneMode == kSceneAreaMap && areaMapState.mode == kAreaMapSquadPick;
+    if (gameState.sceneMode == kSceneHub || picking) disabled |= 1u << 2;
     int initial = InitialEntry();
     for (;;) {
         PlayUiSound(21);

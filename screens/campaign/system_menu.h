@@ -17,7 +17,8 @@ int DrawSystemMenuIcon(const SurfaceView& view, int entry, int x, int y);
 int DrawSaveMenuIcon(const SurfaceView& view, int entry, int x, int y);
 
 // Back to the system menu's save of the current slot, else the slot's own file, else a new
-// game; the title then resumes the game in memory. 1.
+// game, loaded as the title loads; the title then resumes the game in memory. 1, or -1 when the
+// formation cannot be rebuilt.
 int ReturnToSavedState();
 // A new campaign over the slot's game that keeps its transfer id and LinkID-entered bit. 0 / -1.
 int StartOverKeepingLink();

@@ -53,6 +53,8 @@
 
 AreaMapState areaMapState;
 int (*areaMapArenaHook)() = nullptr;
+const uint16_t* pickedSquads = nullptr;
+int pickedSquadRoom = 0;
 
 namespace {
 
@@ -114,8 +116,12 @@ int LoadPicture(const char* name) {
     return r == 0 ? 0 : -1;
 }
 
+// The save of unsaved changes at the end of each frame. After a failed save it waits for the
+// player's next action (a command or a pick), so the write error is not shown every frame.
+AutoSaveGate autoSave;
+
 void Autosave() {
-    if (campaignFlags & kCampaignUnsaved) SaveToCurrentSlot();
+    autoSave.Run();
 }
 
 // Sets a wind cell of the layer, skipping cells outside its grid.
@@ -195,6 +201,7 @@ int AskBackOrNext() {
 // The dispatch of a command (a click or a key). 0 go on, 1 leave the scene with 0, -1.
 int RunCommand(int cmd) {
     AreaMapState& s = areaMapState;
+    autoSave.Allow();
     ClearButtonHover(areaMapButtonSet);
     areaMapButtonSet.keyIndex = s.keyButton;
     if (cmd >= 0 && cmd <= 3) {
@@ -330,6 +337,9 @@ int OpenAreaMap() {
     ambientLayer.RandomizeWind(35, -12);
 
     if (EnterMapScene(kSceneAreaMap) == -1) return -1;
+    // The entry has just saved: a mark that outlived that save means it failed, and the next try
+    // waits for an action.
+    autoSave.blocked = (campaignFlags & kCampaignUnsaved) != 0;
     PlayUiSound(5);
     listView.cursorRow = -1;
     s.keyButton = 4;
@@ -350,7 +360,7 @@ int OpenAreaMap() {
         if (CrossFadeMap(15) == -1) return -1;
         PlayUiSound(25);
         if (ShowMessageBox(screenView, langText.Get(42), 0, 0, CurrentLanguageFont(), 0) == -1) return -1;
-        SaveToCurrentSlot();
+        autoSave.SaveNow();
     } else if (StageListRow() > 3) {
         listView.ScrollToRow(StageListRow());
     }
@@ -458,6 +468,13 @@ int ConfirmChosenStage(int stage) {
     return 0;
 }
 
+int PickedSquadPlace(int squad) {
+    if (!pickedSquads || squad <= 0) return -1;
+    for (int i = 0; i < pickedSquadRoom; ++i)
+        if (pickedSquads[i] == squad) return i;
+    return -1;
+}
+
 int TogglePickedSquad(uint16_t* picks, int count, uint16_t squad) {
     for (int i = 0; i < count; ++i) {
         if (picks[i] != squad) continue;
@@ -482,15 +499,25 @@ int PickSquads(uint16_t* out, int count, const char* prompt) {
     inputState.pressedInput = 0;
     char text[512];
     std::snprintf(text, sizeof text, "%s", prompt ? prompt : "");
-    // The prompt points into this frame: it is taken back on every way out.
-    struct PromptGuard {
-        explicit PromptGuard(const char* p) { armyScreenState.prompt = p; }
-        ~PromptGuard() { armyScreenState.prompt = nullptr; }
-    } guard(text);
+    // The prompt points into this frame and the rows read the picks: both are taken back on every
+    // way out.
+    struct PickGuard {
+        PickGuard(const char* p, const uint16_t* picks, int room) {
+            armyScreenState.prompt = p;
+            pickedSquads = picks;
+            pickedSquadRoom = room;
+        }
+        ~PickGuard() {
+            armyScreenState.prompt = nullptr;
+            pickedSquads = nullptr;
+            pickedSquadRoom = 0;
+        }
+    } guard(text, out, count);
     SetAreaMapMode(kAreaMapSquadPick);
     if (!InPointerMode()) listView.cursorRow = 0;
 
     auto pick = [&](int row) -> int {
+        autoSave.Allow();
         const int squad = ChooseListedSquad(areaMapButtonSet, row);
         if (squad <= 0) return squad;
         const int r = TogglePickedSquad(out, count, static_cast<uint16_t>(squad));
@@ -539,6 +566,7 @@ int PickSquads(uint16_t* out, int count, const char* prompt) {
                                 (inputState.heldInput & kInClick) != 0, gameTick);
             if (st == kSetClicked || cmd >= 0) {
                 ClearButtonHover(areaMapButtonSet);
+                autoSave.Allow();
                 if (cmd < 0) cmd = hit;
                 if (cmd >= 0 && cmd <= 3) {
                     armyScreenState.panelTab = 5;
@@ -585,6 +613,7 @@ int RunAreaMap() {
         } else if (pressed & kInD) {
             cmd = 3;
         } else if (s.mode == kAreaMapStages && s.listFocus) {
+            if (pressed & kInEnter) autoSave.Allow(); // a stage cell chosen
             const int r = StepStageGrid();
             if (r == -1) return -1;
             if (r == 1) return ConfirmChosenStage(s.chosenStage);
@@ -595,6 +624,7 @@ int RunAreaMap() {
         } else if (s.listFocus) {
             if (!listView.KeyUpdate(true)) {
                 if ((pressed & kInEnter) && s.mode == kAreaMapPlatoons) {
+                    autoSave.Allow();
                     if (PickHubPlatoon(areaMapButtonSet, listView.cursorRow) == -1) return -1;
                 } else if (pressed & kInLeft) {
                     const int r = AskBackOrNext();
@@ -642,6 +672,7 @@ int RunAreaMap() {
         if (s.mode == kAreaMapPlatoons) {
             const int row = HitTestArmyList(areaMapButtonSet);
             if (row >= 0) {
+                autoSave.Allow();
                 if (PickHubPlatoon(areaMapButtonSet, row) == -1) return -1;
                 continue;
             }
@@ -659,6 +690,7 @@ int RunAreaMap() {
                     s.cursorRow = static_cast<uint8_t>(r);
                     s.chosenStage = cell->stage;
                     gameState.currentStage = cell->stage;
+                    autoSave.Allow();
                     const int sel = SelectStageCell(*cell);
                     if (sel == -1) return -1;
                     if (sel == 1) return ConfirmChosenStage(s.chosenStage);
@@ -716,8 +748,9 @@ void DrawAreaMapTabCursor(const SurfaceView& view, const ButtonEntry& e, bool ho
     const int b0 = B(0), b2 = B(2);
     if (hovered) {
         kyotenImage.DrawAddBias(view, view, e.x + 16, e.y + 4, 27, 190 - 3 * b0, 190 - 3 * b0, 190 - b0);
-        kyotenImage.Draw(view, view, e.x - b2 / 2 + 23, e.y - b2 / 2 + 1, 17);
-        kyotenImage.Draw(view, view, e.x + e.width + b2 / 2 - 38, e.y + b2 / 2 + 32, 18);
+        // The bracket corners are the main sprites' pair every bracket cursor uses.
+        mainImage.Draw(view, view, e.x - b2 / 2 + 23, e.y - b2 / 2 + 1, 17);
+        mainImage.Draw(view, view, e.x + e.width + b2 / 2 - 38, e.y + b2 / 2 + 32, 18);
     } else {
         kyotenImage.DrawAddBias(view, view, e.x + 16, e.y + 4, 27, (110 - b0) * 2, (110 - b0) * 2,
                                 200 - 3 * b0);

@@ -47,6 +47,12 @@ int RunAreaMap();
 // The modal pick of `count` distinct squads under a prompt (the arena's platoon building): out
 // gets the picks in order, zeros where nothing was picked. 0, or -1 when the window is closing.
 int PickSquads(uint16_t* out, int count, const char* prompt);
+// While PickSquads runs: the squads picked so far (its out array, zeros after the last pick) and
+// the array's room, so the squad rows can show the pick order; null and 0 otherwise.
+extern const uint16_t* pickedSquads;
+extern int pickedSquadRoom;
+// A squad's place (0 first) among the picks of the running PickSquads; -1 when not picked.
+int PickedSquadPlace(int squad);
 // Adds or takes out one squad of the picks (taken out when already picked; the others keep their
 // order). Returns 1 added, 0 taken out, -1 no room.
 int TogglePickedSquad(uint16_t* picks, int count, uint16_t squad);

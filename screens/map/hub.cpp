@@ -64,6 +64,9 @@ constexpr int kSquadTab = kPanelTabSquads;
 int32_t keptScroll = 0;
 int16_t keptRow = 0;
 uint32_t hubWindToggle = 0;
+// The save of unsaved changes at the end of each frame. After a failed save it waits for the
+// player's next action, so the write error is not shown every frame.
+AutoSaveGate hubAutoSave;
 
 const CPlaNode* FieldPlatoon() {
     return NodeAt(GetPlayerSquadParent());
@@ -303,6 +306,9 @@ int ChooseListSortOrder() {
         const bool listShown = gameState.sceneMode == kSceneHub ? hubState.listShown != 0
                                                                 : (areaMapState.mode == kAreaMapPlatoons ||
                                                                    areaMapState.mode == kAreaMapSquadPick);
+        // Without the platoon list on show (the area map's stage grid or notice) only the key is
+        // kept: the list then holds the rows of whatever list was filled last, which are no squads
+        // to sort, and the platoon list is sorted by the kept key when it is filled.
         if (listShown)
             SortArmyList(kSquadTab, c - 1);
         else
@@ -359,7 +365,7 @@ void DrawHub(const SurfaceView& target) {
     }
     const CButtonSet* set = hubButtonSet;
     const int chosen = set ? set->hovered : -1;
-    const int key = hubState.listFocus ? -1 : hubState.keyButton;
+    const int key = hubState.keyButton;
     auto cursor = [&](int i) {
         if (i < 0 || i >= kHubButtonCount) return;
         static constexpr MapCursorKind kKinds[kHubButtonCount] = {kCursorSmall, kCursorSmall, kCursorWide,
@@ -413,6 +419,7 @@ namespace {
 // The hub's entry up to the command loop. 0 / -1.
 int OpenHub(CButtonSet& set) {
     fieldState.flags &= ~kFieldLeaveStage;
+    hubAutoSave.Allow();
     if (!(campaignFlags & kCampaignResume)) {
         PlayUiSound(67);
         if (FadeToBlack(screenView, 30) == -1) return -1;
@@ -501,6 +508,7 @@ int RunHub() {
         } else if (pressed & kInTab) {
             cmd = 0;
         } else if (pressed & kInEsc) {
+            hubAutoSave.Allow();
             const int r = RunHubPauseMenu();
             if (r == -1) return -1;
             if (r == 1) return GoOn();
@@ -519,6 +527,7 @@ int RunHub() {
                 cmd = 5;
             else if (s.listFocus) {
                 if (!listView.KeyUpdate(true) && (now & kInEnter)) {
+                    hubAutoSave.Allow();
                     if (PickHubPlatoon(set, listView.cursorRow) == -1) return -1;
                 }
             } else if (!(inputState.heldInput & kInClick)) {
@@ -541,6 +550,7 @@ int RunHub() {
                                            (inputState.heldInput & kInClick) != 0, gameTick);
             if (st == kSetClicked || cmd >= 0) {
                 ClearButtonHover(set);
+                hubAutoSave.Allow();
                 if (cmd < 0) cmd = hit;
                 if (cmd >= 0 && cmd <= 3) {
                     const int r = RunMenuTab(cmd);
@@ -564,6 +574,7 @@ int RunHub() {
         if (s.keyButton != 3) {
             const int row = HitTestArmyList(set);
             if (row >= 0) {
+                hubAutoSave.Allow();
                 if (PickHubPlatoon(set, row) == -1) return -1;
                 continue;
             }
@@ -571,6 +582,6 @@ int RunHub() {
         UpdateHubEffects();
         DrawHub(screenView);
         if (EndFrame(1) == -1) return -1;
-        if (campaignFlags & kCampaignUnsaved) SaveToCurrentSlot();
+        hubAutoSave.Run();
     }
 }

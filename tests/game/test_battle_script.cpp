@@ -70,10 +70,11 @@ TEST(BattleScript, AStageChosenWithItsSquadsIsFoughtAndTheArmyComesBack) {
     // The stage choice's second entry opens the leading-squad list; Right and Enter pick a
     // squad, Left offers BACK / NEXT and NEXT starts the stage. On the field the same keys end
     // in the leave prompt, answered; the result pages are passed with Enter, with presses to
-    // spare.
+    // spare. The map's keys are timed so that the area drawn for the chosen stage gives the hero
+    // a fight before the way back.
     const std::string keys =
         Keys({"enter"}, 400, 40) +
-        Keys(Repeat({"right", "enter", "down", "enter", "left", "down", "enter", "enter"}, 4), 780, 40) +
+        Keys(Repeat({"right", "enter", "down", "enter", "left", "down", "enter", "enter"}, 4), 782, 40) +
         Keys(Repeat({"enter"}, 12), 2100, 100);
     const int level = [] { return gameState.chrTable[1].level; }();
     const SecondVisit v = RunSecondVisit(folder, keys, 3400);

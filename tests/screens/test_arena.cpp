@@ -19,9 +19,11 @@
 #include "army/unit_rules.h"
 #include "engine/app/random.h"
 #include "engine/data/buffer.h"
+#include "engine/render/alpha_font.h"
 #include "engine/render/surface.h"
 #include "engine/ui/boxes.h"
 #include "engine/platform/headless.h"
+#include "army/army_fixture.h"
 #include "map/map_test_env.h"
 #include "screens/arena/arena_files.h"
 #include "screens/arena/arena_ladder.h"
@@ -738,6 +740,71 @@ TEST_F(Arena, KnockedOutFilePlateIsDrawnDarkened) {
     };
     EXPECT_LT(brightness(545), brightness(95));
     EXPECT_GT(brightness(545), 0);
+}
+
+// The plate's force is written in the number font's style 7, 10 pixels a digit, centred on the
+// plate's x + 285.
+TEST_F(Arena, PlateForceIsWrittenInNumberStyleSeven) {
+    struct Case {
+        int force;
+        std::vector<int> frames; // numberFont frames, 12 per style
+    } cases[] = {{305, {84 + 3, 84, 84 + 5}}, {8, {84 + 8}}, {1090, {84 + 1, 84, 84 + 9, 84}}};
+    armytest::LoadArmyData();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.force);
+        uitest::TestPicture drawn(400, 60), expected(400, 60);
+        DrawBracketPlate(drawn.View(), drawn.View(), 0, 5, "", c.force);
+        // The plate with its shadow, then the digits over it.
+        const SurfaceView view = expected.View();
+        ASSERT_GT(mainImage.FrameCount(), 80);
+        const SheetFrame& plate = mainImage.frames[80];
+        DrawDropShadow(view, 0, 5, plate.width, plate.height, 4);
+        mainImage.Draw(view, view, 0, 5, 80);
+        int digitX = 285 - 10 * int(c.frames.size()) / 2;
+        for (int frame : c.frames) {
+            numberFont.Draw(view, view, digitX, 5 + 7, frame);
+            digitX += 10;
+        }
+        int differ = 0;
+        for (size_t i = 0; i < drawn.pixels.size(); ++i)
+            differ += drawn.pixels[i] != expected.pixels[i];
+        EXPECT_EQ(differ, 0);
+    }
+}
+
+// A double squad tournament's rows each hold one match, four entries: a row's round caption is
+// that match's, numbered from 1, and the current match's row gets the final caption (the row the
+// page highlights), as in the one-per-side brackets.
+TEST_F(Arena, DoubleBracketRowsAreCaptionedByTheirOwnMatch) {
+    armytest::LoadArmyData();
+    ASSERT_NE(workSurface.pixels, nullptr);
+    for (int i = 0; i < 4; ++i)
+        AddSoldier(i);
+    versusState.kind = kArenaSquads;
+    versusState.platoonsPerSide = 2;
+    versusState.match = 2; // the third match: rows for matches 1 and 2
+    for (int e = 0; e < 12; ++e)
+        AddBracketEntry(Squad(e % 4), 100 - e, e);
+    CSurface picture;
+    ASSERT_EQ(picture.Alloc(workSurface.width, workSurface.height), 0);
+    std::fill(picture.pixels, picture.pixels + size_t(picture.width) * picture.height, uint16_t(0x4210));
+    DrawArenaBracket(picture);
+
+    // The captions alone on the same background: match 1's number in the first row (caption at
+    // 130 + 14), the final caption in the second (130 + 106 + 14).
+    uitest::TestPicture expected(workSurface.width, workSurface.height);
+    SurfaceView clip = bracketClip;
+    clip.pixels = expected.pixels.data();
+    DrawBracketRoundCaption(expected.View(), clip, 144, false, 2);
+    DrawBracketRoundCaption(expected.View(), clip, 250, true, 3);
+    int differ = 0, drawn = 0;
+    for (int y = 110; y < 340; ++y)
+        for (int x = 400; x < 540; ++x) { // between the two sides' plates
+            differ += workSurface.pixels[size_t(y) * workSurface.width + x] != expected.At(x, y);
+            drawn += expected.At(x, y) != 0x4210;
+        }
+    EXPECT_GT(drawn, 0);
+    EXPECT_EQ(differ, 0);
 }
 
 // ---- the menu ---------------------------------------------------------------------------------

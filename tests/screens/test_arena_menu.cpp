@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "army/army_setup.h"
 #include "army/field/field_state.h"
 #include "army/platoon_file.h"
+#include "engine/app/options.h"
 #include "engine/app/runtime.h"
 #include "engine/ui/modal_contract.h"
+#include "engine/ui/text_entry.h"
 #include "map/map_test_env.h"
 #include "screens/arena/arena_menu.h"
 #include "screens/arena/arena_state.h"
@@ -89,6 +92,9 @@ std::string Click(int x, int y, int at) {
 }
 
 TEST_F(ArenaMenu, SavingAPlatoonWritesAFileTheGameLoads) {
+    // The game's own save after a confirmed text entry.
+    const auto keptSave = textEntrySaveHook;
+    textEntrySaveHook = SaveAfterTextEntry;
     const std::string file = (Pla() / "Warrior_s platoon.pla1").string();
     // Menu entry 4 (platoon files) and its entry 3 (save one platoon) clicked, the first squad
     // picked, the default name (the leader's, its apostrophe made safe) taken and confirmed, the
@@ -103,6 +109,13 @@ TEST_F(ArenaMenu, SavingAPlatoonWritesAFileTheGameLoads) {
     const std::string pickCancelled =
         Click(475, 357, 20) + Click(475, 299, 80) + MenuKeys({"esc", "esc", "esc"}, 140);
 
+    // A confirmed name saves the game to the current slot, as every confirmed text entry does.
+    auto gameSaved = [&] {
+        const fs::path save = folder_->path() / ("save_mg3_" + std::to_string(CurrentSlot() + 1) + ".dat");
+        const bool saved = fs::exists(save);
+        fs::remove(save);
+        return saved;
+    };
     auto loads = [&] {
         PlaRecord record;
         ASSERT_EQ(LoadPlatoonRecord(file.c_str(), 0, record, false, nullptr), 1);
@@ -110,14 +123,21 @@ TEST_F(ArenaMenu, SavingAPlatoonWritesAFileTheGameLoads) {
         EXPECT_EQ(record.soldiers[0], 1);
         fs::remove(file);
     };
-    uitest::CheckModalContract(
-        RunArenaMenu,
-        {
-            {"saved", saveScript, 0, loads},
-            {"name cancelled, picked again", cancelScript, 0, loads},
-            {"pick cancelled", pickCancelled, 0, [&] { EXPECT_FALSE(fs::exists(file)); }},
-        },
-        Setup(10, 2));
+    auto savedAndLoads = [&] {
+        EXPECT_TRUE(gameSaved());
+        loads();
+    };
+    uitest::CheckModalContract(RunArenaMenu,
+                               {
+                                   {"saved", saveScript, 0, savedAndLoads},
+                                   {"name cancelled, picked again", cancelScript, 0, savedAndLoads},
+                                   {"pick cancelled", pickCancelled, 0,
+                                    [&] {
+                                        EXPECT_FALSE(fs::exists(file));
+                                        EXPECT_FALSE(gameSaved());
+                                    }},
+                               },
+                               Setup(10, 2));
 
     // A file of that name already there: CANCEL at the overwrite question keeps the old file and
     // Esc then leads back out through the squad pick, the file question and the menu; OK
@@ -142,6 +162,48 @@ TEST_F(ArenaMenu, SavingAPlatoonWritesAFileTheGameLoads) {
              loads},
         },
         withOldFile);
+    textEntrySaveHook = keptSave;
+}
+
+// What the ranked battle's entry was asked to register.
+struct RankedEntry {
+    int calls = 0, squad = 0, mode = 0, second = 0;
+};
+RankedEntry rankedEntry;
+
+TEST_F(ArenaMenu, TheOnlineQuestionAskedAgainTakesTheNewAnswer) {
+    const auto keptHook = arenaRankedBattleHook;
+    arenaRankedBattleHook = [](int squad, int mode, int second) {
+        rankedEntry = RankedEntry{rankedEntry.calls + 1, squad, mode, second};
+        return 0;
+    };
+    auto setup = [base = Setup(10, 3)] {
+        base();
+        rankedEntry = RankedEntry{};
+    };
+    // Menu entry 3 (online) and its double battle clicked; the squad pick left empty with Esc, so
+    // the question comes again.
+    const std::string emptyPick = Click(475, 299, 20) + Click(475, 299, 80) + MenuKeys({"esc"}, 140);
+    uitest::CheckModalContract(
+        RunArenaMenu,
+        {
+            // Single this time: one squad picked (the list's first row) registers a single battle.
+            {"double, then single", emptyPick + Click(475, 241, 200) + Click(500, 140, 260), kArenaOnline,
+             [] {
+                 EXPECT_EQ(rankedEntry.calls, 1);
+                 EXPECT_NE(rankedEntry.squad, 0);
+                 EXPECT_EQ(rankedEntry.mode, 1);
+                 EXPECT_EQ(rankedEntry.second, 0);
+                 EXPECT_EQ(versusState.platoonsPerSide, 1);
+             }},
+            // The repeated question cancelled: back to the menu, where the squad tournament (entry
+            // 2, single) can still be chosen.
+            {"question cancelled",
+             emptyPick + MenuKeys({"esc"}, 200) + Click(475, 241, 260) + Click(475, 241, 320), kArenaSquads,
+             [] { EXPECT_EQ(rankedEntry.calls, 0); }},
+        },
+        setup);
+    arenaRankedBattleHook = keptHook;
 }
 
 } // namespace

@@ -2,13 +2,25 @@
 // once when the window closes, and gives back what it borrowed with nothing left held.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
 #include "campaign_test_env.h"
+#include "engine/data/le7_archive.h"
+#include "engine/render/render_tables.h"
+#include "engine/render/screen_image.h"
+#include "engine/render/surface.h"
 #include "engine/ui/dialogs.h"
 #include "screens/campaign/messages.h"
 #include "screens/campaign/records.h"
 #include "screens/campaign/staff_roll.h"
 #include "screens/campaign/system_menu.h"
 #include "screens/campaign/treasure_missions.h"
+#include "tools/mkdata/image_encode.h"
+#include "tools/mkdata/le7_writer.h"
 
 namespace {
 
@@ -74,6 +86,49 @@ TEST(CampaignModal, SystemEntryGreyedOutInTheHub) {
         EXPECT_EQ(choiceDialogState.entries[2].state == kButtonDisabled, scene == kSceneHub);
         EXPECT_NE(choiceDialogState.entries[3].state, kButtonDisabled) << "the export stays open";
     }
+}
+
+} // namespace
+
+namespace {
+
+// A hint page is laid over the picture kept in savedScreen (the scene as the area start drew it),
+// darkened; what the screen shows at that moment does not matter. The hint pictures here are
+// small, so the picture under them shows.
+TEST(CampaignModal, HintPageLiesOverTheKeptScenePicture) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("mg_hint_pictures_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    V12Sheet sheet;
+    sheet.palettes.push_back(V12Palette{});
+    sheet.palettes[0][1] = 248;
+    for (int f = 0; f < 2; ++f)
+        sheet.frames.push_back(V12Frame{4, 4, 0, std::vector<int16_t>(16, 1)});
+    std::vector<uint8_t> bytes, archive;
+    ASSERT_TRUE(EncodeV12(sheet, bytes));
+    std::string error;
+    ASSERT_EQ(
+        BuildLe7(Le7PackFolder{"DATA", {{"grp_help.v12", bytes}}, {}}, Le7PackOptions{}, archive, &error), 0)
+        << error;
+    std::ofstream(dir / "DATA.LE7", std::ios::binary)
+        .write(reinterpret_cast<const char*>(archive.data()), std::streamsize(archive.size()));
+
+    FreshCampaign();
+    ASSERT_NE(savedScreen.pixels, nullptr);
+    const uint16_t kept = 0x5294, onScreen = 0x7C00;
+    std::fill(savedScreen.pixels, savedScreen.pixels + size_t(savedScreen.width) * savedScreen.height, kept);
+    std::fill(screenPixels, screenPixels + kScreenWidth * kScreenHeight, onScreen);
+    ASSERT_EQ(HeadlessLoadScript(camptest::EnterPulses(4, 30) + "@3000 key f12 up\n", &error), 0) << error;
+    CloseArchive(); // the pictures come from this archive, not one left open
+    SetArchiveFolder(dir.string());
+    const int shown = ShowHintPage(1);
+    CloseArchive();
+    SetArchiveFolder(std::string(MG_BINARY_DIR) + "/dt");
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(shown, 0);
+    // Above the hint band and its heading only the darkening is laid over the picture.
+    EXPECT_EQ(screenPixels[20 * kScreenWidth + 500], shadeTables[2][kept]);
+    EXPECT_NE(shadeTables[2][kept], shadeTables[2][onScreen]);
 }
 
 } // namespace

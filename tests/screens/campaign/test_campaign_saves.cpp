@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "army/formation.h"
+#include "army/game_tables.h"
 #include "army/new_game.h"
 #include "army/save_game.h"
 #include "campaign_test_env.h"
@@ -126,6 +127,29 @@ TEST_F(Saves, ReturnToSavedStateFallsBack) {
     fs::remove(File(12));
     EXPECT_EQ(ReturnToSavedState(), 1);
     EXPECT_STREQ(gameState.chrTable[1].name, "Own");
+}
+
+// Whichever file it comes back from, the game starts from the tables as built and a clean session
+// (as the title's load and a new game do); only the bits for the title are left set.
+TEST_F(Saves, ReturnToSavedStateStartsFromBuiltTablesAndACleanSession) {
+    const auto keepReset = resetFieldStateHook;
+    resetFieldStateHook = [] { return 0; };
+    ASSERT_EQ(SaveGame(12), 0);
+    ASSERT_EQ(SaveGame(2), 0);
+    struct Row {
+        const char* name;
+        int removed; // the file taken away first, 0 none
+    } rows[] = {{"the system menu's file", 0}, {"the slot's own file", 12}, {"no file: a new game", 2}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        if (r.removed) fs::remove(File(r.removed));
+        stageTable[13].music = uint8_t(kStageRows[13].music + 1); // rewritten by an arena match
+        sessionFlags = kSessionHideCursor | (1u << 3);
+        EXPECT_EQ(ReturnToSavedState(), 1);
+        EXPECT_EQ(sessionFlags, kSessionReturnToTitle | kSessionResumeInMemory);
+        EXPECT_EQ(stageTable[13].music, kStageRows[13].music);
+    }
+    resetFieldStateHook = keepReset;
 }
 
 TEST_F(Saves, GivingUpKeepsTheTransferIdAndLink) {

@@ -2,16 +2,24 @@
 #include <string>
 #include <vector>
 
+#include "army/field/ambient_layer.h"
 #include "army/game_tables.h"
 #include "army/session_state.h"
 #include "army/stage_grid.h"
 #include "engine/app/random.h"
+#include "engine/platform/headless.h"
+#include "engine/ui/dialogs.h"
 #include "engine/ui/list_view.h"
+#include "engine/app/image_globals.h"
+#include "screens/army/army_fixture.h"
 #include "map_test_env.h"
 #include "screens/base/base_phase.h"
 #include "screens/map/area_map.h"
 #include "screens/map/stage_grid_view.h"
 #include "screens/army/army_screen_state.h"
+#include "screens/army/squad_rows.h"
+#include "screens/campaign/system_menu.h"
+#include "screens/scene_redraw.h"
 #include "script_lines.h"
 
 namespace {
@@ -303,29 +311,33 @@ TEST_F(StageCells, SquadsArePickedInOrderAndThePromptIsTakenBack) {
         }
     };
     auto run = [&] { return PickSquads(picks, 2, "Choose two squads"); };
-    uitest::CheckModalContract(
-        run,
-        {{"two picks", KeySequence({"enter", "down", "enter"}, 20, 40), 0,
-          [&] {
-              EXPECT_EQ(picks[0], a);
-              EXPECT_EQ(picks[1], b);
-              EXPECT_EQ(armyScreenState.prompt, nullptr);
-          }},
-         {"a pick taken back, then two",
-          KeySequence({"enter", "enter", "down", "enter", "up", "enter"}, 20, 40), 0,
-          [&] {
-              EXPECT_EQ(picks[0], b);
-              EXPECT_EQ(picks[1], a);
-              EXPECT_EQ(armyScreenState.prompt, nullptr);
-          }},
-         {"cancelled", KeySequence({"enter", "esc"}, 20, 40), 0,
-          [&] {
-              EXPECT_EQ(picks[0], a);
-              EXPECT_EQ(picks[1], 0);
-              EXPECT_EQ(armyScreenState.prompt, nullptr);
-          }},
-         {"window closes", "@30 close\n", -1, [&] { EXPECT_EQ(armyScreenState.prompt, nullptr); }}},
-        setup);
+    uitest::CheckModalContract(run,
+                               {{"two picks", KeySequence({"enter", "down", "enter"}, 20, 40), 0,
+                                 [&] {
+                                     EXPECT_EQ(picks[0], a);
+                                     EXPECT_EQ(picks[1], b);
+                                     EXPECT_EQ(armyScreenState.prompt, nullptr);
+                                     EXPECT_EQ(pickedSquads, nullptr);
+                                 }},
+                                {"a pick taken back, then two",
+                                 KeySequence({"enter", "enter", "down", "enter", "up", "enter"}, 20, 40), 0,
+                                 [&] {
+                                     EXPECT_EQ(picks[0], b);
+                                     EXPECT_EQ(picks[1], a);
+                                     EXPECT_EQ(armyScreenState.prompt, nullptr);
+                                 }},
+                                {"cancelled", KeySequence({"enter", "esc"}, 20, 40), 0,
+                                 [&] {
+                                     EXPECT_EQ(picks[0], a);
+                                     EXPECT_EQ(picks[1], 0);
+                                     EXPECT_EQ(armyScreenState.prompt, nullptr);
+                                 }},
+                                {"window closes", "@30 close\n", -1,
+                                 [&] {
+                                     EXPECT_EQ(armyScreenState.prompt, nullptr);
+                                     EXPECT_EQ(pickedSquads, nullptr) << "the rows no longer read the picks";
+                                 }}},
+                               setup);
 }
 
 } // namespace
@@ -379,6 +391,172 @@ TEST_F(GridKeys, EnterOnAnEmptyCellOnlyBeeps) {
     EXPECT_EQ(uitest::Sounds(), std::vector<int>{2});
     EXPECT_EQ(areaMapState.chosenStage, 0);
     inputState.pressedInput = 0;
+}
+
+} // namespace
+
+namespace {
+
+using SquadPickMenus = maptest::MapTest;
+
+// The help tab opened in the middle of a squad pick, through the pick's own menu tab, offers no
+// system menu: giving up or going back to the saved state cannot run halfway through a pick.
+TEST_F(SquadPickMenus, TheHelpTabGreysTheSystemMenuDuringAPick) {
+    const SceneRedrawHooks keptHooks = sceneRedrawHooks;
+    sceneRedrawHooks.drawAreaMap = DrawAreaMap;
+    uint16_t picks[2] = {0, 0};
+    int modeDuringMenu = -1;
+    static int* seenMode = nullptr;
+    seenMode = &modeDuringMenu;
+    sceneRedrawHooks.runHelpMenu = [] {
+        *seenMode = areaMapState.mode;
+        return RunHelpMenu();
+    };
+    auto setup = [&] {
+        camptest::ResetCampaign();
+        MapTest::ResetArmy();
+        gameState.turnNumber = 10;
+        gameState.sceneMode = kSceneAreaMap;
+        modeDuringMenu = -1;
+    };
+    // The help tab clicked, the help menu cancelled with Esc, the pick cancelled with Esc.
+    const std::string script = scriptlines::Click(20, 734, 44, 2, 5) + KeySequence({"esc", "esc"}, 80, 40);
+    uitest::CheckModalContract([&] { return PickSquads(picks, 2, "Choose two squads"); },
+                               {{"help during the pick", script, 0,
+                                 [&] {
+                                     EXPECT_EQ(modeDuringMenu, kAreaMapSquadPick) << "the help menu ran";
+                                     ASSERT_EQ(choiceDialogState.count, 4) << "the help menu was shown last";
+                                     EXPECT_EQ(choiceDialogState.entries[2].state, kButtonDisabled);
+                                     EXPECT_NE(choiceDialogState.entries[3].state, kButtonDisabled)
+                                         << "the export stays open";
+                                 }}},
+                               setup);
+    sceneRedrawHooks = keptHooks;
+}
+
+} // namespace
+
+namespace {
+
+using TabCursor = maptest::MapTest;
+
+// The stage cells' and the arena's buttons: the tab picture, and when hovered its bracket corners
+// from the main sprites, as every other bracket cursor of the game.
+TEST_F(TabCursor, HoveredTabsTakeTheirBracketCornersFromTheMainSprites) {
+    armytest::LoadArmyData();
+    const ButtonEntry& e = areaMapButtons[5];
+    const int b0 = int(blinkPhases.phase[0]), b2 = int(blinkPhases.phase[2]);
+    for (bool hovered : {false, true}) {
+        SCOPED_TRACE(hovered);
+        uitest::TestPicture drawn(400, 400), expected(400, 400);
+        DrawAreaMapTabCursor(drawn.View(), e, hovered);
+        const SurfaceView view = expected.View();
+        if (hovered) {
+            kyotenImage.DrawAddBias(view, view, e.x + 16, e.y + 4, 27, 190 - 3 * b0, 190 - 3 * b0, 190 - b0);
+            mainImage.Draw(view, view, e.x - b2 / 2 + 23, e.y - b2 / 2 + 1, 17);
+            mainImage.Draw(view, view, e.x + e.width + b2 / 2 - 38, e.y + b2 / 2 + 32, 18);
+        } else {
+            kyotenImage.DrawAddBias(view, view, e.x + 16, e.y + 4, 27, (110 - b0) * 2, (110 - b0) * 2,
+                                    200 - 3 * b0);
+        }
+        int differ = 0;
+        for (size_t i = 0; i < drawn.pixels.size(); ++i)
+            differ += drawn.pixels[i] != expected.pixels[i];
+        EXPECT_EQ(differ, 0);
+    }
+}
+
+} // namespace
+
+namespace {
+
+using PickOrderRows = maptest::MapTest;
+
+// In the area map's squad pick a picked squad's row shows its pick order (the pick mark and the
+// number of its place) instead of its badge; a squad not picked keeps its badge.
+TEST_F(PickOrderRows, APickedSquadShowsItsPlaceInThePick) {
+    armytest::LoadArmyData();
+    AddSoldier(0);
+    AddSoldier(1);
+    gameState.sceneMode = kSceneAreaMap;
+    gameState.heroSquads[0] = static_cast<uint16_t>(Squad(0)); // a hero's squad: no figure when picked
+    gameState.heroSquads[1] = static_cast<uint16_t>(Squad(3));
+    areaMapState = AreaMapState{};
+    areaMapState.mode = kAreaMapSquadPick;
+    uint16_t picks[3] = {static_cast<uint16_t>(Squad(1)), static_cast<uint16_t>(Squad(0)), 0};
+    pickedSquads = picks;
+    pickedSquadRoom = 3;
+    const int x = 266, y = 103 + 74;
+    // Left of the member places and the stats panel the row holds only the badge or the marks.
+    auto differInBadgeArea = [&](const uitest::TestPicture& a, const uitest::TestPicture& b) {
+        int n = 0;
+        for (int py = 103; py < y + 74; ++py)
+            for (int px = 0; px < x + 90; ++px)
+                n += a.At(px, py) != b.At(px, py);
+        return n;
+    };
+    struct Row {
+        const char* name;
+        int squad, place; // place -1: not picked
+        int hero;
+    } rows[] = {{"first pick", Squad(1), 0, 0},
+                {"second pick, a hero's squad", Squad(0), 1, 1},
+                {"not picked", Squad(2), -1, 0}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        uitest::TestPicture drawn(960, 540), expected(960, 540);
+        DrawSquadRow(drawn.View(), x, y, gameState.plaNodeTable[r.squad], false, r.hero);
+        const SurfaceView view = expected.View();
+        if (r.place >= 0) {
+            mainImage.Draw(view, view, x + 8, y - 2, 37);
+            mainImage.Draw(view, view, x + 34, y + 17, 40 + r.place);
+            EXPECT_EQ(differInBadgeArea(drawn, expected), 0);
+        } else {
+            EXPECT_GT(differInBadgeArea(drawn, expected), 0) << "the badge is drawn";
+            // The same row outside the pick shows the same badge.
+            areaMapState.mode = kAreaMapPlatoons;
+            uitest::TestPicture outside(960, 540);
+            DrawSquadRow(outside.View(), x, y, gameState.plaNodeTable[r.squad], false, r.hero);
+            EXPECT_EQ(differInBadgeArea(drawn, outside), 0);
+            areaMapState.mode = kAreaMapSquadPick;
+        }
+    }
+    pickedSquads = nullptr;
+    pickedSquadRoom = 0;
+}
+
+} // namespace
+
+namespace {
+
+using MapEntry = maptest::MapTest;
+
+// The area map's entry brings its HUD on with the drifting motes drawn into the picture, so they
+// do not vanish while the HUD comes on; the picture kept afterwards is the plain HUD again.
+TEST_F(MapEntry, TheMotesStayOnWhileTheHudComesOn) {
+    armytest::LoadArmyData();
+    const SceneRedrawHooks keptHooks = sceneRedrawHooks;
+    sceneRedrawHooks.refreshAreaMapHud = RefreshAreaMapHud;
+    camptest::TempExeFolder folder("map_entry_motes"); // the entry's save
+    gameState.sceneMode = kSceneAreaMap;
+    gameState.turnNumber = 3;
+    areaMapState = AreaMapState{};
+    areaMapState.mode = kAreaMapStages;
+    ASSERT_EQ(ambientLayer.ReservePool(32000), 0);
+    ASSERT_EQ(ambientLayer.Resize(544, 540), 0);
+    ambientLayer.RandomizeWind(35, -12);
+    std::string error;
+    ASSERT_EQ(HeadlessLoadScript(scriptlines::Key(150, "enter") + "@3000 key f12 up\n", &error), 0) << error;
+    EXPECT_EQ(EnterMapScene(kSceneAreaMap), 0);
+    const std::vector<uint16_t> last = HeadlessLastPresent();
+    ASSERT_EQ(last.size(), size_t(960) * 540);
+    ASSERT_NE(workSurface.pixels, nullptr);
+    int motes = 0;
+    for (int y = 0; y < 540; ++y)
+        for (int x = 0; x < 480; ++x) // the layer covers the map's left part
+            motes += last[size_t(y) * 960 + x] != workSurface.pixels[size_t(y) * workSurface.width + x];
+    EXPECT_GT(motes, 0) << "the last picture of the HUD's transition shows the motes";
+    sceneRedrawHooks = keptHooks;
 }
 
 } // namespace

@@ -6,6 +6,9 @@
 #include "army/session_state.h"
 #include "engine/app/game_loop.h"
 #include "map_test_env.h"
+#include "screens/army/army_fixture.h"
+#include "screens/army/army_screen_state.h"
+#include "screens/map/area_map.h"
 #include "screens/map/hub.h"
 
 namespace {
@@ -189,6 +192,80 @@ TEST_F(Hub, TheButtonPanelStaysInsideItsClip) {
     EXPECT_EQ(picture.At(170, 30), 0x7FFF); // right of the clip: untouched
     EXPECT_EQ(picture.At(10, 10), 0x7FFF);  // outside the panel
     EXPECT_EQ(picture.At(21, 30), 0x4251);  // the inset frame
+}
+
+} // namespace
+
+namespace {
+
+// The hub draws the left column's keyboard cursor whether or not the list has the keyboard.
+TEST_F(Hub, TheKeyboardCursorShowsAlsoWhileTheListHasTheFocus) {
+    armytest::LoadArmyData();
+    gameState.sceneMode = kSceneHub;
+    hubState = HubState{};
+    hubButtonSet = nullptr; // no entry hovered
+    auto draw = [](int keyButton, int focus) {
+        hubState.keyButton = static_cast<int8_t>(keyButton);
+        hubState.listFocus = static_cast<uint8_t>(focus);
+        // The large cursor's animation starts from the same frames each time.
+        armyScreenState.cursorFrameA = armyScreenState.cursorFrameB = 0;
+        uitest::TestPicture p(960, 540);
+        DrawHub(p.View());
+        return p.pixels;
+    };
+    const auto none = draw(0, 0);
+    for (int key : {3, 5}) {
+        SCOPED_TRACE(key);
+        const auto withoutFocus = draw(key, 0);
+        EXPECT_TRUE(withoutFocus != none) << "the cursor is drawn";
+        EXPECT_TRUE(draw(key, 1) == withoutFocus) << "and stays with the focus in the list";
+    }
+    hubState = HubState{};
+}
+
+} // namespace
+
+namespace {
+
+// On the area map's stage grid no platoon list is shown: the list tab keeps the chosen key, leaves
+// the rows the list holds alone, and the platoon list is sorted by that key once it is shown.
+TEST_F(Hub, OnTheStageGridTheListTabKeepsTheKeyForTheNextList) {
+    const intptr_t staleKeys[2] = {7, 3};
+    auto setup = [&] {
+        SetUp();
+        for (int i = 0; i < 3; ++i)
+            AddSoldier(i);
+        AddSoldier(2);
+        gameState.sceneMode = kSceneAreaMap;
+        areaMapState = AreaMapState{};
+        areaMapState.mode = kAreaMapStages;
+        // Rows of another list (two soldiers of the base phase's list).
+        CSortList& list = battleObject.armyList;
+        list[0] = SortEntry{1, staleKeys[0], 0};
+        list[1] = SortEntry{2, staleKeys[1], 0};
+        list.owner[0] = 1;
+        campaignFlags = 0;
+    };
+    const std::string secondKey =
+        "@10 key down down\n@13 key down up\n@30 key enter down\n@33 key enter up\n";
+    uitest::CheckModalContract(ChooseListSortOrder,
+                               {{"force chosen", secondKey, 0,
+                                 [&] {
+                                     EXPECT_EQ(gameState.listSort[1], 1);
+                                     EXPECT_NE(campaignFlags & kCampaignUnsaved, 0u);
+                                     const CSortList& list = battleObject.armyList;
+                                     EXPECT_EQ(list.owner[0], 1);
+                                     EXPECT_EQ(list[0].item, 1);
+                                     EXPECT_EQ(list[0].key, staleKeys[0]);
+                                     EXPECT_EQ(list[1].item, 2);
+                                     EXPECT_EQ(list[1].key, staleKeys[1]);
+                                 }}},
+                               setup);
+    // The platoon list comes up sorted by force: the squad of two first.
+    SetAreaMapMode(kAreaMapPlatoons);
+    ASSERT_EQ(battleObject.armyList.owner[0], 3);
+    EXPECT_EQ(battleObject.armyList[0].item, Squad(2));
+    areaMapState = AreaMapState{};
 }
 
 } // namespace
