@@ -153,12 +153,12 @@ void DrawSquadRow(const SurfaceView& view, int x, int y, const CPlaNode& squad, 
     const SurfaceView clip = ArmyListClip();
     const SurfaceView band = ArmyBandClip();
     // In the area map's squad pick a picked squad shows its place in the pick instead of its badge.
-    const int place = gameState.sceneMode == kSceneAreaMap && areaMapState.mode == kAreaMapSquadPick
-                          ? PickedSquadPlace(squad.index)
-                          : -1;
-    if (place >= 0) {
+    const int pickPlace = gameState.sceneMode == kSceneAreaMap && areaMapState.mode == kAreaMapSquadPick
+                              ? PickedSquadPlace(squad.index)
+                              : -1;
+    if (pickPlace >= 0) {
         mainImage.Draw(view, band, x + 8, y - 2, 37);
-        mainImage.Draw(view, band, x + 34, y + 17, 40 + place);
+        mainImage.Draw(view, band, x + 34, y + 17, 40 + pickPlace);
     } else if (heroSquad == 1 || heroSquad == 2) {
         if (CChr* hero = LiveUnitAt(heroSquad))
             DrawMemberFigure(view, band, x - 54, y - 62, *hero, highlighted);
