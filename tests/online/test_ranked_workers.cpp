@@ -262,10 +262,15 @@ TEST_F(OnlineReportTest, TheRegistrationAndTheReportsFailCleanlyOnAHostileServer
         {"win report", "$R3",
          [&](bool accepted) {
              versusState.selection[8] = 0;
+             // The server takes one connection at a time and may still be playing out the row
+             // before, or not yet have taken the report's connection when the client gives up:
+             // count only once it has taken every connection made so far.
+             ASSERT_TRUE(server.WaitUntilIdle(10000));
              const int before = server.ConnectionCount();
              EXPECT_EQ(Report(true), accepted ? 1 : -1);
              EXPECT_EQ(versusState.selection[8], accepted ? 3 : 0);
              if (!accepted) {
+                 ASSERT_TRUE(server.WaitUntilIdle(10000));
                  EXPECT_EQ(server.ConnectionCount(), before + 1) << "no ranking request";
              }
          }},
