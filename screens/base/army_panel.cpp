@@ -402,8 +402,10 @@ int HitTestArmyList(CButtonSet& set) {
     int row = -1;
     if (inside && listView.rowHeight > 0) {
         const int r = (py - listView.y + listView.scroll) / listView.rowHeight;
-        // The squad editor's empty row has no entry of its own but is a row of the list.
-        const int rows = std::max(ArmyListRows(), armyScreenState.extraRow + 1);
+        // The squad editor's empty row and the squads panel's reserve row (the soldiers in no
+        // squad) have no entry of their own but are rows of the list.
+        const int rows =
+            std::max({ArmyListRows(), armyScreenState.extraRow + 1, armyScreenState.reserveRow + 1});
         if (r >= 0 && r < rows) row = r;
     }
     if (listView.drag.tapX >= 0) {

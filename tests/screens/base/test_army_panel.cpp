@@ -12,7 +12,9 @@
 #include "army/rules_fixture.h"
 #include "engine/app/input.h"
 #include "engine/app/runtime.h"
+#include "engine/platform/headless.h"
 #include "engine/ui/list_view.h"
+#include "screens/army/squad_fixture.h"
 #include "screens/base/army_panel.h"
 #include "screens/base/base_phase.h"
 #include "screens/scene_redraw.h"
@@ -303,6 +305,87 @@ TEST(BasePhaseKeys, KeysGiveCommands) {
     inputState.pressedInput = kInZ;
     EXPECT_EQ(BaseKeyCommand(), 2) << "Z works once its button is enabled";
     inputState.pressedInput = 0;
+}
+
+} // namespace
+
+namespace {
+
+// Pointer clicks on the rows of the army list: the squads panel's five rows (the fifth the
+// reserve, soldiers in no squad), the soldier list with its recruiting row, a move dropped on the
+// reserve row, and a half-visible row that only scrolls.
+struct ArmyListClicks : armytest::SquadFixture {
+    void SetUp() override {
+        SquadFixture::SetUp();
+        gameState.turnNumber = 3;
+        gameState.flags |= kGameFlagFirstSquadFormed;
+        for (int i = 0; i < 3; ++i)
+            Member(10 + i, 0);
+        // Room for the frames a click runs.
+        std::string error;
+        ASSERT_EQ(HeadlessLoadScript("@3000 key f12 up\n", &error), 0) << error;
+    }
+    static void Open(int tab) {
+        armyScreenState.panelTab = static_cast<int8_t>(tab);
+        FillArmyList();
+    }
+    // A press on (x, y) and its release on the next frame: the row the list reports.
+    static int ClickRow(int x, int y) {
+        CButtonSet idle;
+        inputState.pointerX = x;
+        inputState.pointerY = y;
+        inputState.heldInput = inputState.pressedInput = kInClick;
+        EXPECT_EQ(HitTestArmyList(idle), -1) << "a press alone chooses nothing";
+        inputState.heldInput = inputState.pressedInput = 0;
+        return HitTestArmyList(idle);
+    }
+};
+
+TEST_F(ArmyListClicks, EveryRowOfTheListAnswersAPointerClick) {
+    const int top = kArmyListY;
+    const struct {
+        const char* name;
+        int tab, x, y, expected;
+    } kCases[] = {
+        {"a squad", kPanelTabSquads, 400, top + kArmyRowHeight + 30, 1},
+        {"the reserve row", kPanelTabSquads, 400, top + 4 * kArmyRowHeight + 30, 4},
+        {"below the reserve row", kPanelTabSquads, 400, top + 5 * kArmyRowHeight + 10, -1},
+        {"left of the list", kPanelTabSquads, 200, top + 30, -1},
+        {"the recruiting row", kPanelTabSoldiers, 400, top + 30, 0},
+        {"the last soldier", kPanelTabSoldiers, 400, top + 3 * kArmyRowHeight + 30, 3},
+        {"below the last soldier", kPanelTabSoldiers, 400, top + 4 * kArmyRowHeight + 30, -1},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Open(c.tab);
+        EXPECT_EQ(ClickRow(c.x, c.y), c.expected);
+    }
+}
+
+TEST_F(ArmyListClicks, AMoveClickedOntoTheReserveRowLeavesTheSquad) {
+    Open(kPanelTabSquads);
+    armyScreenState.unitToMove = &gameState.chrTable[11];
+    const int row = ClickRow(400, kArmyListY + 4 * kArmyRowHeight + 30);
+    ASSERT_EQ(row, armyScreenState.reserveRow);
+    EXPECT_EQ(ClickArmyList(row), 0);
+    EXPECT_EQ(gameState.chrTable[11].node, 0);
+    EXPECT_EQ(Members(Squad(0)), (std::vector<int>{10, 12}));
+    EXPECT_EQ(armyScreenState.unitToMove, nullptr);
+}
+
+TEST_F(ArmyListClicks, TheFirstClickOnAHalfVisibleRowOnlyScrolls) {
+    for (int slot = 1; slot <= 6; ++slot)
+        MakeItem(slot, 1);
+    Open(kPanelTabWeapons);
+    ASSERT_EQ(listView.rowHeight, kArmyItemRowHeight);
+    // Row 4 runs past the list's bottom edge.
+    const int row = ClickRow(400, kArmyListY + 4 * kArmyItemRowHeight + 20);
+    ASSERT_EQ(row, 4);
+    uitest::Sounds().clear();
+    // The item menu would wait for input that never comes and end with the window closing.
+    EXPECT_EQ(ClickArmyList(row), 0);
+    EXPECT_EQ(uitest::Sounds(), std::vector<int>{2});
+    EXPECT_EQ(listView.scroll, 5 * kArmyItemRowHeight - kArmyListHeight);
 }
 
 } // namespace
