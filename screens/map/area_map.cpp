@@ -268,29 +268,6 @@ int RunCommand(int cmd) {
     }
 }
 
-// Up and Down over the left column (a wheel step left of the list counts as one). The command
-// is the keyboard button reached, so moving the cursor runs that button; -1 none.
-int StepLeftColumn() {
-    AreaMapState& s = areaMapState;
-    const uint32_t rep = RepeatedWithWheelLeftOf(260);
-    const bool up = (rep & kInUp) != 0, down = (rep & kInDown) != 0;
-    if (up == down) return -1;
-    if (s.keyButton < 0) {
-        s.keyButton = up ? 3 : 8;
-        PlayUiSound(2);
-    } else {
-        areaMapButtonSet.keyIndex = s.keyButton;
-        const uint32_t saved = inputState.repeatedInput;
-        inputState.repeatedInput = up ? kInUp : kInDown;
-        const int moved = NavigateButtonSet(areaMapButtonSet, s.keyButton, 2);
-        inputState.repeatedInput = saved;
-        if (moved != 1) return -1;
-        s.keyButton = static_cast<int8_t>(areaMapButtonSet.keyIndex);
-    }
-    areaMapButtonSet.keyIndex = s.keyButton;
-    return s.keyButton;
-}
-
 // The scene's entry up to the command loop. 1 when the first visit went straight to stage 1.
 int OpenAreaMap() {
     AreaMapState& s = areaMapState;
@@ -329,6 +306,9 @@ int OpenAreaMap() {
 
     s = AreaMapState{};
     ResetListPointer();
+    // The grid opens at the top, not at whatever the army list was scrolled to in the base
+    // phase; the visit below moves it to a new row or back to the last chosen stage's row.
+    listView.scroll = 0;
     inputState.pointerX = -1;
     s.cursorColumn = kFirstStageColumn;
     s.cursorRow = kFirstStageRow;
@@ -466,6 +446,29 @@ int ConfirmChosenStage(int stage) {
     else
         gameState.areaSeed = RandNext(randState) & 0x7FFFFFFF;
     return 0;
+}
+
+// Up and Down over the left column (a wheel step left of the list counts as one). The command
+// is the keyboard button reached, so moving the cursor runs that button; -1 none.
+int StepAreaMapColumn() {
+    AreaMapState& s = areaMapState;
+    const uint32_t rep = RepeatedWithWheelLeftOf(260);
+    const bool up = (rep & kInUp) != 0, down = (rep & kInDown) != 0;
+    if (up == down) return -1;
+    if (s.keyButton < 0) {
+        // No cursor sound: the button reached runs at once and makes its own.
+        s.keyButton = up ? 3 : 8;
+    } else {
+        areaMapButtonSet.keyIndex = s.keyButton;
+        const uint32_t saved = inputState.repeatedInput;
+        inputState.repeatedInput = up ? kInUp : kInDown;
+        const int moved = NavigateButtonSet(areaMapButtonSet, s.keyButton, 2);
+        inputState.repeatedInput = saved;
+        if (moved != 1) return -1;
+        s.keyButton = static_cast<int8_t>(areaMapButtonSet.keyIndex);
+    }
+    areaMapButtonSet.keyIndex = s.keyButton;
+    return s.keyButton;
 }
 
 int PickedSquadPlace(int squad) {
@@ -651,7 +654,7 @@ int RunAreaMap() {
             } else if ((pressed & kInLeft) && s.mode == kAreaMapNone) {
                 cmd = 8;
             } else {
-                cmd = StepLeftColumn();
+                cmd = StepAreaMapColumn();
             }
         }
 

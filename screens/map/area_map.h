@@ -57,6 +57,10 @@ int PickedSquadPlace(int squad);
 // order). Returns 1 added, 0 taken out, -1 no room.
 int TogglePickedSquad(uint16_t* picks, int count, uint16_t squad);
 
+// Up and Down over the left column (a wheel step left of the list counts as one): the keyboard
+// button reached, which the caller runs at once; -1 when it did not move.
+int StepAreaMapColumn();
+
 void InitAreaMapMenu();
 void SetAreaMapMode(int mode);
 void RefreshAreaMapHud();

@@ -82,6 +82,8 @@ const StageCell* StageCellOf(int column, int row) {
 
 void BuildStageListView() {
     const int last = std::max(stageGridLastRow, 0);
+    // From the current offset: the map's entry sets it to 0, and the ways back from the platoon
+    // list put the grid's own offset back.
     listView.Init(SurfaceView{}, kStageListX, kStageListY, kStageListWidth, kStageListHeight,
                   last * kStageCellHeight + 104, listView.scroll, kStageCellHeight, true);
     listView.wheelStep = 23;

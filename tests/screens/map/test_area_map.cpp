@@ -560,3 +560,78 @@ TEST_F(MapEntry, TheMotesStayOnWhileTheHudComesOn) {
 }
 
 } // namespace
+
+namespace {
+
+using MapScroll = maptest::MapTest;
+
+// The stage grid opens at the top whatever list was scrolled before the map; a visit moves it
+// only to the row it asks for (the row of the last chosen stage), and only below row 3.
+TEST_F(MapScroll, TheGridOpensAtTheTopUnlessAKeptRowCallsForIt) {
+    camptest::TempExeFolder folder("map_scroll"); // the map saves on its way in
+    const struct {
+        const char* name;
+        int keptRow, expected;
+    } kCases[] = {
+        {"no row kept", 0, 0},
+        {"a row near the top", 3, 0},
+        {"a deeper row", 5, 5 * kStageCellHeight},
+    };
+    for (const auto& c : kCases) {
+        auto setup = [&] {
+            SetUpSecondVisit();
+            // A stage far down the grid is known, so the grid can scroll.
+            gameState.stageProgress[63].flags = kStageRevealed;
+            StageListRow() = static_cast<uint8_t>(c.keptRow);
+            // The army list the base phase showed was scrolled.
+            listView.Init(SurfaceView{}, 266, 103, 612, 398, 4000, 300, 74, true);
+        };
+        // The name card takes a click below the list; the window closes in the command loop.
+        const std::string script = scriptlines::Click(300, 150, 520, 10, 40) + "@1000 close\n";
+        uitest::CheckModalContract(RunAreaMap,
+                                   {{c.name, script, -1,
+                                     [&] {
+                                         EXPECT_EQ(areaMapState.mode, kAreaMapStages);
+                                         EXPECT_EQ(listView.scroll, c.expected);
+                                     }}},
+                                   setup);
+    }
+}
+
+} // namespace
+
+namespace {
+
+using LeftColumn = maptest::MapTest;
+
+// Up and Down over the left column: with no keyboard button they put it on the records tab (Up)
+// or the return to the base (Down), silently, for the button reached runs at once; from a button
+// they follow its neighbours with the cursor sound.
+TEST_F(LeftColumn, UpAndDownReachTheColumnsButtons) {
+    const struct {
+        int from;
+        uint32_t key;
+        int expected;
+        std::vector<int> sounds;
+    } kCases[] = {
+        {-1, kInUp, 3, {}},   {-1, kInDown, 8, {}}, {4, kInUp, 3, {2}},
+        {4, kInDown, 5, {2}}, {3, kInUp, 8, {2}},   {8, kInDown, 3, {2}},
+    };
+    areaMapState = AreaMapState{};
+    areaMapState.mode = kAreaMapStages;
+    InitAreaMapMenu();
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::to_string(c.from) + (c.key == kInUp ? " up" : " down"));
+        areaMapState.keyButton = static_cast<int8_t>(c.from);
+        areaMapButtonSet.keyIndex = c.from;
+        inputState.heldInput = 0;
+        inputState.repeatedInput = c.key;
+        uitest::Sounds().clear();
+        EXPECT_EQ(StepAreaMapColumn(), c.expected);
+        EXPECT_EQ(areaMapState.keyButton, c.expected);
+        EXPECT_EQ(uitest::Sounds(), c.sounds);
+    }
+    inputState.repeatedInput = 0;
+}
+
+} // namespace
