@@ -564,7 +564,8 @@ int ShowFoundItems() {
                     }
                     return 0;
                 },
-                15, true);
+                // Not cut short: every plate lands, each with its sound.
+                15, false);
             if (r == -1) return -1;
         }
         for (int i = 0; i < count; ++i) {

@@ -182,15 +182,22 @@ TEST_F(Result, TheRankingReplyIsBoundedAndNeedsItsMark) {
 }
 
 TEST_F(Result, FoundItemPagesShowEveryPlateOnce) {
+    // The right button pressed while the plates fly in (pumps 9 to 23) does not cut them short.
+    const std::string rightHeld = "@12 button right down\n@18 button right up\n";
     struct Row {
         const char* name;
         int found;
         int arrivals; // sound 12: a plate reached its place
         int none;     // sound 1: nothing was found
-    } rows[] = {{"none", 0, 0, 1}, {"ten", 10, 10, 0}, {"eleven", 11, 11, 0}};
+        std::string before;
+    } rows[] = {{"none", 0, 0, 1, ""},
+                {"ten", 10, 10, 0, ""},
+                {"eleven", 11, 11, 0, ""},
+                {"ten, the right button held", 10, 10, 0, rightHeld}};
     for (const Row& r : rows) {
+        const std::string script = r.before + camptest::EnterPulses(10, r.before.empty() ? 60 : 400);
         uitest::CheckModalContract(ShowFoundItems,
-                                   {{r.name, camptest::EnterPulses(10, 60), 0,
+                                   {{r.name, script, 0,
                                      [&] {
                                          const auto& s = uitest::Sounds();
                                          EXPECT_EQ(std::count(s.begin(), s.end(), 12), r.arrivals);
