@@ -129,6 +129,8 @@ int NewSkillCap(int skill, bool heroType) {
     const int maximum = skillTable[skill].maxLevel;
     if (heroType) return maximum;
     const int drawn = RandRange(maximum / 2, maximum);
+    // The floor of 4 never lifts the cap past the skill's maximum: the level climbs to the cap,
+    // and a level above the maximum is one the skill does not have.
     return std::min(std::max(drawn, 4), maximum);
 }
 

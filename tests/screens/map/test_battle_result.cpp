@@ -77,6 +77,12 @@ TEST_F(Result, ANewSkillCapNeverPassesTheSkillsMaximum) {
         ++checked;
     }
     EXPECT_GT(checked, 0);
+    // A skill whose maximum lies below the usual floor of 4 stops at its maximum.
+    const uint8_t kept = skillTable[64].maxLevel;
+    skillTable[64].maxLevel = 2;
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(NewSkillCap(64, false), 2);
+    skillTable[64].maxLevel = kept;
 }
 
 TEST_F(Result, TheSameUnitAndSlotDrawTheSameSkill) {
