@@ -300,7 +300,8 @@ void DrawExperienceRow(const SurfaceView& view, int phase, int row, const CChr* 
             DrawGaugeLoss(view, clip, GaugeRect{429, L + 15, 48, 3}, unit->hp, unit->maxHp, 0x0822);
             DrawNumber(view, clip, 567, L - 2, unit->kills, 15, 2);
             if (unit->level < LevelCap()) {
-                const int after = std::min<int>(unit->exp + unit->battleExp, 0xFFFF);
+                // Only shown here: the sum is held at 65535 when the next phase adds it.
+                const int after = unit->exp + unit->battleExp;
                 DrawNumber(view, clip, 702, L, unit->exp / 100, 15, 1);
                 DrawNumber(view, clip, 781, L, after / 100, after < 10000 ? 15 : 14, 2);
             } else {

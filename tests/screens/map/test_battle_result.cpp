@@ -7,9 +7,11 @@
 #include "army/game_tables.h"
 #include "army/items.h"
 #include "engine/app/random.h"
+#include "engine/render/alpha_font.h"
 #include "engine/render/screen_image.h"
 #include "engine/render/surface.h"
 #include "map_test_env.h"
+#include "screens/army/army_fixture.h"
 #include "screens/map/battle_result.h"
 
 namespace {
@@ -53,6 +55,35 @@ TEST_F(Result, AtTheLevelCapTheTenThousandsAreStillTaken) {
     EXPECT_EQ(u.exp, 10);
     EXPECT_EQ(u.level, GetLevelCap());
     EXPECT_EQ(u.maxHp, maxHp);
+}
+
+// Before the experience is added, the panel shows what the battle brings in full: 60000 and
+// 10000 read 700 (the sum is held at 65535 only when it is added).
+TEST_F(Result, ThePanelShowsTheExperienceAfterTheBattleInFull) {
+    armytest::LoadArmyData();
+    ASSERT_EQ(LoadResultPictures(), 0);
+    const int slot = AddSoldier(0);
+    CChr& u = gameState.chrTable[slot];
+    u.exp = 60000;
+    u.battleExp = 10000;
+    const int top = 114, numberY = top + 20; // row 0 before turn 6
+    uitest::TestPicture drawn(960, 540), expected(960, 540), bare(960, 540);
+    DrawExperienceRow(drawn.View(), 1, 0, &u, false);
+    DrawExperienceRow(bare.View(), 1, 0, nullptr, false);
+    DrawExperienceRow(expected.View(), 1, 0, nullptr, false);
+    SurfaceView clip = expected.View();
+    clip.y = top;
+    clip.height = 58;
+    DrawNumber(expected.View(), clip, 781, numberY, 700, 14, 2);
+    // Right of the experience before the battle, the row holds only the sum.
+    int differ = 0, written = 0;
+    for (int y = top; y < top + 58; ++y)
+        for (int x = 735; x < 800; ++x) {
+            differ += drawn.At(x, y) != expected.At(x, y);
+            written += expected.At(x, y) != bare.At(x, y);
+        }
+    EXPECT_GT(written, 0);
+    EXPECT_EQ(differ, 0);
 }
 
 TEST_F(Result, RatesOfNothingTriedAreZero) {
