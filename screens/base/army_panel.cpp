@@ -232,6 +232,9 @@ void SortArmyList(int tab, int key) {
             list.SortDescending(last);
         else
             list.SortByKey(last);
+        // The recruiting row was appended last, and every soldier key sorts it first: follow it,
+        // or a click on the row now holding it would open a soldier, and the last soldier's row
+        // would open the volunteers.
         if (tab == kPanelTabSoldiers && armyScreenState.extraRow >= 0) {
             for (int32_t i = 0; i <= last; ++i)
                 if (list[i].item == 0) armyScreenState.extraRow = i;

@@ -362,6 +362,19 @@ TEST_F(ArmyListClicks, EveryRowOfTheListAnswersAPointerClick) {
     }
 }
 
+// The recruiting row is added last but sorts first: the row a click on it opens the volunteers
+// from is the one the sort put it on, under every soldier key.
+TEST_F(ArmyListClicks, TheRecruitingRowIsKnownWhereTheSortPutsIt) {
+    for (int key = 0; key <= 4; ++key) {
+        SCOPED_TRACE(key);
+        gameState.listSort[kPanelTabSoldiers - kPanelTabSoldiers] = static_cast<uint16_t>(key);
+        Open(kPanelTabSoldiers);
+        ASSERT_EQ(ArmyListRows(), 4);
+        ASSERT_GE(armyScreenState.extraRow, 0);
+        EXPECT_EQ(battleObject.armyList[armyScreenState.extraRow].item, 0);
+    }
+}
+
 TEST_F(ArmyListClicks, AMoveClickedOntoTheReserveRowLeavesTheSquad) {
     Open(kPanelTabSquads);
     armyScreenState.unitToMove = &gameState.chrTable[11];
