@@ -348,7 +348,10 @@ int SwitchArmyTab(int tab, int keepScroll) {
     if (tab == kPanelTabWeapons && gameState.turnNumber >= 3 && !(gameState.flags & kGameFlagWeaponsHint)) {
         // The first look at the weapons list from turn 3 explains it once.
         gameState.flags |= kGameFlagWeaponsHint;
+        // The hint takes the place of the dissolve, so the kept HUD gets the open panel's frame
+        // here, as the dissolve's last step would give it.
         s.panelStep = 9;
+        RefreshBasePhaseHud(workSurface, 1);
         if (!savedScreen.pixels) return 0;
         DrawBasePhase(savedScreen.GetView(), 1, 0, 0);
         if (DissolveIn(screenView, savedScreen.GetView(), 25) == -1) return -1;

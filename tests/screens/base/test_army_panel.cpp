@@ -11,12 +11,16 @@
 #include "army/new_game.h"
 #include "army/rules_fixture.h"
 #include "engine/app/input.h"
+#include "engine/app/game_loop.h"
 #include "engine/app/runtime.h"
+#include "engine/app/system_data.h"
 #include "engine/platform/headless.h"
+#include "engine/ui/modal_contract.h"
 #include "engine/ui/list_view.h"
 #include "screens/army/squad_fixture.h"
 #include "screens/base/army_panel.h"
 #include "screens/base/base_phase.h"
+#include "screens/campaign/campaign_test_env.h"
 #include "screens/scene_redraw.h"
 
 namespace {
@@ -399,6 +403,79 @@ TEST_F(ArmyListClicks, TheFirstClickOnAHalfVisibleRowOnlyScrolls) {
     EXPECT_EQ(ClickArmyList(row), 0);
     EXPECT_EQ(uitest::Sounds(), std::vector<int>{2});
     EXPECT_EQ(listView.scroll, 5 * kArmyItemRowHeight - kArmyListHeight);
+}
+
+} // namespace
+
+namespace {
+
+// The weapons list explains itself once, the first time it opens from turn 3, and leaves the
+// open panel as every tab leaves it.
+struct WeaponsHint : armytest::SquadFixture {
+    int32_t (*keptSceneMode)() = nullptr;
+    void SetUp() override {
+        SquadFixture::SetUp();
+        keptSceneMode = gameLoopHooks.sceneMode;
+        gameLoopHooks.sceneMode = [] { return int32_t(gameState.sceneMode); };
+        gameState.sceneMode = kSceneBasePhase;
+        ASSERT_EQ(LoadBaseMapData(), 0);
+        ASSERT_NE(workSurface.pixels, nullptr);
+        ASSERT_NE(savedScreen.pixels, nullptr);
+        MakeItem(1, 1); // the example row's weapon
+        messageTraceHook = camptest::TraceShown;
+    }
+    void TearDown() override {
+        messageTraceHook = nullptr;
+        gameLoopHooks.sceneMode = keptSceneMode;
+        SquadFixture::TearDown();
+    }
+    static int OpenWeapons() { return SwitchArmyTab(kPanelTabWeapons, 1); }
+    static std::vector<uint16_t> Hud() {
+        return std::vector<uint16_t>(workSurface.pixels, workSurface.pixels + size_t(960) * 540);
+    }
+};
+
+TEST_F(WeaponsHint, ShownOnceFromTurnThree) {
+    const struct {
+        const char* name;
+        uint32_t turn, flags;
+        std::vector<std::string> shown;
+    } kCases[] = {
+        {"turn 2", 2, 0, {}},
+        {"turn 3, the first time", 3, 0, {"m659"}},
+        {"turn 3, seen before", 3, kGameFlagWeaponsHint, {}},
+    };
+    for (const auto& c : kCases) {
+        uitest::CheckModalContract(OpenWeapons,
+                                   {{c.name, armytest::Press(60, "key enter"), 0,
+                                     [&] {
+                                         EXPECT_EQ(camptest::Shown(), c.shown);
+                                         EXPECT_EQ((gameState.flags & kGameFlagWeaponsHint) != 0,
+                                                   c.turn >= 3);
+                                         EXPECT_EQ(armyScreenState.panelTab, kPanelTabWeapons);
+                                     }}},
+                                   [&] {
+                                       gameState.turnNumber = c.turn;
+                                       gameState.flags = (gameState.flags & ~kGameFlagWeaponsHint) | c.flags;
+                                       armyScreenState.panelTab = kPanelTabSoldiers;
+                                       camptest::Shown().clear();
+                                   });
+    }
+}
+
+TEST_F(WeaponsHint, ThePanelKeepsItsFrameAfterTheHint) {
+    gameState.turnNumber = 3;
+    uitest::CheckModalContract(OpenWeapons, {{"hint", armytest::Press(60, "key enter"), 0}});
+    ASSERT_EQ(camptest::Shown(), std::vector<std::string>{"m659"});
+    const std::vector<uint16_t> afterHint = Hud();
+    // The HUD of the open panel, as a tab's dissolve ends with it.
+    RefreshBasePhaseHud(workSurface, 1);
+    const std::vector<uint16_t> framed = Hud();
+    EXPECT_TRUE(afterHint == framed) << "the open panel's frame is in the kept HUD";
+    // The frame is there to miss: the HUD of a panel still to open has none.
+    armyScreenState.panelStep = 0;
+    RefreshBasePhaseHud(workSurface, 0);
+    EXPECT_FALSE(Hud() == framed);
 }
 
 } // namespace
