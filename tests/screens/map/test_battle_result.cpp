@@ -86,6 +86,42 @@ TEST_F(Result, ThePanelShowsTheExperienceAfterTheBattleInFull) {
     EXPECT_EQ(differ, 0);
 }
 
+// From turn 6 the first experience panel of the game explains the battle statistics, once.
+TEST_F(Result, TheStatisticsHintComesOncePerGameFromTurnSix) {
+    constexpr uint32_t kStatsHintSeen = 0x40000000;
+    const struct {
+        const char* name;
+        uint32_t turn, flags;
+        bool shown;
+    } kCases[] = {
+        {"turn 5", 5, 0, false},
+        {"turn 6, the first panel", 6, 0, true},
+        {"turn 6, seen before", 6, kStatsHintSeen, false},
+    };
+    int unit = 0;
+    for (const auto& c : kCases) {
+        uitest::CheckModalContract(
+            [&] {
+                CChr* units[1] = {&gameState.chrTable[unit]};
+                return ShowExperiencePanel(units, 1, nullptr);
+            },
+            {{c.name, camptest::EnterPulses(6, 10), 0,
+              [&] {
+                  const auto& s = uitest::Sounds();
+                  EXPECT_EQ(std::count(s.begin(), s.end(), 25), c.shown ? 1 : 0) << "the hint's sound";
+                  EXPECT_EQ((gameState.flags & kStatsHintSeen) != 0, c.shown || c.flags != 0);
+              }}},
+            [&] {
+                SetUp();
+                ASSERT_EQ(LoadResultPictures(), 0);
+                unit = AddSoldier(0);
+                gameState.chrTable[unit].battleExp = 500;
+                gameState.turnNumber = c.turn;
+                gameState.flags = c.flags;
+            });
+    }
+}
+
 TEST_F(Result, RatesOfNothingTriedAreZero) {
     EXPECT_EQ(RateInTenths(0, 0), 0);
     EXPECT_EQ(RateInTenths(5, 0), 0);
