@@ -10,6 +10,8 @@
 #include "screens/army/army_screen_state.h"
 #include "screens/map/area_map.h"
 #include "screens/map/hub.h"
+#include "screens/scene_redraw.h"
+#include "script_lines.h"
 
 namespace {
 
@@ -266,6 +268,47 @@ TEST_F(Hub, OnTheStageGridTheListTabKeepsTheKeyForTheNextList) {
     ASSERT_EQ(battleObject.armyList.owner[0], 3);
     EXPECT_EQ(battleObject.armyList[0].item, Squad(2));
     areaMapState = AreaMapState{};
+}
+
+} // namespace
+
+namespace {
+
+// Both ways out of the stage from the hub, the pause menu (Esc) and the help tab's third entry,
+// end the hub with the leave-the-stage flag once the leave is confirmed; a cancelled leave stays.
+TEST_F(Hub, ThePauseAndHelpMenusLeaveTheStage) {
+    camptest::TempExeFolder folder("hub_leave");
+    const SceneRedrawHooks keptHooks = sceneRedrawHooks;
+    sceneRedrawHooks.runHubHelpMenu = RunHubHelpMenu;
+    auto setup = [this] {
+        SetUp();
+        AddSoldier(0);
+        gameState.turnNumber = 4;
+        gameState.sceneMode = kSceneField;
+        gameState.currentStage = 3;
+        gameState.flags |= 0x40000; // the hub was seen before: no first-visit pages
+        fieldState.flags = 0;
+    };
+    using scriptlines::Key;
+    // The menus come up with their first entry chosen; the leave question with OK.
+    const std::string pauseLeave = Key(150, "esc") + Key(200, "down") + Key(240, "enter") + Key(300, "enter");
+    // After the click the help menu has no entry chosen: the first Down takes the first entry.
+    const std::string helpLeave = scriptlines::Click(150, 734, 44, 2, 5) + Key(200, "down") +
+                                  Key(240, "down") + Key(280, "down") + Key(320, "enter") + Key(380, "enter");
+    const std::string cancelled = Key(150, "esc") + Key(200, "down") + Key(240, "enter") + Key(300, "esc") +
+                                  Key(360, "esc") + scriptlines::Press(420, "button right") +
+                                  Key(480, "enter");
+    uitest::CheckModalContract(
+        RunHub,
+        {{"the pause menu", pauseLeave, 1, [] { EXPECT_NE(fieldState.flags & 0x100u, 0u); }},
+         {"the help tab", helpLeave, 1, [] { EXPECT_NE(fieldState.flags & 0x100u, 0u); }},
+         {"a cancelled leave", cancelled, 0,
+          [] {
+              EXPECT_EQ(fieldState.flags & 0x100u, 0u);
+              EXPECT_EQ(gameState.sceneMode, kSceneField) << "it goes on instead";
+          }}},
+        setup);
+    sceneRedrawHooks = keptHooks;
 }
 
 } // namespace
