@@ -74,7 +74,7 @@ void DrawSquadStatsPanel(const SurfaceView& view, int x, int y, const char* titl
                          int max, int value2, int max2) {
     const SurfaceView clip = ArmyListClip();
     const int font = IsJapanese() ? 1 : 0;
-    DrawShadowText(view, clip, x + 93, y + 6 + (IsJapanese() ? 0 : 1), title ? title : "", -1, 0, 16, font);
+    pfFonts[font].DrawText(view, clip, x + 93, y + 6 + (IsJapanese() ? 0 : 1), title ? title : "", 0, 16);
     DrawDigitsRight(view, clip, x + 247, y + 24, count, kLargeDigits, 12);
     DrawDigitsRight(view, clip, x + 167, y + 47, value, kSmallDigits, 9);
     DrawGaugeLoss(view, clip, GaugeRect{x + 121, y + 62, 48, 3}, value, max, 0x822);

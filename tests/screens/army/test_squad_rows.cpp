@@ -129,6 +129,38 @@ TEST_F(SquadRows, StatsPanelGaugesKeepAPixelAndStayInTheList) {
     EXPECT_FALSE(Touched(0, 0, 960, 103));
 }
 
+// The panel's title is plain text in the language's font (no shadow under it), one pixel lower
+// outside Japanese.
+TEST_F(SquadRows, StatsPanelTitleIsPlainTextInTheLanguagesFont) {
+    armytest::LoadEnglishTexts();
+    const int x = 266, y = 200;
+    struct Case {
+        bool japanese;
+        int font, dy;
+    };
+    const Case cases[] = {{false, 0, 1}, {true, 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.japanese ? "Japanese" : "English");
+        armytest::SetJapanese(c.japanese);
+        Clear();
+        DrawSquadStatsPanel(picture.View(), x, y, "Hl", 0, 0, 0, 0, 0);
+        uitest::TestPicture plain{960, 540};
+        const SurfaceView view = plain.View();
+        const int end = pfFonts[c.font].DrawText(view, view, x + 93, y + 6 + c.dy, "Hl", 0, 16);
+        ASSERT_GT(end, x + 93);
+        // The title's band, down to the rows a shadow would take, left of the panel's numbers.
+        bool inked = false;
+        for (int yy = y; yy < y + 24; ++yy) {
+            for (int xx = x + 88; xx < end + 4; ++xx) {
+                ASSERT_EQ(picture.At(xx, yy), plain.At(xx, yy)) << xx << "," << yy;
+                inked = inked || plain.At(xx, yy) != 0x4210;
+            }
+        }
+        EXPECT_TRUE(inked);
+    }
+    armytest::SetJapanese(false);
+}
+
 TEST_F(SquadRows, ReserveRowShowsTheArmySummary) {
     armytest::LoadEnglishTexts();
     armySummary = ArmySummary{};
