@@ -1,9 +1,13 @@
 // Squad names, squad row totals, the reserve row and the squad members window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "army_fixture.h"
+#include "engine/platform/headless.h"
+#include "engine/render/screen_image.h"
 #include "engine/ui/modal_contract.h"
 #include "screens/army/squad_rows.h"
 
@@ -191,6 +195,48 @@ TEST_F(SquadRows, MembersWindowKeepsTheModalContract) {
          {"a click ends it", "@50 mouse 400 300\n@52 button left down\n@54 button left up\n", 0, [] {
               EXPECT_EQ(battleObject.armyList.owner[0], 1); // the two members, in slot order
           }}});
+}
+
+// The window draws its members with no scroll-bar track beside them, and the caller's list view
+// (another list's layout, with a cursor) keeps its layout.
+TEST_F(SquadRows, MembersWindowDrawsNoTrackAndLeavesTheListViewAlone) {
+    armytest::LoadEnglishTexts();
+    CPlaNode& squad = gameState.plaNodeTable[7];
+    squad.index = 7;
+    MakeUnit(3);
+    squad.children[0] = 3;
+    CListView callers;
+    callers.Init(SurfaceView{}, 40, 60, 300, 200, 2000, 150, 50, true);
+    callers.cursorRow = 4;
+    callers.wheelStep = 25;
+    auto sameView = [](const CListView& a, const CListView& b) {
+        return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height &&
+               a.rowHeight == b.rowHeight && a.contentHeight == b.contentHeight && a.scroll == b.scroll &&
+               a.cursorRow == b.cursorRow && a.lastRow == b.lastRow && a.wheelStep == b.wheelStep &&
+               a.bar.x == b.bar.x && a.bar.width == b.bar.width && a.bar.total == b.bar.total;
+    };
+    uitest::CheckModalContract(
+        [&] { return ShowSquadMembers(squad, true, 0, -1); },
+        {{"a click ends it", "@50 mouse 400 300\n@52 button left down\n@54 button left up\n", 0,
+          [&] {
+              // Only the clearing of the list (back to its top) shows in the caller's view.
+              CListView expected = callers;
+              expected.scroll = 0;
+              EXPECT_TRUE(sameView(listView, expected));
+              const std::vector<uint16_t> shown = HeadlessLastPresent();
+              ASSERT_EQ(shown.size(), size_t(960 * 540));
+              auto at = [&](int x, int y) { return shown[size_t(y) * 960 + x]; };
+              // Right of the window and below it, where a track at x 878 would reach.
+              const uint16_t backdrop = at(930, 300);
+              for (int y : {110, 300, 490})
+                  EXPECT_EQ(at(895, y), backdrop) << y;
+              // The member's row plate at the window's top.
+              EXPECT_NE(at(266 + 300, 103 + 30), backdrop);
+          }}},
+        [&] {
+            std::fill(screenPixels, screenPixels + 960 * 540, uint16_t(0x4210));
+            listView = callers;
+        });
 }
 
 } // namespace
