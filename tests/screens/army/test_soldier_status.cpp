@@ -213,6 +213,50 @@ TEST_F(Choices, FacePickerResults) {
          {"the window closes", At(80, "close"), -1}});
 }
 
+// The pointer mode when the face picker took its choice (at the choice's sound 3), and when it
+// returned.
+bool faceChoicePointerMode = false;
+bool faceReturnPointerMode = false;
+
+// The picker hands its caller the pointer mode it ended in, whatever the input does while it
+// presents its last frame and waits for the keys and buttons to be let go.
+TEST_F(Choices, FacePickerKeepsThePointerModeOfItsChoice) {
+    struct Case {
+        const char* name;
+        std::string script;
+        int expected;
+        bool pointerMode;
+    } cases[] = {
+        // Enter chooses; the pointer moves as Enter is let go, during the wait.
+        {"chosen by key", At(80, "key enter down") + At(84, "mouse 300 300") + At(84, "key enter up"), 3,
+         false},
+        // A click chooses; a key goes down on the closing frame and is held through the wait.
+        {"chosen by a click", At(76, "mouse 300 50") + Press(80, "button left") + Press(83, "key down", 20),
+         0, true},
+    };
+    for (const Case& c : cases) {
+        uitest::CheckModalContract(
+            [] {
+                const int r = ChooseFacePicture(3);
+                faceReturnPointerMode = InPointerMode();
+                return r;
+            },
+            {{c.name, c.script, c.expected,
+              [&] {
+                  ASSERT_EQ(faceChoicePointerMode, c.pointerMode) << "mode at the choice";
+                  EXPECT_EQ(faceReturnPointerMode, c.pointerMode);
+              }}},
+            [&] {
+                faceChoicePointerMode = !c.pointerMode;
+                frameHooks.playSystemSound = [](int slot) {
+                    uitest::Sounds().push_back(slot);
+                    if (slot == 3) faceChoicePointerMode = InPointerMode();
+                };
+            });
+    }
+    frameHooks.playSystemSound = [](int slot) { uitest::Sounds().push_back(slot); };
+}
+
 TEST_F(Choices, FaceEntriesAreButtonPanelsWithCentredCaptions) {
     Clear();
     const SurfaceView view = picture.View();
