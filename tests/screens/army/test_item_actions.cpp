@@ -730,6 +730,53 @@ TEST_F(ItemLists, UnitsForAnItemReachTheLastSlotStrongestFirst) {
     EXPECT_EQ(listView.rowHeight, kArmyItemRowHeight);
 }
 
+// The soldiers offered for an item are laid out as the list screens lay out their lists: the
+// list rectangle, the wider scroll bar in the list screens' colours, and rows of the soldier
+// height unless the base phase shows the item-list layout.
+TEST_F(ItemLists, UnitsForAnItemGetTheListScreensLayout) {
+    // The list screens' bar, as the army list lays it out.
+    LayoutArmyList(0, 2);
+    const CScrollBar screensBar = listView.bar;
+    struct Case {
+        const char* name;
+        int scene, listKind, panelTab;
+        bool focus;
+        int rowHeight;
+    } cases[] = {
+        {"soldiers for a free item picked in the weapons tab", 1, 3, kPanelTabWeapons, true, kArmyRowHeight},
+        {"soldiers for an item from the soldiers tab", 1, 3, kPanelTabSoldiers, true, kArmyRowHeight},
+        {"an item list open", 1, 4, kPanelTabSoldiers, true, kArmyItemRowHeight},
+        {"the magic weapons tab with no item in focus", 1, 0, kPanelTabMagic, false, kArmyItemRowHeight},
+        {"an item list outside the base phase", 4, 5, kPanelTabSoldiers, true, kArmyRowHeight},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gameState.sceneMode = static_cast<uint8_t>(c.scene);
+        armyScreenState.listKind = static_cast<uint8_t>(c.listKind);
+        armyScreenState.panelTab = static_cast<int8_t>(c.panelTab);
+        armyScreenState.itemInFocus = c.focus ? &gameState.itemTable[11] : nullptr;
+        listView = CListView{};
+        FillUnitsForItem(1, 11);
+        EXPECT_EQ(listView.x, 266);
+        EXPECT_EQ(listView.y, 103);
+        EXPECT_EQ(listView.width, 612);
+        EXPECT_EQ(listView.height, 398);
+        EXPECT_EQ(listView.scroll, 0);
+        EXPECT_EQ(listView.rowHeight, c.rowHeight);
+        EXPECT_EQ(listView.wheelStep, c.rowHeight / 2);
+        EXPECT_EQ(listView.contentHeight, 2 * c.rowHeight);
+        EXPECT_EQ(listView.bar.x, 266 + 612);
+        EXPECT_EQ(listView.bar.width, screensBar.width);
+        EXPECT_EQ(listView.bar.width, 28);
+        EXPECT_EQ(listView.bar.height, 398);
+        EXPECT_EQ(listView.bar.innerColour, screensBar.innerColour);
+        EXPECT_EQ(listView.bar.thumbColour, screensBar.thumbColour);
+        EXPECT_EQ(listView.bar.outerColour, screensBar.outerColour);
+    }
+    gameState.sceneMode = 1;
+    armyScreenState.itemInFocus = nullptr;
+}
+
 // ---- Equipping -------------------------------------------------------------------------------
 
 struct Equipping : ItemActions {
