@@ -384,6 +384,9 @@ int EquipItemOnUnit(CChr& unit, int itemSlot) {
         return 0;
     }
     char text[512];
+    // Both refusals tell the room the weight check measured: WP less the item kept in the other
+    // slot. The item in this slot is the one being replaced, so what is left after both items
+    // would understate what the player can put there.
     int freeWeight = 0;
     if (!CanEquipItem(unit, itemSlot, &freeWeight)) {
         PlayUiSound(1);
