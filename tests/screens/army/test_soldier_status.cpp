@@ -90,6 +90,55 @@ TEST_F(StatusPage, WheelStepsUnlessReadOnly) {
                                  [] { EXPECT_EQ(currentUnit, &gameState.chrTable[3]); }}});
 }
 
+// The pumps at which the status page stepped (its sound 22; the first is the page opening).
+std::vector<uint32_t> statusStepPumps;
+
+// Holding the left button on the previous or next button steps at once, again after 14 frames
+// of the page, then every 2 frames, each step bringing its page on with a transition.
+TEST_F(StatusPage, HeldStepButtonsRepeat) {
+    for (int i = 6; i <= 20; ++i)
+        MakeUnit(i);
+    SetRows({3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20});
+    constexpr int kRows = 18;
+    struct Case {
+        const char* name;
+        int y;         // a point of the button
+        int direction; // of each step
+    } cases[] = {{"next", 420, 1}, {"previous", 310, -1}};
+    for (const Case& c : cases) {
+        uitest::CheckModalContract(
+            [&] { return RunSoldierStatus(&gameState.chrTable[3], 0, false); },
+            {{c.name,
+              At(60, "mouse 880 " + std::to_string(c.y)) + Press(70, "button left", 60) +
+                  Press(200, "key esc"),
+              0,
+              [&] {
+                  ASSERT_GE(statusStepPumps.size(), 5u) << "the opening and at least four steps";
+                  const std::vector<uint32_t> steps(statusStepPumps.begin() + 1, statusStepPumps.end());
+                  EXPECT_EQ(steps[0], 70u) << "the first step comes with the press";
+                  // Each gap is the page frames waited plus the one transition between: 14 page
+                  // frames to the first repeat, 2 to each one after.
+                  const uint32_t first = steps[1] - steps[0];
+                  const uint32_t next = steps[2] - steps[1];
+                  EXPECT_EQ(first - next, 12u);
+                  for (size_t k = 3; k < steps.size(); ++k)
+                      EXPECT_EQ(steps[k] - steps[k - 1], next) << k;
+                  EXPECT_LT(steps.back(), 130u) << "no step after the release";
+                  const int moved = static_cast<int>(steps.size()) * c.direction;
+                  EXPECT_EQ(statusRow, ((moved % kRows) + kRows) % kRows);
+              }}},
+            [&] {
+                SetRows({3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20});
+                statusStepPumps.clear();
+                frameHooks.playSystemSound = [](int slot) {
+                    uitest::Sounds().push_back(slot);
+                    if (slot == 22) statusStepPumps.push_back(HeadlessPumpCount());
+                };
+            });
+    }
+    frameHooks.playSystemSound = [](int slot) { uitest::Sounds().push_back(slot); };
+}
+
 TEST_F(StatusPage, LeavingSavesOnlyAfterAChange) {
     SetCurrentSlot(0);
     const fs::path save = folder->path() / "save_mg3_1.dat";
