@@ -252,9 +252,9 @@ int ShowSquadMembers(const CPlaNode& squad, bool dim, int xOffset, int icon) {
     inputState.pointerX = -1;
     {
         // The rows are drawn from the window's top with no cursor; the list view they go through
-        // belongs to the caller's list (scrolled, with its own cursor), so it lends a layout only
-        // for this drawing. Laid out without pixels, it frames no scroll-bar track: the window
-        // shows every member at once and has no bar.
+        // belongs to the caller's list (its layout, row height and cursor), so it lends a layout
+        // only for this drawing. Laid out without pixels, it frames no scroll-bar track: the
+        // window shows every member at once and has no bar.
         const CListView callers = listView;
         listView.Init(SurfaceView{}, kArmyListX, kArmyListY, kArmyListWidth, kArmyListHeight,
                       ArmyListRows() * kArmyRowHeight, 0, kArmyRowHeight, true);
