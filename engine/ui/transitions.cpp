@@ -51,12 +51,15 @@ int EndTransitionFrame() {
     return (inputState.pressedInput & kClickBits) ? 1 : 0;
 }
 
+// Live HeldInputThroughTransitions guards.
+int heldInputKeepers = 0;
+
 // The normal end of a transition: the click sparkles cleared, and a click or key that is still
-// held waited out, so the caller's next loop does not read it as a new press. 0, or -1 when the
-// window closes during that wait.
+// held waited out, so the caller's next loop does not read it as a new press (unless a caller
+// keeps held input going). 0, or -1 when the window closes during that wait.
 int EndTransition() {
     ClearClickSparkles();
-    return WaitOutHeldInput();
+    return heldInputKeepers > 0 ? 0 : WaitOutHeldInput();
 }
 
 // The last frame of a transition: present, then end it.
@@ -162,6 +165,13 @@ int GreyThenPicture(const SurfaceView& picture, int rate, bool clearPicture) {
 }
 
 } // namespace
+
+HeldInputThroughTransitions::HeldInputThroughTransitions() {
+    ++heldInputKeepers;
+}
+HeldInputThroughTransitions::~HeldInputThroughTransitions() {
+    --heldInputKeepers;
+}
 
 int WaitOutHeldInput() {
     if ((inputState.heldInput & ~kInShift) == 0) return 0;

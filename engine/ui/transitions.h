@@ -38,6 +38,17 @@ enum TransitionKind : int {
 // the window is closing.
 int WaitOutHeldInput();
 
+// While one lives, transitions end without waiting for held input to be let go: a button or key
+// that acts again while it is held goes on acting across the transitions it starts (the status
+// page's step buttons). Nests.
+class HeldInputThroughTransitions {
+  public:
+    HeldInputThroughTransitions();
+    ~HeldInputThroughTransitions();
+    HeldInputThroughTransitions(const HeldInputThroughTransitions&) = delete;
+    HeldInputThroughTransitions& operator=(const HeldInputThroughTransitions&) = delete;
+};
+
 // Brings the picture onto the screen with one of the kinds above (other kinds do nothing). The
 // pointer-mode bit of the input record is kept. 0, or -1 when the window is closing or memory
 // runs out.

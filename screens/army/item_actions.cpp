@@ -384,6 +384,9 @@ int EquipItemOnUnit(CChr& unit, int itemSlot) {
         return 0;
     }
     char text[512];
+    // Both refusals tell the room the weight check measured: WP less the item kept in the other
+    // slot. The item in this slot is the one being replaced, so what is left after both items
+    // would understate what the player can put there.
     int freeWeight = 0;
     if (!CanEquipItem(unit, itemSlot, &freeWeight)) {
         PlayUiSound(1);
@@ -501,10 +504,18 @@ void FillUnitsForItem(int itemClass, int item) {
     CSortList& list = battleObject.armyList;
     list.owner[0] = n - 1;
     if (n >= 2) list.SortDescending(n - 1);
-    const ArmyScreenState& s = armyScreenState;
-    const bool itemLayout = s.listKind == 4 || s.listKind == 5;
-    const int rowHeight = itemLayout ? kArmyItemRowHeight : kArmyRowHeight;
+    // The list screens' layout: their rectangle, scroll bar and colours. The row height follows
+    // what the base phase shows (the item-list layout only for an item list, or an item tab with
+    // no item in focus), not the panel tab alone: these rows are soldiers even when the item was
+    // picked in a weapons tab.
+    LayoutArmyList(0, n);
+    const CScrollBar screensBar = listView.bar;
+    const int rowHeight = IsItemListLayout() ? kArmyItemRowHeight : kArmyRowHeight;
     listView.Init(SurfaceView{}, kArmyListX, kArmyListY, kArmyListWidth, kArmyListHeight, rowHeight * n, 0,
                   rowHeight, true);
     listView.wheelStep = static_cast<int16_t>(rowHeight / 2);
+    listView.bar.width = screensBar.width;
+    listView.bar.innerColour = screensBar.innerColour;
+    listView.bar.thumbColour = screensBar.thumbColour;
+    listView.bar.outerColour = screensBar.outerColour;
 }

@@ -71,6 +71,8 @@ int CountHoverFrame(int row) {
     if (row == soldierHover.row) {
         if (soldierHover.frames < 0xFFFF) ++soldierHover.frames;
     } else {
+        // The frame that moves onto a row is its first hovered frame, so the popup comes on the
+        // 10th frame on a row, not the 11th.
         soldierHover.row = row;
         soldierHover.frames = 1;
     }

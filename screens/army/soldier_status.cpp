@@ -121,6 +121,8 @@ int StepStatusPage(int direction, int repeats) {
     if (!savedScreen.pixels || !workSurface.pixels) return 0;
     const SurfaceView page = savedScreen.GetView();
     DrawStatusPageHover(page, true, false);
+    // The step buttons and keys act again while held, so the transition leaves them held.
+    HeldInputThroughTransitions keepHeld;
     return RunTransition(page, kTransitionDissolve, 60) < 0 ? -1 : 0;
 }
 

@@ -74,7 +74,7 @@ void DrawSquadStatsPanel(const SurfaceView& view, int x, int y, const char* titl
                          int max, int value2, int max2) {
     const SurfaceView clip = ArmyListClip();
     const int font = IsJapanese() ? 1 : 0;
-    DrawShadowText(view, clip, x + 93, y + 6 + (IsJapanese() ? 0 : 1), title ? title : "", -1, 0, 16, font);
+    pfFonts[font].DrawText(view, clip, x + 93, y + 6 + (IsJapanese() ? 0 : 1), title ? title : "", 0, 16);
     DrawDigitsRight(view, clip, x + 247, y + 24, count, kLargeDigits, 12);
     DrawDigitsRight(view, clip, x + 167, y + 47, value, kSmallDigits, 9);
     DrawGaugeLoss(view, clip, GaugeRect{x + 121, y + 62, 48, 3}, value, max, 0x822);
@@ -246,13 +246,21 @@ int ShowSquadMembers(const CPlaNode& squad, bool dim, int xOffset, int icon) {
     }
     DrawWindowFrame(page, kArmyListX + xOffset - 8, 99, 629, 378);
     kyotenImage.Draw(page, WholeClip(page), kArmyListX + xOffset, 29, 6);
-    listView.Init(page, kArmyListX, kArmyListY, kArmyListWidth, kArmyListHeight,
-                  ArmyListRows() * kArmyRowHeight, 0, kArmyRowHeight, true);
     ResetInputState(inputState);
     sceneCommand = -1;
     ResetSoldierPopupHover();
     inputState.pointerX = -1;
-    DrawSoldierList(page, true, xOffset, icon);
+    {
+        // The rows are drawn from the window's top with no cursor; the list view they go through
+        // belongs to the caller's list (its layout, row height and cursor), so it lends a layout
+        // only for this drawing. Laid out without pixels, it frames no scroll-bar track: the
+        // window shows every member at once and has no bar.
+        const CListView callers = listView;
+        listView.Init(SurfaceView{}, kArmyListX, kArmyListY, kArmyListWidth, kArmyListHeight,
+                      ArmyListRows() * kArmyRowHeight, 0, kArmyRowHeight, true);
+        DrawSoldierList(page, true, xOffset, icon);
+        listView = callers;
+    }
     if (RunTransition(page, kTransitionDissolve, 40) < 0) return -1;
     PlayUiSound(8);
     job.cursorY = 476;

@@ -3,9 +3,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/app/input.h"
 #include "engine/app/random.h"
 #include "engine/engine_test_env.h"
 #include "engine/render/render_tables.h"
@@ -323,6 +325,31 @@ TEST_F(Transitions, TheWipeBlendsItsFirstBandAtHalfOpacityFromTheBottom) {
     EXPECT_EQ(screenPixels[y * kScreenWidth + 5],
               BlendPixels(picture_.pixels[y * kScreenWidth + 5], before[y * kScreenWidth + 5], 128));
     EXPECT_EQ(screenPixels[(top - 1) * kScreenWidth + 5], before[(top - 1) * kScreenWidth + 5]);
+}
+
+// A button held through a dissolve is waited out at its end, unless the caller keeps held input
+// going; once the last guard is gone the next transition waits it out again.
+TEST_F(Transitions, HeldInputIsWaitedOutUnlessTheCallerKeepsIt) {
+    struct Case {
+        const char* name;
+        int keepers;
+    } cases[] = {{"waited out", 0}, {"kept", 1}, {"kept, nested", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Script("@1 button left down\n@40 button left up\n");
+        {
+            std::vector<std::unique_ptr<HeldInputThroughTransitions>> keep;
+            for (int k = 0; k < c.keepers; ++k)
+                keep.push_back(std::make_unique<HeldInputThroughTransitions>());
+            EXPECT_EQ(DissolveIn(screenView, View(), 25), 0);
+            EXPECT_EQ((inputState.heldInput & kInClick) != 0, c.keepers > 0);
+            EXPECT_EQ(HeadlessPumpCount() < 40, c.keepers > 0);
+        }
+        EXPECT_EQ(DissolveIn(screenView, View(), 25), 0);
+        EXPECT_EQ(inputState.heldInput & kInClick, 0u);
+        EXPECT_GE(HeadlessPumpCount(), 40u);
+    }
 }
 
 } // namespace

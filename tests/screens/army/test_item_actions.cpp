@@ -12,9 +12,14 @@
 #include "army_fixture.h"
 #include "army/items.h"
 #include "army/save_game.h"
+#include "engine/app/options.h"
 #include "engine/app/random.h"
+#include "engine/data/text_format.h"
 #include "engine/platform/headless.h"
+#include "engine/render/rect_draw.h"
+#include "engine/render/screen_image.h"
 #include "engine/ui/battle_log.h"
+#include "engine/ui/message_box.h"
 #include "engine/ui/modal_contract.h"
 #include "engine/ui/text_entry.h"
 #include "engine/ui/transitions.h"
@@ -730,6 +735,53 @@ TEST_F(ItemLists, UnitsForAnItemReachTheLastSlotStrongestFirst) {
     EXPECT_EQ(listView.rowHeight, kArmyItemRowHeight);
 }
 
+// The soldiers offered for an item are laid out as the list screens lay out their lists: the
+// list rectangle, the wider scroll bar in the list screens' colours, and rows of the soldier
+// height unless the base phase shows the item-list layout.
+TEST_F(ItemLists, UnitsForAnItemGetTheListScreensLayout) {
+    // The list screens' bar, as the army list lays it out.
+    LayoutArmyList(0, 2);
+    const CScrollBar screensBar = listView.bar;
+    struct Case {
+        const char* name;
+        int scene, listKind, panelTab;
+        bool focus;
+        int rowHeight;
+    } cases[] = {
+        {"soldiers for a free item picked in the weapons tab", 1, 3, kPanelTabWeapons, true, kArmyRowHeight},
+        {"soldiers for an item from the soldiers tab", 1, 3, kPanelTabSoldiers, true, kArmyRowHeight},
+        {"an item list open", 1, 4, kPanelTabSoldiers, true, kArmyItemRowHeight},
+        {"the magic weapons tab with no item in focus", 1, 0, kPanelTabMagic, false, kArmyItemRowHeight},
+        {"an item list outside the base phase", 4, 5, kPanelTabSoldiers, true, kArmyRowHeight},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gameState.sceneMode = static_cast<uint8_t>(c.scene);
+        armyScreenState.listKind = static_cast<uint8_t>(c.listKind);
+        armyScreenState.panelTab = static_cast<int8_t>(c.panelTab);
+        armyScreenState.itemInFocus = c.focus ? &gameState.itemTable[11] : nullptr;
+        listView = CListView{};
+        FillUnitsForItem(1, 11);
+        EXPECT_EQ(listView.x, 266);
+        EXPECT_EQ(listView.y, 103);
+        EXPECT_EQ(listView.width, 612);
+        EXPECT_EQ(listView.height, 398);
+        EXPECT_EQ(listView.scroll, 0);
+        EXPECT_EQ(listView.rowHeight, c.rowHeight);
+        EXPECT_EQ(listView.wheelStep, c.rowHeight / 2);
+        EXPECT_EQ(listView.contentHeight, 2 * c.rowHeight);
+        EXPECT_EQ(listView.bar.x, 266 + 612);
+        EXPECT_EQ(listView.bar.width, screensBar.width);
+        EXPECT_EQ(listView.bar.width, 28);
+        EXPECT_EQ(listView.bar.height, 398);
+        EXPECT_EQ(listView.bar.innerColour, screensBar.innerColour);
+        EXPECT_EQ(listView.bar.thumbColour, screensBar.thumbColour);
+        EXPECT_EQ(listView.bar.outerColour, screensBar.outerColour);
+    }
+    gameState.sceneMode = 1;
+    armyScreenState.itemInFocus = nullptr;
+}
+
 // ---- Equipping -------------------------------------------------------------------------------
 
 struct Equipping : ItemActions {
@@ -829,6 +881,73 @@ TEST_F(Equipping, Table) {
                                        Fresh();
                                        c.setup();
                                    });
+    }
+}
+
+// The frames a refusal presents: the routine run from a plain screen, Enter closing its box.
+std::vector<uint64_t> EquipRefusalFrames(const std::function<void()>& routine) {
+    uitest::ResetUi();
+    std::fill(screenPixels, screenPixels + 960 * 540, uint16_t(0x4210));
+    std::string error;
+    EXPECT_EQ(HeadlessLoadScript(Press(60, "key enter") + "@3000 key f12 up\n", &error), 0) << error;
+    routine();
+    return HeadlessPresentHashes();
+}
+
+// A refusal tells the weight the unit has for an item in that slot: its WP less the item it
+// keeps in the other slot, the room the refused item would have to fit in. The item being
+// replaced does not count against it. The owner who would take the unit's item back is told
+// the same of itself.
+TEST_F(Equipping, RefusalsTellTheRoomForAnItemInThatSlot) {
+    CChr& a = gameState.chrTable[3];
+    CChr& b = gameState.chrTable[4];
+    struct Case {
+        const char* name;
+        std::function<void()> setup;
+        int item;
+        int text;
+        const char* owner; // the name in the text, or null
+        int room;          // WP less the other slot's item
+        int freeOfBoth;    // WP less both items: not the number told
+    } cases[] = {
+        {"too heavy",
+         [&] {
+             a.wp = 3;
+             Item(14, kRing, 3);
+         },
+         12, itemact::kTextTooHeavy, nullptr, 2, -1},
+        {"the owner cannot carry the item given back",
+         [&] {
+             b.wp = 3;
+             Item(14, kRing, 4);
+         },
+         11, itemact::kTextSwapTooHeavy, "Unit4", 2, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto refuse = [&] {
+            Fresh();
+            c.setup();
+            EXPECT_EQ(EquipItemOnUnit(a, c.item), 0);
+        };
+        auto told = [&](int number) {
+            return [this, &c, number] {
+                Fresh();
+                c.setup();
+                char text[512];
+                if (c.owner)
+                    FormatText(text, langText.Get(c.text), {c.owner, number});
+                else
+                    FormatText(text, langText.Get(c.text), {number});
+                ApplyShadeTable(screenView, 3);
+                EXPECT_EQ(ShowMessageBox(screenView, text, 0, 0, CurrentLanguageFont(), 0), 0);
+            };
+        };
+        const std::vector<uint64_t> shown = EquipRefusalFrames(refuse);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_TRUE(Played(1));
+        EXPECT_TRUE(shown == EquipRefusalFrames(told(c.room))) << "the box tells " << c.room;
+        EXPECT_FALSE(shown == EquipRefusalFrames(told(c.freeOfBoth))) << "the box tells " << c.freeOfBoth;
     }
 }
 

@@ -42,7 +42,8 @@ TEST_F(SoldierRows, PopupAndPreviewDelays) {
     for (int frame = 1; frame <= 12; ++frame) {
         Clear();
         DrawSoldierPopup(1, picture.View(), 2);
-        EXPECT_EQ(PopupBandShows(1), frame >= kPopupDelay) << "frame " << frame;
+        // Nine frames show nothing; the 10th shows the popup.
+        EXPECT_EQ(PopupBandShows(1), frame >= 10) << "frame " << frame;
     }
     // Another row starts again.
     Clear();

@@ -90,6 +90,55 @@ TEST_F(StatusPage, WheelStepsUnlessReadOnly) {
                                  [] { EXPECT_EQ(currentUnit, &gameState.chrTable[3]); }}});
 }
 
+// The pumps at which the status page stepped (its sound 22; the first is the page opening).
+std::vector<uint32_t> statusStepPumps;
+
+// Holding the left button on the previous or next button steps at once, again after 14 frames
+// of the page, then every 2 frames, each step bringing its page on with a transition.
+TEST_F(StatusPage, HeldStepButtonsRepeat) {
+    for (int i = 6; i <= 20; ++i)
+        MakeUnit(i);
+    SetRows({3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20});
+    constexpr int kRows = 18;
+    struct Case {
+        const char* name;
+        int y;         // a point of the button
+        int direction; // of each step
+    } cases[] = {{"next", 420, 1}, {"previous", 310, -1}};
+    for (const Case& c : cases) {
+        uitest::CheckModalContract(
+            [&] { return RunSoldierStatus(&gameState.chrTable[3], 0, false); },
+            {{c.name,
+              At(60, "mouse 880 " + std::to_string(c.y)) + Press(70, "button left", 60) +
+                  Press(200, "key esc"),
+              0,
+              [&] {
+                  ASSERT_GE(statusStepPumps.size(), 5u) << "the opening and at least four steps";
+                  const std::vector<uint32_t> steps(statusStepPumps.begin() + 1, statusStepPumps.end());
+                  EXPECT_EQ(steps[0], 70u) << "the first step comes with the press";
+                  // Each gap is the page frames waited plus the one transition between: 14 page
+                  // frames to the first repeat, 2 to each one after.
+                  const uint32_t first = steps[1] - steps[0];
+                  const uint32_t next = steps[2] - steps[1];
+                  EXPECT_EQ(first - next, 12u);
+                  for (size_t k = 3; k < steps.size(); ++k)
+                      EXPECT_EQ(steps[k] - steps[k - 1], next) << k;
+                  EXPECT_LT(steps.back(), 130u) << "no step after the release";
+                  const int moved = static_cast<int>(steps.size()) * c.direction;
+                  EXPECT_EQ(statusRow, ((moved % kRows) + kRows) % kRows);
+              }}},
+            [&] {
+                SetRows({3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20});
+                statusStepPumps.clear();
+                frameHooks.playSystemSound = [](int slot) {
+                    uitest::Sounds().push_back(slot);
+                    if (slot == 22) statusStepPumps.push_back(HeadlessPumpCount());
+                };
+            });
+    }
+    frameHooks.playSystemSound = [](int slot) { uitest::Sounds().push_back(slot); };
+}
+
 TEST_F(StatusPage, LeavingSavesOnlyAfterAChange) {
     SetCurrentSlot(0);
     const fs::path save = folder->path() / "save_mg3_1.dat";
@@ -211,6 +260,50 @@ TEST_F(Choices, FacePickerResults) {
          {"Enter takes the current entry", Press(80, "key enter"), 3},
          {"Esc cancels", Press(80, "key esc"), kFaceCancelled},
          {"the window closes", At(80, "close"), -1}});
+}
+
+// The pointer mode when the face picker took its choice (at the choice's sound 3), and when it
+// returned.
+bool faceChoicePointerMode = false;
+bool faceReturnPointerMode = false;
+
+// The picker hands its caller the pointer mode it ended in, whatever the input does while it
+// presents its last frame and waits for the keys and buttons to be let go.
+TEST_F(Choices, FacePickerKeepsThePointerModeOfItsChoice) {
+    struct Case {
+        const char* name;
+        std::string script;
+        int expected;
+        bool pointerMode;
+    } cases[] = {
+        // Enter chooses; the pointer moves as Enter is let go, during the wait.
+        {"chosen by key", At(80, "key enter down") + At(84, "mouse 300 300") + At(84, "key enter up"), 3,
+         false},
+        // A click chooses; a key goes down on the closing frame and is held through the wait.
+        {"chosen by a click", At(76, "mouse 300 50") + Press(80, "button left") + Press(83, "key down", 20),
+         0, true},
+    };
+    for (const Case& c : cases) {
+        uitest::CheckModalContract(
+            [] {
+                const int r = ChooseFacePicture(3);
+                faceReturnPointerMode = InPointerMode();
+                return r;
+            },
+            {{c.name, c.script, c.expected,
+              [&] {
+                  ASSERT_EQ(faceChoicePointerMode, c.pointerMode) << "mode at the choice";
+                  EXPECT_EQ(faceReturnPointerMode, c.pointerMode);
+              }}},
+            [&] {
+                faceChoicePointerMode = !c.pointerMode;
+                frameHooks.playSystemSound = [](int slot) {
+                    uitest::Sounds().push_back(slot);
+                    if (slot == 3) faceChoicePointerMode = InPointerMode();
+                };
+            });
+    }
+    frameHooks.playSystemSound = [](int slot) { uitest::Sounds().push_back(slot); };
 }
 
 TEST_F(Choices, FaceEntriesAreButtonPanelsWithCentredCaptions) {

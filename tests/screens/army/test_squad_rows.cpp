@@ -1,9 +1,13 @@
 // Squad names, squad row totals, the reserve row and the squad members window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "army_fixture.h"
+#include "engine/platform/headless.h"
+#include "engine/render/screen_image.h"
 #include "engine/ui/modal_contract.h"
 #include "screens/army/squad_rows.h"
 
@@ -129,6 +133,38 @@ TEST_F(SquadRows, StatsPanelGaugesKeepAPixelAndStayInTheList) {
     EXPECT_FALSE(Touched(0, 0, 960, 103));
 }
 
+// The panel's title is plain text in the language's font (no shadow under it), one pixel lower
+// outside Japanese.
+TEST_F(SquadRows, StatsPanelTitleIsPlainTextInTheLanguagesFont) {
+    armytest::LoadEnglishTexts();
+    const int x = 266, y = 200;
+    struct Case {
+        bool japanese;
+        int font, dy;
+    };
+    const Case cases[] = {{false, 0, 1}, {true, 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.japanese ? "Japanese" : "English");
+        armytest::SetJapanese(c.japanese);
+        Clear();
+        DrawSquadStatsPanel(picture.View(), x, y, "Hl", 0, 0, 0, 0, 0);
+        uitest::TestPicture plain{960, 540};
+        const SurfaceView view = plain.View();
+        const int end = pfFonts[c.font].DrawText(view, view, x + 93, y + 6 + c.dy, "Hl", 0, 16);
+        ASSERT_GT(end, x + 93);
+        // The title's band, down to the rows a shadow would take, left of the panel's numbers.
+        bool inked = false;
+        for (int yy = y; yy < y + 24; ++yy) {
+            for (int xx = x + 88; xx < end + 4; ++xx) {
+                ASSERT_EQ(picture.At(xx, yy), plain.At(xx, yy)) << xx << "," << yy;
+                inked = inked || plain.At(xx, yy) != 0x4210;
+            }
+        }
+        EXPECT_TRUE(inked);
+    }
+    armytest::SetJapanese(false);
+}
+
 TEST_F(SquadRows, ReserveRowShowsTheArmySummary) {
     armytest::LoadEnglishTexts();
     armySummary = ArmySummary{};
@@ -159,6 +195,48 @@ TEST_F(SquadRows, MembersWindowKeepsTheModalContract) {
          {"a click ends it", "@50 mouse 400 300\n@52 button left down\n@54 button left up\n", 0, [] {
               EXPECT_EQ(battleObject.armyList.owner[0], 1); // the two members, in slot order
           }}});
+}
+
+// The window draws its members with no scroll-bar track beside them, and the caller's list view
+// (another list's layout, with a cursor) keeps its layout.
+TEST_F(SquadRows, MembersWindowDrawsNoTrackAndLeavesTheListViewAlone) {
+    armytest::LoadEnglishTexts();
+    CPlaNode& squad = gameState.plaNodeTable[7];
+    squad.index = 7;
+    MakeUnit(3);
+    squad.children[0] = 3;
+    CListView callers;
+    callers.Init(SurfaceView{}, 40, 60, 300, 200, 2000, 150, 50, true);
+    callers.cursorRow = 4;
+    callers.wheelStep = 25;
+    auto sameView = [](const CListView& a, const CListView& b) {
+        return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height &&
+               a.rowHeight == b.rowHeight && a.contentHeight == b.contentHeight && a.scroll == b.scroll &&
+               a.cursorRow == b.cursorRow && a.lastRow == b.lastRow && a.wheelStep == b.wheelStep &&
+               a.bar.x == b.bar.x && a.bar.width == b.bar.width && a.bar.total == b.bar.total;
+    };
+    uitest::CheckModalContract(
+        [&] { return ShowSquadMembers(squad, true, 0, -1); },
+        {{"a click ends it", "@50 mouse 400 300\n@52 button left down\n@54 button left up\n", 0,
+          [&] {
+              // Only the clearing of the list (back to its top) shows in the caller's view.
+              CListView expected = callers;
+              expected.scroll = 0;
+              EXPECT_TRUE(sameView(listView, expected));
+              const std::vector<uint16_t> shown = HeadlessLastPresent();
+              ASSERT_EQ(shown.size(), size_t(960 * 540));
+              auto at = [&](int x, int y) { return shown[size_t(y) * 960 + x]; };
+              // Right of the window and below it, where a track at x 878 would reach.
+              const uint16_t backdrop = at(930, 300);
+              for (int y : {110, 300, 490})
+                  EXPECT_EQ(at(895, y), backdrop) << y;
+              // The member's row plate at the window's top.
+              EXPECT_NE(at(266 + 300, 103 + 30), backdrop);
+          }}},
+        [&] {
+            std::fill(screenPixels, screenPixels + 960 * 540, uint16_t(0x4210));
+            listView = callers;
+        });
 }
 
 } // namespace
