@@ -380,6 +380,16 @@ TEST_F(TextTest, TruncateToWidth) {
         {"abcdefgh", 3, 40, "ab"},           // unterminated: cut to the buffer
         {"ab", 3, 5, ""},                    // too wide and no room for the dots
         {"abcdefghij", 9, 1000, "abcdefgh"}, // no terminator within the buffer
+        // A one-byte character takes the space or tab before it along...
+        {"Abc d", 16, 44, "Abc..."},
+        {"Abc  d", 16, 52, "Abc ..."}, // ...one at a time
+        {"ab\tc", 16, 30, "ab..."},
+        {"Ab de", 7, 48, "Ab..."}, // also when cutting back to make room for the dots
+        // ...but a pair before it stays whole, even when its second byte is no character alone.
+        {"\x82\xA0"
+         "d",
+         16, 30, "\x82\xA0..."},
+        {"ab \x82\xA0", 16, 40, "ab ..."}, // a pair comes off alone
     };
     for (const Case& c : cases) {
         std::vector<char> buf(c.capacity, 'Z');
