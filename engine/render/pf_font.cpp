@@ -121,6 +121,10 @@ int CPfFont::ApplyMarkup(const char* text, bool skipOnly) {
 
 int CPfFont::DrawGlyph(const SurfaceView& view, const SurfaceView& clip, int x, int y, const char* text) {
     const uint8_t b = static_cast<uint8_t>(text[0]);
+    // Tab and carriage return are single bytes that draw nothing and take no room, as every
+    // other text walker reads them. Taking either as the first byte of a pair would make a CR
+    // swallow the line feed after it (the line would not break) and read past the terminator
+    // when one ends the text.
     if (b == 0 || b == '\n' || b == '\r' || b == '\t') {
         currentAdvance = 0;
         return 0;

@@ -224,6 +224,39 @@ TEST_F(TextTest, DrawGlyphStopsAtTheEndAndSkipsControlBytes) {
     EXPECT_EQ(font.lineEnd, cut.data() + 3);
 }
 
+TEST_F(TextTest, TabsAndCarriageReturnsDrawNothingAndKeepTheLineBreak) {
+    struct Case {
+        std::string with, without;
+    };
+    const Case cases[] = {
+        {"a\tb\r\ncd", "ab\ncd"},
+        {"a\r\n\r\nb", "a\n\nb"},
+        {"\tab\r", "ab"}, // a CR last, right before the terminator
+    };
+    for (const Case& c : cases) {
+        auto with = Heap(c.with), without = Heap(c.without);
+        const std::string name = c.without + " with tabs and CRs";
+        Clear();
+        const int plainEnd = font.DrawText(view, view, 4, 0, without.data());
+        const std::vector<uint16_t> plain = pixels;
+        Clear();
+        EXPECT_EQ(font.DrawText(view, view, 4, 0, with.data()), plainEnd) << name;
+        EXPECT_EQ(pixels, plain) << name;
+
+        Clear();
+        const int plainBelow = font.DrawWrapped(view, view, 4, 0, 50, without.data());
+        const std::vector<uint16_t> wrapped = pixels;
+        Clear();
+        EXPECT_EQ(font.DrawWrapped(view, view, 4, 0, 50, with.data()), plainBelow) << name;
+        EXPECT_EQ(pixels, wrapped) << name;
+
+        int plainLines = 0, lines = 0;
+        const int plainWidth = font.MeasureBlock(without.data(), &plainLines);
+        EXPECT_EQ(font.MeasureBlock(with.data(), &lines), plainWidth) << name;
+        EXPECT_EQ(lines, plainLines) << name;
+    }
+}
+
 TEST_F(TextTest, Measuring) {
     struct Case {
         std::string text;
