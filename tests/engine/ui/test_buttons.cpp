@@ -205,14 +205,15 @@ TEST_F(ButtonSetTest, DisabledEntriesAreDarkenedWithinTheRangeOnly) {
     EXPECT_EQ(pic.At(5, 5), 0x7fff) << "entry 0 is enabled";
 }
 
-// A 3 by 4 grid of entries at (100 c, 50 r), every cell filled unless emptied.
+// A grid of entries (3 by 4 unless told otherwise, at most 12 cells) at (100 c, 50 r), every
+// cell filled unless emptied.
 struct Grid {
     explicit Grid(int columns = 3, int rows = 4) {
         EXPECT_EQ(grid.Create(columns, rows), 0);
         for (int i = 0; i < columns * rows; ++i) {
             e[i].state = kButtonNormal;
-            e[i].x = 100 * (i % 3);
-            e[i].y = 50 * (i / 3);
+            e[i].x = 100 * (i % columns);
+            e[i].y = 50 * (i / columns);
             e[i].width = 90;
             e[i].height = 40;
             grid.Cell(i) = &e[i];
