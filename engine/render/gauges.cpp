@@ -17,7 +17,9 @@ void FillSpan(const SurfaceView& view, const SurfaceView& clip, int x0, int y0, 
     if (x1 > x0 && y1 > y0) FillRectClipped(view, clip, x0, y0, x1 - x0, y1 - y0, colour);
 }
 
-// value * length / max in 64 bits, the value held to 0..max.
+// value * length / max in 64 bits, the value held to 0..max: a value below 0 or above the
+// maximum fills none or all of the bar rather than painting to the left of it, past its right
+// end or below its bottom.
 int GaugeSpan(int value, int max, int length) {
     const int64_t v = std::clamp<int64_t>(value, 0, max);
     return static_cast<int>(v * length / max);

@@ -121,6 +121,10 @@ int CPfFont::ApplyMarkup(const char* text, bool skipOnly) {
 
 int CPfFont::DrawGlyph(const SurfaceView& view, const SurfaceView& clip, int x, int y, const char* text) {
     const uint8_t b = static_cast<uint8_t>(text[0]);
+    // Tab and carriage return are single bytes that draw nothing and take no room, as every
+    // other text walker reads them. Taking either as the first byte of a pair would make a CR
+    // swallow the line feed after it (the line would not break) and read past the terminator
+    // when one ends the text.
     if (b == 0 || b == '\n' || b == '\r' || b == '\t') {
         currentAdvance = 0;
         return 0;
@@ -471,14 +475,24 @@ int CPfFont::TruncateToWidth(char* text, size_t capacity, int width) {
     }
     const size_t length = at;
     text[length] = 0;
+    // Characters come off the end one at a time, except that a one-byte character takes a
+    // space, tab or line break just before it along ("Abc d" ends as "Abc...", not "Abc ...").
+    // A pair before it stays whole whatever its second byte is.
+    auto back = [&](size_t k) {
+        if (k >= 2 && cuts[k] - cuts[k - 1] == 1 && cuts[k - 1] - cuts[k - 2] == 1) {
+            const auto before = static_cast<uint8_t>(text[cuts[k - 2]]);
+            if (!(before >= 0x21 && before <= 0x7E) && !(before >= 0xA1 && before <= 0xDF)) return k - 2;
+        }
+        return k - 1;
+    };
     const int dots = MeasureLine("...");
     size_t keep = cuts.size() - 1;
     while (keep > 0 && widths[keep] > width - dots)
-        --keep;
+        keep = back(keep);
     if (keep == cuts.size() - 1) return static_cast<int>(length); // it fits: nothing removed
     // Room for "..." and the terminator.
     while (keep > 0 && cuts[keep] + 4 > capacity)
-        --keep;
+        keep = back(keep);
     if (cuts[keep] + 4 > capacity) {
         text[0] = 0;
         return 0;

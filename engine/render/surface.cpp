@@ -61,25 +61,29 @@ int CSurface::Alloc(int w, int h) {
     }
     const int32_t newPitch = ((w * 2 + 3) / 4) * 4;
     const uint64_t bytes = static_cast<uint64_t>(newPitch) * static_cast<uint64_t>(h);
+    // Buffers are allocated in whole 8-byte units, but one stays in use only when it holds
+    // exactly the bytes asked for.
     const uint64_t rounded = (bytes + 7) & ~uint64_t{7};
     const bool owned = buffer != nullptr && (flags & kNotOwned) == 0;
-    if (!(owned && size == rounded && rounded != 0)) {
-        if (owned) std::free(buffer);
+    if (!(owned && size == bytes && bytes != 0)) {
+        void* old = owned ? buffer : nullptr;
         buffer = nullptr;
         size = 0;
         pixels = nullptr;
         width = height = 0;
         pitch = 0;
         flags = 0;
-        if (rounded == 0 || rounded > std::numeric_limits<uint32_t>::max()) {
+        // The new buffer is taken before the old one is given back, so a replaced buffer
+        // always has a new address: a view left over the old pixels never aliases the new.
+        void* fresh = rounded == 0 || rounded > std::numeric_limits<uint32_t>::max()
+                          ? nullptr
+                          : std::malloc(static_cast<size_t>(rounded));
+        std::free(old);
+        if (fresh == nullptr) {
             ReportRenderAllocFailure();
             return -1;
         }
-        buffer = std::malloc(static_cast<size_t>(rounded));
-        if (buffer == nullptr) {
-            ReportRenderAllocFailure();
-            return -1;
-        }
+        buffer = fresh;
         size = static_cast<uint32_t>(rounded);
     }
     pixels = static_cast<uint16_t*>(buffer);

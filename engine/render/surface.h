@@ -16,10 +16,10 @@ class CSurface {
     CSurface(CSurface&& other) noexcept;
     CSurface& operator=(CSurface&& other) noexcept;
 
-    // pitch = twice the width raised to a multiple of 4 bytes. An owned buffer of the
-    // same rounded size is kept; otherwise a new one is allocated. Returns 0, or -1
-    // (errorFlags bit 0 set) when the allocation fails, the size is 0 or does not fit
-    // 32 bits.
+    // pitch = twice the width raised to a multiple of 4 bytes. An owned buffer of exactly
+    // pitch * height bytes is kept; otherwise a new one of that size raised to a multiple of
+    // 8 is allocated. Returns 0, or -1 (errorFlags bit 0 set) when the allocation fails, the
+    // size is 0 or does not fit 32 bits.
     int Alloc(int width, int height);
     // Frees an owned buffer; every field 0.
     void Free();

@@ -58,6 +58,8 @@ MessageDialogLayout LayoutMessageDialog(int dy, int widest, int lines) {
         L.width = std::clamp(widest + 2 * kTextMargin, 460, 944);
         L.height = std::clamp(lines * kLineStep + 80, 140, 524);
     }
+    // The text starts kTextMargin in from the left edge and wraps as far in from the right, so
+    // no line runs past the box (nor, in the widest box, off the screen).
     L.wrapWidth = L.width - 2 * kTextMargin;
     L.x = std::max(0, std::min((kScreenWidth - L.width) / 2, 952 - L.width));
     L.y = std::max(0, std::min(dy + (kScreenHeight - L.height) / 2, 532 - L.height));
@@ -71,8 +73,9 @@ MessageDialogLayout LayoutMessageDialogText(int dy, const char* text) {
     const int widest = pf.glyphSheet.image ? pf.MeasureBlock(text, &lines) : 0;
     MessageDialogLayout L = LayoutMessageDialog(dy, widest, std::max(lines, 1));
     if (!pf.glyphSheet.image) return L;
-    // The box is sized from the lines the text takes wrapped inside it (a line exactly as wide
-    // as the text area still fits, hence the one extra pixel of wrap width).
+    // The box is sized from the lines the text takes wrapped inside it, so wrapped lines push
+    // the buttons down rather than running into them (a line exactly as wide as the text area
+    // still fits, hence the one extra pixel of wrap width).
     const int below = pf.DrawWrapped(SurfaceView{}, SurfaceView{}, 0, 0, L.wrapWidth + 1, text, kLineStep);
     return LayoutMessageDialog(dy, widest, std::max(1, below / kLineStep));
 }

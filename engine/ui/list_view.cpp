@@ -208,6 +208,8 @@ void CListView::ScrollToRow(int row) {
     drag.Reset();
     row = std::clamp(row, 0, contentHeight / rowHeight);
     scroll = ClampOffset(int64_t(row) * rowHeight);
+    // The bar shows the new offset too: left behind, its thumb would sit at the old place and
+    // the next page click on the track would step from there and throw the list back.
     bar.position = scroll;
     // The cursor stays on a real row (the clamp above allows one past the last).
     const bool pointer = InPointerMode();

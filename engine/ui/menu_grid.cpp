@@ -119,7 +119,9 @@ void CMenuGrid::Update() {
         lastMove = kGridMoveNone;
         return;
     }
-    if (rows > 1 && (keys & (kInUp | kInDown))) {
+    // Up and Down count as moves in a grid of one row too: the cursor settles back in its own
+    // row, with the cursor sound.
+    if (rows > 0 && (keys & (kInUp | kInDown))) {
         const ButtonEntry* left = cells[current];
         const int col = current % columns;
         int row = current / columns;

@@ -116,17 +116,14 @@ CSurface Borrowed(const SurfaceView& picture) {
     return s;
 }
 
-// Shows the picture at k / 8 brightness for k = 1 .. 7; a click goes straight to 7/8.
+// Shows the picture at k / 8 brightness for k = 1 .. 7; a click stops it at the shade reached.
 int RiseFromDark(const SurfaceView& picture, int rate) {
     TransitionRate period(rate);
     for (int k = 0; k < kShadeTableCount; ++k) {
         MapWhole(screenView, picture, shadeTables[k]);
         const int r = EndTransitionFrame();
         if (r == -1) return -1;
-        if (r == 1) {
-            MapWhole(screenView, picture, shadeTables[kShadeTableCount - 1]);
-            return FinishTransition();
-        }
+        if (r == 1) break;
     }
     return EndTransition();
 }

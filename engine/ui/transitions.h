@@ -24,7 +24,7 @@ enum TransitionKind : int {
     kTransitionDissolve = 2,
     kTransitionMelt = 3,
     kTransitionBlocks = 4,
-    kTransitionRiseFromDark = 5, // ends at 7/8 brightness
+    kTransitionRiseFromDark = 5, // ends at 7/8 brightness, or at the shade a click stops it on
     kTransitionFadeToBlack = 6,  // the new picture is not used
     kTransitionFadeToWhite = 7,
     kTransitionWipeUp = 8,

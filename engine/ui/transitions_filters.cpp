@@ -146,7 +146,10 @@ void BlurRect(const SurfaceView& view, int passes, int x, int y, int w, int h, b
                 BlurRowForward(Row(view, r), Row(view, r + 1), x0, x1 - 1);
         } else {
             // From the bottom right: the pixel below-right of each (column, row), that is rows
-            // y0 + 1 .. y1 - 1 bottom to top and columns x0 + 1 .. x1 - 1 right to left.
+            // y0 + 1 .. y1 - 1 bottom to top and columns x0 + 1 .. x1 - 1 right to left. The
+            // columns are counted from the rectangle's left edge, as the rows are from its top:
+            // counted from the view's edge, a rectangle away from column 0 would be blurred
+            // beside itself and keep its right part sharp.
             for (int r = y1 - 1; r > y0; --r)
                 BlurRowBackward(Row(view, r), Row(view, r - 1), x0 + 1, x1);
         }

@@ -265,8 +265,12 @@ TEST_F(FontTest, LossGauges) {
             const uint16_t want = c.kept < 0 || x - 10 < c.kept ? kBack : 0x03e0;
             ASSERT_EQ(At(x, 15), want) << c.value << "/" << c.max << " at " << x;
         }
+        // Nothing outside the bar, whatever the value.
+        EXPECT_EQ(At(9, 15), kBack) << c.value << "/" << c.max;
+        EXPECT_EQ(At(60, 15), kBack) << c.value << "/" << c.max;
     }
-    const Case vertical[] = {{1, 1000, 1}, {0, 1000, 0}, {500, 1000, 10}, {1000, 1000, -1}, {3, 0, -1}};
+    const Case vertical[] = {{1, 1000, 1},     {0, 1000, 0}, {500, 1000, 10},
+                             {1000, 1000, -1}, {3, 0, -1},   {-5, 10, 0}};
     for (const Case& c : vertical) {
         std::fill(pixels.begin(), pixels.end(), kBack);
         DrawGaugeVertical(view, view, r, c.value, c.max);
@@ -274,6 +278,8 @@ TEST_F(FontTest, LossGauges) {
             const uint16_t want = c.kept < 0 || 30 - y <= c.kept ? kBack : 0x0822;
             ASSERT_EQ(At(20, y), want) << c.value << "/" << c.max << " at row " << y;
         }
+        EXPECT_EQ(At(20, 9), kBack) << c.value << "/" << c.max;
+        EXPECT_EQ(At(20, 30), kBack) << c.value << "/" << c.max;
     }
 }
 

@@ -32,6 +32,30 @@ TEST(Surface, AllocKeepsASameSizedBufferAndPadsRows) {
     EXPECT_EQ(s.pitch, 0);
 }
 
+TEST(Surface, AllocKeepsABufferOnlyWhenItHoldsExactlyTheBytesAskedFor) {
+    struct Case {
+        int w1, h1, w2, h2;
+        bool kept;
+    };
+    const Case cases[] = {
+        {3, 5, 4, 5, true},  // 40 bytes both times
+        {1, 1, 1, 2, true},  // 4 bytes take a buffer of 8; 8 bytes then fit it exactly
+        {1, 1, 1, 1, false}, // 4 bytes never match the buffer of 8 they were given
+        {1, 2, 1, 1, false}, // nor does a buffer of 8 stay for 4
+        {7, 1, 3, 5, false}, // 16 bytes, then 40
+    };
+    for (const Case& c : cases) {
+        CSurface s;
+        ASSERT_EQ(s.Alloc(c.w1, c.h1), 0);
+        const void* first = s.buffer;
+        ASSERT_EQ(s.Alloc(c.w2, c.h2), 0);
+        EXPECT_EQ(s.buffer == first, c.kept) << c.w1 << "x" << c.h1 << " then " << c.w2 << "x" << c.h2;
+        EXPECT_EQ(s.pixels, s.buffer);
+        EXPECT_EQ(s.size % 8, 0u);
+        EXPECT_GE(s.size, uint32_t(s.pitch) * s.height);
+    }
+}
+
 TEST(Surface, BorrowedPixelsAreNeverFreed) {
     std::vector<uint16_t> owner(4 * 4, 0x1111);
     CSurface s;

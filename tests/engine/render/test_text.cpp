@@ -224,6 +224,39 @@ TEST_F(TextTest, DrawGlyphStopsAtTheEndAndSkipsControlBytes) {
     EXPECT_EQ(font.lineEnd, cut.data() + 3);
 }
 
+TEST_F(TextTest, TabsAndCarriageReturnsDrawNothingAndKeepTheLineBreak) {
+    struct Case {
+        std::string with, without;
+    };
+    const Case cases[] = {
+        {"a\tb\r\ncd", "ab\ncd"},
+        {"a\r\n\r\nb", "a\n\nb"},
+        {"\tab\r", "ab"}, // a CR last, right before the terminator
+    };
+    for (const Case& c : cases) {
+        auto with = Heap(c.with), without = Heap(c.without);
+        const std::string name = c.without + " with tabs and CRs";
+        Clear();
+        const int plainEnd = font.DrawText(view, view, 4, 0, without.data());
+        const std::vector<uint16_t> plain = pixels;
+        Clear();
+        EXPECT_EQ(font.DrawText(view, view, 4, 0, with.data()), plainEnd) << name;
+        EXPECT_EQ(pixels, plain) << name;
+
+        Clear();
+        const int plainBelow = font.DrawWrapped(view, view, 4, 0, 50, without.data());
+        const std::vector<uint16_t> wrapped = pixels;
+        Clear();
+        EXPECT_EQ(font.DrawWrapped(view, view, 4, 0, 50, with.data()), plainBelow) << name;
+        EXPECT_EQ(pixels, wrapped) << name;
+
+        int plainLines = 0, lines = 0;
+        const int plainWidth = font.MeasureBlock(without.data(), &plainLines);
+        EXPECT_EQ(font.MeasureBlock(with.data(), &lines), plainWidth) << name;
+        EXPECT_EQ(lines, plainLines) << name;
+    }
+}
+
 TEST_F(TextTest, Measuring) {
     struct Case {
         std::string text;
@@ -380,6 +413,16 @@ TEST_F(TextTest, TruncateToWidth) {
         {"abcdefgh", 3, 40, "ab"},           // unterminated: cut to the buffer
         {"ab", 3, 5, ""},                    // too wide and no room for the dots
         {"abcdefghij", 9, 1000, "abcdefgh"}, // no terminator within the buffer
+        // A one-byte character takes the space or tab before it along...
+        {"Abc d", 16, 44, "Abc..."},
+        {"Abc  d", 16, 52, "Abc ..."}, // ...one at a time
+        {"ab\tc", 16, 30, "ab..."},
+        {"Ab de", 7, 48, "Ab..."}, // also when cutting back to make room for the dots
+        // ...but a pair before it stays whole, even when its second byte is no character alone.
+        {"\x82\xA0"
+         "d",
+         16, 30, "\x82\xA0..."},
+        {"ab \x82\xA0", 16, 40, "ab ..."}, // a pair comes off alone
     };
     for (const Case& c : cases) {
         std::vector<char> buf(c.capacity, 'Z');

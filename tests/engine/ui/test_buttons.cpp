@@ -205,14 +205,15 @@ TEST_F(ButtonSetTest, DisabledEntriesAreDarkenedWithinTheRangeOnly) {
     EXPECT_EQ(pic.At(5, 5), 0x7fff) << "entry 0 is enabled";
 }
 
-// A 3 by 4 grid of entries at (100 c, 50 r), every cell filled unless emptied.
+// A grid of entries (3 by 4 unless told otherwise, at most 12 cells) at (100 c, 50 r), every
+// cell filled unless emptied.
 struct Grid {
-    Grid() {
-        EXPECT_EQ(grid.Create(3, 4), 0);
-        for (int i = 0; i < 12; ++i) {
+    explicit Grid(int columns = 3, int rows = 4) {
+        EXPECT_EQ(grid.Create(columns, rows), 0);
+        for (int i = 0; i < columns * rows; ++i) {
             e[i].state = kButtonNormal;
-            e[i].x = 100 * (i % 3);
-            e[i].y = 50 * (i / 3);
+            e[i].x = 100 * (i % columns);
+            e[i].y = 50 * (i / columns);
             e[i].width = 90;
             e[i].height = 40;
             grid.Cell(i) = &e[i];
@@ -346,6 +347,34 @@ TEST_F(ButtonSetTest, GridMovesWrapAndSettleOnUsableCells) {
         EXPECT_EQ(g.grid.current, c.expected);
         EXPECT_EQ(g.grid.lastMove, c.lastMove);
         EXPECT_EQ(Sounds(), std::vector<int>{2}) << "one cursor sound per move";
+    }
+}
+
+TEST_F(ButtonSetTest, UpAndDownInAOneRowGridKeepTheCellButCountAsAMove) {
+    struct Case {
+        const char* name;
+        int columns, start;
+        uint32_t key;
+        int expected;
+        int16_t lastMove;
+    };
+    const Case cases[] = {
+        {"up in a row of three", 3, 1, kInUp, 1, kGridMoveUp},
+        {"down in a row of three", 3, 2, kInDown, 2, kGridMoveDown},
+        {"down in a single cell", 1, 0, kInDown, 0, kGridMoveDown},
+        {"right still steps along the row", 3, 1, kInRight, 2, kGridMoveNext},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Grid g(c.columns, 1);
+        g.grid.current = c.start;
+        g.grid.lastMove = kGridMoveNone;
+        inputState.repeatedInput = c.key;
+        Sounds().clear();
+        g.grid.Update();
+        EXPECT_EQ(g.grid.current, c.expected);
+        EXPECT_EQ(g.grid.lastMove, c.lastMove);
+        EXPECT_EQ(Sounds(), std::vector<int>{2});
     }
 }
 

@@ -177,6 +177,25 @@ TEST_F(ListViewTest, UpdateScrollsByWheelAndBarAndKeepsTheCursorVisible) {
     EXPECT_EQ(v.scroll, 63);
 }
 
+TEST_F(ListViewTest, TheThumbFollowsARowScrolledToTheTop) {
+    CListView v = TenRows();
+    v.ScrollToRow(4);
+    EXPECT_EQ(v.scroll, 84);
+    EXPECT_EQ(v.bar.position, 84);
+    // The thumb is drawn from 63 * 84 / 210 = 25 rows down the track.
+    uitest::TestPicture pic(400, 200, 0);
+    v.bar.Draw(1.0f, pic.View());
+    EXPECT_EQ(pic.At(v.bar.x, 125), v.bar.innerColour);
+    EXPECT_EQ(pic.At(v.bar.x, 124), 0);
+    EXPECT_EQ(pic.At(v.bar.x, 100), 0) << "no thumb left at the old offset";
+    // A click below the thumb pages on from the new offset, not from the old one.
+    inputState.pointerX = 310;
+    inputState.pointerY = 155;
+    inputState.heldInput = kInClick;
+    v.Update(SurfaceView{}, false);
+    EXPECT_EQ(v.scroll, 147);
+}
+
 TEST_F(ListViewTest, ADragThatEndsAwayFromThePressGivesTheDragRow) {
     CListView v = TenRows();
     auto frame = [&](int x, int y, bool held) {

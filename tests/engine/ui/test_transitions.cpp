@@ -84,19 +84,25 @@ TEST(DissolveStep, TheNineStepsCopyEveryPixelExactlyOnce) {
 
 TEST_F(Transitions, EveryKindLeavesItsOwnEndPictureWithOrWithoutAClick) {
     const std::vector<uint16_t> picture(picture_.pixels, picture_.pixels + kScreenWidth * kScreenHeight);
-    std::vector<uint16_t> riseEnd(picture.size());
-    for (size_t i = 0; i < picture.size(); ++i)
-        riseEnd[i] = shadeTables[6][picture[i]];
+    // The rise from dark shows the picture at k / 8 on frame k; a click on a frame keeps that
+    // frame's shade, without one it ends at 7/8.
+    std::vector<std::vector<uint16_t>> shaded(kShadeTableCount, std::vector<uint16_t>(picture.size()));
+    for (int k = 0; k < kShadeTableCount; ++k)
+        for (size_t i = 0; i < picture.size(); ++i)
+            shaded[size_t(k)][i] = shadeTables[k][picture[i]];
     const std::vector<uint16_t> black(picture.size(), 0), white(picture.size(), kWhite15);
     struct Case {
         int kind;
         const std::vector<uint16_t>* end;
+        bool clickKeepsTheFrame;
     };
-    const Case cases[] = {{1, &picture}, {2, &picture},  {3, &picture}, {4, &picture},
-                          {5, &riseEnd}, {6, &black},    {7, &white},   {8, &picture},
-                          {9, &picture}, {10, &picture}, {11, &black}};
-    for (const Case& c : cases) {
+    const Case cases[] = {{1, &picture},         {2, &picture},  {3, &picture}, {4, &picture},
+                          {5, &shaded[6], true}, {6, &black},    {7, &white},   {8, &picture},
+                          {9, &picture},         {10, &picture}, {11, &black}};
+    for (const Case& base : cases) {
         for (const int clickAt : {1, 3, 6, 0}) {
+            Case c = base;
+            if (c.clickKeepsTheFrame && clickAt > 0) c.end = &shaded[size_t(clickAt - 1)];
             SetUp();
             if (clickAt > 0)
                 Script("@" + std::to_string(clickAt) + " button left down\n@" + std::to_string(clickAt + 2) +
