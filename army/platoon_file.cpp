@@ -231,6 +231,9 @@ int ReadPlatoonFileInfo(const char* path, char* outName, size_t outNameSize, int
     if (unpacked != 1) return unpacked;
     PlaRecord record;
     std::memcpy(&record, raw.data, sizeof record);
+    // The record's name is cut and cleaned exactly as the header's was before they are compared:
+    // a long owner name, or one with colour mark-up, is the same name in both places, and
+    // comparing the shown name with the raw one would turn such good files away.
     char recordName[64];
     CleanOwnerName(recordName, sizeof recordName, record.owner, kPlaOwnerCut);
     if (std::strcmp(headerName, recordName) != 0) return 0;

@@ -23,6 +23,8 @@ int CheckScreenShotKey() {
     char path[kPathMax + 32];
     int n = std::snprintf(path, sizeof path, "%s/%s", exeDir, "scr_shot.bmp");
     bool ok = n > 0 && size_t(n) < sizeof path && SaveScreenBmp(0, 0, kScreenWidth, kScreenHeight, path) == 0;
+    // A shot that could not be written is reported as such, without the shutter sound: saying
+    // "Save OK" for a file that is not there would send the player looking for nothing.
     if (frameHooks.addBattleLogLine) {
         if (ok) {
             if (SoundEffectsEnabled() && frameHooks.playSystemSound)

@@ -188,6 +188,8 @@ int WinMain(const char* commandLine) {
     startMicroseconds = GetMicroseconds();
 
     if (StartUp() == -1) {
+        // The game never ran, so the exit hook and the worker stops are skipped; but the window
+        // and the audio the kit opened are still given back before the program ends.
         EndKit();
         ShutdownGlobalObjects();
         return -1;

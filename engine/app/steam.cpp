@@ -15,6 +15,9 @@ uint8_t steamReady = 0;
 uint64_t steamUserId = 0;
 CSteamAchievements* steamAchievements = nullptr;
 
+// Rows are looked up by their API names, so these must be the names the achievements are
+// registered under ("ACH01" for mission 0 .. "ACH16" for mission 15), the same names the
+// treasure missions set; plain numbers would find none of them.
 AchievementRow achievementTable[kAchievementCount] = {
     {0, "ACH01", "", "", 0, 0},  {1, "ACH02", "", "", 0, 0},  {2, "ACH03", "", "", 0, 0},
     {3, "ACH04", "", "", 0, 0},  {4, "ACH05", "", "", 0, 0},  {5, "ACH06", "", "", 0, 0},

@@ -117,7 +117,8 @@ int LoadSystemData() {
         return -1;
     }
     if (LoadSoundSet(0) != 0) {
-        // Name the first system sound that did not load.
+        // Sounds are read quietly, so nothing has told the player yet why the game will not
+        // start: name the first system sound that did not load before giving up.
         char text[256] = "The system sounds could not be loaded.";
         for (int n = 0; n <= 44; ++n)
             if (soundHandles[n].load() == 0) {

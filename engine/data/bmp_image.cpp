@@ -140,13 +140,3 @@ int LoadFacePictures() {
     }
     return loaded;
 }
-
-GridNeighbours ComputeGridNeighbours(int index, int rows, int count) {
-    GridNeighbours g{};
-    if (rows <= 0) return {count, count, count, count};
-    g.up = index % rows == 0 ? count : index - 1;
-    g.down = index % rows == rows - 1 ? count : index + 1;
-    g.left = index - rows >= 0 ? index - rows : count + index - rows;
-    g.right = index + rows < count ? index + rows : index % rows;
-    return g;
-}

@@ -47,10 +47,3 @@ int LoadFacePictures();
 // byte count, 0 (surface untouched) when the file is missing or not a 24-bit 160x214 BMP, -1
 // when the surface cannot be allocated.
 int LoadFaceBitmap(const char* path, CSurface& surface);
-
-// Neighbour links of a cell in the face picker's grid: cells column by column, rows cells a
-// column, count cells in all; a link to `count` means the picker's extra cell.
-struct GridNeighbours {
-    int up, down, left, right;
-};
-GridNeighbours ComputeGridNeighbours(int index, int rows, int count);

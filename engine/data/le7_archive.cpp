@@ -369,8 +369,12 @@ int ReadArchiveEntryByPath(const char* path, CBuffer& out) {
     return le7Archive.reader.Load(path, out);
 }
 
-const Le7FileEntry* FindArchiveEntry(const char* path) {
-    return path ? le7Archive.reader.Find(path) : nullptr;
+const Le7FileEntry* ArchiveEntryExists(const char* path) {
+    return ArchiveEntryExists(le7Archive.reader, path);
+}
+
+const Le7FileEntry* ArchiveEntryExists(const Le7Reader& reader, const char* path) {
+    return path ? reader.Find(path) : nullptr;
 }
 
 int ReadArchiveEntry(const Le7FileEntry& entry, CBuffer& out) {

@@ -140,8 +140,11 @@ const char* OpenArchiveName();
 // Reads an entry of the open archive into an owned block of size + 4 bytes (out.size is the
 // entry's size). 0, -1 on a read failure, -2 when the path is not in the archive or none is open.
 int ReadArchiveEntryByPath(const char* path, CBuffer& out);
-// The file entry of `path` in the open archive, or null.
-const Le7FileEntry* FindArchiveEntry(const char* path);
+// Whether `path` names a file of the archive, without reading it: its file entry, or null when
+// it is absent (or no archive is open). The first form asks the shared open archive, the second
+// a reader of the caller's own.
+const Le7FileEntry* ArchiveEntryExists(const char* path);
+const Le7FileEntry* ArchiveEntryExists(const Le7Reader& reader, const char* path);
 // Reads a file entry of the open archive: 0 / -1.
 int ReadArchiveEntry(const Le7FileEntry& entry, CBuffer& out);
 

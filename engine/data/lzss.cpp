@@ -15,102 +15,6 @@ constexpr int kF = kLzssMaxMatch;
 constexpr int kThreshold = 2;
 constexpr int kNil = kN; // "no node"
 
-// Work state of one compression run; allocated per call so runs never share it.
-struct LzssTrees {
-    uint8_t ring[kN + kF - 1];
-    int parent[kN + 1];
-    int left[kN + 1];
-    int right[kN + 257]; // 256 roots, one per first byte, behind the node links
-    int matchPosition = 0;
-    int matchLength = 0;
-
-    void Init() {
-        for (int i = kN + 1; i <= kN + 256; i++)
-            right[i] = kNil;
-        for (int i = 0; i < kN; i++)
-            parent[i] = kNil;
-        std::memset(ring, 0, sizeof ring);
-    }
-
-    // Hangs the string at r into the tree of its first byte and records the longest match
-    // found on the way; a full-length match takes the old node's place.
-    void InsertNode(int r) {
-        int cmp = 1;
-        const uint8_t* key = &ring[r];
-        int p = kN + 1 + key[0];
-        right[r] = left[r] = kNil;
-        matchLength = 0;
-        for (;;) {
-            if (cmp >= 0) {
-                if (right[p] != kNil) {
-                    p = right[p];
-                } else {
-                    right[p] = r;
-                    parent[r] = p;
-                    return;
-                }
-            } else {
-                if (left[p] != kNil) {
-                    p = left[p];
-                } else {
-                    left[p] = r;
-                    parent[r] = p;
-                    return;
-                }
-            }
-            int i = 1;
-            for (; i < kF; i++) {
-                cmp = key[i] - ring[p + i];
-                if (cmp != 0) break;
-            }
-            if (i > matchLength) {
-                matchPosition = p;
-                matchLength = i;
-                if (i >= kF) break;
-            }
-        }
-        parent[r] = parent[p];
-        left[r] = left[p];
-        right[r] = right[p];
-        parent[left[p]] = r;
-        parent[right[p]] = r;
-        if (right[parent[p]] == p)
-            right[parent[p]] = r;
-        else
-            left[parent[p]] = r;
-        parent[p] = kNil;
-    }
-
-    void DeleteNode(int p) {
-        if (parent[p] == kNil) return;
-        int q;
-        if (right[p] == kNil) {
-            q = left[p];
-        } else if (left[p] == kNil) {
-            q = right[p];
-        } else {
-            q = left[p];
-            if (right[q] != kNil) {
-                do {
-                    q = right[q];
-                } while (right[q] != kNil);
-                right[parent[q]] = left[q];
-                parent[left[q]] = parent[q];
-                left[q] = left[p];
-                parent[left[p]] = q;
-            }
-            right[q] = right[p];
-            parent[right[p]] = q;
-        }
-        parent[q] = parent[p];
-        if (right[parent[p]] == p)
-            right[parent[p]] = q;
-        else
-            left[parent[p]] = q;
-        parent[p] = kNil;
-    }
-};
-
 // One step of a compressed stream: a literal byte, or `count` bytes copied from ring position
 // `at`.
 struct LzssToken {
@@ -155,6 +59,90 @@ class LzssTokenReader {
 };
 
 } // namespace
+
+void LzssTrees::Init() {
+    for (int i = kN + 1; i <= kN + 256; i++)
+        right[i] = kNil;
+    for (int i = 0; i < kN; i++)
+        parent[i] = kNil;
+    std::memset(ring, 0, sizeof ring);
+}
+
+void LzssInsertNode(LzssTrees& t, int r) {
+    int cmp = 1;
+    const uint8_t* key = &t.ring[r];
+    int p = kN + 1 + key[0];
+    t.right[r] = t.left[r] = kNil;
+    t.matchLength = 0;
+    for (;;) {
+        if (cmp >= 0) {
+            if (t.right[p] != kNil) {
+                p = t.right[p];
+            } else {
+                t.right[p] = r;
+                t.parent[r] = p;
+                return;
+            }
+        } else {
+            if (t.left[p] != kNil) {
+                p = t.left[p];
+            } else {
+                t.left[p] = r;
+                t.parent[r] = p;
+                return;
+            }
+        }
+        int i = 1;
+        for (; i < kF; i++) {
+            cmp = key[i] - t.ring[p + i];
+            if (cmp != 0) break;
+        }
+        if (i > t.matchLength) {
+            t.matchPosition = p;
+            t.matchLength = i;
+            if (i >= kF) break;
+        }
+    }
+    t.parent[r] = t.parent[p];
+    t.left[r] = t.left[p];
+    t.right[r] = t.right[p];
+    t.parent[t.left[p]] = r;
+    t.parent[t.right[p]] = r;
+    if (t.right[t.parent[p]] == p)
+        t.right[t.parent[p]] = r;
+    else
+        t.left[t.parent[p]] = r;
+    t.parent[p] = kNil;
+}
+
+void LzssDeleteNode(LzssTrees& t, int p) {
+    if (t.parent[p] == kNil) return;
+    int q;
+    if (t.right[p] == kNil) {
+        q = t.left[p];
+    } else if (t.left[p] == kNil) {
+        q = t.right[p];
+    } else {
+        q = t.left[p];
+        if (t.right[q] != kNil) {
+            do {
+                q = t.right[q];
+            } while (t.right[q] != kNil);
+            t.right[t.parent[q]] = t.left[q];
+            t.parent[t.left[q]] = t.parent[q];
+            t.left[q] = t.left[p];
+            t.parent[t.left[p]] = q;
+        }
+        t.right[q] = t.right[p];
+        t.parent[t.right[p]] = q;
+    }
+    t.parent[q] = t.parent[p];
+    if (t.right[t.parent[p]] == p)
+        t.right[t.parent[p]] = q;
+    else
+        t.left[t.parent[p]] = q;
+    t.parent[p] = kNil;
+}
 
 // The ring holds exactly the last 4096 bytes written, so the expander reads them back from the
 // output itself: ring position p, seen from the next write position r, lies d = (r - p) mod 4096
@@ -219,8 +207,8 @@ int64_t CompressLzss(const void* src, size_t length, void* dst, size_t dstCapaci
     for (; len < kF && in < inEnd; len++)
         t.ring[r + len] = *in++;
     for (int i = 1; i <= kF; i++)
-        t.InsertNode(r - i);
-    t.InsertNode(r);
+        LzssInsertNode(t, r - i);
+    LzssInsertNode(t, r);
     do {
         if (t.matchLength > len) t.matchLength = len;
         if (t.matchLength <= kThreshold) {
@@ -245,18 +233,18 @@ int64_t CompressLzss(const void* src, size_t length, void* dst, size_t dstCapaci
         int i = 0;
         for (; i < lastMatchLength && in < inEnd; i++) {
             const uint8_t c = *in++;
-            t.DeleteNode(s);
+            LzssDeleteNode(t, s);
             t.ring[s] = c;
             if (s < kF - 1) t.ring[s + kN] = c;
             s = (s + 1) & (kN - 1);
             r = (r + 1) & (kN - 1);
-            t.InsertNode(r);
+            LzssInsertNode(t, r);
         }
         for (; i < lastMatchLength; i++) {
-            t.DeleteNode(s);
+            LzssDeleteNode(t, s);
             s = (s + 1) & (kN - 1);
             r = (r + 1) & (kN - 1);
-            if (--len) t.InsertNode(r);
+            if (--len) LzssInsertNode(t, r);
         }
     } while (len > 0);
     if (groupSize > 1) {

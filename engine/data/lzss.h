@@ -28,6 +28,30 @@ constexpr size_t LzssBound(size_t length) {
 // reference simply ends there. The ring is local to each call, so threads may expand at once.
 int64_t ExpandLzss(const void* src, size_t srcLength, void* dst, size_t dstCapacity);
 
+// The compressor's work state: the ring (with its first 17 bytes mirrored behind it, so a
+// comparison never wraps), and the binary search trees of ring positions, one per first byte,
+// with the longest match the last insertion found. Links are ring positions; kLzssRingSize means
+// no node, and the 256 roots sit behind the node links in `right` (root of first byte b at
+// kLzssRingSize + 1 + b). Each CompressLzss run has one of its own, so runs share nothing.
+struct LzssTrees {
+    uint8_t ring[kLzssRingSize + kLzssMaxMatch - 1];
+    int parent[kLzssRingSize + 1];
+    int left[kLzssRingSize + 1];
+    int right[kLzssRingSize + 257];
+    int matchPosition = 0;
+    int matchLength = 0;
+
+    // Every tree empty, the ring zeroed.
+    void Init();
+};
+// Hangs the string at ring position r into the tree of its first byte, recording on the way the
+// longest match (up to 18 bytes; of equal lengths the one found first). A full-length match takes
+// the old node's place, which leaves its tree.
+void LzssInsertNode(LzssTrees& trees, int r);
+// Takes node p out of its tree (nothing when it is in none): a node with one child is replaced by
+// it, one with two by the rightmost node of its left subtree.
+void LzssDeleteNode(LzssTrees& trees, int p);
+
 // Compresses `length` bytes into `dst`. Returns the stream size, 0 for an empty input, or -1
 // when the work memory cannot be had or the stream would not fit `dstCapacity` (a destination of
 // LzssBound(length) bytes always suffices).

@@ -18,7 +18,8 @@ bool IsCommentLead(uint8_t b) {
     return !IsSjisSingle(b);
 }
 
-// Steps over a line end at `p`: a CR and the LF after it, if any.
+// Steps over a line end at `p`: a CR and the LF after it, if any. The byte after a bare CR is
+// the next line's first character (or the text's terminator), so it is never swallowed.
 size_t LineEndLength(const char* p) {
     return p[0] == '\r' ? (p[1] == '\n' ? 2 : 1) : 0;
 }

@@ -9,7 +9,7 @@ namespace {
 class CLe7SoundSource : public CSoundSource {
   public:
     bool Open(const char* archiveName) { return reader_.Open(ArchivePath(archiveName)) == 0; }
-    bool Exists(const char* path) override { return path && reader_.Find(path) != nullptr; }
+    bool Exists(const char* path) override { return ArchiveEntryExists(reader_, path) != nullptr; }
     bool Read(const char* path, std::vector<uint8_t>* out) override {
         if (!path) return false;
         CBuffer buffer;

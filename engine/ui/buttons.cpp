@@ -3,11 +3,14 @@
 #include "engine/app/input.h"
 #include "engine/render/rect_draw.h"
 #include "engine/render/render_tables.h"
+#include "engine/ui/boxes.h"
 #include "engine/ui/ui_draw.h"
 
 CButtonSet activeButtons;
 int32_t hoveredButtonIndex = -1;
 ButtonHoverHook buttonHoverHook = nullptr;
+int faceGridCount = 30;
+int faceGridColumnHeight = 10;
 
 namespace {
 
@@ -160,4 +163,19 @@ void DarkenDisabledButtons(const CButtonSet& set, const SurfaceView& view, int f
         if (e.state != kButtonDisabled) continue;
         RemapRectClipped(view, view, e.x, e.y, e.width, e.height, shadeTables[shade]);
     }
+}
+
+void SetGridNeighbours(ButtonEntry& entry, int index) {
+    const int n = faceGridCount, r = faceGridColumnHeight;
+    entry.state = kButtonNormal;
+    entry.draw = DrawMenuItemHighlight;
+    // Links are bytes; a grid that has no columns or does not fit them links nowhere.
+    if (r <= 0 || n <= 0 || n >= kNoNeighbour || index < 0 || index >= n) {
+        entry.up = entry.down = entry.left = entry.right = kNoNeighbour;
+        return;
+    }
+    entry.up = static_cast<uint8_t>(index % r == 0 ? n : index - 1);
+    entry.down = static_cast<uint8_t>(index % r == r - 1 ? n : index + 1);
+    entry.left = static_cast<uint8_t>(index - r >= 0 ? index - r : n + index - r);
+    entry.right = static_cast<uint8_t>(index + r < n ? index + r : index % r);
 }

@@ -75,3 +75,13 @@ int NavigateButtonSet(CButtonSet& set, int start, int soundSlot);
 void DarkenDisabledButtons(const CButtonSet& set, const SurfaceView& view, int first, int last, int shade);
 // Number of entries before the end entry (at most 255: neighbour links are bytes).
 int CountButtons(const ButtonEntry* entries);
+
+// The face picker's grid: its cells stand column by column, faceGridColumnHeight to a column,
+// faceGridCount in all (30 and 10); link number faceGridCount is the picker's extra cell, its
+// back button.
+extern int faceGridCount;
+extern int faceGridColumnHeight;
+// Makes `entry` cell `index` of that grid: usable, drawn with the menu-item highlight, linked up
+// and down within its column (to the extra cell past either end) and left and right across the
+// columns, wrapping round to the far side. The rectangle and id are left to the caller.
+void SetGridNeighbours(ButtonEntry& entry, int index);

@@ -36,9 +36,6 @@
 #include "screens/map/hub.h"
 #include "screens/scene_redraw.h"
 
-int faceGridCount = 30;
-int faceGridColumnHeight = 10;
-
 namespace {
 
 constexpr int kTextHeroSpirit = 93;
@@ -105,18 +102,17 @@ void DrawFacePickerEntries(const SurfaceView& page, ButtonEntry* entries) {
 }
 
 void FaceEntryNeighbours(int entry, uint8_t* up, uint8_t* down, uint8_t* left, uint8_t* right) {
-    const int count = faceGridCount, h = faceGridColumnHeight;
     uint8_t u = kNoNeighbour, d = kNoNeighbour, l = kNoNeighbour, r = kNoNeighbour;
     if (entry == kFaceBackEntry) {
         u = 9;
         d = 0;
-    } else if (entry >= 0 && entry < count) {
-        const int row = entry % h;
-        const int columns = (count + h - 1) / h;
-        u = static_cast<uint8_t>(row == 0 ? kFaceBackEntry : entry - 1);
-        d = static_cast<uint8_t>(row == h - 1 ? kFaceBackEntry : entry + 1);
-        r = static_cast<uint8_t>(entry + h < count ? entry + h : row);
-        l = static_cast<uint8_t>(entry - h >= 0 ? entry - h : entry + h * (columns - 1));
+    } else if (entry >= 0 && entry < faceGridCount) {
+        ButtonEntry cell;
+        SetGridNeighbours(cell, entry);
+        u = cell.up;
+        d = cell.down;
+        l = cell.left;
+        r = cell.right;
     }
     if (up) *up = u;
     if (down) *down = d;

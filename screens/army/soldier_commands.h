@@ -7,10 +7,8 @@
 #include "engine/ui/buttons.h"
 #include "engine/ui/menu_list.h"
 
-// The face picker's grid: its entry count and column height (entries 0..29 stand in columns of
-// 10; entry 30 is the back button).
-extern int faceGridCount;
-extern int faceGridColumnHeight;
+// The face picker's grid (faceGridCount, faceGridColumnHeight): entries 0..29 stand in columns of
+// 10; entry 30 is the back button.
 constexpr int kFaceEntries = 31;
 constexpr int kFaceBackEntry = 30;
 // Results of ChooseFacePicture besides an entry.

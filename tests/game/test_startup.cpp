@@ -147,6 +147,9 @@ TEST_F(StartupTest, FailuresEndTheRunAsTheyShould) {
         EXPECT_EQ(calls,
                   c.reachesShutdown ? std::vector<std::string>{"field workers"} : std::vector<std::string>{})
             << c.name;
+        EXPECT_EQ(textInputEnabled, c.reachesShutdown ? 0 : 1)
+            << c.name << ": the exit hook runs only at shut-down";
+        // Even a start-up that stops early gives the window and the audio back.
         EXPECT_FALSE(KitRunning()) << c.name;
     }
 }

@@ -27,6 +27,7 @@
 #include "engine/app/options_file.h"
 #include "engine/data/text_lines.h"
 #include "engine/app/user_paths.h"
+#include "tools/mkdata/le7_writer.h"
 #include "tools/mkdata/placeholder_art.h"
 
 namespace fs = std::filesystem;
@@ -251,6 +252,132 @@ TEST_F(SystemDataOnBuiltSet, MissingArchiveFailsTheLoadersWithoutACrash) {
     EXPECT_EQ(LoadCommonPictures(), -1);
     EXPECT_EQ(LoadStartupData(), -1);
     fs::remove_all(empty);
+}
+
+// Small archives of our own in a folder of their own: DATA.LE7 and DATA2.LE7 with the version
+// entries a case asks for, and whatever system sounds it copies from the built set.
+class SystemDataOnSmallSet : public testing::Test {
+  protected:
+    void SetUp() override {
+        HeadlessReset();
+        OpenAudio(AudioBackend::Headless);
+        ResetSoundSlots();
+        const std::string data = ArchivePath(kArchiveData);
+        oldFolder_ =
+            data.size() > sizeof kArchiveData ? data.substr(0, data.size() - sizeof kArchiveData) : "";
+        char pattern[] = "/tmp/mg_smallset_XXXXXX";
+        folder_ = ::mkdtemp(pattern);
+        SetArchiveFolder(folder_);
+        messages.clear();
+        SetDataMessageHook(RecordMessage);
+        // Line 7 names the archive twice.
+        const std::string sys = "0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\nBad version: %s (%s)\r\n";
+        ASSERT_EQ(systemText.SplitLines(sys.data(), sys.size()), 0);
+    }
+    void TearDown() override {
+        SetDataMessageHook(nullptr);
+        systemText.Clear();
+        ResetSoundSlots();
+        CloseAudio();
+        CloseArchive();
+        SetArchiveFolder(oldFolder_);
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+    }
+    // Writes archive `name` with top folder `top` holding `files`.
+    void WriteArchive(const char* name, const char* top, std::vector<Le7PackFile> files) {
+        std::vector<uint8_t> image;
+        std::string error;
+        ASSERT_EQ(BuildLe7(Le7PackFolder{top, std::move(files), {}}, Le7PackOptions{}, image, &error), 0)
+            << error;
+        std::ofstream out(folder_ + "/" + name, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+        ASSERT_TRUE(out.good());
+    }
+    static Le7PackFile Text(const char* name, const std::string& text) {
+        return Le7PackFile{name, std::vector<uint8_t>(text.begin(), text.end())};
+    }
+    std::vector<std::string> BoxTexts() const {
+        std::vector<std::string> texts;
+        for (const auto& box : HeadlessMessageBoxes()) {
+            EXPECT_EQ(box.caption, "MorvelGrisk3");
+            texts.push_back(box.text);
+        }
+        return texts;
+    }
+    std::string folder_;
+    std::string oldFolder_;
+};
+
+TEST_F(SystemDataOnSmallSet, AVersionThatDoesNotFitStopsWithTheBoxNamingItsArchive) {
+    struct Case {
+        const char* what;
+        const char* dataVersion;  // null: no entry
+        const char* data2Version; // null: no entry
+        const char* namedArchive; // null: the versions pass
+    };
+    const Case cases[] = {
+        {"data minor below 26", "180 25", "179 14", "DATA.LE7"},
+        {"data major above", "181 30", "179 14", "DATA.LE7"},
+        {"data major below", "179 99", "179 14", "DATA.LE7"},
+        {"data without numbers", "v180", "179 14", "DATA.LE7"},
+        {"data entry missing", nullptr, "179 14", "DATA.LE7"},
+        {"data2 minor below 14", "180 26", "179 13", "DATA2.LE7"},
+        {"data2 major above", "180 26", "180 14", "DATA2.LE7"},
+        {"data2 entry missing", "180 26", nullptr, "DATA2.LE7"},
+        {"both exact", "180 26", "179 14", nullptr},
+        {"both newer minors", "180 31\r\n", "179 20", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeadlessReset();
+        messages.clear();
+        std::vector<Le7PackFile> data = {Text("sys.txt", "x")}, data2 = {Text("other.txt", "x")};
+        if (c.dataVersion) data.push_back(Text("ver.txt", c.dataVersion));
+        if (c.data2Version) data2.push_back(Text("ver.txt", c.data2Version));
+        WriteArchive(kArchiveData, "DATA", data);
+        WriteArchive(kArchiveData2, "DATA2", data2);
+        ClearArchiveCache();
+
+        // Neither set holds sounds, so even passing versions end the load, at the sounds.
+        EXPECT_EQ(LoadSystemData(), -1);
+        if (c.namedArchive) {
+            const std::string expected =
+                std::string("Bad version: ") + c.namedArchive + " (" + c.namedArchive + ")";
+            EXPECT_EQ(BoxTexts(), std::vector<std::string>{expected});
+            EXPECT_TRUE(messages.empty()) << messages[0];
+            EXPECT_EQ(soundHandles[0].load(), 0) << "nothing past the version check is loaded";
+        } else {
+            EXPECT_TRUE(BoxTexts().empty());
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_NE(messages[0].find("DATA\\se00"), std::string::npos) << messages[0];
+        }
+    }
+}
+
+// A start-up that cannot load a system sound stops, and says which one: the archive reader is
+// quiet for sounds, so without this box the game would end with no word at all.
+TEST_F(SystemDataOnSmallSet, AMissingSystemSoundIsNamedInABoxAndEndsTheLoad) {
+    // The first system sound of the built set, under its own name; the second is left out.
+    CBuffer se00;
+    const std::string built = kBuiltData + "/DATA.LE7";
+    std::string name = "se00.ogg";
+    if (LoadArchiveFileFrom(built.c_str(), "DATA\\se00.ogg", se00, false) != 0) {
+        name = "se00.wav";
+        ASSERT_EQ(LoadArchiveFileFrom(built.c_str(), "DATA\\se00.wav", se00, false), 0);
+    }
+    WriteArchive(kArchiveData, "DATA",
+                 {Text("ver.txt", "180 26"),
+                  Le7PackFile{name, std::vector<uint8_t>(se00.data, se00.data + se00.size)}});
+    WriteArchive(kArchiveData2, "DATA2", {Text("ver.txt", "179 14")});
+
+    EXPECT_EQ(LoadSystemData(), -1);
+    EXPECT_NE(soundHandles[0].load(), 0) << "the sound that is there loads";
+    EXPECT_EQ(soundHandles[1].load(), 0);
+    EXPECT_EQ(messages,
+              std::vector<std::string>{"The system sound DATA\\se01 (.ogg or .wav) could not be loaded."});
+    EXPECT_TRUE(BoxTexts().empty()) << "no version box";
+    EXPECT_EQ(OpenArchiveName(), nullptr);
 }
 
 // The game's title is the game's own: the system data leaves it unset, so the start-up check

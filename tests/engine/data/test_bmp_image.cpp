@@ -143,23 +143,4 @@ TEST(FacePictureTest, LoadFacePicturesFillsGoodSlotsAndCountsThem) {
     SetExeFolder(".");
 }
 
-TEST(FacePictureTest, GridNeighboursWrapAroundColumns) {
-    struct Case {
-        int index, rows, count;
-        GridNeighbours expected;
-    };
-    // 12 cells in columns of 4: 0-3, 4-7, 8-11; 12 is the extra cell.
-    const Case cases[] = {
-        {0, 4, 12, {12, 1, 8, 4}}, {3, 4, 12, {2, 12, 11, 7}},  {5, 4, 12, {4, 6, 1, 9}},
-        {9, 4, 12, {8, 10, 5, 1}}, {11, 4, 12, {10, 12, 7, 3}},
-    };
-    for (const auto& c : cases) {
-        GridNeighbours g = ComputeGridNeighbours(c.index, c.rows, c.count);
-        EXPECT_EQ(g.up, c.expected.up) << c.index;
-        EXPECT_EQ(g.down, c.expected.down) << c.index;
-        EXPECT_EQ(g.left, c.expected.left) << c.index;
-        EXPECT_EQ(g.right, c.expected.right) << c.index;
-    }
-}
-
 } // namespace

@@ -392,6 +392,49 @@ TEST_F(SharedArchive, ReaderOfItsOwnFromAnyThread) {
     EXPECT_TRUE(messages.empty());
 }
 
+TEST_F(SharedArchive, EntryExistsGivesTheFileEntryWithoutReadingIt) {
+    EXPECT_EQ(ArchiveEntryExists("DATA\\ver.txt"), nullptr) << "no archive open";
+    ASSERT_EQ(OpenArchive(kArchiveData, false), 0);
+    struct Case {
+        const char* path;
+        const char* name; // null: absent
+        uint32_t size;
+    };
+    const Case cases[] = {
+        {"DATA\\ver.txt", "ver.txt", 6},
+        {"data\\VER.TXT", "ver.txt", 6},
+        {"DATA\\SUB\\b.txt", "b.txt", 16}, // only in the second of the twin folders
+        {"DATA\\mid\\deep\\x.bin", "x.bin", 5000},
+        {"DATA\\empty.txt", "empty.txt", 0},
+        {"DATA\\mid", nullptr, 0}, // a folder is no file
+        {"DATA\\none.txt", nullptr, 0},
+        {"DATA3\\lang_eng.lang", nullptr, 0}, // in another archive
+        {"", nullptr, 0},
+        {nullptr, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path ? c.path : "null");
+        const Le7FileEntry* e = ArchiveEntryExists(c.path);
+        if (!c.name) {
+            EXPECT_EQ(e, nullptr);
+            continue;
+        }
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->name, c.name);
+        EXPECT_EQ(e->size, c.size);
+    }
+    // A reader of its own answers for its own archive only.
+    Le7Reader reader;
+    ASSERT_EQ(reader.Open(dir_ / "DATA3.LE7"), 0);
+    const Le7FileEntry* lang = ArchiveEntryExists(reader, "data3\\LANG_ENG.LANG");
+    ASSERT_NE(lang, nullptr);
+    EXPECT_EQ(lang->size, 9u);
+    EXPECT_EQ(ArchiveEntryExists(reader, "DATA\\ver.txt"), nullptr);
+    EXPECT_EQ(ArchiveEntryExists(Le7Reader{}, "DATA3\\lang_eng.lang"), nullptr)
+        << "a reader with nothing open";
+    EXPECT_TRUE(messages.empty()) << "looking up shows nothing";
+}
+
 TEST(Le7Images, HeaderSizesAreCheckedAgainstTheEntry) {
     struct Case {
         const char* what;

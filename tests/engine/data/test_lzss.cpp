@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -217,6 +218,84 @@ TEST(Lzss, ShortInputsAndEmptyInputs) {
     EXPECT_EQ(out[0], 0x03);
     EXPECT_EQ(out[1], 'a');
     EXPECT_EQ(out[2], 'b');
+}
+
+// A fresh tree set (zeroed ring, every tree empty) with `text` written at ring position `at`.
+std::unique_ptr<LzssTrees> FreshTrees() {
+    auto t = std::make_unique<LzssTrees>();
+    t->Init();
+    return t;
+}
+void PutText(LzssTrees& t, int at, const std::string& text) {
+    std::copy(text.begin(), text.end(), t.ring + at);
+}
+constexpr int kLzssTreeRoot = kLzssRingSize + 1; // the root link of first byte b is right[kLzssTreeRoot + b]
+
+TEST(LzssTrees, InsertNodeRecordsTheLongestFirstFoundMatchAndAFullMatchTakesTheNodesPlace) {
+    auto trees = FreshTrees();
+    LzssTrees& t = *trees;
+    const std::string full = "abcdefghijklmnopqrstuvwxyz";
+    PutText(t, 0, full);
+    PutText(t, 100, "abcdeXXXXXXXXXXXXXXXXX");
+    PutText(t, 200, "abcdefghXXXXXXXXXXXXXX");
+    PutText(t, 300, full);
+    PutText(t, 400, "abcdefghYYYYYYYYYYYYYY");
+    PutText(t, 500, full);
+    struct Step {
+        int position;
+        bool insert; // else delete
+        int matchPosition, matchLength;
+    };
+    const Step steps[] = {
+        {0, true, -1, 0},    // the first string of its tree matches nothing
+        {100, true, 0, 5},   // hung left of 0
+        {200, true, 0, 8},   // 8 with 0 beats 5 with 100
+        {400, true, 0, 8},   // 8 with 0 and again 8 with 200: the first found stays
+        {300, true, 0, 18},  // a full match: 300 takes 0's place
+        {0, false, 0, 0},    // 0 has left the tree: nothing to do
+        {300, false, 0, 0},  // out goes 300, its one child 100 rises
+        {500, true, 200, 8}, // neither 0 nor 300 is found any more
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << (s.insert ? "insert " : "delete ") << s.position);
+        if (!s.insert) {
+            LzssDeleteNode(t, s.position);
+            EXPECT_EQ(t.parent[s.position], kLzssRingSize) << "out of the tree";
+            continue;
+        }
+        LzssInsertNode(t, s.position);
+        EXPECT_EQ(t.matchLength, s.matchLength);
+        if (s.matchPosition >= 0) {
+            EXPECT_EQ(t.matchPosition, s.matchPosition);
+        }
+        EXPECT_NE(t.parent[s.position], kLzssRingSize) << "in the tree";
+    }
+    EXPECT_EQ(t.right[kLzssTreeRoot + 'a'], 100);
+}
+
+TEST(LzssTrees, DeleteNodeWithTwoChildrenLiftsTheRightmostOfItsLeftSubtree) {
+    auto trees = FreshTrees();
+    LzssTrees& t = *trees;
+    PutText(t, 10, "mk");
+    PutText(t, 20, "md");
+    PutText(t, 30, "mh");
+    PutText(t, 40, "mt");
+    for (int p : {10, 20, 30, 40})
+        LzssInsertNode(t, p);
+    // mk at the root; md left of it with mh on its right; mt right of the root.
+    ASSERT_EQ(t.right[kLzssTreeRoot + 'm'], 10);
+    ASSERT_EQ(t.left[10], 20);
+    ASSERT_EQ(t.right[20], 30);
+    ASSERT_EQ(t.right[10], 40);
+    LzssDeleteNode(t, 10);
+    EXPECT_EQ(t.parent[10], kLzssRingSize);
+    EXPECT_EQ(t.right[kLzssTreeRoot + 'm'], 30);
+    EXPECT_EQ(t.parent[30], kLzssTreeRoot + 'm');
+    EXPECT_EQ(t.left[30], 20);
+    EXPECT_EQ(t.right[30], 40);
+    EXPECT_EQ(t.parent[20], 30);
+    EXPECT_EQ(t.parent[40], 30);
+    EXPECT_EQ(t.right[20], kLzssRingSize) << "md keeps no right child";
 }
 
 TEST(Lzss, CompressRefusesATooSmallDestination) {

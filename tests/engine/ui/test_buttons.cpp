@@ -5,6 +5,7 @@
 
 #include "engine/app/image_globals.h"
 #include "engine/app/runtime.h"
+#include "engine/ui/boxes.h"
 #include "engine/ui/buttons.h"
 #include "engine/ui/menu_grid.h"
 #include "ui_test_env.h"
@@ -406,6 +407,53 @@ TEST_F(ButtonSetTest, GridRefusesBadSizesAndReleasesItsTable) {
     grid.Release();
     EXPECT_EQ(grid.CellCount(), 0);
     EXPECT_EQ(grid.Current(), nullptr);
+}
+
+// The face picker's grid: cells column by column; a link to the cell count is the extra cell.
+TEST(GridNeighbourLinks, SetGridNeighboursMakesAUsableCellLinkedAcrossTheColumns) {
+    const int savedCount = faceGridCount, savedRows = faceGridColumnHeight;
+    struct Case {
+        int count, rows, index;
+        uint8_t up, down, left, right;
+    };
+    const Case cases[] = {
+        // 12 cells in columns of 4: 0-3, 4-7, 8-11; 12 is the extra cell.
+        {12, 4, 0, 12, 1, 8, 4},
+        {12, 4, 3, 2, 12, 11, 7},
+        {12, 4, 5, 4, 6, 1, 9},
+        {12, 4, 9, 8, 10, 5, 1},
+        {12, 4, 11, 10, 12, 7, 3},
+        // The picker's own grid: 30 cells in columns of ten, the back button 30.
+        {30, 10, 0, 30, 1, 20, 10},
+        {30, 10, 9, 8, 30, 29, 19},
+        {30, 10, 15, 14, 16, 5, 25},
+        {30, 10, 29, 28, 30, 19, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " cells, " << c.rows << " a column, cell " << c.index);
+        faceGridCount = c.count;
+        faceGridColumnHeight = c.rows;
+        ButtonEntry e = UsableEntry(5, 6, 7, 8, 3);
+        e.state = kButtonDisabled;
+        SetGridNeighbours(e, c.index);
+        EXPECT_EQ(e.state, kButtonNormal);
+        EXPECT_EQ(e.draw, DrawMenuItemHighlight);
+        EXPECT_EQ(e.up, c.up);
+        EXPECT_EQ(e.down, c.down);
+        EXPECT_EQ(e.left, c.left);
+        EXPECT_EQ(e.right, c.right);
+        EXPECT_EQ(e.x, 5) << "the rectangle is the caller's";
+        EXPECT_EQ(e.id, 3);
+    }
+    // A grid without rows links nothing rather than dividing by zero.
+    faceGridCount = 30;
+    faceGridColumnHeight = 0;
+    ButtonEntry e;
+    SetGridNeighbours(e, 4);
+    EXPECT_EQ(e.up, kNoNeighbour);
+    EXPECT_EQ(e.right, kNoNeighbour);
+    faceGridCount = savedCount;
+    faceGridColumnHeight = savedRows;
 }
 
 } // namespace
