@@ -389,12 +389,17 @@ void UnitEffect(int effect, int index, int param) {
         ChrSpawnRecoveryEffect(*u);
         return;
     case kEffectSlayer:
+        ChrSpawnSlayEffect(*u);
+        return;
     case kEffectCritical:
+        ChrSpawnCriticalEffect(*u);
+        return;
     case kEffectBlast:
-        ChrSpawnHitEffect(*u);
+        ChrSpawnBlastEffect(*u);
         return;
     case kEffectStatusIcon:
-        return; // the icons are drawn with the unit
+        ChrSpawnStatusEffect(*u, param);
+        return;
     case kEffectPowerUp:
         SpawnEffectAtUnit(*u, effect, kEffectDrawAdd, 12, 0, -20, 100, 100, 100, false);
         return;

@@ -290,6 +290,45 @@ TEST_F(EffectsTest, FindUnitsInRectTakesLivingUnitsOfTheOtherSideNearThePoint) {
     EXPECT_EQ(FindUnitsInRect(5, 5, 4, 1, out, 8), 0) << "clipped to the field's inner pixels";
 }
 
+// Every kind of unit effect shows its own picture where, how and as long as it is named: the
+// slayer, critical and blast effects and the two status icons are not plain hit flashes. The
+// unit stands on ground of height 60 (a lift of 10).
+TEST_F(EffectsTest, UnitEffectsShowTheirOwnPictures) {
+    {
+        auto maps = terrain.WriteMaps();
+        for (int y = 380; y < 420; ++y)
+            for (int x = 280; x < 320; ++x)
+                maps.Heights()[y * terrain.width + x] = 60;
+    }
+    struct Case {
+        const char* what;
+        int effect, param;
+        int type, mode, life, dx, dy;
+    } cases[] = {
+        {"recovery", kEffectRecovery, 0, 602, kEffectDrawAdd, 12, 0, -6},
+        {"slayer", kEffectSlayer, 0, 224, kEffectDrawAdd, 10, 0, -6},
+        {"critical", kEffectCritical, 0, 216, kEffectDrawAdd, 10, 1, -6},
+        {"blast", kEffectBlast, 0, 328, kEffectDrawAlpha, 19, 0, 0},
+        {"status icon 0, blocked or resisted", kEffectStatusIcon, 0, 352, kEffectDrawAdd, 12, 0, -2},
+        {"status icon 1, guarded", kEffectStatusIcon, 1, 364, kEffectDrawAdd, 12, 0, -2},
+        {"dispel", kEffectDispel, 0, 108, kEffectDrawAddBias, 12, 0, 0},
+        {"dark blast in the blue tint", kEffectDarkBlast, 1, 304, kEffectDrawBlueBias, 12, 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::memset(effectPool, 0, sizeof effectPool);
+        gameState.effectCount = 0;
+        const CChr& u = Unit(3, 300, 400, true, 5);
+        UnitEffect(c.effect, u.index, c.param);
+        ASSERT_EQ(gameState.effectCount, 1) << c.what;
+        const FieldEffect& e = effectPool[0];
+        EXPECT_EQ(e.type, c.type) << c.what;
+        EXPECT_EQ((e.flags & kEffectModeMask) >> kEffectModeShift, c.mode) << c.what;
+        EXPECT_EQ(e.life, c.life) << c.what;
+        EXPECT_EQ(e.x + 64, 300 + c.dx) << c.what;
+        EXPECT_EQ(e.y + 64, 400 - 10 + c.dy) << c.what;
+    }
+}
+
 TEST_F(EffectsTest, SoundsQueueOnlyForUnitsOnScreen) {
     fieldCamera = FieldCamera{1000, 1000};
     struct Case {
