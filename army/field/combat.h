@@ -61,8 +61,14 @@ void ChrKnockBack(CChr& unit, const CChr& pusher, int a, int b, int c);
 void AreaAttack(int origin, float x, float y, int radius, int power, int kind, int side, bool ranged);
 // A pending blast going off at the unit.
 void ChrDetonatePendingBlast(CChr& unit, int power, int kind, int side, int source);
-// A crater dug into the terrain (sprite of dgImage at its centre, or -1).
+// A crater dug into the terrain (sprite of dgImage at its centre, or -1): over the ellipse of
+// radii rx, ry the ground sinks toward the middle of each row and is coloured anew, and its floor,
+// the ellipse one pixel smaller, is blended toward the colour of turned earth.
 void DigCrater(int x, int y, int rx, int ry, int sprite);
+// The colour of turned earth (8-bit channels) and how much of the ground's own colour a crater's
+// floor keeps (out of 256).
+inline constexpr uint16_t kCraterRed = 64, kCraterGreen = 48, kCraterBlue = 32;
+inline constexpr uint16_t kCraterGroundWeight = 192;
 // The unit falls and leaves the field.
 void ChrKnockOut(CChr& unit);
 // Losses, boss, score and experience of a kill.

@@ -342,8 +342,10 @@ void DrawEffects(const SurfaceView& target) {
 
 int FindUnitsInRect(int x, int y, int half, int side, uint16_t* out, int cap) {
     if (half < 0 || cap <= 0) return 0;
+    // The square is 2 x half pixels wide: its last column and row are x + half - 1 and
+    // y + half - 1, so it reaches as far every way round a cell's centre.
     const int x0 = std::max(x - half, 16), y0 = std::max(y - half, 16);
-    const int x1 = std::min(x + half, kFieldPixels - 17), y1 = std::min(y + half, kFieldPixels - 17);
+    const int x1 = std::min(x + half - 1, kFieldPixels - 17), y1 = std::min(y + half - 1, kFieldPixels - 17);
     if (x0 > x1 || y0 > y1) return 0;
     int n = 0;
     for (int cy = y0 >> 4; cy <= y1 >> 4; ++cy) {
@@ -389,12 +391,17 @@ void UnitEffect(int effect, int index, int param) {
         ChrSpawnRecoveryEffect(*u);
         return;
     case kEffectSlayer:
+        ChrSpawnSlayEffect(*u);
+        return;
     case kEffectCritical:
+        ChrSpawnCriticalEffect(*u);
+        return;
     case kEffectBlast:
-        ChrSpawnHitEffect(*u);
+        ChrSpawnBlastEffect(*u);
         return;
     case kEffectStatusIcon:
-        return; // the icons are drawn with the unit
+        ChrSpawnStatusEffect(*u, param);
+        return;
     case kEffectPowerUp:
         SpawnEffectAtUnit(*u, effect, kEffectDrawAdd, 12, 0, -20, 100, 100, 100, false);
         return;

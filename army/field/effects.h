@@ -98,10 +98,10 @@ int EffectStyleOffset(int style, int age);
 enum RulesEffect : int {
     kEffectRecovery = 1,   // green sparkle of a heal or SP gain
     kEffectPowerUp = 280,  // buff switched on, drawn 20 pixels above the lifted feet
-    kEffectSlayer = 2,     // slayer hit on the target
-    kEffectCritical = 3,   // critical hit on the target
-    kEffectBlast = 4,      // blast on the target
-    kEffectStatusIcon = 5, // status icon over the unit; param = icon (0 guarded, 1 SP wall)
+    kEffectSlayer = 2,     // slayer hit on the target (ChrSpawnSlayEffect)
+    kEffectCritical = 3,   // critical hit on the target (ChrSpawnCriticalEffect)
+    kEffectBlast = 4,      // blast on the target (ChrSpawnBlastEffect)
+    kEffectStatusIcon = 5, // status icon over the unit; param = icon (0 blocked or resisted, 1 guarded)
     kEffectDeath = 204,
     kEffectFreeze = 192,
     kEffectDispel = 108,    // mode 2, life 12, tint 80/60/40

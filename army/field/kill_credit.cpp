@@ -20,6 +20,7 @@
 #include "army/army_totals.h"
 #include "engine/app/image_globals.h"
 #include "engine/data/text_format.h"
+#include "engine/render/ellipse.h"
 
 namespace {
 
@@ -201,36 +202,40 @@ void AssignStatSlots(int* counter, int squad) {
 
 void DigCrater(int x, int y, int rx, int ry, int sprite) {
     if (!terrain.Heights() || rx <= 0 || ry <= 0) return;
-    const int depth = std::min(rx, ry);
-    auto maps = terrain.WriteMaps();
-    int16_t* const heights = maps.Heights();
-    const bool recolour = terrain.ColourMap() && terrain.colourTable.pixels;
+    // The ground sinks 1 pixel deeper for every pixel toward the middle of each row of the
+    // ellipse, never below 1, and the holes stay as they are.
     TerrainSpanJob job;
     job.stampTerrain = &terrain;
-    for (int py = std::max(0, y - ry); py <= std::min(terrain.height - 1, y + ry); ++py) {
-        int first = terrain.width, last = -1;
-        for (int px = std::max(0, x - rx); px <= std::min(terrain.width - 1, x + rx); ++px) {
-            const float dx = static_cast<float>(px - x) / rx, dy = static_cast<float>(py - y) / ry;
-            const float q = dx * dx + dy * dy;
-            if (q > 1.0f) continue;
-            first = std::min(first, px);
-            last = px;
-            int16_t& h = heights[static_cast<ptrdiff_t>(py) * terrain.width + px];
-            if (h < 1) continue;
-            const int amount = static_cast<int>((1.0f - std::sqrt(q)) * static_cast<float>(depth));
-            h = static_cast<int16_t>(std::max(1, h - amount));
-        }
-        // The row's dug span is coloured as the map's relief colours it: the ground colour of its
-        // new height, a little darker below a neighbour standing high on its left.
-        if (recolour && first <= last) ColourTerrainSpan(job, first, py, last);
-    }
-    if (sprite >= 0 && terrain.ColourMap() && sprite < dgImage.FrameCount()) {
+    job.stampStep = -1;
+    job.stampPeriod = 0;
+    const int16_t keptMin = terrain.minHeight;
+    terrain.minHeight = 1;
+    WalkTerrainEllipse(job, x, y, rx, ry, AddHeightSpanPair);
+    terrain.minHeight = keptMin;
+    if (terrain.ColourMap()) {
+        // The dug rows take the ground colours of their new heights, as the map's relief colours
+        // them, then the crater's floor, one pixel inside its rim, is darkened toward the colour
+        // of turned earth.
+        if (terrain.colourTable.pixels) WalkTerrainEllipse(job, x, y, rx, ry, ColourTerrainSpanPair);
+        auto maps = terrain.WriteMaps();
         const SurfaceView map = maps.ColourView();
-        dgImage.DrawAdd(map, map, x - 104, y - 104, sprite);
+        const int left = std::max(terrain.clipRect.x, 0), top = std::max(terrain.clipRect.y, 0);
+        const int right = std::min(terrain.clipRect.x + terrain.clipRect.width, terrain.width);
+        const int bottom = std::min(terrain.clipRect.y + terrain.clipRect.height, terrain.height);
+        if (left < right && top < bottom) {
+            const SurfaceView clip{nullptr, left, top, right - left, bottom - top, 0};
+            SpanState blend;
+            blend.r = kCraterRed;
+            blend.g = kCraterGreen;
+            blend.b = kCraterBlue;
+            blend.weight = kCraterGroundWeight;
+            FillEllipseSpans(map, clip, x, y, rx - 1, ry - 1, BlendSpanPair, blend);
+        }
+        if (sprite >= 0 && sprite < dgImage.FrameCount()) dgImage.DrawAdd(map, map, x - 104, y - 104, sprite);
     }
     // Objects standing in the cells the crater covers settle onto the new ground.
-    const int cx0 = std::max(0, x - rx) / kFieldCellPixels, cx1 = std::max(0, x + rx) / kFieldCellPixels;
-    const int cy0 = std::max(0, y - ry) / kFieldCellPixels, cy1 = std::max(0, y + ry) / kFieldCellPixels;
+    const int cx0 = std::max(0, x - rx - 1) / kFieldCellPixels, cx1 = std::max(0, x + rx) / kFieldCellPixels;
+    const int cy0 = std::max(0, y - ry - 1) / kFieldCellPixels, cy1 = std::max(0, y + ry) / kFieldCellPixels;
     const int objects = std::clamp<int>(fieldState.objectCount, 1, kFieldObjectSlots);
     for (int i = 1; i < objects; ++i) {
         FieldObject& o = fieldObjects[i];

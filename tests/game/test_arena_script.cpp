@@ -141,7 +141,8 @@ TEST(ArenaScript, LadderMatchMovesThePlaceOnlyOnAWin) {
     struct Case {
         int level;
         int place;
-    } cases[] = {{60, 19}, {1, 20}};
+        int winnerShot, membersShot; // pumps: the weak squad is beaten sooner than the strong one wins
+    } cases[] = {{60, 19, 2250, 2350}, {1, 20, 2110, 2200}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
         RunFolder folder;
@@ -150,7 +151,8 @@ TEST(ArenaScript, LadderMatchMovesThePlaceOnlyOnAWin) {
         const std::string script = ToArenaMenuEntry(183) + Click(240, 183, 1370) + Click(560, 397, 1450) +
                                    Key("enter", 1530) + Key("enter", 1570) + Click(480, 300, 1700) +
                                    Click(480, 300, 1900) + Click(480, 300, 2100) + EnterEvery100(2300, 4400) +
-                                   "@2250 shot " + folder.path() + "/winner.bmp\n@2350 shot " +
+                                   "@" + std::to_string(c.winnerShot) + " shot " + folder.path() +
+                                   "/winner.bmp\n@" + std::to_string(c.membersShot) + " shot " +
                                    folder.path() + "/members.bmp\n@5000 close\n";
         ASSERT_NO_FATAL_FAILURE(ExpectCleanExitWithData(RunHeadless(folder, script)));
         // The player's squad is side 0: a win puts the box on the left, a loss on the right.

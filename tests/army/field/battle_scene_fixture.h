@@ -114,6 +114,7 @@ inline CChr& PlaceUnit(int slot, int type, int cx, int cy, int side) {
 struct BattleScene : ::testing::Test {
     void SetUp() override {
         BuildShadeTables();
+        BuildTrigTables(); // the shadows' ellipses
         BuildHudTables();
         BuildBrightTables();
         ASSERT_EQ(workSurface.Alloc(960, 540), 0);

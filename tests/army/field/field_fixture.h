@@ -13,6 +13,7 @@
 #include "army/field/unit_movement.h"
 #include "army/terrain/field_grid.h"
 #include "army/terrain/terrain.h"
+#include "engine/render/render_tables.h"
 #include "../rules_fixture.h"
 
 class FieldTest : public RulesTest {
@@ -28,6 +29,8 @@ class FieldTest : public RulesTest {
         fieldCamera = FieldCamera{};
         // No ground heights, as in a program that made none: a test that needs some makes them.
         terrain.Release();
+        // The start-up's tables that the field's ellipses (craters, shadows) are walked with.
+        BuildTrigTables();
         fieldHooks.isVersus = IsVersusBattle;
         LoadMap({});
     }

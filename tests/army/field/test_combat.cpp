@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "army/field/area_setup.h"
@@ -14,6 +15,7 @@
 #include "army/field/field_objects.h"
 #include "army/terrain/terrain.h"
 #include "army/unit_stats.h"
+#include "engine/render/ellipse.h"
 #include "field_fixture.h"
 
 namespace {
@@ -209,9 +211,43 @@ TEST_F(CombatTest, AFallBurstsAmbientMotesRoundTheFallenUnit) {
     ambientLayer.ReleaseLightMap();
 }
 
-// A crater lowers the ground toward its centre and the objects standing in the cells it covers
-// settle onto the new ground; objects outside keep their height.
-TEST_F(CombatTest, ACraterLowersTheGroundAndTheObjectsOnIt) {
+// A crater's ground sinks 1 pixel deeper for every pixel toward the middle of each of its rows,
+// never below 1, over holes not at all; the rows above and below the ellipse keep their heights.
+TEST_F(CombatTest, ACraterSinksOnePixelPerPixelTowardTheMiddleOfEachRow) {
+    InitFieldMapSize();
+    {
+        auto maps = terrain.WriteMaps();
+        std::fill_n(maps.Heights(), terrain.width * terrain.height, int16_t{60});
+        maps.Heights()[100 * terrain.width + 97] = 3;
+        maps.Heights()[100 * terrain.width + 101] = -20;
+    }
+    DigCrater(100, 100, 6, 4, -1);
+    struct Case {
+        const char* what;
+        int x, y, height;
+    } cases[] = {
+        {"left of the row", 93, 100, 60},
+        {"the row's first pixel", 94, 100, 59},
+        {"one further in", 95, 100, 58},
+        {"low ground stops at 1", 97, 100, 1},
+        {"the middle", 99, 100, 54},
+        {"past the middle it rises again", 100, 100, 55},
+        {"a hole stays a hole", 101, 100, -20},
+        {"near the row's end", 104, 100, 59},
+        {"right of the row", 106, 100, 60},
+        {"the ellipse's top row, 96 to 103", 100, 96, 57},
+        {"above the ellipse", 100, 95, 60},
+        {"the ellipse's bottom row, as the top", 100, 103, 57},
+        {"below the ellipse", 100, 104, 60},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(terrain.HeightAt(c.x, c.y), c.height) << c.what;
+    std::fill_n(terrain.WriteMaps().Heights(), terrain.width * terrain.height, int16_t{0});
+}
+
+// The objects standing in the cells a crater covers settle onto the new ground; objects outside
+// keep their height.
+TEST_F(CombatTest, ACraterLowersTheObjectsOnIt) {
     InitFieldMapSize();
     std::fill_n(terrain.WriteMaps().Heights(), terrain.width * terrain.height, int16_t{60});
     ClearFieldObjects();
@@ -223,11 +259,8 @@ TEST_F(CombatTest, ACraterLowersTheGroundAndTheObjectsOnIt) {
     ASSERT_EQ(fieldObjects[inside].height, 10);
     const int x = 10 * 16 + 8, y = 10 * 16 + 8;
     DigCrater(x, y, 40, 37, -1);
-    EXPECT_EQ(terrain.HeightAt(x, y), 60 - 37); // the centre falls by the smaller radius
-    EXPECT_EQ(terrain.HeightAt(x + 41, y), 60); // outside the ellipse
-    EXPECT_LT(terrain.HeightAt(x + 20, y), 60); // a slope toward the centre
-    EXPECT_GT(terrain.HeightAt(x + 20, y), 60 - 37);
-    EXPECT_EQ(fieldObjects[inside].height, (60 - 37) / 6);
+    ASSERT_LT(terrain.HeightAt(x, y), 60 - 30) << "deep at the centre";
+    EXPECT_EQ(fieldObjects[inside].height, terrain.HeightAt(x, y) / 6);
     EXPECT_EQ(fieldObjects[edge].height, terrain.HeightAt(12 * 16 + 8, y) / 6);
     EXPECT_LT(fieldObjects[edge].height, 10);
     EXPECT_EQ(fieldObjects[outside].height, 10);
@@ -235,22 +268,111 @@ TEST_F(CombatTest, ACraterLowersTheGroundAndTheObjectsOnIt) {
     std::fill_n(terrain.WriteMaps().Heights(), terrain.width * terrain.height, int16_t{0});
 }
 
-// The dug ground takes its colour from the colour table by its new height, and a pixel whose left
-// neighbour stands more than 6 higher keeps 253/256 of each channel, as the map's relief has it.
-TEST_F(CombatTest, ACraterRecoloursItsGroundWithTheCliffShadow) {
-    InitFieldMapSize();
-    CSurface& table = terrain.colourTable;
-    const int keptWidth = table.width, keptHeight = table.height;
-    std::vector<uint16_t> kept(table.pixels,
-                               table.pixels + (table.pixels ? table.height * table.RowStride() : 0));
-    ASSERT_EQ(table.Alloc(256, 60), 0);
-    // Entry h of row r: every channel above 0, so the shadow shows in each.
-    auto entry = [](int row, int h) {
+// A crater on a field with a colour table of its own (entry h of row r: every channel above 0),
+// which is given back afterwards.
+class CraterColourTest : public CombatTest {
+  protected:
+    void SetUp() override {
+        CombatTest::SetUp();
+        InitFieldMapSize();
+        CSurface& table = terrain.colourTable;
+        keptWidth_ = table.width;
+        keptHeight_ = table.height;
+        kept_.assign(table.pixels, table.pixels + (table.pixels ? table.height * table.RowStride() : 0));
+        ASSERT_EQ(table.Alloc(256, 60), 0);
+        for (int row = 0; row < 60; ++row)
+            for (int h = 0; h < 256; ++h)
+                table.pixels[row * table.RowStride() + h] = Entry(row, h);
+    }
+    void TearDown() override {
+        std::fill_n(terrain.WriteMaps().Heights(), terrain.width * terrain.height, int16_t{0});
+        CSurface& table = terrain.colourTable;
+        table.Free();
+        if (!kept_.empty()) {
+            ASSERT_EQ(table.Alloc(keptWidth_, keptHeight_), 0);
+            std::copy(kept_.begin(), kept_.end(), table.pixels);
+        }
+        CombatTest::TearDown();
+    }
+    static uint16_t Entry(int row, int h) {
         return Pack15(20, static_cast<uint32_t>(10 + row % 2), static_cast<uint32_t>(h % 30 + 1));
-    };
-    for (int row = 0; row < 60; ++row)
-        for (int h = 0; h < 256; ++h)
-            table.pixels[row * table.RowStride() + h] = entry(row, h);
+    }
+    // The ground colour of pixel (x, y) at height h, kind 0.
+    static uint16_t Ground(int x, int y, int h) { return Entry((x ^ y) & 1, h); }
+    // A colour blended toward turned earth, the ground keeping 192/256 of itself.
+    static uint16_t Earthed(uint16_t c) {
+        auto channel = [](uint32_t earth8, uint32_t c5) { return (earth8 * 64 + (c5 << 3) * 192) >> 11; };
+        return Pack15(channel(kCraterRed, (c >> 10) & 31), channel(kCraterGreen, (c >> 5) & 31),
+                      channel(kCraterBlue, c & 31));
+    }
+    static uint16_t Colour(int x, int y) { return terrain.ColourMap()[y * terrain.width + x]; }
+    static int Height(int x, int y) { return terrain.HeightAt(x, y); }
+
+  private:
+    int keptWidth_ = 0, keptHeight_ = 0;
+    std::vector<uint16_t> kept_;
+};
+
+// The pixels of the ellipse the field's ellipse walker covers around (cx, cy).
+std::vector<std::pair<int, int>> CraterEllipsePixels(int cx, int cy, int rx, int ry) {
+    std::vector<std::pair<int, int>> pixels;
+    uint16_t unused = 0;
+    const SurfaceView target{&unused, 0, 0, 1, 1, 2};
+    const SurfaceView clip{nullptr, 0, 0, kFieldPixels, kFieldPixels, 0};
+    SpanState state;
+    state.user = &pixels;
+    FillEllipseSpans(
+        target, clip, cx, cy, rx, ry,
+        [](SpanState& s, int x0, int x1, int y0, int y1) {
+            auto* out = static_cast<std::vector<std::pair<int, int>>*>(s.user);
+            for (int x = x0; x <= x1; ++x) {
+                out->emplace_back(x, y0);
+                out->emplace_back(x, y1);
+            }
+        },
+        state);
+    return pixels;
+}
+
+// Over the crater the ground takes the colour of its new height; the crater's floor, the ellipse
+// one pixel smaller, is then blended toward turned earth, while its rim keeps the plain ground
+// colour and everything around it keeps what it had.
+TEST_F(CraterColourTest, ACratersFloorIsBlendedTowardTurnedEarthInsideItsRim) {
+    constexpr uint16_t kOld = 0x1234;
+    constexpr int kX = 300, kY = 400, kRx = 12, kRy = 8;
+    {
+        auto maps = terrain.WriteMaps();
+        for (int y = kY - 20; y < kY + 20; ++y)
+            for (int x = kX - 20; x < kX + 20; ++x) {
+                maps.Heights()[y * terrain.width + x] = 60;
+                maps.Colours()[y * terrain.width + x] = kOld;
+                maps.Kinds()[y * terrain.width + x] = 0;
+            }
+    }
+    DigCrater(kX, kY, kRx, kRy, -1);
+    std::vector<int> part(40 * 40, 0); // 0 outside, 1 the rim, 2 the floor
+    for (auto [x, y] : CraterEllipsePixels(kX, kY, kRx, kRy))
+        part[(y - kY + 20) * 40 + x - kX + 20] = 1;
+    for (auto [x, y] : CraterEllipsePixels(kX, kY, kRx - 1, kRy - 1))
+        part[(y - kY + 20) * 40 + x - kX + 20] = 2;
+    int rim = 0, floor = 0;
+    for (int y = kY - 20; y < kY + 20; ++y)
+        for (int x = kX - 20; x < kX + 20; ++x) {
+            const int p = part[(y - kY + 20) * 40 + x - kX + 20];
+            const uint16_t ground = Ground(x, y, Height(x, y));
+            const uint16_t want = p == 0 ? kOld : p == 1 ? ground : Earthed(ground);
+            ASSERT_EQ(Colour(x, y), want) << "(" << x << ", " << y << ") part " << p;
+            rim += p == 1;
+            floor += p == 2;
+        }
+    EXPECT_GT(rim, 2 * (kRx + kRy)) << "a rim all round";
+    EXPECT_GT(floor, 4 * (kRx - 2) * (kRy - 2)) << "a floor inside it";
+}
+
+// The dug ground takes its colour from the colour table by its new height, and a pixel whose left
+// neighbour stands more than 6 higher keeps 253/256 of each channel, as the map's relief has it,
+// before the floor is blended toward turned earth.
+TEST_F(CraterColourTest, ACraterRecoloursItsGroundWithTheCliffShadow) {
     constexpr uint16_t kOld = 0x1234;
     {
         auto maps = terrain.WriteMaps();
@@ -266,8 +388,6 @@ TEST_F(CombatTest, ACraterRecoloursItsGroundWithTheCliffShadow) {
     auto shaded = [](uint16_t c) {
         return Pack15(((c >> 10) & 31) * 253 >> 8, ((c >> 5) & 31) * 253 >> 8, (c & 31) * 253 >> 8);
     };
-    auto height = [](int x, int y) { return static_cast<int>(terrain.HeightAt(x, y)); };
-    auto colour = [](int x, int y) { return terrain.ColourMap()[y * terrain.width + x]; };
     struct Case {
         const char* what;
         int x, y;
@@ -280,21 +400,15 @@ TEST_F(CombatTest, ACraterRecoloursItsGroundWithTheCliffShadow) {
         {"the high side's slope", 195, 300, false},
     };
     for (const Case& c : cases) {
-        const int h = height(c.x, c.y);
+        const int h = Height(c.x, c.y);
         ASSERT_LT(h, c.x < 200 ? 100 : 20) << c.what << ": dug";
-        ASSERT_EQ(height(c.x - 1, c.y) > h + 6, c.shadow) << c.what;
-        const uint16_t plain = entry((c.x ^ c.y) & 1, h);
-        EXPECT_EQ(colour(c.x, c.y), c.shadow ? shaded(plain) : plain) << c.what;
+        ASSERT_EQ(Height(c.x - 1, c.y) > h + 6, c.shadow) << c.what;
+        const uint16_t plain = Ground(c.x, c.y, h);
+        ASSERT_NE(Earthed(shaded(plain)), Earthed(plain)) << c.what << ": the shadow shows through";
+        EXPECT_EQ(Colour(c.x, c.y), Earthed(c.shadow ? shaded(plain) : plain)) << c.what;
     }
-    EXPECT_EQ(colour(211, 300), kOld) << "outside the crater";
-    EXPECT_EQ(colour(200, 311), kOld) << "outside the crater";
-
-    std::fill_n(terrain.WriteMaps().Heights(), terrain.width * terrain.height, int16_t{0});
-    table.Free();
-    if (!kept.empty()) {
-        ASSERT_EQ(table.Alloc(keptWidth, keptHeight), 0);
-        std::copy(kept.begin(), kept.end(), table.pixels);
-    }
+    EXPECT_EQ(Colour(211, 300), kOld) << "outside the crater";
+    EXPECT_EQ(Colour(200, 311), kOld) << "outside the crater";
 }
 
 TEST_F(CombatTest, ABlowOnADormantLeaderWakesTheSquadWithoutDamage) {

@@ -223,15 +223,15 @@ TEST_F(Defences, KnockBackDistances) {
 struct AreaKindCase {
     int kind, power;
     int effect, mode, dx; // the kind's effect over a struck unit, dx pixels right of it
-    int crater;           // depth of the crater under it
+    int crater;           // depth of the crater under it: its middle row sinks one more per pixel inward
     bool atCentreToo;     // the unit exactly at the centre gets them as well
 };
 
 TEST_F(Defences, AreaAttackKindsMarkTheStruck) {
     const AreaKindCase cases[] = {
-        {1, 10, 304, kEffectDrawAdd, 0, 16, false},      {2, 10, 304, kEffectDrawBlueBias, 0, 16, false},
-        {3, 10, 316, kEffectDrawAlpha, 0, 16, false},    {4, 10, 328, kEffectDrawAlpha, 0, 37, true},
-        {5, 10, 304, kEffectDrawBlueBias, 0, 16, false}, {0, 25, 216, kEffectDrawAdd, 1, 0, true},
+        {1, 10, 304, kEffectDrawAdd, 0, 23, false},      {2, 10, 304, kEffectDrawBlueBias, 0, 23, false},
+        {3, 10, 316, kEffectDrawAlpha, 0, 23, false},    {4, 10, 328, kEffectDrawAlpha, 0, 39, true},
+        {5, 10, 304, kEffectDrawBlueBias, 0, 23, false}, {0, 25, 216, kEffectDrawAdd, 1, 0, true},
     };
     for (const AreaKindCase& k : cases) {
         SCOPED_TRACE(k.kind);
@@ -268,14 +268,15 @@ struct BlastCase {
     int kind;
     bool deployed;
     bool reachesFar; // radius 64 rather than 56
-    int probe;       // ground 40 pixels left of the blast: a 48 x 32 crater or a 56 x 48 one
+    int probe;       // ground 40 pixels left of the blast: a 48 x 32 crater or a 56 x 48 one (kind 4's
+                     // strike digs a 40 x 37 one more under the unit, whose middle row starts there)
     bool shocks;     // kind 5 shocks the unit's allies within 40 pixels
 };
 
 TEST_F(Defences, PendingBlastsStrikeTheUnitAndItsAllies) {
     const BlastCase cases[] = {
-        {1, true, false, 195, false},  {2, true, false, 195, false}, {3, true, false, 195, false},
-        {4, true, true, 187, false},   {5, true, true, 187, true},   {6, true, false, 200, false},
+        {1, true, false, 191, false},  {2, true, false, 191, false}, {3, true, false, 191, false},
+        {4, true, true, 182, false},   {5, true, true, 183, true},   {6, true, false, 200, false},
         {1, false, false, 200, false},
     };
     for (const BlastCase& k : cases) {

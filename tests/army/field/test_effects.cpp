@@ -290,6 +290,82 @@ TEST_F(EffectsTest, FindUnitsInRectTakesLivingUnitsOfTheOtherSideNearThePoint) {
     EXPECT_EQ(FindUnitsInRect(5, 5, 4, 1, out, 8), 0) << "clipped to the field's inner pixels";
 }
 
+// The square is 2 x half pixels wide, from x - half up to x + half - 1, and the cells under it
+// are scanned: a blast of half size 56 on a cell's centre reaches three cells every way and
+// not a fourth, above as below, left as right. Off a cell's centre the cells reach past the
+// square, and there the half + 8 limit cuts.
+TEST_F(EffectsTest, FindUnitsInRectReachesAsFarEveryWay) {
+    struct Case {
+        const char* what;
+        int cx, cy; // the square's centre
+        float ux, uy;
+        bool found;
+    } cases[] = {
+        {"three cells above", 1000, 1000, 1000, 952, true},
+        {"three cells below", 1000, 1000, 1000, 1048, true},
+        {"three cells left", 1000, 1000, 952, 1000, true},
+        {"three cells right", 1000, 1000, 1048, 1000, true},
+        {"four cells above", 1000, 1000, 1000, 936, false},
+        {"four cells below", 1000, 1000, 1000, 1064, false},
+        {"four cells left", 1000, 1000, 936, 1000, false},
+        {"four cells right", 1000, 1000, 1064, 1000, false},
+        {"three cells off on both axes", 1000, 1000, 1048, 952, true},
+        {"on the square's top row", 1000, 1000, 1000, 944, true},
+        {"one above the square", 1000, 1000, 1000, 943, false},
+        {"on the square's bottom row", 1000, 1000, 1000, 1055, true},
+        {"one below the square", 1000, 1000, 1000, 1056, false},
+        {"on the square's left column", 1000, 1000, 944, 1000, true},
+        {"right of the square", 1000, 1000, 1056, 1000, false},
+        {"in a cell past the square, within half + 8", 1004, 1000, 1068, 1000, true},
+        {"in a cell past the square, beyond half + 8", 1004, 1000, 1069, 1000, false},
+    };
+    for (const Case& c : cases) {
+        std::memset(fieldGrid, 0, sizeof fieldGrid);
+        Unit(200, c.ux, c.uy, true, 9);
+        uint16_t out[4] = {};
+        EXPECT_EQ(FindUnitsInRect(c.cx, c.cy, 56, 0, out, 4), c.found ? 1 : 0) << c.what;
+    }
+}
+
+// Every kind of unit effect shows its own picture where, how and as long as it is named: the
+// slayer, critical and blast effects and the two status icons are not plain hit flashes. The
+// unit stands on ground of height 60 (a lift of 10).
+TEST_F(EffectsTest, UnitEffectsShowTheirOwnPictures) {
+    {
+        auto maps = terrain.WriteMaps();
+        for (int y = 380; y < 420; ++y)
+            for (int x = 280; x < 320; ++x)
+                maps.Heights()[y * terrain.width + x] = 60;
+    }
+    struct Case {
+        const char* what;
+        int effect, param;
+        int type, mode, life, dx, dy;
+    } cases[] = {
+        {"recovery", kEffectRecovery, 0, 602, kEffectDrawAdd, 12, 0, -6},
+        {"slayer", kEffectSlayer, 0, 224, kEffectDrawAdd, 10, 0, -6},
+        {"critical", kEffectCritical, 0, 216, kEffectDrawAdd, 10, 1, -6},
+        {"blast", kEffectBlast, 0, 328, kEffectDrawAlpha, 19, 0, 0},
+        {"status icon 0, blocked or resisted", kEffectStatusIcon, 0, 352, kEffectDrawAdd, 12, 0, -2},
+        {"status icon 1, guarded", kEffectStatusIcon, 1, 364, kEffectDrawAdd, 12, 0, -2},
+        {"dispel", kEffectDispel, 0, 108, kEffectDrawAddBias, 12, 0, 0},
+        {"dark blast in the blue tint", kEffectDarkBlast, 1, 304, kEffectDrawBlueBias, 12, 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::memset(effectPool, 0, sizeof effectPool);
+        gameState.effectCount = 0;
+        const CChr& u = Unit(3, 300, 400, true, 5);
+        UnitEffect(c.effect, u.index, c.param);
+        ASSERT_EQ(gameState.effectCount, 1) << c.what;
+        const FieldEffect& e = effectPool[0];
+        EXPECT_EQ(e.type, c.type) << c.what;
+        EXPECT_EQ((e.flags & kEffectModeMask) >> kEffectModeShift, c.mode) << c.what;
+        EXPECT_EQ(e.life, c.life) << c.what;
+        EXPECT_EQ(e.x + 64, 300 + c.dx) << c.what;
+        EXPECT_EQ(e.y + 64, 400 - 10 + c.dy) << c.what;
+    }
+}
+
 TEST_F(EffectsTest, SoundsQueueOnlyForUnitsOnScreen) {
     fieldCamera = FieldCamera{1000, 1000};
     struct Case {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -234,12 +235,25 @@ void ExpectThingDrawn(const std::vector<uint16_t>& with, const std::vector<uint1
     EXPECT_EQ(elsewhere, 0) << what;
 }
 
+// The scene in a program where nothing has built the trig tables before it: they start as
+// zeros. They are built again afterwards, as every build writes the same values.
+struct FreshTablesBattleScene : BattleScene {
+    void SetUp() override {
+        std::fill(std::begin(sinTable), std::end(sinTable), 0.0f);
+        std::fill(std::begin(cosTable), std::end(cosTable), 0.0f);
+        BattleScene::SetUp();
+    }
+    void TearDown() override {
+        BattleScene::TearDown();
+        BuildTrigTables();
+    }
+};
+
 // A unit stands on the screen where its field point says: its sprite's box centred on the point
 // lifted by the ground's height / 6, its shadow under it (none in the dark), drawn plainly in
 // full light and through the area's light table otherwise.
-TEST_F(BattleScene, AUnitsSpriteAndShadowStandWhereItsFieldPointSays) {
+TEST_F(FreshTablesBattleScene, AUnitsSpriteAndShadowStandWhereItsFieldPointSays) {
     std::fill_n(terrain.WriteMaps().Heights(), terrain.cellCount, int16_t{30}); // a lift of 5
-    BuildTrigTables();                                                          // the shadows' ellipses
     ClearFieldObjects(); // the scene's objects would stand over the units
     fieldState.ambientKind = 255;
     sceneCommand = -1; // no labels
@@ -292,9 +306,8 @@ TEST_F(BattleScene, AUnitsSpriteAndShadowStandWhereItsFieldPointSays) {
 // A field object stands on its cell: its sprite's box 104 left of the cell's centre and 129 above
 // the cell's top lifted by its height byte, its shadow (for the kinds that cast one, and not in
 // the dark) 3 below that top; a treasure is always drawn fully lit.
-TEST_F(BattleScene, AFieldObjectStandsOnItsCell) {
+TEST_F(FreshTablesBattleScene, AFieldObjectStandsOnItsCell) {
     std::fill_n(terrain.WriteMaps().Heights(), terrain.cellCount, int16_t{30}); // height byte 5
-    BuildTrigTables();                                                          // the shadows' ellipses
     ClearFieldObjects(); // the scene's own objects would stand over the ones of the test
     fieldState.ambientKind = 255;
     sceneCommand = -1;
