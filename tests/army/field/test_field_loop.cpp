@@ -581,6 +581,23 @@ TEST_F(AreaStart, ClosingTheWindowDuringTheSetUpFailsIt) {
     EXPECT_EQ(StartArea(0), -1);
 }
 
+// Without memory for the terrain's colour table the map stays uncoloured, but the area is still
+// set up and played: the heroes stand on it and its workers run. The next area has its colours.
+TEST_F(AreaStart, AColourTableThatCannotBeMadeLeavesTheMapUncolouredAndPlayable) {
+    terrain.colourTable.Free(); // the next area allocates it again
+    FailNextColourTables(1);
+    EXPECT_EQ(StartArea(0), 0);
+    FailNextColourTables(0);
+    EXPECT_EQ(terrain.colourTable.pixels, nullptr);
+    EXPECT_NE(gameState.chrTable[1].flags & kChrDeployed, 0u);
+    EXPECT_TRUE(battleObject.fieldWorker.Running());
+    EXPECT_NE(routeSearch.flags.load() & CRouteSearch::kResidentRuns, 0u);
+
+    StopFieldWorkers();
+    ASSERT_EQ(StartArea(0), 0);
+    EXPECT_NE(terrain.colourTable.pixels, nullptr);
+}
+
 } // namespace
 
 namespace {
