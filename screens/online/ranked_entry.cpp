@@ -37,11 +37,12 @@ namespace {
 constexpr int kCaptionFont = 5;
 constexpr int kConnectingFps = 30;
 
-// The node index of a platoon the import put on the enemy side, -1 for none.
-int32_t NodeIndexOf(const CPlaNode* node) {
-    if (!node) return -1;
+// Writes the node index of a platoon the import put on the enemy side into a match record entry;
+// without that platoon the entry keeps what it held.
+void RecordPlatoon(int32_t& entry, const CPlaNode* node) {
+    if (!node) return;
     const ptrdiff_t i = node - gameState.plaNodeTable;
-    return i >= 0 && i < kPlaNodes ? int32_t(i) : -1;
+    if (i >= 0 && i < kPlaNodes) entry = int32_t(i);
 }
 
 // "Connecting" and its dots after it, each dot one pixel after the previous glyph (gap).
@@ -74,14 +75,8 @@ void StopRegistration(CThreadSlot& slot) {
 bool TakeRegistration(const PlaRecord& record, int mode) {
     const RankedEntryJob& job = rankedEntryJob;
     if (!importRankedOpponent || importRankedOpponent(record) == 0) return false;
-    if (mode == 1) {
-        versusState.selection[2] = NodeIndexOf(versusState.firstPlatoon[1]);
-        versusState.selection[3] = NodeIndexOf(versusState.secondPlatoon[1]);
-    } else {
-        versusState.selection[1] = NodeIndexOf(versusState.firstPlatoon[1]);
-        if (versusState.secondPlatoon[1])
-            versusState.selection[3] = NodeIndexOf(versusState.secondPlatoon[1]);
-    }
+    RecordPlatoon(versusState.selection[mode == 1 ? 2 : 1], versusState.firstPlatoon[1]);
+    RecordPlatoon(versusState.selection[3], versusState.secondPlatoon[1]);
     CleanOwnerName(versusState.opponentName, sizeof versusState.opponentName, record.owner,
                    sizeof versusState.opponentName - 1);
     versusState.platoonsPerSide = uint8_t(mode + 1);

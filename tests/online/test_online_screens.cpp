@@ -487,6 +487,8 @@ struct ImportTrace {
     int calls = 0;
     char owner[64] = {};
     int refuse = 0;
+    int firstNode = 20; // the node the opponent's first platoon lands in, 0 none
+    int secondNode = 0; // and its second
 };
 ImportTrace importTrace;
 
@@ -494,7 +496,10 @@ int RecordImport(const PlaRecord& record) {
     ++importTrace.calls;
     std::memcpy(importTrace.owner, record.owner, sizeof importTrace.owner - 1);
     if (importTrace.refuse) return 0;
-    versusState.firstPlatoon[1] = &gameState.plaNodeTable[20];
+    versusState.firstPlatoon[1] =
+        importTrace.firstNode ? &gameState.plaNodeTable[importTrace.firstNode] : nullptr;
+    versusState.secondPlatoon[1] =
+        importTrace.secondNode ? &gameState.plaNodeTable[importTrace.secondNode] : nullptr;
     return 1;
 }
 
@@ -505,20 +510,23 @@ class RankedEntryScreen : public OnlineScreens {
         std::memset(&versusState, 0, sizeof versusState);
         importTrace = ImportTrace{};
         importRankedOpponent = RecordImport;
-        // A squad of two soldiers in node 10.
-        CPlaNode& node = gameState.plaNodeTable[10];
-        node.index = 10;
-        node.info = uint16_t(6 | (2 << kNodeChildShift));
-        for (int k = 0; k < 2; ++k) {
-            CChr& c = gameState.chrTable[3 + k];
-            c.index = uint16_t(3 + k);
-            c.type = uint8_t(3 + k);
-            c.node = 10;
-            c.hp = 10;
-            c.level = 1;
-            c.cachedForce = 100;
-            std::snprintf(c.name, sizeof c.name, "Mine%d", k);
-            node.children[k] = uint16_t(3 + k);
+        // Squads of two soldiers in nodes 10 and 11.
+        for (int n = 10; n <= 11; ++n) {
+            CPlaNode& node = gameState.plaNodeTable[n];
+            node.index = uint16_t(n);
+            node.info = uint16_t(6 | (2 << kNodeChildShift));
+            for (int k = 0; k < 2; ++k) {
+                const int slot = 3 + 2 * (n - 10) + k;
+                CChr& c = gameState.chrTable[slot];
+                c.index = uint16_t(slot);
+                c.type = uint8_t(3 + k);
+                c.node = uint16_t(n);
+                c.hp = 10;
+                c.level = 1;
+                c.cachedForce = 100;
+                std::snprintf(c.name, sizeof c.name, "Mine%d", slot);
+                node.children[k] = uint16_t(slot);
+            }
         }
         gameState.onlineBestRank[0] = 77;
     }
@@ -554,6 +562,40 @@ TEST_F(RankedEntryScreen, ARegistrationSetsUpTheMatchAgainstTheServersOpponent) 
     PlaRecord mine;
     ASSERT_EQ(LoadPlatoonRecord(nullptr, 0, mine, false, &file), 1);
     EXPECT_EQ(mine.transferIdHigh | mine.transferIdLow, 0u);
+}
+
+// The opponent's platoons go into the match record's entries of the mode, each only when the
+// import brought that platoon in: an entry of a platoon not there keeps what it held.
+TEST_F(RankedEntryScreen, TheOpponentsPlatoonsAreRecordedOnlyWhereTheyExist) {
+    struct Row {
+        const char* name;
+        int mode, firstNode, secondNode;
+        int32_t selection[3]; // [1], [2], [3] afterwards
+    };
+    constexpr int32_t kHeld[3] = {7, 8, 9};
+    const Row rows[] = {
+        {"one platoon", 0, 20, 0, {20, 8, 9}},
+        {"one platoon, none brought in", 0, 0, 0, {7, 8, 9}},
+        {"two platoons", 1, 20, 21, {7, 20, 21}},
+        {"two platoons, the second missing", 1, 20, 0, {7, 20, 9}},
+        {"two platoons, the first missing", 1, 0, 21, {7, 8, 21}},
+    };
+    const std::string rival = server.SeededOpponentId();
+    server.PutFile(PlatoonName(rival, 0), MakePlatoonFile(0, 2, "Rival"));
+    server.PutFile(PlatoonName(rival, 1), MakePlatoonFile(1, 2, "Rival"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::memset(&versusState, 0, sizeof versusState);
+        for (int i = 0; i < 3; ++i)
+            versusState.selection[1 + i] = kHeld[i];
+        importTrace.firstNode = row.firstNode;
+        importTrace.secondNode = row.secondNode;
+        Script(camptest::EnterPulses());
+        ASSERT_EQ(RankedBattleEntry(10, row.mode, 11), 0) << (Shown().empty() ? "" : Shown()[0]);
+        EXPECT_EQ(versusState.selection[1], row.selection[0]);
+        EXPECT_EQ(versusState.selection[2], row.selection[1]);
+        EXPECT_EQ(versusState.selection[3], row.selection[2]);
+    }
 }
 
 // The boundary number of an upload's message, or -1 when it has none.
