@@ -672,6 +672,47 @@ TEST_F(RankedEntryScreen, AFailedRegistrationShowsItsTextAndChangesNothing) {
     }
 }
 
+// The frames of the registration's wait, counted until its outcome is shown, and those of them
+// that ran at another frame period than the test's.
+struct RegistrationWaitTrace {
+    int frames = 0;
+    int otherPeriod = 0;
+    bool over = false;
+};
+RegistrationWaitTrace registrationWait;
+
+// The wait runs at the frame period in force and gives up on a worker still running after its
+// 391st frame (with a period this short the real-time bound is long past by then).
+TEST_F(RankedEntryScreen, TheWaitKeepsTheFramePeriodInForceAndGivesUpAfterFrame390) {
+    SetNetTimeouts(NetTimeouts{1000, 60000});
+    server.QueueScript({{Step::ReadRequest}, {Step::Silence, "", 30000}});
+    Script(camptest::EnterPulses(5000, 20));
+    struct Restore {
+        const int64_t period = framePeriodUs;
+        void (*const frameHook)() = frameHooks.runSteamCallbacks;
+        ~Restore() {
+            framePeriodUs = period;
+            frameHooks.runSteamCallbacks = frameHook;
+        }
+    } restore;
+    registrationWait = RegistrationWaitTrace{};
+    frameHooks.runSteamCallbacks = [] {
+        if (registrationWait.over) return;
+        ++registrationWait.frames;
+        if (framePeriodUs != 1) ++registrationWait.otherPeriod;
+    };
+    onlineMessageTrace = [](const char* text) {
+        registrationWait.over = true;
+        Shown().push_back(text);
+    };
+    framePeriodUs = 1;
+    EXPECT_EQ(RankedBattleEntry(10, 0, 0), 1);
+    EXPECT_EQ(Shown(), std::vector<std::string>{Text(759)});
+    EXPECT_EQ(registrationWait.frames, kRegistrationFrames);
+    EXPECT_EQ(registrationWait.otherPeriod, 0);
+    EXPECT_EQ(framePeriodUs, 1);
+}
+
 TEST_F(RankedEntryScreen, ASilentServerEndsTheWaitInTimeAndAClosingWindowAtOnce) {
     SetNetTimeouts(NetTimeouts{1000, 60000});
     server.QueueScript({{Step::ReadRequest}, {Step::Silence, "", 30000}});
