@@ -107,26 +107,39 @@ TEST_F(OnlineScreens, ADownloadReplacesTheGameOnlyWithAValidSave) {
     std::string damaged = valid;
     damaged[damaged.size() / 2] ^= 0x55;
 
+    // Nothing is replaced: the game in memory, the slot and the server copy stay as they were and
+    // the download ends with 0, so the player stays in the menu.
     struct Row {
         const char* name;
         std::string onServer;
+        bool unreachable;  // the server cannot be reached
+        bool slotBlocked;  // the slot's file cannot be written
+        const char* shown; // the message, none when the save's own write error box said it
     };
+    const std::string noSave = Text(760), noConnection = Text(759);
     const Row rows[] = {
-        {"nothing", ""},
-        {"199 bytes", valid.substr(0, 199)},
-        {"200 bytes of no save", std::string(200, 'x')},
-        {"a damaged save", damaged},
-        {"4 MiB of no save", std::string(4194304, '\0')},
+        {"nothing", "", false, false, noSave.c_str()},
+        {"199 bytes", valid.substr(0, 199), false, false, noSave.c_str()},
+        {"200 bytes of no save", std::string(200, 'x'), false, false, noSave.c_str()},
+        {"a damaged save", damaged, false, false, noSave.c_str()},
+        {"4 MiB of no save", std::string(4194304, '\0'), false, false, noSave.c_str()},
+        {"no connection", valid, true, false, noConnection.c_str()},
+        {"the slot cannot be written", valid, false, true, nullptr},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         if (!row.onServer.empty()) server.PutFile(SaveName(), row.onServer);
+        if (row.unreachable) SetServerAddress("127.0.0.1:1");
+        // A folder in the slot file's place: the save's write cannot replace it.
+        if (row.slotBlocked) fs::create_directories(SlotFile() / "in the way");
         Shown().clear();
         Script(camptest::EnterPulses());
         EXPECT_EQ(DownloadSave(), 0);
-        EXPECT_EQ(Shown(), std::vector<std::string>{Text(760)});
+        EXPECT_EQ(Shown(), row.shown ? std::vector<std::string>{row.shown} : std::vector<std::string>{});
         EXPECT_EQ(gameState.turnNumber, 4u);
-        EXPECT_FALSE(fs::exists(SlotFile()));
+        EXPECT_FALSE(fs::is_regular_file(SlotFile()));
+        SetServerAddress(server.Address().c_str());
+        fs::remove_all(SlotFile());
         EXPECT_EQ(server.HasFile(SaveName()), !row.onServer.empty()) << "the server copy is kept";
     }
 
@@ -138,11 +151,6 @@ TEST_F(OnlineScreens, ADownloadReplacesTheGameOnlyWithAValidSave) {
     EXPECT_EQ(gameState.turnNumber, 20u);
     EXPECT_EQ(ReadFile(SlotFile()), valid);
     EXPECT_FALSE(server.HasFile(SaveName())) << "the server copy is deleted after the download";
-
-    SetServerAddress("127.0.0.1:1");
-    Script(camptest::EnterPulses());
-    EXPECT_EQ(DownloadSave(), 1);
-    EXPECT_EQ(Shown().back(), Text(759));
 }
 
 // The entry: the text typed, then Enter for the entry and for every box after it.
@@ -268,19 +276,47 @@ TEST_F(OnlineScreens, TheLinkIdEntryTellsACancelFromAnEmptyEntryAndShowsWhatWasT
     frameHooks.playSystemSound = [](int slot) { uitest::Sounds().push_back(slot); };
 }
 
-TEST_F(OnlineScreens, TheMenuEndsWithOneAfterADownload) {
+// The menu ends with 1 (the game in memory was replaced) after a download only; a download that
+// fails on the way leaves the player in the menu with the game as it was.
+TEST_F(OnlineScreens, TheMenuEndsWithOneOnlyAfterADownloadReplacedTheGame) {
     gameState.turnNumber = 20;
     CBuffer image;
     ASSERT_EQ(BuildSaveImage(image), 0);
-    gameState.turnNumber = 4;
-    server.PutFile(SaveName(), Bytes(image));
-    gameState.campaignBits |= kLinkIdEntered;
-    // The second entry (down once), then Enter for the question and the message.
-    const int base = int(HeadlessPumpCount());
-    Script("@" + std::to_string(base + 20) + " key down down\n@" + std::to_string(base + 22) +
-           " key down up\n" + camptest::EnterPulses(100, 40));
-    EXPECT_EQ(RunSaveTransferMenu(), 1);
-    EXPECT_EQ(gameState.turnNumber, 20u);
+    struct Row {
+        const char* name;
+        bool unreachable;
+        int result;
+        uint32_t turn;
+        std::string shown;
+    };
+    const Row rows[] = {
+        {"a save downloaded", false, 1, 20, "Download...OK!"},
+        {"no connection", true, 0, 4, Text(759)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        gameState.turnNumber = 4;
+        gameState.campaignBits |= kLinkIdEntered;
+        server.PutFile(SaveName(), Bytes(image));
+        if (row.unreachable) SetServerAddress("127.0.0.1:1");
+        Shown().clear();
+        // The second entry (down once), Enter for it, the question and the message, then Esc
+        // for whatever is open until the menu ends.
+        const int base = int(HeadlessPumpCount());
+        std::string script = "@" + std::to_string(base + 20) + " key down down\n@" +
+                             std::to_string(base + 22) + " key down up\n";
+        for (int i = 0; i < 40; ++i) {
+            const int at = base + 100 + 40 * i;
+            const char* key = i < 3 ? "enter" : "esc";
+            script += "@" + std::to_string(at) + " key " + key + " down\n@" + std::to_string(at + 3) +
+                      " key " + key + " up\n";
+        }
+        Script(script + "@" + std::to_string(base + 5000) + " key f12 up\n");
+        EXPECT_EQ(RunSaveTransferMenu(), row.result);
+        EXPECT_EQ(Shown(), std::vector<std::string>{row.shown});
+        EXPECT_EQ(gameState.turnNumber, row.turn);
+        SetServerAddress(server.Address().c_str());
+    }
 }
 
 // ---- score ranking ----
