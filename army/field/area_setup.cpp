@@ -1,6 +1,7 @@
 #include "army/field/area_setup.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -75,11 +76,24 @@ uint16_t StageFlags() {
 struct GenerationResult {
     RandState rand;
     RandState rand2;
-    bool coloured; // the colour table was made and the map coloured
 };
 GenerationResult generationResult;
 
+std::atomic<int> failColourTables{0};
+
+// Whether this allocation of the colour table is one made to fail.
+bool ColourTableFails() {
+    int fail = failColourTables.load();
+    while (fail > 0 && !failColourTables.compare_exchange_weak(fail, fail - 1)) {
+    }
+    return fail > 0;
+}
+
 } // namespace
+
+void FailNextColourTables(int count) {
+    failColourTables.store(count);
+}
 
 AreaSeeds OrdinaryAreaSeeds(uint32_t areaSeed, uint16_t stageSeed, int area) {
     return AreaSeeds{areaSeed, static_cast<int32_t>(areaSeed + static_cast<uint32_t>(area) * 100u),
@@ -256,7 +270,7 @@ int BuildTerrainPalette() {
     if (groundColourSet == 30) far = 16;
     CSurface& table = terrain.colourTable;
     if (!table.pixels || table.height < kColourTableRows) {
-        if (table.Alloc(256, kColourTableRows) != 0) return -1;
+        if (ColourTableFails() || table.Alloc(256, kColourTableRows) != 0) return -1;
     }
     terrain.kindCount = kColourKinds;
     table.Fill(0);
@@ -416,8 +430,9 @@ void GenerateAreaMap(uint32_t mapSeed, uint32_t enemySeed, uint32_t paletteSeed)
     ComputeAllWallEdges();
     routeSearch.FillPassability();
     palette.Stop();
-    const bool haveColours = palette.job[1].load(std::memory_order_acquire) == 0;
-    if (haveColours) {
+    // Without a colour table (no memory for it) the map keeps the colours it had and the area is
+    // played on it all the same: a plain map is better than losing the battle over it.
+    if (palette.job[1].load(std::memory_order_acquire) == 0) {
         ColourTerrain();
         terrain.ShadeTerrainRelief();
         ApplyStageTexture();
@@ -457,7 +472,6 @@ void GenerateAreaMap(uint32_t mapSeed, uint32_t enemySeed, uint32_t paletteSeed)
     BuildBattleOrder();
     generationResult.rand = randState;
     generationResult.rand2 = randState2;
-    generationResult.coloured = haveColours;
 }
 
 void GenerateMapThread(CThreadSlot* slot) {
@@ -706,7 +720,6 @@ int StartArea(int nextArea) {
     generation.slot.job[0].store(static_cast<uint32_t>(fieldState.mapSeed));
     generation.slot.job[1].store(static_cast<uint32_t>(fieldState.enemySeed));
     generation.slot.job[2].store(RandNext(randState));
-    generationResult.coloured = false;
     if (generation.slot.Start(GenerateMapThread) != 0) return -1;
 
     if (nextArea) {
@@ -725,7 +738,6 @@ int StartArea(int nextArea) {
     // The main thread's generators carry on from where the generation left them.
     randState = generationResult.rand;
     randState2 = generationResult.rand2;
-    if (!generationResult.coloured) return -1; // the colour table could not be made
 
     while (GetMicroseconds() - t0 < 1000000 && !SkipWaitHeld()) {
         Sleep(1);

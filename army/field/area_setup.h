@@ -37,6 +37,9 @@ void TerrainPaletteProc(CThreadSlot* slot);
 // Builds the terrain's colour table of 30 kinds between the ground set and the far set, then
 // scatters the kind patches. 0, or -1 when the table cannot be allocated.
 int BuildTerrainPalette();
+// Makes the next `count` allocations of the colour table fail, as they would without memory
+// (for tests; 0 ends it).
+void FailNextColourTables(int count);
 // Blends the floor texture into the terrain colours by the stage's floor type.
 void ApplyStageTexture();
 

@@ -35,13 +35,13 @@ int (*importRankedOpponent)(const PlaRecord& record) = nullptr;
 namespace {
 
 constexpr int kCaptionFont = 5;
-constexpr int kConnectingFps = 30;
 
-// The node index of a platoon the import put on the enemy side, -1 for none.
-int32_t NodeIndexOf(const CPlaNode* node) {
-    if (!node) return -1;
+// Writes the node index of a platoon the import put on the enemy side into a match record entry;
+// without that platoon the entry keeps what it held.
+void RecordPlatoon(int32_t& entry, const CPlaNode* node) {
+    if (!node) return;
     const ptrdiff_t i = node - gameState.plaNodeTable;
-    return i >= 0 && i < kPlaNodes ? int32_t(i) : -1;
+    if (i >= 0 && i < kPlaNodes) entry = int32_t(i);
 }
 
 // "Connecting" and its dots after it, each dot one pixel after the previous glyph (gap).
@@ -74,14 +74,8 @@ void StopRegistration(CThreadSlot& slot) {
 bool TakeRegistration(const PlaRecord& record, int mode) {
     const RankedEntryJob& job = rankedEntryJob;
     if (!importRankedOpponent || importRankedOpponent(record) == 0) return false;
-    if (mode == 1) {
-        versusState.selection[2] = NodeIndexOf(versusState.firstPlatoon[1]);
-        versusState.selection[3] = NodeIndexOf(versusState.secondPlatoon[1]);
-    } else {
-        versusState.selection[1] = NodeIndexOf(versusState.firstPlatoon[1]);
-        if (versusState.secondPlatoon[1])
-            versusState.selection[3] = NodeIndexOf(versusState.secondPlatoon[1]);
-    }
+    RecordPlatoon(versusState.selection[mode == 1 ? 2 : 1], versusState.firstPlatoon[1]);
+    RecordPlatoon(versusState.selection[3], versusState.secondPlatoon[1]);
     CleanOwnerName(versusState.opponentName, sizeof versusState.opponentName, record.owner,
                    sizeof versusState.opponentName - 1);
     versusState.platoonsPerSide = uint8_t(mode + 1);
@@ -139,27 +133,26 @@ int RankedBattleEntry(int node, int mode, int second) {
         }
     }
     if (!failed) {
-        // The wait: as many frames as the limit, and as long in real time, so neither a fast
-        // machine, Shift nor a headless run can cut the server's time short.
+        // The wait, at the frame period in force: as many frames as the limit, and as long in
+        // real time (at the usual period when frames are not paced), so neither a fast machine,
+        // Shift nor a headless run can cut the server's time short.
         const auto start = std::chrono::steady_clock::now();
-        FramePeriodGuard period;
-        int result = RunFrameLoop(
-            [&](int frame) {
-                if (!slot.Running()) return 1;
-                DrawConnectingDots(screenView, (frame / 3) % 4);
-                if (frame >= kRegistrationFrames - 1) {
-                    const auto limit = std::chrono::microseconds(FramePeriodForRate(kConnectingFps) *
-                                                                 int64_t(kRegistrationFrames));
-                    if (std::chrono::steady_clock::now() - start >= limit) return 2;
-                }
-                return 0;
-            },
-            kConnectingFps);
-        if (result == -1) {
-            StopRegistration(slot);
-            return -1;
+        const int64_t period = framePeriodUs > 0 ? framePeriodUs : kDefaultFramePeriodUs;
+        const auto limit = std::chrono::microseconds(period * int64_t(kRegistrationFrames));
+        bool gaveUp = false;
+        for (int frame = 0; slot.Running(); ++frame) {
+            DrawConnectingDots(screenView, (frame / 3) % 4);
+            if (EndFrame(1) == -1) {
+                StopRegistration(slot);
+                return -1;
+            }
+            if (frame >= kRegistrationFrames - 1 && slot.Running() &&
+                std::chrono::steady_clock::now() - start >= limit) {
+                gaveUp = true;
+                break;
+            }
         }
-        if (result == 2 && slot.Running()) {
+        if (gaveUp) {
             StopRegistration(slot);
             FormatOnlineFailure(urlBuffer, sizeof urlBuffer, 759);
             failed = 1;

@@ -27,6 +27,6 @@ void DrawConnectingDots(const SurfaceView& target, int dots);
 // worker still runs to its end, bounded by the request deadlines). 0, or -1 window closing.
 int RunConnectingScreen(CThreadSlot& slot);
 
-// The registration gives up after this many frames, and as long in real time at the frame
-// period of the wait.
+// The registration gives up after this many frames at the frame period in force, and as long
+// in real time.
 constexpr int kRegistrationFrames = 391;

@@ -108,7 +108,11 @@ int DownloadSave() {
     char linkId[kTransferIdBuffer];
     MakeLinkId(linkId);
     char url[kUrlBufferSize];
-    if (FormatSaveDownloadUrl(url, sizeof url, linkId) < 0 || HttpConnect() != 0) return ConnectionFailed();
+    // Until the slot is written nothing is replaced: a failure here keeps the game in memory and
+    // the player in the menu (0), where ending the menu as after a download would send them to
+    // the title, which loads the slot's older save over the game they were playing.
+    if (FormatSaveDownloadUrl(url, sizeof url, linkId) < 0 || HttpConnect() != 0)
+        return ConnectionFailed() == -1 ? -1 : 0;
     CBuffer body;
     const int length = HttpGetBody(url, body);
     CloseConnection();
@@ -132,7 +136,7 @@ int DownloadSave() {
     const int written = SaveGame(SaveSlot(), nullptr, &image);
     if (written == -1) return -1;
     // The write error was shown; the slot and the game are as they were.
-    if (written != 0) return 1;
+    if (written != 0) return 0;
     ResetFormation();
     const int loaded = LoadGame(SaveSlot());
     if (loaded == -1) return -1;
@@ -143,6 +147,7 @@ int DownloadSave() {
         return -1;
     }
 
+    // The game was replaced: a failed delete is shown, and the download still counts as done.
     if (FormatSaveDeleteUrl(url, sizeof url, linkId) < 0 || HttpConnect() != 0) return ConnectionFailed();
     HttpGetText(url, nullptr);
     CloseConnection();

@@ -10,9 +10,10 @@ int RunSaveTransferMenu();
 // 0 done or cancelled, 1 failed (message shown, also when the save could not be written), -1
 // window closing or no memory.
 int UploadSave();
-// 0 cancelled, no data on the server, or data that is no valid save (message shown; the slot,
-// the game and the server copy are kept); 1 downloaded, or failed (message shown); -1 window
-// closing or no memory.
+// 0 nothing replaced: cancelled, no data on the server, data that is no valid save, no
+// connection, or the slot could not be written (message shown; the slot, the game and the server
+// copy are kept); 1 the slot and the game were replaced by the download (a failed delete of the
+// server copy afterwards is shown too); -1 window closing or no memory.
 int DownloadSave();
 
 enum class ServerFileCheck { NotFound = 0, Found = 1, Failed = -1 };

@@ -107,26 +107,39 @@ TEST_F(OnlineScreens, ADownloadReplacesTheGameOnlyWithAValidSave) {
     std::string damaged = valid;
     damaged[damaged.size() / 2] ^= 0x55;
 
+    // Nothing is replaced: the game in memory, the slot and the server copy stay as they were and
+    // the download ends with 0, so the player stays in the menu.
     struct Row {
         const char* name;
         std::string onServer;
+        bool unreachable;  // the server cannot be reached
+        bool slotBlocked;  // the slot's file cannot be written
+        const char* shown; // the message, none when the save's own write error box said it
     };
+    const std::string noSave = Text(760), noConnection = Text(759);
     const Row rows[] = {
-        {"nothing", ""},
-        {"199 bytes", valid.substr(0, 199)},
-        {"200 bytes of no save", std::string(200, 'x')},
-        {"a damaged save", damaged},
-        {"4 MiB of no save", std::string(4194304, '\0')},
+        {"nothing", "", false, false, noSave.c_str()},
+        {"199 bytes", valid.substr(0, 199), false, false, noSave.c_str()},
+        {"200 bytes of no save", std::string(200, 'x'), false, false, noSave.c_str()},
+        {"a damaged save", damaged, false, false, noSave.c_str()},
+        {"4 MiB of no save", std::string(4194304, '\0'), false, false, noSave.c_str()},
+        {"no connection", valid, true, false, noConnection.c_str()},
+        {"the slot cannot be written", valid, false, true, nullptr},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         if (!row.onServer.empty()) server.PutFile(SaveName(), row.onServer);
+        if (row.unreachable) SetServerAddress("127.0.0.1:1");
+        // A folder in the slot file's place: the save's write cannot replace it.
+        if (row.slotBlocked) fs::create_directories(SlotFile() / "in the way");
         Shown().clear();
         Script(camptest::EnterPulses());
         EXPECT_EQ(DownloadSave(), 0);
-        EXPECT_EQ(Shown(), std::vector<std::string>{Text(760)});
+        EXPECT_EQ(Shown(), row.shown ? std::vector<std::string>{row.shown} : std::vector<std::string>{});
         EXPECT_EQ(gameState.turnNumber, 4u);
-        EXPECT_FALSE(fs::exists(SlotFile()));
+        EXPECT_FALSE(fs::is_regular_file(SlotFile()));
+        SetServerAddress(server.Address().c_str());
+        fs::remove_all(SlotFile());
         EXPECT_EQ(server.HasFile(SaveName()), !row.onServer.empty()) << "the server copy is kept";
     }
 
@@ -138,11 +151,6 @@ TEST_F(OnlineScreens, ADownloadReplacesTheGameOnlyWithAValidSave) {
     EXPECT_EQ(gameState.turnNumber, 20u);
     EXPECT_EQ(ReadFile(SlotFile()), valid);
     EXPECT_FALSE(server.HasFile(SaveName())) << "the server copy is deleted after the download";
-
-    SetServerAddress("127.0.0.1:1");
-    Script(camptest::EnterPulses());
-    EXPECT_EQ(DownloadSave(), 1);
-    EXPECT_EQ(Shown().back(), Text(759));
 }
 
 // The entry: the text typed, then Enter for the entry and for every box after it.
@@ -268,19 +276,47 @@ TEST_F(OnlineScreens, TheLinkIdEntryTellsACancelFromAnEmptyEntryAndShowsWhatWasT
     frameHooks.playSystemSound = [](int slot) { uitest::Sounds().push_back(slot); };
 }
 
-TEST_F(OnlineScreens, TheMenuEndsWithOneAfterADownload) {
+// The menu ends with 1 (the game in memory was replaced) after a download only; a download that
+// fails on the way leaves the player in the menu with the game as it was.
+TEST_F(OnlineScreens, TheMenuEndsWithOneOnlyAfterADownloadReplacedTheGame) {
     gameState.turnNumber = 20;
     CBuffer image;
     ASSERT_EQ(BuildSaveImage(image), 0);
-    gameState.turnNumber = 4;
-    server.PutFile(SaveName(), Bytes(image));
-    gameState.campaignBits |= kLinkIdEntered;
-    // The second entry (down once), then Enter for the question and the message.
-    const int base = int(HeadlessPumpCount());
-    Script("@" + std::to_string(base + 20) + " key down down\n@" + std::to_string(base + 22) +
-           " key down up\n" + camptest::EnterPulses(100, 40));
-    EXPECT_EQ(RunSaveTransferMenu(), 1);
-    EXPECT_EQ(gameState.turnNumber, 20u);
+    struct Row {
+        const char* name;
+        bool unreachable;
+        int result;
+        uint32_t turn;
+        std::string shown;
+    };
+    const Row rows[] = {
+        {"a save downloaded", false, 1, 20, "Download...OK!"},
+        {"no connection", true, 0, 4, Text(759)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        gameState.turnNumber = 4;
+        gameState.campaignBits |= kLinkIdEntered;
+        server.PutFile(SaveName(), Bytes(image));
+        if (row.unreachable) SetServerAddress("127.0.0.1:1");
+        Shown().clear();
+        // The second entry (down once), Enter for it, the question and the message, then Esc
+        // for whatever is open until the menu ends.
+        const int base = int(HeadlessPumpCount());
+        std::string script = "@" + std::to_string(base + 20) + " key down down\n@" +
+                             std::to_string(base + 22) + " key down up\n";
+        for (int i = 0; i < 40; ++i) {
+            const int at = base + 100 + 40 * i;
+            const char* key = i < 3 ? "enter" : "esc";
+            script += "@" + std::to_string(at) + " key " + key + " down\n@" + std::to_string(at + 3) +
+                      " key " + key + " up\n";
+        }
+        Script(script + "@" + std::to_string(base + 5000) + " key f12 up\n");
+        EXPECT_EQ(RunSaveTransferMenu(), row.result);
+        EXPECT_EQ(Shown(), std::vector<std::string>{row.shown});
+        EXPECT_EQ(gameState.turnNumber, row.turn);
+        SetServerAddress(server.Address().c_str());
+    }
 }
 
 // ---- score ranking ----
@@ -487,6 +523,8 @@ struct ImportTrace {
     int calls = 0;
     char owner[64] = {};
     int refuse = 0;
+    int firstNode = 20; // the node the opponent's first platoon lands in, 0 none
+    int secondNode = 0; // and its second
 };
 ImportTrace importTrace;
 
@@ -494,7 +532,10 @@ int RecordImport(const PlaRecord& record) {
     ++importTrace.calls;
     std::memcpy(importTrace.owner, record.owner, sizeof importTrace.owner - 1);
     if (importTrace.refuse) return 0;
-    versusState.firstPlatoon[1] = &gameState.plaNodeTable[20];
+    versusState.firstPlatoon[1] =
+        importTrace.firstNode ? &gameState.plaNodeTable[importTrace.firstNode] : nullptr;
+    versusState.secondPlatoon[1] =
+        importTrace.secondNode ? &gameState.plaNodeTable[importTrace.secondNode] : nullptr;
     return 1;
 }
 
@@ -505,20 +546,23 @@ class RankedEntryScreen : public OnlineScreens {
         std::memset(&versusState, 0, sizeof versusState);
         importTrace = ImportTrace{};
         importRankedOpponent = RecordImport;
-        // A squad of two soldiers in node 10.
-        CPlaNode& node = gameState.plaNodeTable[10];
-        node.index = 10;
-        node.info = uint16_t(6 | (2 << kNodeChildShift));
-        for (int k = 0; k < 2; ++k) {
-            CChr& c = gameState.chrTable[3 + k];
-            c.index = uint16_t(3 + k);
-            c.type = uint8_t(3 + k);
-            c.node = 10;
-            c.hp = 10;
-            c.level = 1;
-            c.cachedForce = 100;
-            std::snprintf(c.name, sizeof c.name, "Mine%d", k);
-            node.children[k] = uint16_t(3 + k);
+        // Squads of two soldiers in nodes 10 and 11.
+        for (int n = 10; n <= 11; ++n) {
+            CPlaNode& node = gameState.plaNodeTable[n];
+            node.index = uint16_t(n);
+            node.info = uint16_t(6 | (2 << kNodeChildShift));
+            for (int k = 0; k < 2; ++k) {
+                const int slot = 3 + 2 * (n - 10) + k;
+                CChr& c = gameState.chrTable[slot];
+                c.index = uint16_t(slot);
+                c.type = uint8_t(3 + k);
+                c.node = uint16_t(n);
+                c.hp = 10;
+                c.level = 1;
+                c.cachedForce = 100;
+                std::snprintf(c.name, sizeof c.name, "Mine%d", slot);
+                node.children[k] = uint16_t(slot);
+            }
         }
         gameState.onlineBestRank[0] = 77;
     }
@@ -554,6 +598,40 @@ TEST_F(RankedEntryScreen, ARegistrationSetsUpTheMatchAgainstTheServersOpponent) 
     PlaRecord mine;
     ASSERT_EQ(LoadPlatoonRecord(nullptr, 0, mine, false, &file), 1);
     EXPECT_EQ(mine.transferIdHigh | mine.transferIdLow, 0u);
+}
+
+// The opponent's platoons go into the match record's entries of the mode, each only when the
+// import brought that platoon in: an entry of a platoon not there keeps what it held.
+TEST_F(RankedEntryScreen, TheOpponentsPlatoonsAreRecordedOnlyWhereTheyExist) {
+    struct Row {
+        const char* name;
+        int mode, firstNode, secondNode;
+        int32_t selection[3]; // [1], [2], [3] afterwards
+    };
+    constexpr int32_t kHeld[3] = {7, 8, 9};
+    const Row rows[] = {
+        {"one platoon", 0, 20, 0, {20, 8, 9}},
+        {"one platoon, none brought in", 0, 0, 0, {7, 8, 9}},
+        {"two platoons", 1, 20, 21, {7, 20, 21}},
+        {"two platoons, the second missing", 1, 20, 0, {7, 20, 9}},
+        {"two platoons, the first missing", 1, 0, 21, {7, 8, 21}},
+    };
+    const std::string rival = server.SeededOpponentId();
+    server.PutFile(PlatoonName(rival, 0), MakePlatoonFile(0, 2, "Rival"));
+    server.PutFile(PlatoonName(rival, 1), MakePlatoonFile(1, 2, "Rival"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::memset(&versusState, 0, sizeof versusState);
+        for (int i = 0; i < 3; ++i)
+            versusState.selection[1 + i] = kHeld[i];
+        importTrace.firstNode = row.firstNode;
+        importTrace.secondNode = row.secondNode;
+        Script(camptest::EnterPulses());
+        ASSERT_EQ(RankedBattleEntry(10, row.mode, 11), 0) << (Shown().empty() ? "" : Shown()[0]);
+        EXPECT_EQ(versusState.selection[1], row.selection[0]);
+        EXPECT_EQ(versusState.selection[2], row.selection[1]);
+        EXPECT_EQ(versusState.selection[3], row.selection[2]);
+    }
 }
 
 // The boundary number of an upload's message, or -1 when it has none.
@@ -628,6 +706,47 @@ TEST_F(RankedEntryScreen, AFailedRegistrationShowsItsTextAndChangesNothing) {
         EXPECT_EQ(versusState.opponentId[0], 0);
         EXPECT_EQ(versusState.selection[7], 0);
     }
+}
+
+// The frames of the registration's wait, counted until its outcome is shown, and those of them
+// that ran at another frame period than the test's.
+struct RegistrationWaitTrace {
+    int frames = 0;
+    int otherPeriod = 0;
+    bool over = false;
+};
+RegistrationWaitTrace registrationWait;
+
+// The wait runs at the frame period in force and gives up on a worker still running after its
+// 391st frame (with a period this short the real-time bound is long past by then).
+TEST_F(RankedEntryScreen, TheWaitKeepsTheFramePeriodInForceAndGivesUpAfterFrame390) {
+    SetNetTimeouts(NetTimeouts{1000, 60000});
+    server.QueueScript({{Step::ReadRequest}, {Step::Silence, "", 30000}});
+    Script(camptest::EnterPulses(5000, 20));
+    struct Restore {
+        const int64_t period = framePeriodUs;
+        void (*const frameHook)() = frameHooks.runSteamCallbacks;
+        ~Restore() {
+            framePeriodUs = period;
+            frameHooks.runSteamCallbacks = frameHook;
+        }
+    } restore;
+    registrationWait = RegistrationWaitTrace{};
+    frameHooks.runSteamCallbacks = [] {
+        if (registrationWait.over) return;
+        ++registrationWait.frames;
+        if (framePeriodUs != 1) ++registrationWait.otherPeriod;
+    };
+    onlineMessageTrace = [](const char* text) {
+        registrationWait.over = true;
+        Shown().push_back(text);
+    };
+    framePeriodUs = 1;
+    EXPECT_EQ(RankedBattleEntry(10, 0, 0), 1);
+    EXPECT_EQ(Shown(), std::vector<std::string>{Text(759)});
+    EXPECT_EQ(registrationWait.frames, kRegistrationFrames);
+    EXPECT_EQ(registrationWait.otherPeriod, 0);
+    EXPECT_EQ(framePeriodUs, 1);
 }
 
 TEST_F(RankedEntryScreen, ASilentServerEndsTheWaitInTimeAndAClosingWindowAtOnce) {

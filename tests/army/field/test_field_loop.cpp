@@ -23,6 +23,8 @@
 #include "army/field/route_search.h"
 #include "army/new_game.h"
 #include "army/stage_grid.h"
+#include "army/terrain/area_colours.h"
+#include "army/terrain/area_tint.h"
 #include "army/terrain/terrain.h"
 #include "army/field/field_scene_hooks.h"
 #include "army/field/field_state.h"
@@ -37,10 +39,13 @@
 #include "engine/ui/battle_log.h"
 #include "engine/app/options.h"
 #include "engine/app/user_paths.h"
+#include "engine/platform/audio.h"
 #include "engine/platform/headless.h"
+#include "engine/sound/sound.h"
 #include "engine/render/screen_image.h"
 #include "engine/ui/message_box.h"
 #include "engine/ui/ui_test_env.h"
+#include "tools/mkdata/sound_gen.h"
 
 namespace {
 
@@ -575,10 +580,205 @@ TEST_F(AreaStart, AMissingFloorPictureFailsTheArea) {
     EXPECT_EQ(StartArea(0), -1);
 }
 
+// Sound slots loaded with short tones for a test, each telling its slot by its handle in the
+// headless back end's record of what was played; the slots get their own sounds back afterwards.
+class AreaSoundSlots {
+  public:
+    explicit AreaSoundSlots(std::initializer_list<int> slots) : keptFlags_(options.flags) {
+        options.flags |= kOptionSoundEffects;
+        ToneSpec tone;
+        tone.frames = 200;
+        const std::vector<uint8_t> wav = MakeWavSound(tone);
+        for (int slot : slots) {
+            const int handle =
+                LoadSoundFromMemory(wav.data(), wav.size(), false, "slot " + std::to_string(slot));
+            EXPECT_GT(handle, 0) << slot;
+            loaded_.push_back({slot, handle, soundHandles[slot].exchange(handle)});
+        }
+        TakeAudioEvents();
+    }
+    ~AreaSoundSlots() {
+        for (const Loaded& l : loaded_) {
+            soundHandles[l.slot].store(l.kept);
+            DeleteSoundHandle(l.handle);
+        }
+        options.flags = keptFlags_;
+    }
+    // The slots played since the last call, in order.
+    std::vector<int> Played() {
+        std::vector<int> slots;
+        for (const AudioEvent& e : TakeAudioEvents())
+            if (e.kind == AudioEvent::Play)
+                for (const Loaded& l : loaded_)
+                    if (l.handle == e.handle) slots.push_back(l.slot);
+        return slots;
+    }
+
+  private:
+    struct Loaded {
+        int slot, handle, kept;
+    };
+    std::vector<Loaded> loaded_;
+    uint32_t keptFlags_;
+};
+
+// The boss intro's click wait: the frames it ran, and the frame a click ended it on (0: it ran
+// out of frames instead).
+struct BossClickTrace {
+    int frames = 0;
+    int clickedOn = 0;
+};
+BossClickTrace bossClick;
+
+int BossClickFrame(int) {
+    ++bossClick.frames;
+    if (inputState.pressedInput & kInClick) {
+        bossClick.clickedOn = bossClick.frames;
+        return 1;
+    }
+    return bossClick.frames >= 3000 ? 1 : 0;
+}
+
+// The boss intro comes in a boss stage's last area (never stage 1's), in the score-attack world
+// or while the boss is unbeaten; it sounds by the area code and waits for a click, leaving its
+// page as the backdrop of later popups.
+TEST_F(AreaStart, TheBossIntroComesInABossStagesLastAreaWhileItsBossStands) {
+    const uint16_t ownCode = GetStage(2).areaCode;
+    ASSERT_NE(ownCode, 58);
+    ASSERT_NE(ownCode, 63);
+    struct Row {
+        const char* name;
+        int stage, kind, areaCount;
+        uint16_t areaCode;
+        bool beaten;
+        std::vector<int> sounds; // of slots 9, 10, 68 and 84; 84 or 10 and 68 are the boss's
+    };
+    const Row rows[] = {
+        {"the last area, the boss unbeaten", 2, 2, 1, ownCode, false, {9, 84}},
+        {"the boss beaten", 2, 2, 1, ownCode, true, {9}},
+        {"the score-attack world, the boss beaten", 2, 2, 1, 63, true, {9, 84}},
+        {"area code 58", 2, 2, 1, 58, false, {9, 10, 68}},
+        {"not the last area", 2, 2, 2, ownCode, false, {9}},
+        {"no boss stage", 2, 0, 1, ownCode, false, {9}},
+        {"stage 1", 1, 2, 1, ownCode, false, {9}},
+    };
+    // The score-attack world's area picks colour sets of its own: the next test has these.
+    struct KeptColours {
+        const int ground = groundColourSet, cliff = cliffColourSet, patch = patchColourSet;
+        const int divisor = heightDivisor;
+        const int16_t minHeight = terrain.minHeight;
+        ~KeptColours() {
+            groundColourSet = ground;
+            cliffColourSet = cliff;
+            patchColourSet = patch;
+            heightDivisor = divisor;
+            terrain.minHeight = minHeight;
+        }
+    } keptColours;
+    AreaSoundSlots sounds({9, 10, 68, 84});
+    SurfaceView backdrop{};
+    fieldSceneHooks.backdropView = &backdrop;
+    fieldSceneHooks.waitClickFrame = BossClickFrame;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const StageRow kept = stageTable[row.stage];
+        StageRow& stage = stageTable[row.stage];
+        stage.kind = static_cast<uint8_t>(row.kind);
+        stage.areaCount = static_cast<uint8_t>(row.areaCount);
+        stage.areaCode = row.areaCode;
+        gameState.currentStage = static_cast<uint16_t>(row.stage);
+        gameState.areaNumber = 1;
+        gameState.stageProgress[row.stage].flags = row.beaten ? kStageBossBeaten : 0;
+        backdrop = SurfaceView{};
+        bossClick = BossClickTrace{};
+        // Clicks now and then from the start, the window open past them.
+        const uint32_t now = HeadlessPumpCount();
+        std::string script;
+        for (uint32_t at = now + 10; at < now + 4000; at += 50)
+            script += "@" + std::to_string(at) + " button left down\n@" + std::to_string(at + 2) +
+                      " button left up\n";
+        std::string error;
+        ASSERT_EQ(HeadlessLoadScript(script + "@" + std::to_string(now + 20000) + " key f12 up\n", &error), 0)
+            << error;
+        sounds.Played();
+        ASSERT_EQ(StartArea(0), 0);
+        const bool shown = row.sounds.size() > 1;
+        EXPECT_EQ(sounds.Played(), row.sounds);
+        EXPECT_EQ(bossClick.frames > 0, shown);
+        if (shown) {
+            EXPECT_GT(bossClick.frames, 1) << "the page waits";
+            EXPECT_EQ(bossClick.clickedOn, bossClick.frames) << "a click ends it";
+            EXPECT_EQ(backdrop.pixels, savedScreen.pixels) << "its page stays behind later popups";
+        } else {
+            EXPECT_EQ(backdrop.pixels, nullptr);
+        }
+        StopFieldWorkers();
+        stage = kept;
+    }
+}
+
+// After the stage intro the set-up waits until a second has passed since it, but no longer once
+// a mouse button, Enter or Esc is held.
+TEST_F(AreaStart, TheIntroStaysASecondUnlessAButtonEnterOrEscIsHeld) {
+    struct Row {
+        const char* held; // held from a little after the intro's fade on, none
+        bool waits;
+    };
+    const Row rows[] = {
+        {nullptr, true},      {"button left", false}, {"button right", false},
+        {"key enter", false}, {"key esc", false},     {"key space", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.held ? row.held : "nothing held");
+        // The intro's fade takes 14 frames and waits out anything held at its end: the press comes
+        // after it, and is let go before the fade into the field waits for that.
+        const uint32_t now = HeadlessPumpCount();
+        std::string script;
+        if (row.held)
+            script = "@" + std::to_string(now + 40) + " " + row.held + " down\n@" + std::to_string(now + 70) +
+                     " " + row.held + " up\n";
+        std::string error;
+        ASSERT_EQ(HeadlessLoadScript(script + "@" + std::to_string(now + 20000) + " key f12 up\n", &error), 0)
+            << error;
+        // The wait pumps the window without presenting a frame, each pump 1 ms on the clock; the
+        // set-up's other frames are presented.
+        const auto unpresented = [] { return HeadlessPumpCount() - HeadlessPresentHashes().size(); };
+        const size_t before = unpresented();
+        const int64_t clock = HeadlessClockUs();
+        ASSERT_EQ(StartArea(0), 0);
+        const size_t pumps = unpresented() - before;
+        if (row.waits) {
+            EXPECT_GE(pumps, 1000u);
+            EXPECT_LE(pumps, 1010u) << "a second, not more";
+            EXPECT_GE(HeadlessClockUs() - clock, 1000000);
+        } else {
+            EXPECT_LT(pumps, 100u);
+        }
+        StopFieldWorkers();
+    }
+}
+
 TEST_F(AreaStart, ClosingTheWindowDuringTheSetUpFailsIt) {
     std::string error;
     ASSERT_EQ(HeadlessLoadScript("@1 close\n", &error), 0) << error;
     EXPECT_EQ(StartArea(0), -1);
+}
+
+// Without memory for the terrain's colour table the map stays uncoloured, but the area is still
+// set up and played: the heroes stand on it and its workers run. The next area has its colours.
+TEST_F(AreaStart, AColourTableThatCannotBeMadeLeavesTheMapUncolouredAndPlayable) {
+    terrain.colourTable.Free(); // the next area allocates it again
+    FailNextColourTables(1);
+    EXPECT_EQ(StartArea(0), 0);
+    FailNextColourTables(0);
+    EXPECT_EQ(terrain.colourTable.pixels, nullptr);
+    EXPECT_NE(gameState.chrTable[1].flags & kChrDeployed, 0u);
+    EXPECT_TRUE(battleObject.fieldWorker.Running());
+    EXPECT_NE(routeSearch.flags.load() & CRouteSearch::kResidentRuns, 0u);
+
+    StopFieldWorkers();
+    ASSERT_EQ(StartArea(0), 0);
+    EXPECT_NE(terrain.colourTable.pixels, nullptr);
 }
 
 } // namespace
