@@ -101,13 +101,28 @@ TEST_F(Saves, RenameKeepsOnlyAnAcceptedName) {
     ASSERT_EQ(LoadGame(2), 0);
     EXPECT_STREQ(gameState.chrTable[2].name, "Bria");
 
+    // An accepted name is saved to the current slot at once, so closing the window before the
+    // scene's next save does not lose it.
     uitest::Sounds().clear();
     Answer(RenameScript("Cato"));
     EXPECT_EQ(RenameSoldier(2, 1), 0);
     EXPECT_FALSE(Played(18));
     EXPECT_STREQ(gameState.chrTable[2].name, "BriaCato");
-    EXPECT_NE(campaignFlags & kCampaignUnsaved, 0u) << "saved later by the scene";
+    EXPECT_EQ(campaignFlags & kCampaignUnsaved, 0u);
     EXPECT_EQ(armyScreenState.subView, kSubViewListScreen);
+    std::memcpy(gameState.chrTable[2].name, "Mem", 4);
+    ASSERT_EQ(LoadGame(2), 0);
+    EXPECT_STREQ(gameState.chrTable[2].name, "BriaCato");
+
+    // When that save cannot be written (its error answered by the script), the rename stays in
+    // memory marked unsaved, so the scene's next save tries again.
+    fs::remove(File(2));
+    fs::create_directories(File(2));
+    Answer(RenameScript("Dun"));
+    EXPECT_EQ(RenameSoldier(2, 1), 0);
+    EXPECT_STREQ(gameState.chrTable[2].name, "BriaCatoDun");
+    EXPECT_NE(campaignFlags & kCampaignUnsaved, 0u);
+    fs::remove(File(2));
 }
 
 TEST_F(Saves, ReturnToSavedStateFallsBack) {
