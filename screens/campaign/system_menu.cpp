@@ -56,6 +56,11 @@ void DrawDimmedScene(const SurfaceView& view) {
     RemapRect(view, 0, 0, 960, 540, shadeTables[3]);
 }
 
+// One field and its comma. A field holding a comma, a quote or a line break is quoted, its
+// quotes doubled: names, squad names and language texts are free text, and written raw such a
+// field would split into two columns or start a new row, shifting every column after it. Plain
+// fields, the usual case, are written as they stand. (No Shift-JIS trail byte is one of these four
+// bytes, so the test cannot cut a double-byte letter.)
 void AppendField(std::string& line, const char* text) {
     const bool quote = std::strpbrk(text, ",\"\r\n") != nullptr;
     if (!quote) {
