@@ -49,10 +49,15 @@ int InitialEntry() {
     return InPointerMode() ? -1 : 0;
 }
 
-// The current scene redrawn into view, blurred and darkened under a menu.
-void DrawDimmedScene(const SurfaceView& view) {
+// The current scene redrawn into view and blurred.
+void DrawBlurredScene(const SurfaceView& view) {
     DrawSceneBackground(view, 0);
     BlurRect(view, 2, 0, 0, 960, 540);
+}
+
+// The current scene redrawn into view, blurred and darkened under a menu.
+void DrawDimmedScene(const SurfaceView& view) {
+    DrawBlurredScene(view);
     RemapRect(view, 0, 0, 960, 540, shadeTables[3]);
 }
 
@@ -242,7 +247,9 @@ int RunSystemMenu() {
         if (choice < 1 || choice > 3) return 0;
 
         if (choice == 1) {
-            DrawDimmedScene(screenView);
+            // A fresh picture of the scene, blurred only: the save menu's dialog dims it itself,
+            // and darkening it here as well would sink the scene twice.
+            DrawBlurredScene(screenView);
             PlayUiSound(6);
             const char* saves[2] = {langText.Get(629), langText.Get(630)};
             const int save = ChoiceDialog(0, -20, saves, 2, true, 0, 1, 0, 1, 0, DrawSaveMenuIcon,
