@@ -13,9 +13,14 @@
 #include "army/game_state.h"
 #include "army/save_game.h"
 #include "army/session_state.h"
+#include "engine/app/frame.h"
 #include "engine/app/game_loop.h"
 #include "engine/app/runtime.h"
 #include "engine/data/le7_archive.h"
+#include "engine/platform/audio.h"
+#include "engine/platform/headless.h"
+#include "engine/sound/sound.h"
+#include "engine/app/options.h"
 #include "engine/render/alpha_font.h"
 #include "engine/render/screen_image.h"
 #include "engine/render/sheet_archive.h"
@@ -201,6 +206,52 @@ TEST_F(SettingsTest, GameModeSlidersSlotsAndQuit) {
             versusState.flags = 1;
         });
     versusState.flags = 0;
+}
+
+// Leaving the title's settings sounds slot 21 with the effects on. Only when that slot cannot
+// sound, empty or refused by the device, are the system effects loaded, after the try.
+TEST_F(SettingsTest, TitleCloseReloadsTheSystemEffectsOnlyWhenItsSoundFails) {
+    uitest::ResetUi();
+    // Effects go to the (headless) device here, so what sounded is read from its events.
+    const auto keepPlay = frameHooks.playSystemSound;
+    frameHooks.playSystemSound = PlaySoundSlot;
+    struct Case {
+        const char* what;
+        int slot21; // -1: the slot as loaded; else the handle put in it
+        bool reloads;
+    } cases[] = {{"loaded", -1, false}, {"empty", 0, true}, {"refused by the device", 0x7FFF0000, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartOptions(5);
+        ASSERT_NE(options.flags & kOptionSoundEffects, 0u);
+        if (c.slot21 >= 0) {
+            DeleteSoundHandle(soundHandles[21].load());
+            soundHandles[21] = c.slot21;
+            soundSetsLoaded &= uint8_t(~1u);
+        }
+        const int before = soundHandles[21].load();
+        const int otherBefore = soundHandles[0].load();
+        std::string error;
+        const uint32_t base = HeadlessPumpCount();
+        const std::string script = "@" + std::to_string(base + 40) + " key esc down\n@" +
+                                   std::to_string(base + 42) + " key esc up\n";
+        ASSERT_EQ(HeadlessLoadScript(script, &error), 0) << error;
+        TakeAudioEvents();
+        EXPECT_EQ(RunSettings(1), 0);
+        const int after = soundHandles[21].load();
+        bool played = false;
+        for (const AudioEvent& e : TakeAudioEvents())
+            if (e.kind == AudioEvent::Play && e.handle == after) played = true;
+        EXPECT_EQ(played, !c.reloads) << "a slot loaded only now has not been tried";
+        EXPECT_NE(soundSetsLoaded & 1u, 0u);
+        EXPECT_EQ(soundHandles[0].load() != otherBefore, c.reloads);
+        EXPECT_EQ(CheckSoundHandlePlaying(after) != -1, true) << "slot 21 holds a live sound";
+        if (!c.reloads) {
+            EXPECT_EQ(after, before);
+        }
+        if (!(soundSetsLoaded & 1u)) LoadSoundSet(0); // the system effects back for later tests
+    }
+    frameHooks.playSystemSound = keepPlay;
 }
 
 // The version's digits come in number style 0 one pixel below the text's line, whatever style
