@@ -42,6 +42,21 @@ constexpr int kPromptFrame = 13;
 constexpr int kPromptY = 346;
 constexpr int kClickCursorFrame = 13;
 constexpr uint32_t kPadDirections = 0xF; // pad bits 0-3: down, left, right, up
+constexpr uint16_t kDisplayClearOnDrain = 1u << 2;
+
+// The title's input drain: wait until nothing but Shift is held, clear the screen when the
+// display asks for it, then one more tick and poll so the record starts from the inputs held now
+// (a Shift held throughout is not read as newly pressed), and the pointer mode as it was, which
+// the drain's polls would otherwise set from the reset pointer. 0, -1 the window is closing.
+int DrainTitleInput() {
+    const uint8_t pointerMode = inputState.inputFlags & kPointerMode;
+    if (DrainInput(true) == -1) return -1;
+    if (displayFlags & kDisplayClearOnDrain) ClearScreen();
+    TickClocks();
+    PollInput(inputState);
+    inputState.inputFlags = uint8_t((inputState.inputFlags & ~kPointerMode) | pointerMode);
+    return 0;
+}
 
 int LoadTitlePictures() {
     if (OpenArchive(kArchiveData, false) != 0) return -1;
@@ -111,7 +126,7 @@ int RunPrologue(bool gameExists) {
     job.image = nullptr;
     job.SetBackground(sceneSurfaces[0]);
     if (job.Show(kTransitionCrossFade, 15) == -1) return -1;
-    return DrainInput(true);
+    return DrainTitleInput();
 }
 
 int RunNewGameIntro() {
@@ -151,7 +166,7 @@ int WaitClickStep(bool held, bool blur) {
         BlurRect(screenView, 2, 0, 0, kScreenWidth, kScreenHeight);
         if (PresentFrame() == -1) return -1;
     }
-    if (DrainInput(true) == -1) return -1;
+    if (DrainTitleInput() == -1) return -1;
     PlayUiSound(19);
     return 1;
 }

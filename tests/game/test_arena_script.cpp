@@ -182,10 +182,10 @@ TEST(ArenaScript, TournamentsEndAtTheBaseWithACleanSave) {
     } cases[] = {
         {"squads",
          ToArenaMenuEntry(241) + Click(475, 241, 1370) + EnterEvery100(1600, 4600) + "@5000 close\n"},
-        // Enter stops once the base is back (pump 4104): pressed on there it would hire a
+        // Enter stops once the base is back (pump 4204): pressed on there it would hire a
         // volunteer and rename it, which saves the game.
         {"files",
-         ToArenaMenuEntry(357) + Click(475, 183, 1370) + EnterEvery100(1500, 4200) + "@6000 close\n"},
+         ToArenaMenuEntry(357) + Click(475, 183, 1370) + EnterEvery100(1500, 4300) + "@6000 close\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -15,12 +15,13 @@
 #include "army/session_state.h"
 #include "engine/app/frame.h"
 #include "engine/app/game_loop.h"
+#include "engine/app/input.h"
+#include "engine/app/options.h"
 #include "engine/app/runtime.h"
 #include "engine/data/le7_archive.h"
 #include "engine/platform/audio.h"
 #include "engine/platform/headless.h"
 #include "engine/sound/sound.h"
-#include "engine/app/options.h"
 #include "engine/render/alpha_font.h"
 #include "engine/render/screen_image.h"
 #include "engine/render/sheet_archive.h"
@@ -82,6 +83,38 @@ TEST(Title, ClickPagesEndOnTheirInputs) {
     inputState.pressedInput = kInSpace;
     EXPECT_EQ(WaitClickFrame(3), 1);
     EXPECT_EQ(SoundsPlayed(), (std::vector<int>{2, 19}));
+    backdropView = SurfaceView{};
+}
+
+// A click page ends with the title's drain: after the wait for released inputs, the screen
+// cleared when the display asks for it, one more poll (so a Shift held throughout does not read
+// as newly pressed) and the pointer mode as it was before.
+TEST(Title, ClickPagesEndWithAFreshPollAndTheirPointerMode) {
+    uitest::ResetUi();
+    CSurface picture;
+    ASSERT_EQ(picture.Alloc(kScreenWidth, kScreenHeight), 0);
+    picture.Fill(0x1234);
+    const uint16_t keepDisplay = displayFlags;
+    struct Case {
+        bool pointerMode, clearAsked;
+    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pointerMode ? "pointer" : "keys") + (c.clearAsked ? ", clear" : ""));
+        backdropView = picture.GetView();
+        ASSERT_EQ(HeadlessApply("key shift down"), 0);
+        displayFlags = uint16_t(c.clearAsked ? keepDisplay | 4u : keepDisplay & ~4u);
+        inputState.inputFlags = uint8_t(c.pointerMode ? inputState.inputFlags | kPointerMode
+                                                      : inputState.inputFlags & ~kPointerMode);
+        inputState.pressedInput = kInSpace;
+        EXPECT_EQ(WaitClickFrame(0), 1);
+        EXPECT_EQ(inputState.pressedInput, 0u) << "the held Shift is not new";
+        EXPECT_NE(inputState.heldInput & kInShift, 0u);
+        EXPECT_EQ((inputState.inputFlags & kPointerMode) != 0, c.pointerMode);
+        EXPECT_EQ(screenPixels[10], c.clearAsked ? 0 : 0x1234);
+    }
+    displayFlags = keepDisplay;
+    ASSERT_EQ(HeadlessApply("key shift up"), 0);
+    ResetInputState(inputState);
     backdropView = SurfaceView{};
 }
 
