@@ -110,14 +110,7 @@ int RunPrologue(bool gameExists) {
     job.SetBackground(sceneSurfaces[1]);
     job.FadeEdges(job.BackgroundView());
     if (job.Show(kTransitionCrossFade, 15) == -1) return -1;
-    job.image = &titleImage;
-    job.imageFrame = IsJapanese() ? 0 : 1;
-    job.imageX = 0;
-    job.imageY = 528;
-    const SheetFrame* first = titleImage.Frame(0);
-    job.scrollLimit = (first ? first->height : 0) + 450;
-    job.scrollMode = 2;
-    job.speedUpFactor = gameExists ? 30 : 15;
+    SetUpPrologueScroll(job, gameExists);
     if (job.Background().pixels && job.Page().pixels) {
         job.scrollPosition = 528;
         if (job.Scroll() == -1 || PresentFrame() == -1) return -1;
@@ -172,6 +165,18 @@ int WaitClickStep(bool held, bool blur) {
 }
 
 } // namespace
+
+void SetUpPrologueScroll(CScreenJob& job, bool gameExists) {
+    job.image = &titleImage;
+    job.imageFrame = IsJapanese() ? 0 : 1;
+    job.imageX = 0;
+    job.imageY = 528;
+    const SheetFrame* first = titleImage.Frame(0);
+    job.scrollLimit = (first ? first->height : 0) + 450;
+    job.scrollMode = 2;
+    // A returning player has seen the prologue before, so it rises twice as fast for them.
+    job.speedUpFactor = gameExists ? 30 : 15;
+}
 
 bool GameExists() {
     return gameState.chrTable[2].name[0] != '\0';

@@ -27,6 +27,7 @@
 #include "engine/render/sheet_archive.h"
 #include "engine/render/surface.h"
 #include "engine/ui/modal_contract.h"
+#include "engine/ui/transitions.h"
 #include "screens/scene_redraw.h"
 #include "screens/settings.h"
 #include "screens/title.h"
@@ -116,6 +117,42 @@ TEST(Title, ClickPagesEndWithAFreshPollAndTheirPointerMode) {
     ASSERT_EQ(HeadlessApply("key shift up"), 0);
     ResetInputState(inputState);
     backdropView = SurfaceView{};
+}
+
+// The prologue rises a pixel a frame; each frame with Enter (or the left button, Space, Shift)
+// held it rises 15 more, 30 more when a game already exists. A scroll with no speed-up and one
+// with a speed-up of 1 under the same input give the plain rise and the held frames; Esc ends
+// each run.
+TEST(Title, PrologueSpeedUpDoublesWhenAGameExists) {
+    uitest::ResetUi();
+    CSurface backdrop;
+    ASSERT_EQ(backdrop.Alloc(kScreenWidth, kScreenHeight), 0);
+    backdrop.Fill(0x0421);
+    // How far the image rose under the same input: Enter held for a few frames, then Esc.
+    auto risen = [&](bool gameExists, int forcedFactor) {
+        CScreenJob job;
+        job.InitForScene();
+        job.SetBackground(backdrop);
+        SetUpPrologueScroll(job, gameExists);
+        if (forcedFactor >= 0) job.speedUpFactor = uint8_t(forcedFactor);
+        job.scrollPosition = 528;
+        const uint32_t base = HeadlessPumpCount();
+        const std::string script = "@" + std::to_string(base + 3) + " key enter down\n@" +
+                                   std::to_string(base + 8) + " key enter up\n@" + std::to_string(base + 14) +
+                                   " key esc down\n@" + std::to_string(base + 16) + " key esc up\n@" +
+                                   std::to_string(base + 100) + " close\n";
+        std::string error;
+        EXPECT_EQ(HeadlessLoadScript(script, &error), 0) << error;
+        EXPECT_EQ(job.Scroll(), 1) << "skipped";
+        return 528 - job.scrollPosition;
+    };
+    const int plain = risen(false, 0);
+    const int held = risen(false, 1) - plain;
+    ASSERT_GT(plain, 0);
+    ASSERT_GT(held, 0);
+    EXPECT_EQ(risen(false, -1), plain + 15 * held);
+    EXPECT_EQ(risen(true, -1), plain + 30 * held);
+    ResetInputState(inputState);
 }
 
 TEST(Title, TheTitlePageIgnoresShift) {
