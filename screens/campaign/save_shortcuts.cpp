@@ -55,7 +55,7 @@ int ShowSavingAndSave(int group) {
     group = group == 1 ? 1 : 0;
     PlayUiSound(kSoundSaving);
     DrawCaptionBand(screenView, 0, 100, "Saving...", 0);
-    if (PresentPaced() == -1) return -1;
+    if (PresentWithHook() == -1) return -1;
     const int r = SaveAndMark(group * 10 + CurrentSlot() + 1);
     PlayUiSound(kSoundSaved);
     // Only a written save is confirmed: a failed one has just shown its own error, and a "saved"

@@ -270,7 +270,7 @@ int RunSystemMenu() {
             if (FadeToBlack(screenView, 30) == -1) return -1;
             PlayUiSound(20);
             DrawCaptionBand(screenView, 0, 100, systemText.Get(0), 0);
-            PresentPaced();
+            PresentWithHook();
             return ReturnToSavedState();
         }
 
