@@ -313,12 +313,16 @@ void PollInput(InputState& in) {
 int DrainInput(bool keepPointerMode) {
     const uint8_t pointerMode = inputState.inputFlags & kPointerMode;
     ResetInputState(inputState);
-    if (keepPointerMode) inputState.inputFlags |= pointerMode;
     for (;;) {
         if ((appFlags & kAppQuit) || PumpMessages() == -1) return -1;
         TickClocks();
         PollInput(inputState);
-        if ((inputState.heldInput & ~kInShift) == 0) return 0;
+        if ((inputState.heldInput & ~kInShift) == 0) break;
         Sleep(10);
     }
+    // The reset forgets the previous pointer position, so the first poll above always sets pointer
+    // mode: the kept bit goes back only once the polls are done.
+    if (keepPointerMode)
+        inputState.inputFlags = uint8_t((inputState.inputFlags & ~kPointerMode) | pointerMode);
+    return 0;
 }

@@ -309,4 +309,27 @@ TEST_F(InputTest, DrainWaitsUntilOnlyShiftIsHeld) {
     EXPECT_EQ(DrainInput(), -1);
 }
 
+TEST_F(InputTest, ADrainKeepingThePointerModeEndsWithTheBitAsItWas) {
+    // The drain's own first poll sees the pointer away from the reset previous position and sets
+    // pointer mode; a drain that keeps the bit must give the old value back after its polls, so a
+    // keyboard player's next menu still opens with a cursor.
+    struct Row {
+        bool keep;
+        bool pointerModeBefore;
+        bool pointerModeAfter;
+    };
+    for (const Row row : {Row{true, false, false}, Row{true, true, true}, Row{false, false, true}}) {
+        SCOPED_TRACE(testing::Message() << "keep " << row.keep << ", before " << row.pointerModeBefore);
+        HeadlessLoadScript("@100 close\n");
+        Apply("mouse 40 40");
+        Poll();
+        if (row.pointerModeBefore)
+            inputState.inputFlags |= kPointerMode;
+        else
+            inputState.inputFlags &= uint8_t(~kPointerMode);
+        EXPECT_EQ(DrainInput(row.keep), 0);
+        EXPECT_EQ((inputState.inputFlags & kPointerMode) != 0, row.pointerModeAfter);
+    }
+}
+
 } // namespace

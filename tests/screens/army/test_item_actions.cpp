@@ -1211,8 +1211,9 @@ TEST_F(Enhancing, ReachingTheKindsMaximumLevelIsToldAndClosesTheList) {
     };
     const Row rows[] = {
         {"the maximum reached: told, and the list closes", 9, Pulses(60, 12), 1, true, true},
-        // Four answers take the level's pages; the message then waits for a click of its own.
-        {"the message waits for a click", 9, Pulses(60, 4), -1, true, false},
+        // Three answers take the level's pages (the gains open with their cursor on the first for
+        // a keyboard player); the message then waits for a click of its own.
+        {"the message waits for a click", 9, Pulses(60, 3), -1, true, false},
         {"a level below the maximum: the list stays", 0, Pulses(60, 12), 0, false, false},
     };
     for (const Row& row : rows) {
