@@ -390,12 +390,15 @@ int RunFieldFrame(FieldTickFn tick) {
         if (slow) ResetFpsMeter();
         // The ambient job reads the units and the camera that the ticks move.
         WaitFieldAmbientJob();
-        for (int i = 0; i < ticks; ++i) {
-            const int r = tick ? tick() : 0;
-            if (r == -1) return -1;
-            if (r == 1) return 1;
-            if (r == 2) break;
+        int r = 0;
+        for (int i = 0; i < ticks && r != 2; ++i) {
+            fieldTickInFrame = i;
+            r = tick ? tick() : 0;
+            if (r == -1 || r == 1) break;
         }
+        fieldTickInFrame = 0;
+        if (r == -1) return -1;
+        if (r == 1) return 1;
         HandFieldAmbientJob();
         PlayRequestedSounds();
     }
