@@ -14,6 +14,7 @@
 #include "engine/app/runtime.h"
 #include "engine/app/system_message.h"
 #include "engine/data/text_lines.h"
+#include "engine/platform/audio.h"
 #include "engine/platform/platform.h"
 #include "engine/render/alpha_font.h"
 #include "engine/render/pf_font.h"
@@ -347,9 +348,11 @@ int RunSettings(int fromTitle) {
         musicState =
             (options.flags & kOptionMusic) ? (musicState | kMusicAllowed) : (musicState & ~kMusicAllowed);
         SetSeVolume(options.effectVolume);
+        // Slot 21 sounds the settings in. When it cannot, its slot empty or its sound refused by
+        // the device, the system effects are loaded again for the screens that follow.
         if (options.flags & kOptionSoundEffects) {
-            if (soundHandles[21].load() == 0) LoadSoundSet(0);
-            PlayUiSound(21);
+            const int handle = soundHandles[21].load();
+            if (handle <= 0 || PlaySoundHandle(handle, false, true) == -1) LoadSoundSet(0);
         }
     } else if (r == -2) {
         if (std::memcmp(&options, &workingOptions, sizeof options) != 0) {

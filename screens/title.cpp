@@ -42,6 +42,21 @@ constexpr int kPromptFrame = 13;
 constexpr int kPromptY = 346;
 constexpr int kClickCursorFrame = 13;
 constexpr uint32_t kPadDirections = 0xF; // pad bits 0-3: down, left, right, up
+constexpr uint16_t kDisplayClearOnDrain = 1u << 2;
+
+// The title's input drain: wait until nothing but Shift is held, clear the screen when the
+// display asks for it, then one more tick and poll so the record starts from the inputs held now
+// (a Shift held throughout is not read as newly pressed), and the pointer mode as it was, which
+// the drain's polls would otherwise set from the reset pointer. 0, -1 the window is closing.
+int DrainTitleInput() {
+    const uint8_t pointerMode = inputState.inputFlags & kPointerMode;
+    if (DrainInput(true) == -1) return -1;
+    if (displayFlags & kDisplayClearOnDrain) ClearScreen();
+    TickClocks();
+    PollInput(inputState);
+    inputState.inputFlags = uint8_t((inputState.inputFlags & ~kPointerMode) | pointerMode);
+    return 0;
+}
 
 int LoadTitlePictures() {
     if (OpenArchive(kArchiveData, false) != 0) return -1;
@@ -95,14 +110,7 @@ int RunPrologue(bool gameExists) {
     job.SetBackground(sceneSurfaces[1]);
     job.FadeEdges(job.BackgroundView());
     if (job.Show(kTransitionCrossFade, 15) == -1) return -1;
-    job.image = &titleImage;
-    job.imageFrame = IsJapanese() ? 0 : 1;
-    job.imageX = 0;
-    job.imageY = 528;
-    const SheetFrame* first = titleImage.Frame(0);
-    job.scrollLimit = (first ? first->height : 0) + 450;
-    job.scrollMode = 2;
-    job.speedUpFactor = gameExists ? 30 : 15;
+    SetUpPrologueScroll(job, gameExists);
     if (job.Background().pixels && job.Page().pixels) {
         job.scrollPosition = 528;
         if (job.Scroll() == -1 || PresentFrame() == -1) return -1;
@@ -111,7 +119,7 @@ int RunPrologue(bool gameExists) {
     job.image = nullptr;
     job.SetBackground(sceneSurfaces[0]);
     if (job.Show(kTransitionCrossFade, 15) == -1) return -1;
-    return DrainInput(true);
+    return DrainTitleInput();
 }
 
 int RunNewGameIntro() {
@@ -151,12 +159,24 @@ int WaitClickStep(bool held, bool blur) {
         BlurRect(screenView, 2, 0, 0, kScreenWidth, kScreenHeight);
         if (PresentFrame() == -1) return -1;
     }
-    if (DrainInput(true) == -1) return -1;
+    if (DrainTitleInput() == -1) return -1;
     PlayUiSound(19);
     return 1;
 }
 
 } // namespace
+
+void SetUpPrologueScroll(CScreenJob& job, bool gameExists) {
+    job.image = &titleImage;
+    job.imageFrame = IsJapanese() ? 0 : 1;
+    job.imageX = 0;
+    job.imageY = 528;
+    const SheetFrame* first = titleImage.Frame(0);
+    job.scrollLimit = (first ? first->height : 0) + 450;
+    job.scrollMode = 2;
+    // A returning player has seen the prologue before, so it rises twice as fast for them.
+    job.speedUpFactor = gameExists ? 30 : 15;
+}
 
 bool GameExists() {
     return gameState.chrTable[2].name[0] != '\0';

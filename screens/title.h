@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+class CScreenJob;
 class CThreadSlot;
 
 // 0 go on to the scene cycle, -1 the window is closing or a step failed (the program ends).
@@ -16,6 +17,11 @@ void TitleSoundLoader(CThreadSlot* slot);
 int TitleFrame(int frame);
 int WaitClickFrame(int frame);
 int WaitClickBlurFrame(int frame);
+
+// Sets the prologue's scroll up on a job: the prologue image of the language rising from y 528
+// over the job's background until it has risen past its own height and 450 more, a held input
+// speeding it up 15 times, 30 times when a game already exists.
+void SetUpPrologueScroll(CScreenJob& job, bool gameExists);
 
 // A game exists once its second hero has a name (a new game's heroes start unnamed).
 bool GameExists();

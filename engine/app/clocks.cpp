@@ -55,6 +55,11 @@ void TickClocks() {
     blinkPhases = ComputeBlinkPhases(frameCounter);
 }
 
+int PresentWithHook() {
+    if (!(sessionFlags & kSessionSkipPresentHook) && screenBuffer.presentHook) screenBuffer.presentHook();
+    return PresentPaced();
+}
+
 int PresentPaced() {
     if (framePeriodUs > 0 && !(inputState.heldInput & kInShift)) {
         while (GetMicroseconds() - lastPresentUs < framePeriodUs)

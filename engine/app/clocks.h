@@ -12,6 +12,9 @@ void TickClocks();
 void ResetGameTickClock();
 // Waits for the frame period (unless Shift is held), presents, and measures the rate. 0.
 int PresentPaced();
+// The screen's present hook first (when one is set and the session does not skip it), then
+// PresentPaced: how the save captions put themselves on the screen before a save.
+int PresentWithHook();
 int PresentFrame();
 void ResetFpsMeter();
 void RestoreFramePeriod(int64_t saved);

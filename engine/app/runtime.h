@@ -25,9 +25,10 @@ constexpr int64_t kDefaultFramePeriodUs = 32258; // 1,000,000 / 31
 // displayFlags bit 1: EndFrame presents.
 extern uint16_t displayFlags;
 constexpr uint16_t kDisplayPresents = 1u << 1;
-// sessionFlags: run-time bits of the session. Bit 2 hides the game's cursor, bit 4 sends the game
-// back to the title.
+// sessionFlags: run-time bits of the session. Bit 1 keeps the save captions from calling the
+// screen's present hook, bit 2 hides the game's cursor, bit 4 sends the game back to the title.
 extern uint32_t sessionFlags;
+constexpr uint32_t kSessionSkipPresentHook = 1u << 1;
 constexpr uint32_t kSessionHideCursor = 1u << 2;
 constexpr uint32_t kSessionReturnToTitle = 1u << 4;
 // appFlags bit 1: quit request, tested by every frame routine.

@@ -154,7 +154,7 @@ int LoadArenaPlatoonList(int perSide, int place) {
             for (uint16_t item : {c->weapon, c->magicWeapon})
                 if (ItemInUse(item)) {
                     CItem& it = gameState.itemTable[item];
-                    std::snprintf(it.name, sizeof it.name, "%s", GetItemKindName(it.kind, true));
+                    std::snprintf(it.name, sizeof it.name, "%s", GetItemKindName(it.kind, IsJapanese()));
                 }
             for (uint16_t& use : c->skillUse)
                 use = 0;

@@ -81,9 +81,6 @@ constexpr uint32_t kLoadExplainedFlag = 0x400;
 constexpr uint16_t kHeadingBorder = 0x7fc2;
 constexpr uint16_t kHeadingFill = 0x1041;
 
-// The turn on which the online pointer first showed in this run of the program.
-uint32_t onlinePointerTurn = 0;
-
 void DrawBackdrop(bool refreshHud, int shade) {
     DrawSceneBackground(screenView, refreshHud ? 1 : 0);
     BlurRect(screenView, 2, 0, 0, screenView.width, screenView.height);
@@ -294,6 +291,8 @@ int DrawArenaMenuIcon(const SurfaceView& view, int entry, int x, int y) {
     }
     return 12;
 }
+
+uint32_t onlinePointerTurn = 0;
 
 int ArenaMenuFrame(int) {
     if (gameState.turnNumber < 20 || gameState.onlineBestRank[0] != 0) return 0;

@@ -2,6 +2,8 @@
 // ranked battle, a tournament of platoon files) and the saving of squads as platoon files; and
 // the click on a row of the squad list when squads are picked on the area map.
 #pragma once
+#include <cstdint>
+
 #include "engine/render/surface_view.h"
 
 struct CButtonSet;
@@ -26,7 +28,12 @@ uint32_t ArenaChoiceDisabledEntries(int kind, int squadCount);
 // with random keys (order 1) or keys that keep the squads' order (order 2). The entry count.
 int BuildSquadBracket(bool keepOrder);
 int DrawArenaMenuIcon(const SurfaceView& view, int entry, int x, int y);
+// The arena menu's frame: from turn 20 on, while the player has no online single rank, a
+// bouncing pointer at the online entry, on the first turn it showed in this run only.
 int ArenaMenuFrame(int frame);
+// The turn on which that pointer first showed in this run of the program, 0 before; kept in
+// memory only, so every run shows it again once.
+extern uint32_t onlinePointerTurn;
 
 // The online ranked battle (set by the online screens; while null its entry stays disabled):
 // first squad, mode (1 single, 2 double), second squad -> 1 registration failed (its text shown),

@@ -245,11 +245,16 @@ int RenameSoldier(int unitIndex, int fromList) {
                 SanitizeText(typed, true);
                 if (DrainInput(true) == -1) return -1;
                 if (IsNameUnused(typed, unit->index)) {
+                    // Saved as soon as the rules accept it, so the new name survives the window
+                    // closing before the scene's next save; a refused or cancelled name never
+                    // reaches the file. A failed save has shown its own message and leaves the
+                    // game marked unsaved for the next save to try again.
                     CopyName(unit->name, typed);
+                    MarkUnsaved();
+                    SaveToCurrentSlot();
                     PlayUiSound(10);
                     PlayUiSound(68);
                     if (job.Show(kTransitionFadeToBlack, 50) == -1) return -1;
-                    MarkUnsaved();
                     break;
                 }
                 CopyName(unit->name, kept);

@@ -8,8 +8,9 @@
 int NameHeroes();
 // Renames unit `unit` (a chrTable slot). fromList 1 from a row of the army list screens, 0 from
 // the soldier status page (then CheckSpecialName runs and the page is shown again). A
-// name is kept, marked unsaved, only once the name rules accept it. 0 done (changed or not), -1
-// the window is closing or the picture failed to load.
+// name is kept only once the name rules accept it, and the game is then saved to the current
+// slot; a refused or cancelled name changes nothing in memory or on disk. 0 done (changed or
+// not), -1 the window is closing or the picture failed to load.
 int RenameSoldier(int unit, int fromList);
 // From level 10: the first word of the unit's job lists (language texts 675..697) found in its
 // name gives its special appearance, with a message. 0, or -1 when the window is closing.

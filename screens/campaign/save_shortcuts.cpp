@@ -55,9 +55,11 @@ int ShowSavingAndSave(int group) {
     group = group == 1 ? 1 : 0;
     PlayUiSound(kSoundSaving);
     DrawCaptionBand(screenView, 0, 100, "Saving...", 0);
-    PresentPaced();
+    if (PresentWithHook() == -1) return -1;
     const int r = SaveAndMark(group * 10 + CurrentSlot() + 1);
     PlayUiSound(kSoundSaved);
+    // Only a written save is confirmed: a failed one has just shown its own error, and a "saved"
+    // box after it would tell the player the opposite.
     if (group == 0 || r != 0) return 0;
     return ShowMessageBox(screenView, langText.Get(kTextSaved), 0, 0, CurrentLanguageFont(), 0) == -1 ? -1
                                                                                                       : 0;

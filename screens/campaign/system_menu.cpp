@@ -49,13 +49,23 @@ int InitialEntry() {
     return InPointerMode() ? -1 : 0;
 }
 
-// The current scene redrawn into view, blurred and darkened under a menu.
-void DrawDimmedScene(const SurfaceView& view) {
+// The current scene redrawn into view and blurred.
+void DrawBlurredScene(const SurfaceView& view) {
     DrawSceneBackground(view, 0);
     BlurRect(view, 2, 0, 0, 960, 540);
+}
+
+// The current scene redrawn into view, blurred and darkened under a menu.
+void DrawDimmedScene(const SurfaceView& view) {
+    DrawBlurredScene(view);
     RemapRect(view, 0, 0, 960, 540, shadeTables[3]);
 }
 
+// One field and its comma. A field holding a comma, a quote or a line break is quoted, its
+// quotes doubled: names, squad names and language texts are free text, and written raw such a
+// field would split into two columns or start a new row, shifting every column after it. Plain
+// fields, the usual case, are written as they stand. (No Shift-JIS trail byte is one of these four
+// bytes, so the test cannot cut a double-byte letter.)
 void AppendField(std::string& line, const char* text) {
     const bool quote = std::strpbrk(text, ",\"\r\n") != nullptr;
     if (!quote) {
@@ -237,7 +247,9 @@ int RunSystemMenu() {
         if (choice < 1 || choice > 3) return 0;
 
         if (choice == 1) {
-            DrawDimmedScene(screenView);
+            // A fresh picture of the scene, blurred only: the save menu's dialog dims it itself,
+            // and darkening it here as well would sink the scene twice.
+            DrawBlurredScene(screenView);
             PlayUiSound(6);
             const char* saves[2] = {langText.Get(629), langText.Get(630)};
             const int save = ChoiceDialog(0, -20, saves, 2, true, 0, 1, 0, 1, 0, DrawSaveMenuIcon,
@@ -258,7 +270,7 @@ int RunSystemMenu() {
             if (FadeToBlack(screenView, 30) == -1) return -1;
             PlayUiSound(20);
             DrawCaptionBand(screenView, 0, 100, systemText.Get(0), 0);
-            PresentPaced();
+            PresentWithHook();
             return ReturnToSavedState();
         }
 

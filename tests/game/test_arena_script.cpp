@@ -138,22 +138,25 @@ int WinnerBoxCorner(const Picture& shot) {
 // battle's end names the winner over the field (shot "winner.bmp") and shows the winning
 // platoon's members under the winner's box in its corner (shot "members.bmp").
 TEST(ArenaScript, LadderMatchMovesThePlaceOnlyOnAWin) {
+    // Enter goes on until the run is back at the base (a win's end takes three presses more), and
+    // no further: pressed on there it would hire a volunteer and rename it, which saves the game.
     struct Case {
         int level;
         int place;
         int winnerShot, membersShot; // pumps: the weak squad is beaten sooner than the strong one wins
-    } cases[] = {{60, 19, 2250, 2350}, {1, 20, 2110, 2200}};
+        int lastEnter;
+    } cases[] = {{60, 19, 2250, 2350, 3100}, {1, 20, 2110, 2200, 2800}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
         RunFolder folder;
         SaveFixture(folder.path(), c.level);
         const Before before = TakeBefore();
-        const std::string script = ToArenaMenuEntry(183) + Click(240, 183, 1370) + Click(560, 397, 1450) +
-                                   Key("enter", 1530) + Key("enter", 1570) + Click(480, 300, 1700) +
-                                   Click(480, 300, 1900) + Click(480, 300, 2100) + EnterEvery100(2300, 4400) +
-                                   "@" + std::to_string(c.winnerShot) + " shot " + folder.path() +
-                                   "/winner.bmp\n@" + std::to_string(c.membersShot) + " shot " +
-                                   folder.path() + "/members.bmp\n@5000 close\n";
+        const std::string script =
+            ToArenaMenuEntry(183) + Click(240, 183, 1370) + Click(560, 397, 1450) + Key("enter", 1530) +
+            Key("enter", 1570) + Click(480, 300, 1700) + Click(480, 300, 1900) + Click(480, 300, 2100) +
+            EnterEvery100(2300, c.lastEnter + 1) + "@" + std::to_string(c.winnerShot) + " shot " +
+            folder.path() + "/winner.bmp\n@" + std::to_string(c.membersShot) + " shot " + folder.path() +
+            "/members.bmp\n@5000 close\n";
         ASSERT_NO_FATAL_FAILURE(ExpectCleanExitWithData(RunHeadless(folder, script)));
         // The player's squad is side 0: a win puts the box on the left, a loss on the right.
         EXPECT_EQ(ReadBmp(folder.path() + "/winner.bmp").width, 960);
@@ -181,8 +184,10 @@ TEST(ArenaScript, TournamentsEndAtTheBaseWithACleanSave) {
     } cases[] = {
         {"squads",
          ToArenaMenuEntry(241) + Click(475, 241, 1370) + EnterEvery100(1600, 4600) + "@5000 close\n"},
+        // Enter stops soon after the base is back (between pumps 4300 and 4400): pressed on for long there it
+        // would hire a volunteer and rename it, which saves the game.
         {"files",
-         ToArenaMenuEntry(357) + Click(475, 183, 1370) + EnterEvery100(1500, 5500) + "@6000 close\n"},
+         ToArenaMenuEntry(357) + Click(475, 183, 1370) + EnterEvery100(1500, 4500) + "@6000 close\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -74,7 +74,7 @@ TEST(BattleScript, AStageChosenWithItsSquadsIsFoughtAndTheArmyComesBack) {
     // a fight before the way back.
     const std::string keys =
         Keys({"enter"}, 400, 40) +
-        Keys(Repeat({"right", "enter", "down", "enter", "left", "down", "enter", "enter"}, 4), 782, 40) +
+        Keys(Repeat({"right", "enter", "down", "enter", "left", "down", "enter", "enter"}, 4), 780, 40) +
         Keys(Repeat({"enter"}, 12), 2100, 100);
     const int level = [] { return gameState.chrTable[1].level; }();
     const SecondVisit v = RunSecondVisit(folder, keys, 3400);

@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "army/field/field_state.h"
+#include "army/field_hooks.h"
 #include "army/formation.h"
 #include "army/game_tables.h"
 #include "army/items.h"
 #include "army/platoon_file.h"
 #include "army/unit_rules.h"
+#include "engine/app/options.h"
 #include "engine/app/random.h"
 #include "engine/data/buffer.h"
 #include "engine/render/alpha_font.h"
@@ -231,13 +233,53 @@ TEST_F(Arena, BuiltInPlatoonsLoadIntoTheEnemySideWithLadderNames) {
                 EXPECT_EQ(ChrSide(c), 0);
                 ASSERT_TRUE(ItemInUse(c.weapon));
                 EXPECT_STREQ(gameState.itemTable[c.weapon].name,
-                             GetItemKindName(gameState.itemTable[c.weapon].kind, true));
+                             GetItemKindBuiltinName(gameState.itemTable[c.weapon].kind))
+                    << "English";
                 EXPECT_EQ(gameState.itemTable[c.weapon].owner, c.index);
                 for (uint16_t use : c.skillUse)
                     EXPECT_EQ(use, 0);
             }
         }
     }
+    // The loaded platoon's weapons take their kinds' names in the language of the options: the
+    // language file's names in Japanese, the built-in ones in English. The kind names given here
+    // differ from both, so a name from the wrong source shows.
+    const uint32_t language = OptionsLanguage();
+    const auto keepTexts = fieldHooks.langText;
+    fieldHooks.langText = [](int n) -> const char* {
+        static char names[kItemKindCount][16];
+        const int kind = n - 254;
+        if (kind < 0 || kind >= kItemKindCount) return " ";
+        std::snprintf(names[kind], sizeof names[kind], "Kind%03d", kind);
+        return names[kind];
+    };
+    for (uint32_t japanese : {0u, 1u}) {
+        SCOPED_TRACE(japanese ? "Japanese" : "English");
+        SetOptionsLanguage(japanese);
+        ASSERT_EQ(LoadArenaPlatoonList(2, 19), 0);
+        int weapons = 0;
+        for (int i = 0; i < 2; ++i) {
+            const CPlaNode& node = gameState.plaNodeTable[EnemySquad(i)];
+            for (int k = 0; k < 5; ++k) {
+                const CChr& c = gameState.chrTable[node.children[k]];
+                for (uint16_t item : {c.weapon, c.magicWeapon}) {
+                    if (!ItemInUse(item)) continue;
+                    const CItem& it = gameState.itemTable[item];
+                    char expected[32];
+                    if (japanese)
+                        std::snprintf(expected, sizeof expected, "Kind%03d", int(it.kind));
+                    else
+                        std::snprintf(expected, sizeof expected, "%s", GetItemKindBuiltinName(it.kind));
+                    EXPECT_STREQ(it.name, expected);
+                    ++weapons;
+                }
+            }
+        }
+        EXPECT_GT(weapons, 0);
+    }
+    SetOptionsLanguage(language);
+    fieldHooks.langText = keepTexts;
+
     // Stronger toward the top: platoon 1 outweighs platoon 19.
     ASSERT_EQ(LoadArenaPlatoonList(1, 19), 0);
     const int weak = SumSquadForce(EnemySquad(0));

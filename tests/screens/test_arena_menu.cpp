@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,6 +16,11 @@
 #include "army/platoon_file.h"
 #include "engine/app/options.h"
 #include "engine/app/runtime.h"
+#include "engine/ui/dialogs.h"
+#include "engine/app/image_globals.h"
+#include "engine/data/le7_archive.h"
+#include "engine/render/sheet_archive.h"
+#include "engine/render/screen_image.h"
 #include "engine/ui/modal_contract.h"
 #include "engine/ui/text_entry.h"
 #include "map/map_test_env.h"
@@ -204,6 +210,46 @@ TEST_F(ArenaMenu, TheOnlineQuestionAskedAgainTakesTheNewAnswer) {
         },
         setup);
     arenaRankedBattleHook = keptHook;
+}
+
+// The arena menu's pointer at the online entry: from turn 20 on, while the player has no online
+// single rank, and only on the turn on which it first showed in this run of the program.
+TEST_F(ArenaMenu, OnlinePointerShowsOnTheFirstTurnItCanInThisRun) {
+    camptest::ResetCampaign();
+    const bool hadMain = mainImage.FrameCount() > 0;
+    if (!hadMain) {
+        ASSERT_EQ(OpenArchive(kArchiveData, false), 0);
+        ASSERT_EQ(LoadV12FromArchive(mainImage, "DATA\\main.v12", kArchiveData), 0);
+        CloseArchive();
+    }
+    const uint32_t keepLatch = onlinePointerTurn;
+    onlinePointerTurn = 0; // a fresh run of the program
+    choiceDialogState.entries[2].x = 200;
+    choiceDialogState.entries[2].y = 250;
+    struct Step {
+        uint32_t turn;
+        uint16_t singleRank;
+        bool shown;
+    } steps[] = {
+        {19, 0, false}, // too early: nothing latched yet
+        {20, 7, false}, // ranked: nothing latched yet
+        {20, 0, true},  // the first turn it can: latched
+        {20, 0, true},  // again on that turn
+        {21, 0, false}, // a later turn of the same run
+        {20, 0, true},  // the latched turn itself (a game reloaded)
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(testing::Message() << "turn " << st.turn << ", rank " << st.singleRank);
+        gameState.turnNumber = st.turn;
+        gameState.onlineBestRank[0] = st.singleRank;
+        std::fill(screenPixels, screenPixels + kScreenWidth * kScreenHeight, uint16_t(0x0842));
+        EXPECT_EQ(ArenaMenuFrame(0), 0);
+        const bool drawn = std::any_of(screenPixels, screenPixels + kScreenWidth * kScreenHeight,
+                                       [](uint16_t p) { return p != 0x0842; });
+        EXPECT_EQ(drawn, st.shown);
+    }
+    onlinePointerTurn = keepLatch;
+    if (!hadMain) mainImage.Release();
 }
 
 } // namespace

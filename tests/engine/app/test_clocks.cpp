@@ -42,6 +42,30 @@ TEST_F(ClockTest, ShiftHeldOrNoPeriodSkipsTheWait) {
     EXPECT_EQ(HeadlessPresentHashes().size(), 20u);
 }
 
+int presentHookCalls = 0;
+
+TEST_F(ClockTest, ThePresentHookRunsBeforeThePresentUnlessTheSessionSkipsIt) {
+    const uint32_t savedSession = sessionFlags;
+    screenBuffer.presentHook = [] { ++presentHookCalls; };
+    struct Row {
+        uint32_t session;
+        int hookCalls;
+    };
+    for (const Row row : {Row{0, 1}, Row{kSessionSkipPresentHook, 0}, Row{kSessionHideCursor, 1}}) {
+        SCOPED_TRACE(row.session);
+        presentHookCalls = 0;
+        sessionFlags = row.session;
+        const size_t presents = HeadlessPresentHashes().size();
+        EXPECT_EQ(PresentWithHook(), 0);
+        EXPECT_EQ(presentHookCalls, row.hookCalls);
+        EXPECT_EQ(HeadlessPresentHashes().size(), presents + 1) << "the frame is presented either way";
+    }
+    screenBuffer.presentHook = nullptr;
+    sessionFlags = 0;
+    EXPECT_EQ(PresentWithHook(), 0) << "no hook: only the present";
+    sessionFlags = savedSession;
+}
+
 TEST_F(ClockTest, GameTickFollowsTheWallClockAndCatchesUpAfterAStall) {
     TickClocks();
     const uint32_t start = gameTick;

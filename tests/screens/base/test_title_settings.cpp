@@ -13,14 +13,21 @@
 #include "army/game_state.h"
 #include "army/save_game.h"
 #include "army/session_state.h"
+#include "engine/app/frame.h"
 #include "engine/app/game_loop.h"
+#include "engine/app/input.h"
+#include "engine/app/options.h"
 #include "engine/app/runtime.h"
 #include "engine/data/le7_archive.h"
+#include "engine/platform/audio.h"
+#include "engine/platform/headless.h"
+#include "engine/sound/sound.h"
 #include "engine/render/alpha_font.h"
 #include "engine/render/screen_image.h"
 #include "engine/render/sheet_archive.h"
 #include "engine/render/surface.h"
 #include "engine/ui/modal_contract.h"
+#include "engine/ui/transitions.h"
 #include "screens/scene_redraw.h"
 #include "screens/settings.h"
 #include "screens/title.h"
@@ -78,6 +85,74 @@ TEST(Title, ClickPagesEndOnTheirInputs) {
     EXPECT_EQ(WaitClickFrame(3), 1);
     EXPECT_EQ(SoundsPlayed(), (std::vector<int>{2, 19}));
     backdropView = SurfaceView{};
+}
+
+// A click page ends with the title's drain: after the wait for released inputs, the screen
+// cleared when the display asks for it, one more poll (so a Shift held throughout does not read
+// as newly pressed) and the pointer mode as it was before.
+TEST(Title, ClickPagesEndWithAFreshPollAndTheirPointerMode) {
+    uitest::ResetUi();
+    CSurface picture;
+    ASSERT_EQ(picture.Alloc(kScreenWidth, kScreenHeight), 0);
+    picture.Fill(0x1234);
+    const uint16_t keepDisplay = displayFlags;
+    struct Case {
+        bool pointerMode, clearAsked;
+    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pointerMode ? "pointer" : "keys") + (c.clearAsked ? ", clear" : ""));
+        backdropView = picture.GetView();
+        ASSERT_EQ(HeadlessApply("key shift down"), 0);
+        displayFlags = uint16_t(c.clearAsked ? keepDisplay | 4u : keepDisplay & ~4u);
+        inputState.inputFlags = uint8_t(c.pointerMode ? inputState.inputFlags | kPointerMode
+                                                      : inputState.inputFlags & ~kPointerMode);
+        inputState.pressedInput = kInSpace;
+        EXPECT_EQ(WaitClickFrame(0), 1);
+        EXPECT_EQ(inputState.pressedInput, 0u) << "the held Shift is not new";
+        EXPECT_NE(inputState.heldInput & kInShift, 0u);
+        EXPECT_EQ((inputState.inputFlags & kPointerMode) != 0, c.pointerMode);
+        EXPECT_EQ(screenPixels[10], c.clearAsked ? 0 : 0x1234);
+    }
+    displayFlags = keepDisplay;
+    ASSERT_EQ(HeadlessApply("key shift up"), 0);
+    ResetInputState(inputState);
+    backdropView = SurfaceView{};
+}
+
+// The prologue rises a pixel a frame; each frame with Enter (or the left button, Space, Shift)
+// held it rises 15 more, 30 more when a game already exists. A scroll with no speed-up and one
+// with a speed-up of 1 under the same input give the plain rise and the held frames; Esc ends
+// each run.
+TEST(Title, PrologueSpeedUpDoublesWhenAGameExists) {
+    uitest::ResetUi();
+    CSurface backdrop;
+    ASSERT_EQ(backdrop.Alloc(kScreenWidth, kScreenHeight), 0);
+    backdrop.Fill(0x0421);
+    // How far the image rose under the same input: Enter held for a few frames, then Esc.
+    auto risen = [&](bool gameExists, int forcedFactor) {
+        CScreenJob job;
+        job.InitForScene();
+        job.SetBackground(backdrop);
+        SetUpPrologueScroll(job, gameExists);
+        if (forcedFactor >= 0) job.speedUpFactor = uint8_t(forcedFactor);
+        job.scrollPosition = 528;
+        const uint32_t base = HeadlessPumpCount();
+        const std::string script = "@" + std::to_string(base + 3) + " key enter down\n@" +
+                                   std::to_string(base + 8) + " key enter up\n@" + std::to_string(base + 14) +
+                                   " key esc down\n@" + std::to_string(base + 16) + " key esc up\n@" +
+                                   std::to_string(base + 100) + " close\n";
+        std::string error;
+        EXPECT_EQ(HeadlessLoadScript(script, &error), 0) << error;
+        EXPECT_EQ(job.Scroll(), 1) << "skipped";
+        return 528 - job.scrollPosition;
+    };
+    const int plain = risen(false, 0);
+    const int held = risen(false, 1) - plain;
+    ASSERT_GT(plain, 0);
+    ASSERT_GT(held, 0);
+    EXPECT_EQ(risen(false, -1), plain + 15 * held);
+    EXPECT_EQ(risen(true, -1), plain + 30 * held);
+    ResetInputState(inputState);
 }
 
 TEST(Title, TheTitlePageIgnoresShift) {
@@ -201,6 +276,52 @@ TEST_F(SettingsTest, GameModeSlidersSlotsAndQuit) {
             versusState.flags = 1;
         });
     versusState.flags = 0;
+}
+
+// Leaving the title's settings sounds slot 21 with the effects on. Only when that slot cannot
+// sound, empty or refused by the device, are the system effects loaded, after the try.
+TEST_F(SettingsTest, TitleCloseReloadsTheSystemEffectsOnlyWhenItsSoundFails) {
+    uitest::ResetUi();
+    // Effects go to the (headless) device here, so what sounded is read from its events.
+    const auto keepPlay = frameHooks.playSystemSound;
+    frameHooks.playSystemSound = PlaySoundSlot;
+    struct Case {
+        const char* what;
+        int slot21; // -1: the slot as loaded; else the handle put in it
+        bool reloads;
+    } cases[] = {{"loaded", -1, false}, {"empty", 0, true}, {"refused by the device", 0x7FFF0000, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartOptions(5);
+        ASSERT_NE(options.flags & kOptionSoundEffects, 0u);
+        if (c.slot21 >= 0) {
+            DeleteSoundHandle(soundHandles[21].load());
+            soundHandles[21] = c.slot21;
+            soundSetsLoaded &= uint8_t(~1u);
+        }
+        const int before = soundHandles[21].load();
+        const int otherBefore = soundHandles[0].load();
+        std::string error;
+        const uint32_t base = HeadlessPumpCount();
+        const std::string script = "@" + std::to_string(base + 40) + " key esc down\n@" +
+                                   std::to_string(base + 42) + " key esc up\n";
+        ASSERT_EQ(HeadlessLoadScript(script, &error), 0) << error;
+        TakeAudioEvents();
+        EXPECT_EQ(RunSettings(1), 0);
+        const int after = soundHandles[21].load();
+        bool played = false;
+        for (const AudioEvent& e : TakeAudioEvents())
+            if (e.kind == AudioEvent::Play && e.handle == after) played = true;
+        EXPECT_EQ(played, !c.reloads) << "a slot loaded only now has not been tried";
+        EXPECT_NE(soundSetsLoaded & 1u, 0u);
+        EXPECT_EQ(soundHandles[0].load() != otherBefore, c.reloads);
+        EXPECT_EQ(CheckSoundHandlePlaying(after) != -1, true) << "slot 21 holds a live sound";
+        if (!c.reloads) {
+            EXPECT_EQ(after, before);
+        }
+        if (!(soundSetsLoaded & 1u)) LoadSoundSet(0); // the system effects back for later tests
+    }
+    frameHooks.playSystemSound = keepPlay;
 }
 
 // The version's digits come in number style 0 one pixel below the text's line, whatever style

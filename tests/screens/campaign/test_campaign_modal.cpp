@@ -132,3 +132,45 @@ TEST(CampaignModal, HintPageLiesOverTheKeptScenePicture) {
 }
 
 } // namespace
+
+namespace {
+
+// The save menu of the system menu lies over the scene redrawn and blurred, dimmed once by the
+// dialog itself: not darkened a second time as the system menu under it was.
+TEST(CampaignModal, SaveMenuOverTheSceneDimmedOnlyByTheDialog) {
+    constexpr uint16_t kScene = 0x5294;
+    constexpr int kProbe = 20 * kScreenWidth + 20; // away from the dialog's box
+    CSurface scene;
+    ASSERT_EQ(scene.Alloc(kScreenWidth, kScreenHeight), 0);
+    scene.Fill(kScene);
+    auto lastPresent = [] {
+        const std::vector<uint16_t> shown = HeadlessLastPresent();
+        return shown.size() > size_t(kProbe) ? shown[kProbe] : uint16_t(0);
+    };
+    auto run = [&](const std::string& script, auto&& body) {
+        FreshCampaign();
+        backdropView = scene.GetView();
+        std::string error;
+        EXPECT_EQ(HeadlessLoadScript(script, &error), 0) << error;
+        EXPECT_EQ(body(), -1);
+        backdropView = SurfaceView{};
+        return lastPresent();
+    };
+
+    // What a dimmed choice dialog makes of the scene redrawn and blurred.
+    const char* texts[2] = {"a", "b"};
+    const uint16_t dimmedOnce = run("@60 close\n", [&] {
+        DrawSceneBackground(screenView, 0);
+        BlurRect(screenView, 2, 0, 0, kScreenWidth, kScreenHeight);
+        return ChoiceDialog(0, -20, texts, 2, true, 0, 1, 0, 1, 0, nullptr, false, 0, nullptr);
+    });
+    // The system menu itself, darkened under its dialog.
+    const uint16_t systemMenu = run("@60 close\n", [] { return RunSystemMenu(); });
+    // Its save entry chosen, the save menu.
+    const uint16_t saveMenu =
+        run("@40 key enter down\n@43 key enter up\n@120 close\n", [] { return RunSystemMenu(); });
+    EXPECT_NE(dimmedOnce, systemMenu) << "the system menu is darkened further";
+    EXPECT_EQ(saveMenu, dimmedOnce);
+}
+
+} // namespace

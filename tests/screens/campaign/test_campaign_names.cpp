@@ -92,4 +92,40 @@ TEST_F(Names, SpecialAppearanceOverwritesTheOldOne) {
     EXPECT_TRUE(camptest::Shown().empty());
 }
 
+// A rename from the status page looks at the special names whether or not the name changed, so
+// a soldier who reached level 10 since its last rename gets its appearance on the way back.
+TEST_F(Names, StatusPageRenameChecksTheSpecialNameEvenWithoutAChange) {
+    struct Case {
+        const char* what;
+        const char* key; // on the waiting page
+        int cancelAt;    // Esc in the text entry, 0 none
+    } cases[] = {{"back from the page", "esc", 0}, {"entry cancelled", "enter", 110}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CChr& u = gameState.chrTable[5];
+        u.index = 5;
+        u.type = 3;
+        u.level = 10;
+        u.appearance = 0;
+        std::snprintf(u.name, sizeof u.name, "Old %s", langText.Get(675));
+        const std::string before = u.name;
+        camptest::Shown().clear();
+        const int base = int(HeadlessPumpCount());
+        Script s;
+        s.Key(base + 60, c.key);
+        if (c.cancelAt) s.Key(base + c.cancelAt, "esc");
+        for (int at = base + 200; at < base + 1400; at += 40)
+            s.Key(at, "enter"); // the appearance message
+        std::string error;
+        ASSERT_EQ(HeadlessLoadScript(s.text, &error), 0) << error;
+        EXPECT_EQ(RenameSoldier(5, 0), 0);
+        EXPECT_EQ(std::string(u.name), before);
+        EXPECT_EQ(u.appearance, 1);
+        EXPECT_EQ(camptest::Shown(), std::vector<std::string>({"m668"}));
+        const auto& played = uitest::Sounds();
+        EXPECT_EQ(std::count(played.begin(), played.end(), 17), c.cancelAt ? 0 : 1) << "the way back";
+        uitest::Sounds().clear();
+    }
+}
+
 } // namespace

@@ -66,6 +66,40 @@ TEST_F(Saves, ShortcutsClearTheMarkOnlyAfterAWrittenSave) {
     EXPECT_EQ(campaignFlags & kCampaignUnsaved, 0u);
 }
 
+// The system menu's save confirms only a save that was written: after a failed one (SaveGame has
+// shown its own error) no "saved" box waits for the player. The window closing as the caption
+// shows loses nothing: the save is written, and the confirmation that follows reports the close.
+TEST_F(Saves, SavingCaptionConfirmsOnlyAWrittenSaveAndKeepsItWhenTheWindowCloses) {
+    struct Case {
+        const char* what;
+        int group;
+        bool writable;
+        bool closing; // the window closes at the next pump
+        int result;
+        bool waits; // a box waited for the player
+    } cases[] = {
+        {"written, confirmed", 1, true, false, 0, true},
+        {"failed, not confirmed", 1, false, false, 0, false},
+        {"the game's own file, never confirmed", 0, true, false, 0, false},
+        {"written as the window closes", 1, true, true, -1, true},
+        {"the game's own file as the window closes", 0, true, true, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int slot = c.group * 10 + 2;
+        fs::remove_all(File(slot));
+        if (!c.writable) fs::create_directories(File(slot));
+        campaignFlags = kCampaignUnsaved;
+        const uint32_t base = HeadlessPumpCount();
+        Answer(c.closing ? "@" + std::to_string(base + 1) + " close\n" : camptest::EnterPulses());
+        EXPECT_EQ(ShowSavingAndSave(c.group), c.result);
+        EXPECT_EQ(HeadlessPumpCount() > base, c.waits);
+        EXPECT_EQ(fs::is_regular_file(File(slot)), c.writable);
+        EXPECT_EQ((campaignFlags & kCampaignUnsaved) == 0, c.writable);
+        fs::remove_all(File(slot));
+    }
+}
+
 // The rename page from now on: a key to type, text added to the name shown and confirmed, its
 // confirmation answered, then Esc pulses that cancel whatever opens next.
 std::string RenameScript(const std::string& typed) {
@@ -101,13 +135,28 @@ TEST_F(Saves, RenameKeepsOnlyAnAcceptedName) {
     ASSERT_EQ(LoadGame(2), 0);
     EXPECT_STREQ(gameState.chrTable[2].name, "Bria");
 
+    // An accepted name is saved to the current slot at once, so closing the window before the
+    // scene's next save does not lose it.
     uitest::Sounds().clear();
     Answer(RenameScript("Cato"));
     EXPECT_EQ(RenameSoldier(2, 1), 0);
     EXPECT_FALSE(Played(18));
     EXPECT_STREQ(gameState.chrTable[2].name, "BriaCato");
-    EXPECT_NE(campaignFlags & kCampaignUnsaved, 0u) << "saved later by the scene";
+    EXPECT_EQ(campaignFlags & kCampaignUnsaved, 0u);
     EXPECT_EQ(armyScreenState.subView, kSubViewListScreen);
+    std::memcpy(gameState.chrTable[2].name, "Mem", 4);
+    ASSERT_EQ(LoadGame(2), 0);
+    EXPECT_STREQ(gameState.chrTable[2].name, "BriaCato");
+
+    // When that save cannot be written (its error answered by the script), the rename stays in
+    // memory marked unsaved, so the scene's next save tries again.
+    fs::remove(File(2));
+    fs::create_directories(File(2));
+    Answer(RenameScript("Dun"));
+    EXPECT_EQ(RenameSoldier(2, 1), 0);
+    EXPECT_STREQ(gameState.chrTable[2].name, "BriaCatoDun");
+    EXPECT_NE(campaignFlags & kCampaignUnsaved, 0u);
+    fs::remove(File(2));
 }
 
 TEST_F(Saves, ReturnToSavedStateFallsBack) {
