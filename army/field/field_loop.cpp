@@ -300,14 +300,6 @@ void KnockOut(CPlaNode* platoon) {
 
 } // namespace
 
-void ClearBattleBanners() {
-    for (BattleBanner& b : battleLog.banners) {
-        b.text[0] = '\0';
-        b.timer = 0;
-        b.animation = 0;
-    }
-}
-
 void BeginFieldBattle() {
     fieldState.flags &= ~kFieldMission6Pending;
     if (gameState.areaNumber != 1) return;
@@ -350,7 +342,7 @@ int ShowGameOver() {
 }
 
 int FinishFieldBattle() {
-    ClearBattleBanners();
+    battleLog.ClearBanners();
     cursorShape = 2;
     if (fieldState.flags & kFieldMission6Pending) {
         fieldState.flags &= ~kFieldMission6Pending;
