@@ -664,6 +664,7 @@ TEST(FieldHud, ButtonHighlightUsesTheEntryAndTheHooks) {
         ++glowCalls;
         glowRect = r;
     };
+    const ButtonEntry savedButtons[3] = {fieldHudButtons[0], fieldHudButtons[4], fieldHudButtons[9]};
     fieldHudButtons[0] = ButtonEntry{kButtonNormal, 40, 20, 30, 10};
     fieldHudButtons[4] = ButtonEntry{kButtonNormal, 300, 480, 90, 40};
     fieldHudButtons[9] = ButtonEntry{kButtonNormal, 10, 10, 10, 10};
@@ -681,7 +682,9 @@ TEST(FieldHud, ButtonHighlightUsesTheEntryAndTheHooks) {
     for (uint16_t p : px)
         ASSERT_EQ(p, 0);
     fieldHudHooks = saved;
-    fieldHudButtons[0] = fieldHudButtons[4] = fieldHudButtons[9] = ButtonEntry{};
+    fieldHudButtons[0] = savedButtons[0];
+    fieldHudButtons[4] = savedButtons[1];
+    fieldHudButtons[9] = savedButtons[2];
 }
 
 // The corner pieces bracket the highlighted panel: the upper-left piece just outside its top-left
