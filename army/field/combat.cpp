@@ -144,7 +144,9 @@ void ChrBeginAttack(CChr& unit, CChr& target, bool ranged, bool thrown) {
     unit.rangedCooldown = std::max<uint8_t>(unit.rangedCooldown, 16);
     unit.routeLeft = 0;
     unit.flags |= kChrAttacking | kChrEngaged;
-    if (ranged && !thrown)
+    // A throw is ranged too; its flags are cleared when the thing leaves the unit, so no shot
+    // follows at the end of its animation.
+    if (ranged)
         unit.flags |= kChrShooting;
     else
         unit.flags &= ~kChrShooting;
@@ -223,7 +225,6 @@ int ChrTick(CChr& unit) {
         }
     }
 
-    int busy = 0;
     if (unit.hp > 0) {
         TickActiveStates(unit, fieldTickCount);
         if (unit.dotTicks > 0) {
@@ -254,19 +255,19 @@ int ChrTick(CChr& unit) {
                     unit.hitTimer = static_cast<uint8_t>(wait);
                     unit.actionDelay = std::max<uint8_t>(unit.actionDelay, static_cast<uint8_t>(wait));
                     unit.speed = 0.1f;
-                    busy = 1;
                 } else if (s == kStatusFreeze || s == kStatusSleep) {
                     if (unit.actionDelay == 0) unit.actionDelay = 2;
                     unit.speed = 0.0f;
                 } else if (result & kStatusTickStop) {
                     unit.actionDelay = std::max<uint8_t>(unit.actionDelay, 1);
                     unit.speed = 0.1f;
-                    busy = 1;
                 }
             }
         }
     }
-    if (busy) return 1;
+    // A flinch or stop above has raised the delay to at least 1, and it runs down in this same
+    // tick: a poison or burn tick costs the unit one or two ticks and shock stops it one tick in
+    // three.
     if (unit.actionDelay == 0) return unit.hitTimer > 0 ? 1 : 0;
     --unit.actionDelay;
     return 1;
@@ -542,7 +543,8 @@ int ResolveDamage(int damage, uint32_t hitFlags, CChr* attacker, CChr& target) {
         } else {
             QueueSoundIfVisible(target, 0, (target.flags & 0x18000) ? 2u : 1u);
         }
-        if (attacker && IsSoldier(*attacker) && !ChrIsHero(*attacker)) ChrUnlockSkillSlot(*attacker, false);
+        // Every job unit's kill may open its next skill slot, the heroes' included.
+        if (attacker && IsSoldier(*attacker)) ChrUnlockSkillSlot(*attacker, false);
         if (target.carriedItemKind != 0) {
             fieldHooks.logLine(RulesLangText(601));
             fieldHooks.playBattleSound(98);

@@ -428,10 +428,9 @@ void DrawUnitSprite(const SurfaceView& view, const SurfaceView& clip, CChr& c) {
         sheet.DrawSoft(view, clip, sx, sy, frame);
     else
         sheet.DrawMapped(view, clip, sx, sy, frame, areaLightTables[light], areaLightTablesGeneration);
-    if (frozen)
-        sheet.DrawShadow(view, clip, sx, sy, frame, hudBlueTable);
-    else if (c.hitTimer)
-        sheet.DrawShadow(view, clip, sx, sy, frame, hudRedTable);
+    // A frozen unit that is struck shows both tints, the red one over the blue.
+    if (frozen) sheet.DrawShadow(view, clip, sx, sy, frame, hudBlueTable);
+    if (c.hitTimer) sheet.DrawShadow(view, clip, sx, sy, frame, hudRedTable);
     if (c.flags & kChrAttackPhaseMask) sheet.DrawAddBias(view, clip, sx, sy, frame, 10, 10, 10);
 
     if (Y - h >= clip.y - 8 && Y - h < clip.y + clip.height + 4) {

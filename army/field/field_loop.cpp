@@ -300,14 +300,6 @@ void KnockOut(CPlaNode* platoon) {
 
 } // namespace
 
-void ClearBattleBanners() {
-    for (BattleBanner& b : battleLog.banners) {
-        b.text[0] = '\0';
-        b.timer = 0;
-        b.animation = 0;
-    }
-}
-
 void BeginFieldBattle() {
     fieldState.flags &= ~kFieldMission6Pending;
     if (gameState.areaNumber != 1) return;
@@ -350,7 +342,7 @@ int ShowGameOver() {
 }
 
 int FinishFieldBattle() {
-    ClearBattleBanners();
+    battleLog.ClearBanners();
     cursorShape = 2;
     if (fieldState.flags & kFieldMission6Pending) {
         fieldState.flags &= ~kFieldMission6Pending;
@@ -390,12 +382,15 @@ int RunFieldFrame(FieldTickFn tick) {
         if (slow) ResetFpsMeter();
         // The ambient job reads the units and the camera that the ticks move.
         WaitFieldAmbientJob();
-        for (int i = 0; i < ticks; ++i) {
-            const int r = tick ? tick() : 0;
-            if (r == -1) return -1;
-            if (r == 1) return 1;
-            if (r == 2) break;
+        int r = 0;
+        for (int i = 0; i < ticks && r != 2; ++i) {
+            fieldTickInFrame = i;
+            r = tick ? tick() : 0;
+            if (r == -1 || r == 1) break;
         }
+        fieldTickInFrame = 0;
+        if (r == -1) return -1;
+        if (r == 1) return 1;
         HandFieldAmbientJob();
         PlayRequestedSounds();
     }

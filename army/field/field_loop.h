@@ -80,5 +80,3 @@ void BeginFieldBattle();
 int FinishFieldBattle();
 // "- GAME  OVER -" on black, then back to the title. 0, or -1.
 int ShowGameOver();
-// Empties the battle log's three banners.
-void ClearBattleBanners();

@@ -357,8 +357,7 @@ int UpdateHeroObjectContact() {
         case kObjectClosedGate:
             PlaySoundSlot(96);
             // The gate's banner replaces whatever the banners showed.
-            for (BattleBanner& b : battleLog.banners)
-                b.timer = 0;
+            battleLog.ClearBanners();
             battleLog.AddBanner(RulesLangText(588), kNoBannerSound, true);
             return 0;
         case kObjectGate: {

@@ -366,6 +366,17 @@ int RunFieldTickSteps() {
     return StepBattleUnits();
 }
 
+int fieldTickInFrame = 0;
+
+int UpdateFieldHudPointer() {
+    // The entry under the pointer is the scene's command while it rests there: the HUD draws its
+    // highlight, the squad comparison's shows the heroes' stat cards and the others the labels
+    // they stand for.
+    const int set = UpdateButtonSet(activeButtons, &sceneCommand, screenView, inputState.pointerX,
+                                    inputState.pointerY, (inputState.heldInput & kInClick) != 0, gameTick);
+    return set == kSetClicked ? sceneCommand : -1;
+}
+
 namespace {
 
 // Steps 2 to 5 of the tick: effects, the steered hero, the player's command, the hero's contact
@@ -375,14 +386,10 @@ int PlayerPartOfTick() {
     const int control = UpdateHeroControl();
     if (control < 0) return -1;
     if (control == 2) return 1;
-    int command = FieldCommandFromKeys(inputState);
-    if (command < 0 && control == 0) {
-        int entry = -1;
-        const int set =
-            UpdateButtonSet(activeButtons, &entry, screenView, inputState.pointerX, inputState.pointerY,
-                            (inputState.heldInput & kInClick) != 0, gameTick);
-        if (set == kSetClicked && entry >= 0) command = entry;
-    }
+    // The newly pressed keys and the wheel are polled once a frame, and a frame runs up to five
+    // ticks: only its first tick takes a command from them, so one press never runs twice.
+    int command = fieldTickInFrame == 0 ? FieldCommandFromKeys(inputState) : -1;
+    if (command < 0 && control == 0) command = UpdateFieldHudPointer();
     if (command >= 0) {
         sceneCommand = command;
         const int r = RunFieldCommand(command);

@@ -31,6 +31,9 @@ const char* const* MissingAreaEndHooks(int* count);
 
 // 0 go on; 1 leave the field; 2 redraw (no more ticks this frame); -1 the window is closing.
 int FieldTick();
+// The place of the running tick in its frame, 0 for the first (and for a tick run on its own);
+// the field loop sets it. Only a frame's first tick takes a command from the keys.
+extern int fieldTickInFrame;
 // Walks on to the next area, through the hub when viaHub. 0, or -1.
 int AdvanceToNextArea(int viaHub);
 // HP and SP recovery of the field platoon between areas (Revital revives the fallen).
@@ -48,6 +51,10 @@ int ShowScoreAttackResult(int dead);
 int ShowScoreRanking();
 
 // ---- pieces of the tick and the end sequences, open for tests and benchmarks ----
+
+// The HUD's part of the player's command: the button set follows the pointer and the entry under
+// it becomes sceneCommand (-1 none). The entry clicked, or -1.
+int UpdateFieldHudPointer();
 
 // The tick as it runs with nobody at the controls (headless battles, benchmarks): the tick
 // count, the effects, the fog around the moving hero and one decision of every unit, without the

@@ -181,7 +181,8 @@ int ApplyHitSkills(HitContext& hit) {
             if (Percent() < chance) {
                 RequestFieldSound(0, 0x800000);
                 ChrSetPendingBlast(t, value, skill == kSkillDarkMorvel ? 2 : 1, a.index);
-                UnitEffect(kEffectDarkBlast, t.index, 1); // in the blue tint
+                // "Dark Morvel" shows the blast picture in the blue tint, the others plainly.
+                UnitEffect(kEffectDarkBlast, t.index, skill == kSkillDarkMorvel ? 1 : 0);
                 used = true;
             }
             break;

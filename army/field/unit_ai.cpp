@@ -223,14 +223,18 @@ int ChrTryRangedAttack(CChr& unit) {
     const int reach = unit.reach + (IsVersusBattle() ? 5 : 0);
     CChr* target = LiveUnitAt(FindNearestUnit(unit, reach, OtherSide(unit), true));
     if (!target || target->hp <= 0) return 0;
-    if (type.shotKind == 24) {
+    // Shot kind 24 is the free arrow, let go when a plain wind-up ends. Every other kind is a
+    // thrown thing that costs 1 SP: the unit goes through its throw animation and lets it go when
+    // the blow would land.
+    const bool thrown = type.shotKind != 24;
+    if (!thrown) {
         QueueSoundIfVisible(unit, 16, 0);
     } else {
         if (unit.sp < 1) return 0;
         --unit.sp;
         QueueSoundIfVisible(unit, 32, 0);
     }
-    ChrBeginAttack(unit, *target, true, false);
+    ChrBeginAttack(unit, *target, true, thrown);
     return 1;
 }
 

@@ -289,7 +289,9 @@ int ChrStepToward(CChr& unit, int sx, int sy, int tx, int ty, int side) {
     }
     if (!IsFieldCell(sx, sy)) return 0;
     unit.routeCostLimit = kStepSearchLimit;
-    // Every cell the flood can reach (at most 30 steps from the start) starts unvisited.
+    // Every cell the flood can reach, up to 30 steps each way from the start, starts unvisited.
+    // A window one cell short on either side would keep a distance left by an earlier search 30
+    // steps out: the flood stops at such a cell, so a route through it would be cut short.
     const int x0 = std::max(0, sx - kStepSearchLimit), x1 = std::min(kFieldCells - 1, sx + kStepSearchLimit);
     const int y0 = std::max(0, sy - kStepSearchLimit), y1 = std::min(kFieldCells - 1, sy + kStepSearchLimit);
     for (int y = y0; y <= y1; ++y)

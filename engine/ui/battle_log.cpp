@@ -99,6 +99,14 @@ void CBattleLog::Clear() {
     flags = 0;
 }
 
+void CBattleLog::ClearBanners() {
+    for (BattleBanner& b : banners) {
+        b.text[0] = '\0';
+        b.timer = 0;
+        b.animation = 0;
+    }
+}
+
 void CBattleLog::Draw(int speed) {
     if (!HasBuffers() || Frozen()) return;
     const bool ctrl = (inputState.heldInput & kInCtrl) != 0;

@@ -39,6 +39,8 @@ class CBattleLog {
     // Empties lines, geometry and banners; ring cursor 0, no pending sound, flags 0. A modal
     // freeze in progress stays.
     void Clear();
+    // Empties the three banners (text, timer and animation); the lines stay.
+    void ClearBanners();
     // One frame of the overlay into the screen; timers run down by speed unless Ctrl is held.
     void Draw(int speed);
 

@@ -2,6 +2,7 @@
 // of the squads and the HUD the next area starts with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -157,6 +158,97 @@ TEST_F(NextArea, TheWithdrawnSquadsRowsAreRebuiltBeforeTheIdleFrames) {
     EXPECT_EQ(gameState.chrTable[gameState.plaNodeTable[gameState.heroSquads[0]].children[1]].flags &
                   kChrDeployed,
               0u);
+}
+
+std::vector<int> areaEndTextsAsked;
+
+bool AreaEndBannerShows(const char* text) {
+    for (const BattleBanner& b : battleLog.banners)
+        if (b.timer > 0 && std::string(b.text) == text) return true;
+    return false;
+}
+
+// An area won without clearing the stage opens its closed gates: they become open gates, the
+// message of the opened gates follows, and the leave prompt of a stage cleared again or of
+// opened gates shows only its banner; the last area clears the stage and leaves the gates shut.
+TEST_F(NextArea, AnAreaWonShortOfTheStagesEndOpensItsClosedGates) {
+    struct Case {
+        const char* what;
+        int area;
+        bool opens;
+    } cases[] = {
+        {"the first of two areas", 1, true},
+        {"the last area, a first clear", 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        areaEndTextsAsked.clear();
+        fieldHooks.langText = [](int n) -> const char* {
+            static std::string text;
+            areaEndTextsAsked.push_back(n);
+            text = "T" + std::to_string(n);
+            return text.c_str();
+        };
+        gameState.areaNumber = static_cast<uint8_t>(c.area);
+        const int gate = PlaceFieldObject(kObjectClosedGate, 0, 12, 12);
+        ASSERT_GE(gate, 1);
+        const uint8_t flags = fieldObjects[gate].flags;
+        const int now = static_cast<int>(HeadlessPumpCount());
+        std::string script;
+        for (int at = 100; at < 3000; at += 100)
+            script += scriptlines::Key(now + at, "enter");
+        std::string error;
+        ASSERT_EQ(HeadlessLoadScript(script, &error), 0) << error;
+        ReleaseAllEnemies();
+        RecountArmy();
+        ASSERT_EQ(FieldTick(), 2);
+        const bool asked593 =
+            std::find(areaEndTextsAsked.begin(), areaEndTextsAsked.end(), 593) != areaEndTextsAsked.end();
+        EXPECT_EQ(asked593, c.opens);
+        EXPECT_EQ(fieldObjects[gate].type, c.opens ? kObjectGate : kObjectClosedGate);
+        EXPECT_EQ(fieldObjects[gate].flags, c.opens ? (flags | 7) : flags);
+        EXPECT_TRUE(AreaEndBannerShows("T586")) << "the banner of the leave prompt's reason 3";
+        EXPECT_TRUE(fieldState.flags & kFieldResultsShown);
+    }
+}
+
+// The score-attack world's result halves a dead run's score before it is compared with the high
+// score (a tie is a new high score); other stages keep the score as it is.
+TEST_F(NextArea, ADeadScoreAttackRunHalvesItsScoreBeforeTheHighScore) {
+    int scoreStage = -1;
+    for (int s = 1; s < kStageSlots && scoreStage < 0; ++s)
+        if (GetStage(s).areaCode == 63) scoreStage = s;
+    ASSERT_GE(scoreStage, 1);
+    struct Case {
+        const char* what;
+        bool scoreAttack;
+        int dead;
+        uint32_t score, high;
+        uint32_t scoreAfter, highAfter;
+    } cases[] = {
+        {"alive, a new high score", true, 0, 1001, 500, 1001, 1001},
+        {"dead, halved and still a new high score", true, 1, 1001, 400, 500, 500},
+        {"dead, halved below the high score", true, 1, 1001, 600, 500, 600},
+        {"dead, halved to a tie", true, 1, 1000, 500, 500, 500},
+        {"another stage", false, 1, 1001, 400, 1001, 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        uitest::ResetUi();
+        gameState.currentStage = static_cast<uint16_t>(c.scoreAttack ? scoreStage : 2);
+        gameState.score = c.score;
+        gameState.highScore = c.high;
+        std::string error;
+        ASSERT_EQ(
+            HeadlessLoadScript(scriptlines::At(static_cast<int>(HeadlessPumpCount()) + 300, "close"), &error),
+            0)
+            << error;
+        EXPECT_EQ(ShowScoreAttackResult(c.dead), c.scoreAttack ? -1 : 0) << "the window closes on its page";
+        EXPECT_EQ(gameState.score, c.scoreAfter);
+        EXPECT_EQ(gameState.highScore, c.highAfter);
+    }
 }
 
 // Where ShowMessageBox puts the box of a text in a font, dy below the middle of the screen.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "army/field/field_ambient.h"
 #include "army/field/field_hud.h"
 #include "army/field/field_objects.h"
+#include "army/field/unit_ai.h"
 #include "army/terrain/terrain.h"
 #include "army/unit_stats.h"
 #include "engine/render/ellipse.h"
@@ -68,6 +70,50 @@ TEST_F(CombatTest, AMeleeBlowLandsOnceAtTickFourOrThreeAfterQuickAttack) {
     }
 }
 
+// A ranged attack lets go of one thing: a type of shot kind 24 a shot when its animation ends
+// (tick 8), any other kind a thrown object when its blow would land (tick 4), with no shot after.
+TEST_F(CombatTest, ARangedAttackShootsAtItsEndOrThrowsAtTheLandingTick) {
+    struct Case {
+        int type;
+        bool thrown;
+        int tick; // when the thing leaves the unit
+    };
+    const Case cases[] = {{5, false, 8}, {12, true, 4}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.type);
+        std::memset(effectPool, 0, sizeof effectPool);
+        gameState.effectCount = 0;
+        CChr& u = Place(110, 10, 10, true, 0.0f, k.type);
+        u.reach = GetChrType(k.type).reach;
+        u.sp = 1;
+        CChr& foe = Place(3, 15, 10);
+        ASSERT_EQ(ChrTryRangedAttack(u), 1);
+        // The ticks on which a new thing of the unit's appears (nothing moves: no effect update).
+        std::vector<int> at;
+        int last = -1;
+        for (int t = 1; t <= 40; ++t) {
+            ++fieldTickCount;
+            ChrTick(u);
+            for (int i = last + 1; i < gameState.effectCount; ++i)
+                if (effectPool[i].life != 0 && effectPool[i].owner == u.index) {
+                    at.push_back(t);
+                    last = i;
+                }
+        }
+        EXPECT_EQ(at, std::vector<int>{k.tick});
+        ASSERT_GE(last, 0);
+        const FieldEffect* thing = &effectPool[last];
+        EXPECT_EQ((thing->flags & kEffectShot) != 0, !k.thrown);
+        EXPECT_EQ(thing->flags & (kEffectMoving | kEffectHits), kEffectMoving | kEffectHits);
+        if (k.thrown) {
+            EXPECT_EQ(thing->speed, 20); // an enemy's throw
+        }
+        EXPECT_FALSE(u.flags & (kChrAttacking | kChrShooting | kChrThrowing));
+        ChrLeaveCell(u);
+        ChrLeaveCell(foe);
+    }
+}
+
 TEST_F(CombatTest, BeginAttackFacesTheTargetAndSetsTheTimers) {
     CChr& a = Place(3, 10, 10, false, 1.0f);
     CChr& t = Place(110, 12, 10, true);
@@ -85,6 +131,41 @@ TEST_F(CombatTest, BeginAttackFacesTheTargetAndSetsTheTimers) {
     ChrBeginAttack(b, t, false, false);
     EXPECT_EQ(b.actionDelay, 2);
     EXPECT_EQ(b.attackTarget, 0);
+}
+
+// A status tick that makes the unit flinch or stop still lets the action delay run down in the
+// same tick, so poison costs one tick, burn two and shock stops one tick in three.
+TEST_F(CombatTest, AStatusFlinchLetsTheActionDelayRunDownInTheSameTick) {
+    struct Case {
+        int status, timer, delayBefore;
+        int delayAfter, hitTimerAfter;
+    };
+    const Case cases[] = {
+        {kStatusPoison, 16, 0, 0, 1}, // raised to 1, lowered to 0
+        {kStatusBurn, 7, 0, 1, 2},    // raised to 2, lowered to 1
+        {kStatusShock, 4, 0, 0, 0},   // raised to 1, lowered to 0
+        {kStatusPoison, 16, 5, 4, 1}, // a longer wait only runs on
+        {kStatusShock, 5, 3, 2, 0},   // no stop this tick: the plain count-down
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.status * 100 + k.timer);
+        CChr& c = Place(3, 10, 10);
+        c.status = static_cast<uint8_t>(k.status);
+        c.statusTimer = static_cast<uint16_t>(k.timer);
+        c.actionDelay = static_cast<uint8_t>(k.delayBefore);
+        EXPECT_EQ(ChrTick(c), 1);
+        EXPECT_EQ(c.actionDelay, k.delayAfter);
+        EXPECT_EQ(c.hitTimer, k.hitTimerAfter);
+        ChrLeaveCell(c);
+    }
+    // Over nine ticks of shock the unit is free to act on six.
+    CChr& s = Place(4, 12, 12);
+    s.status = kStatusShock;
+    s.statusTimer = 100;
+    int free = 0;
+    for (int t = 0; t < 9; ++t)
+        if (ChrTick(s) == 0) ++free;
+    EXPECT_EQ(free, 6);
 }
 
 TEST_F(CombatTest, ABlowFromBehindOnASleeperSkipsTheRollAndDoublesTheDamage) {
@@ -468,6 +549,45 @@ TEST_F(CombatTest, AKillCreditsScoreExperienceAndTheSquadShare) {
     const int t = m / 10;
     EXPECT_EQ(mate.battleExp, t);
     EXPECT_EQ(low.battleExp, t * 7); // 19 levels below the killer
+}
+
+// A kill by a job unit, a hero included, opens its next skill slot (pending for the battle
+// result); hero 1 opening its third slot gets no pending slot, and a monster's kill opens none.
+TEST_F(CombatTest, AKillByAJobUnitHeroesIncludedOpensItsNextSkillSlot) {
+    struct Case {
+        const char* what;
+        int slot, type;
+        bool third; // slots 0 and 1 hold skills, so the kill opens slot 2
+        bool pending;
+    };
+    const Case cases[] = {
+        {"a soldier", 3, 3, false, true},     {"hero 2", 2, 2, false, true},
+        {"hero 1", 1, 1, false, true},        {"hero 1 opening its third slot", 1, 1, true, false},
+        {"a monster", 111, 20, false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        CChr& hero1 = Place(1, 5, 5, false, 0.0f, 1);
+        CChr& hero2 = Place(2, 5, 7, false, 0.0f, 2);
+        CChr& killer = k.slot == 1   ? hero1
+                       : k.slot == 2 ? hero2
+                                     : Place(k.slot, 10, 10, k.type >= 10, 0.0f, k.type);
+        InSquad(killer, NewSquad());
+        for (int i = 0; i < 4; ++i)
+            killer.skillId[i] = killer.skillLevel[i] = 0;
+        SetChrOpenSlots(killer, 0);
+        if (k.third) {
+            GiveSkill(killer, 0, 1, 5);
+            GiveSkill(killer, 1, 52, 1);
+            SetChrOpenSlots(killer, 2);
+        }
+        CChr& victim = Place(k.type >= 10 ? 4 : 112, 11, 10, k.type < 10, 0.0f, k.type >= 10 ? 3 : 20);
+        victim.hp = 5;
+        EXPECT_EQ(ResolveDamage(50, 0, &killer, victim), 1);
+        EXPECT_EQ((killer.flags & kChrSlotWaiting) != 0, k.pending);
+        for (CChr* c : {&hero1, &hero2, &killer, &victim})
+            ChrLeaveCell(*c);
+    }
 }
 
 TEST_F(CombatTest, StatSlotsPastTheLastAreNone) {

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "army/field/effects.h"
+#include "army/field/field_draw.h"
+#include "army/field/field_loop.h"
 #include "army/field/field_objects.h"
 #include "army/field/field_state.h"
 #include "army/field/field_tick.h"
@@ -16,6 +18,7 @@
 #include "army/session_state.h"
 #include "army/terrain/field_grid.h"
 #include "army/terrain/terrain.h"
+#include "engine/app/clocks.h"
 #include "engine/app/random.h"
 
 namespace {
@@ -385,6 +388,82 @@ TEST_F(FieldTickPlayerTest, AClickOnAHudEntryRunsItsCommand) {
     TickOnEntry(kCommandGoOn, true);
     EXPECT_EQ(TickOnEntry(kCommandGoOn, false), 0);
     EXPECT_EQ(gameState.areaNumber, area);
+}
+
+// The entry under the pointer is the scene's command while the pointer rests on it, and the
+// drawing follows it: the labels it stands for show; off the entries there is none.
+TEST_F(FieldTickPlayerTest, AHoveredHudEntryIsTheSceneCommandAndTheLabelsFollowIt) {
+    CChr& foe = gameState.chrTable[120];
+    foe.index = 120;
+    foe.type = 20;
+    foe.flags = kChrEnemy | kChrDeployed;
+    foe.hp = foe.maxHp = 10;
+    const CChr& hero1 = gameState.chrTable[1];
+    struct Case {
+        const char* what;
+        int entry;
+        bool foeLabel, heroLabel;
+    } cases[] = {
+        {"automatic control: the enemies' labels", kCommandAutoControl, true, false},
+        {"the squad comparison: the heroes' labels", kCommandCompareSquads, false, true},
+        {"switch hero: the other hero's label", kCommandSwitchHero, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TickOnEntry(c.entry, false), 0) << c.what;
+        EXPECT_EQ(sceneCommand, c.entry) << c.what;
+        // Far from the pointer: only the command can show them.
+        EXPECT_EQ(UnitLabelShown(foe, 900, 500), c.foeLabel) << c.what;
+        EXPECT_EQ(UnitLabelShown(hero1, 900, 500), c.heroLabel) << c.what;
+        // The pointer moves off the entries.
+        inputState.pointerX = 500;
+        inputState.pointerY = 300;
+        EXPECT_EQ(FieldTick(), 0) << c.what;
+        EXPECT_EQ(sceneCommand, -1) << c.what;
+        EXPECT_FALSE(UnitLabelShown(foe, 900, 500)) << c.what;
+        EXPECT_FALSE(UnitLabelShown(hero1, 900, 500)) << c.what;
+    }
+    foe = CChr{};
+}
+
+// A frame polls the newly pressed keys and the wheel once but runs up to five ticks: one press
+// runs its command once, however many ticks the frame runs.
+TEST_F(FieldTickPlayerTest, OnePressRunsItsCommandOnceInAFrameOfManyTicks) {
+    const uint16_t savedFps = measuredFps;
+    const uint32_t savedHints = hintFlags;
+    struct Case {
+        const char* what;
+        uint32_t key;
+        int wheel;
+        int fps; // with Shift and the double-click latch: 20 gives four ticks, 10 five
+    } cases[] = {
+        {"S in four ticks", kInS, 0, 20},
+        {"Z in four ticks", kInZ, 0, 20},
+        {"the wheel in four ticks", 0, 1, 20},
+        {"A in five ticks", kInA, 0, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint32_t order1 = NodeAt(squads[0])->order & 0xF, order2 = NodeAt(squads[1])->order & 0xF;
+        const uint32_t control = gameState.fieldControl;
+        const uint32_t ticks = fieldTickCount;
+        inputState.pointerX = 500;
+        inputState.pointerY = 300;
+        inputState.heldInput = kInShift;
+        inputState.inputFlags = kDoubleClick;
+        inputState.pressedInput = c.key;
+        inputState.wheel = c.wheel;
+        measuredFps = static_cast<uint16_t>(c.fps);
+        ASSERT_EQ(RunFieldFrame(FieldTick), 0);
+        EXPECT_EQ(fieldTickCount - ticks, c.fps == 20 ? 4u : 5u);
+        const bool hero1 = c.key == kInS || c.wheel != 0;
+        EXPECT_EQ((NodeAt(squads[0])->order & 0xF) != order1, hero1);
+        EXPECT_EQ((NodeAt(squads[1])->order & 0xF) != order2, c.key == kInA);
+        EXPECT_EQ(gameState.fieldControl, c.key == kInZ ? control ^ 2u : control);
+        EXPECT_EQ(fieldTickInFrame, 0);
+    }
+    inputState = InputState{};
+    measuredFps = savedFps;
+    hintFlags = savedHints;
 }
 
 TEST_F(FieldTickPlayerTest, AKeyCommandWinsOverTheHud) {

@@ -303,6 +303,43 @@ TEST_F(FreshTablesBattleScene, AUnitsSpriteAndShadowStandWhereItsFieldPointSays)
     }
 }
 
+// A frozen unit is tinted blue and a struck one red; one both frozen and struck gets the two
+// tints, the red over the blue.
+TEST_F(FreshTablesBattleScene, FrozenAndStruckUnitsTakeTheirTintsTogether) {
+    std::fill_n(terrain.WriteMaps().Heights(), terrain.cellCount, int16_t{30});
+    ClearFieldObjects();
+    fieldState.ambientKind = 255;
+    sceneCommand = -1;
+    inputState.pointerX = inputState.pointerY = 0;
+    constexpr int kType = 4;
+    MakeBlockSheet(chrImages[kType], 288, 40, 40, 4, 2, 6, 6);
+    struct Case {
+        const char* what;
+        bool frozen, struck;
+    } cases[] = {
+        {"neither", false, false},
+        {"frozen", true, false},
+        {"struck", false, true},
+        {"frozen and struck", true, true},
+    };
+    for (const Case& c : cases) {
+        CChr& u = PlaceUnit(30, kType, 53, 41, 0); // fully lit, beside the heroes
+        u.hp = u.maxHp;
+        u.status = c.frozen ? kStatusFreeze : 0;
+        u.hitTimer = c.struck ? 3 : 0;
+        Render(0);
+        ASSERT_EQ(terrain.SampleLight(static_cast<int>(u.x), static_cast<int>(u.y)), 6) << c.what;
+        uint16_t expected = SheetColourAt(chrImages[kType], u.spriteFrame, 40, 40, 5, 3, 6);
+        if (c.frozen) expected = hudBlueTable[expected & 0x7fff];
+        if (c.struck) expected = hudRedTable[expected & 0x7fff];
+        const int X = 53 * 16 + 8 - 600 + 194, Y = 41 * 16 + 8 - 500 + 99 - 5;
+        EXPECT_EQ(screenPixels[static_cast<size_t>(Y - 20 + 2 + 3) * 960 + (X - 20 + 4 + 3)], expected)
+            << c.what;
+        FieldCellAt(53, 41) = FieldCell{};
+        u = CChr{};
+    }
+}
+
 // A field object stands on its cell: its sprite's box 104 left of the cell's centre and 129 above
 // the cell's top lifted by its height byte, its shadow (for the kinds that cast one, and not in
 // the dark) 3 below that top; a treasure is always drawn fully lit.
@@ -627,6 +664,7 @@ TEST(FieldHud, ButtonHighlightUsesTheEntryAndTheHooks) {
         ++glowCalls;
         glowRect = r;
     };
+    const ButtonEntry savedButtons[3] = {fieldHudButtons[0], fieldHudButtons[4], fieldHudButtons[9]};
     fieldHudButtons[0] = ButtonEntry{kButtonNormal, 40, 20, 30, 10};
     fieldHudButtons[4] = ButtonEntry{kButtonNormal, 300, 480, 90, 40};
     fieldHudButtons[9] = ButtonEntry{kButtonNormal, 10, 10, 10, 10};
@@ -644,7 +682,9 @@ TEST(FieldHud, ButtonHighlightUsesTheEntryAndTheHooks) {
     for (uint16_t p : px)
         ASSERT_EQ(p, 0);
     fieldHudHooks = saved;
-    fieldHudButtons[0] = fieldHudButtons[4] = fieldHudButtons[9] = ButtonEntry{};
+    fieldHudButtons[0] = savedButtons[0];
+    fieldHudButtons[4] = savedButtons[1];
+    fieldHudButtons[9] = savedButtons[2];
 }
 
 // The corner pieces bracket the highlighted panel: the upper-left piece just outside its top-left

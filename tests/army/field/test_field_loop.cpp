@@ -230,12 +230,37 @@ class BattleEnd : public FieldFrame {
 
 TEST_F(BattleEnd, StageOneBeforeItsFirstClearIsGameOver) {
     gameState.currentStage = 1;
-    std::string error;
-    ASSERT_EQ(HeadlessLoadScript("@30 button left down\n@32 button left up\n@400 close\n", &error), 0)
-        << error;
-    EXPECT_EQ(FinishFieldBattle(), 0);
-    EXPECT_NE(sessionFlags & kSessionReturnToTitle, 0u);
-    EXPECT_EQ(results, 0);
+    // Whether a hero fell or the player left, and whether the area was over or not, the page
+    // "- GAME  OVER -" waits for its click and the game goes back to the title.
+    struct Case {
+        const char* what;
+        bool areaOver;
+        bool heroDown;
+    } cases[] = {
+        {"a hero fell during the battle", false, true},
+        {"the player left a running area", false, false},
+        {"the player left after the area was won", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sessionFlags = 0;
+        fieldState.flags = c.areaOver ? kFieldAreaOver : 0u;
+        gameState.chrTable[1].hp = c.heroDown ? 0 : 10;
+        const int now = static_cast<int>(HeadlessPumpCount());
+        std::string error;
+        ASSERT_EQ(HeadlessLoadScript("@" + std::to_string(now + 30) + " button left down\n@" +
+                                         std::to_string(now + 32) + " button left up\n@" +
+                                         std::to_string(now + 400) + " close\n",
+                                     &error),
+                  0)
+            << error;
+        EXPECT_EQ(FinishFieldBattle(), 0);
+        EXPECT_NE(sessionFlags & kSessionReturnToTitle, 0u);
+        EXPECT_EQ(results, 0);
+        EXPECT_TRUE(missions.empty());
+    }
+    fieldState.flags = 0;
+    gameState.chrTable[1].hp = 0;
 
     // Once cleared, leaving stage 1 goes to the result.
     sessionFlags = 0;

@@ -248,6 +248,14 @@ TEST_F(HeroContactTest, ExitClosedGateAndGateWithAHeroDown) {
         }
         EXPECT_EQ(shown, c.banner ? 1 : 0) << c.what;
         EXPECT_EQ(earlier, c.banner ? 0 : 3) << c.what << ": the gate's banner replaces the others";
+        if (c.banner) {
+            // The others are emptied, not merely stopped: no old text is left to restart.
+            for (const BattleBanner& b : battleLog.banners) {
+                if (std::string(b.text) == "T588") continue;
+                EXPECT_STREQ(b.text, "") << c.what;
+                EXPECT_EQ(b.animation, 0) << c.what;
+            }
+        }
         TearDown();
     }
 }

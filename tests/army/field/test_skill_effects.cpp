@@ -163,8 +163,12 @@ TEST_F(SkillEffects, SkillEffectsByPhase) {
         if (k.blastKind) {
             EXPECT_EQ(BlastPower(o), value);
             EXPECT_EQ(o.blastArmer, h.index);
+            // Only "Dark Morvel" (kind 2) shows its picture in the blue tint; "Morvel" and
+            // "Morvel S" (kind 1) show the plain one.
             const bool morvel = k.blastKind != 5;
-            EXPECT_EQ(EffectsOver(kDarkBlast, o, 0, kEffectDrawBlueBias), morvel ? 1 : 0);
+            const bool dark = k.blastKind == 2;
+            EXPECT_EQ(EffectsOver(kDarkBlast, o, 0, kEffectDrawBlueBias), dark ? 1 : 0);
+            EXPECT_EQ(EffectsOver(kDarkBlast, o, 0, kEffectDrawAdd), morvel && !dark ? 1 : 0);
             EXPECT_EQ(EffectsOver(kBlast, o), morvel ? 0 : 1);
         }
         // "God Slayer": the slaying hit on the target and its own picture by the holder, which

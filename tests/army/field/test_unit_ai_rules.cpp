@@ -242,24 +242,26 @@ TEST_F(AiRules, FleeingHeadsNinetySixPixelsAwayWithJitter) {
 }
 
 TEST_F(AiRules, RangedAttacksNeedRangeCooldownAndForMostAnSp) {
-    // Shooters (type 5) shoot for nothing (shot kind 24), 15 x 15 = 225 pixels far, reach 8 cells;
-    // a "Tenril eye" (type 12, shot kind 16) pays 1 SP a shot and reaches 12 x 10 = 120 pixels.
+    // Shooters (type 5) shoot for nothing (shot kind 24) with a plain wind-up, 15 x 15 = 225
+    // pixels far, reach 8 cells; a "Tenril eye" (type 12, shot kind 16) pays 1 SP and throws,
+    // reaching 12 x 10 = 120 pixels.
     struct Case {
         const char* name;
         int type, sp, cooldown, foeCells;
         bool versus;
         bool shoots;
+        bool throws;
         uint32_t sound;
         int spAfter;
     };
     const Case cases[] = {
-        {"a shooter shoots free", 5, 0, 0, 5, false, true, 16, 0},
-        {"an eye pays", 12, 1, 0, 5, false, true, 32, 0},
-        {"an eye without SP", 12, 0, 0, 5, false, false, 0, 0},
-        {"cooling down", 5, 3, 1, 5, false, false, 0, 3},
-        {"out of pixel range", 12, 3, 0, 8, false, false, 0, 3},
-        {"beyond reach", 5, 3, 0, 10, false, false, 0, 3},
-        {"beyond reach but in versus", 5, 3, 0, 10, true, true, 16, 3},
+        {"a shooter shoots free", 5, 0, 0, 5, false, true, false, 16, 0},
+        {"an eye pays and throws", 12, 1, 0, 5, false, true, true, 32, 0},
+        {"an eye without SP", 12, 0, 0, 5, false, false, false, 0, 0},
+        {"cooling down", 5, 3, 1, 5, false, false, false, 0, 3},
+        {"out of pixel range", 12, 3, 0, 8, false, false, false, 0, 3},
+        {"beyond reach", 5, 3, 0, 10, false, false, false, 0, 3},
+        {"beyond reach but in versus", 5, 3, 0, 10, true, true, false, 16, 3},
     };
     ASSERT_EQ(GetChrType(5).shotKind, 24);
     ASSERT_EQ(GetChrType(12).reach, 8);
@@ -276,6 +278,12 @@ TEST_F(AiRules, RangedAttacksNeedRangeCooldownAndForMostAnSp) {
         EXPECT_EQ(u.sp, k.spAfter);
         EXPECT_EQ(soundRequests[0] & 48u, k.sound);
         EXPECT_EQ((u.flags & kChrShooting) != 0, k.shoots);
+        EXPECT_EQ((u.flags & kChrThrowing) != 0, k.throws);
+        EXPECT_EQ(u.flags & kChrAttackPhaseMask, k.throws ? kChrAttackPhaseMask : 0u);
+        if (k.shoots) {
+            EXPECT_EQ(u.actionDelay, k.throws ? kThrownActionDelay : kRangedActionDelay);
+            EXPECT_EQ(u.attackRecovery, kRecoveryBase + (k.throws ? 10 : 16));
+        }
         EXPECT_EQ(u.attackTarget, k.shoots ? foe.index : 0);
         ChrLeaveCell(u);
         ChrLeaveCell(foe);

@@ -80,8 +80,8 @@ TEST_F(MovementTest, StepSearchAroundAWallAndTowardTheNearestReachableCell) {
 }
 
 TEST_F(MovementTest, TheStepSearchResetsEveryCellItCanReach) {
-    // A corridor 30 cells long; a stale distance left at its far end from an earlier search must
-    // not stop the flood.
+    // A corridor 30 cells long; a stale distance left at its far end, 30 steps out, from an
+    // earlier search must not stop the flood and cut the route short of the target.
     std::vector<std::string> rows(3, std::string(60, '#'));
     for (int x = 1; x <= 40; ++x)
         rows[1][x] = '.';
