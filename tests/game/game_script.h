@@ -50,6 +50,16 @@ inline std::string EnterEvery100(int from, int to) {
     return s;
 }
 
+// As EnterEvery100, with the pointer nudged at each press: the game stays in pointer mode, so a
+// list shown after the last page keeps no keyboard cursor and the Enters left over do nothing.
+inline std::string EnterWithThePointerEvery100(int from, int to) {
+    std::string s;
+    for (int at = from; at < to; at += 100)
+        s += "@" + std::to_string(at) + " mouse " + std::to_string(940 + (at / 100) % 2) + " 150\n" +
+             Key("enter", at);
+    return s;
+}
+
 // Runs the game in the folder headless with the script, its web requests sent to the server at
 // `serverAddress`.
 inline RunResult RunHeadlessWithServer(const RunFolder& folder, const std::string& script,

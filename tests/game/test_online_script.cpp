@@ -100,12 +100,12 @@ void RunRankedBattle(int level, int rivalLevel, int wins) {
     SaveFixture(folder.path(), level);
     const std::string before = folder.path() + "/records_before.bmp";
     const std::string after = folder.path() + "/records_after.bmp";
-    const std::string script = kFirstStart + Click(480, 300, 900) + Key("d", 1000) + Key("enter", 1060) +
-                               "@1120 shot " + before + "\n" + Key("enter", 1140) + Key("enter", 1200) +
-                               Key("enter", 1300) + Key("enter", 1400) + Click(146, 293, 1800) +
-                               Click(475, 299, 1890) + Click(475, 241, 1970) + Click(560, 140, 2050) +
-                               EnterEvery100(2200, 9200) + Click(940, 150, 9300) + Key("d", 9600) +
-                               Key("enter", 9700) + "@9800 shot " + after + "\n@10000 close\n";
+    const std::string script =
+        kFirstStart + Click(480, 300, 900) + Key("d", 1000) + Key("enter", 1060) + "@1120 shot " + before +
+        "\n" + Key("enter", 1140) + Key("enter", 1200) + Key("enter", 1300) + Key("enter", 1400) +
+        Click(146, 293, 1800) + Click(475, 299, 1890) + Click(475, 241, 1970) + Click(560, 140, 2050) +
+        EnterWithThePointerEvery100(2200, 9200) + Click(940, 150, 9300) + Key("d", 9600) +
+        Key("enter", 9700) + "@9800 shot " + after + "\n@10000 close\n";
     const RunResult run = RunHeadlessWithServer(folder, script, server.Address());
     ASSERT_NO_FATAL_FAILURE(ExpectCleanExitWithData(run));
 

@@ -168,6 +168,9 @@ TEST(FieldHud, AreaLabelDigitsKeepTheirOwnStyle) {
         numberDigitDy = left.dy;
         BuildFieldHud();
         layers.push_back(Fnv(workSurface.pixels, bytes));
+        // The label sets the style its number is drawn in: 7, the digits four pixels up.
+        EXPECT_EQ(numberStyle, 7);
+        EXPECT_EQ(numberDigitDy, -4);
     }
     EXPECT_EQ(layers[1], layers[0]);
     EXPECT_EQ(layers[2], layers[0]);

@@ -52,6 +52,9 @@ TEST_F(IntroPage, StageNameDigitsKeepTheirOwnStyle) {
         numberDigitDy = left.dy;
         DrawStageIntro(View());
         pages.push_back(Hash());
+        // The page sets the style its number is drawn in: 13, the digits four pixels up.
+        EXPECT_EQ(numberStyle, 13);
+        EXPECT_EQ(numberDigitDy, -4);
     }
     EXPECT_EQ(pages[1], pages[0]);
     EXPECT_EQ(pages[2], pages[0]);
