@@ -433,7 +433,7 @@ int ShowLineUpComparison(int first, int second) {
         ~CursorBack() { sessionFlags &= ~kSessionHideCursor; }
     } cursorBack;
     if (EndFrame(1) == -1) return -1;
-    DrainInput();
+    if (DrainInput() == -1) return -1;
     if (savedScreen.pixels) {
         savedScreen.CopyFrom(screenPixels, sizeof screenPixels);
         if (fieldSceneHooks.backdropView) *fieldSceneHooks.backdropView = savedScreen.GetView();

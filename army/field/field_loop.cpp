@@ -348,6 +348,8 @@ int FinishFieldBattle() {
         fieldState.flags &= ~kFieldMission6Pending;
         if (Unlock(6) == -1) return -1;
     }
+    // A versus match is no stage of the campaign: losing one before stage 1 was ever cleared
+    // goes back to its own menus, not to the game-over page.
     if (StageOneNeverCleared() && !IsVersusBattle()) return ShowGameOver();
     if (!IsVersusBattle()) {
         const bool lastAreaWon =

@@ -254,10 +254,17 @@ TEST_F(BattleEnd, StageOneBeforeItsFirstClearIsGameOver) {
                                      &error),
                   0)
             << error;
+        // A banner still up when the battle ends must not come back over the pages after it.
+        battleLog.AddBanner("Left over", -1, false);
         EXPECT_EQ(FinishFieldBattle(), 0);
+        EXPECT_GE(static_cast<int>(HeadlessPumpCount()), now + 32) << "the page waits for its click";
         EXPECT_NE(sessionFlags & kSessionReturnToTitle, 0u);
         EXPECT_EQ(results, 0);
         EXPECT_TRUE(missions.empty());
+        for (const BattleBanner& banner : battleLog.banners) {
+            EXPECT_EQ(banner.text[0], 0);
+            EXPECT_EQ(banner.timer, 0);
+        }
     }
     fieldState.flags = 0;
     gameState.chrTable[1].hp = 0;

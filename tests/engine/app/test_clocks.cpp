@@ -43,10 +43,14 @@ TEST_F(ClockTest, ShiftHeldOrNoPeriodSkipsTheWait) {
 }
 
 int presentHookCalls = 0;
+size_t presentsSeenByTheHook = 0;
 
 TEST_F(ClockTest, ThePresentHookRunsBeforeThePresentUnlessTheSessionSkipsIt) {
     const uint32_t savedSession = sessionFlags;
-    screenBuffer.presentHook = [] { ++presentHookCalls; };
+    screenBuffer.presentHook = [] {
+        ++presentHookCalls;
+        presentsSeenByTheHook = HeadlessPresentHashes().size();
+    };
     struct Row {
         uint32_t session;
         int hookCalls;
@@ -58,6 +62,9 @@ TEST_F(ClockTest, ThePresentHookRunsBeforeThePresentUnlessTheSessionSkipsIt) {
         const size_t presents = HeadlessPresentHashes().size();
         EXPECT_EQ(PresentWithHook(), 0);
         EXPECT_EQ(presentHookCalls, row.hookCalls);
+        if (row.hookCalls) {
+            EXPECT_EQ(presentsSeenByTheHook, presents) << "the hook runs before the present";
+        }
         EXPECT_EQ(HeadlessPresentHashes().size(), presents + 1) << "the frame is presented either way";
     }
     screenBuffer.presentHook = nullptr;
