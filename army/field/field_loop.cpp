@@ -263,7 +263,6 @@ int RunVersusCountdown(bool paused) {
 namespace {
 
 constexpr uint32_t kHeroDownHintShown = 1u << 15;
-constexpr int kNoStatsSlots = 22;
 
 bool StageOneNeverCleared() {
     return gameState.currentStage == 1 && (gameState.stageProgress[1].flags & kStageCleared) == 0;

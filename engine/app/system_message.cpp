@@ -42,7 +42,10 @@ void SystemMessageF(const char* format, ...) {
     char text[3136];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format ? format : "", args);
+    if (format)
+        std::vsnprintf(text, sizeof text, format, args);
+    else
+        text[0] = 0;
     va_end(args);
     SystemMessageBox(0, text, "Message");
 }

@@ -21,8 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     CTextLines lines;
     lines.SplitLines(data, size);
+    // Every line is read to its end: a line that runs past its buffer shows under the sanitizer.
+    size_t read = 0;
     for (int i = 0; i < lines.Count(); i++)
-        std::strlen(lines.Get(i));
+        read += std::strlen(lines.Get(i));
+    if (read > size) __builtin_trap();
     lines.SetStrings(data, size);
     SkipCommentLines(a.data());
 
