@@ -49,12 +49,12 @@ constexpr uint16_t kDisplayClearOnDrain = 1u << 2;
 // (a Shift held throughout is not read as newly pressed), and the pointer mode as it was, which
 // the drain's polls would otherwise set from the reset pointer. 0, -1 the window is closing.
 int DrainTitleInput() {
-    const uint8_t pointerMode = inputState.inputFlags & kPointerMode;
+    const uint8_t pointerMode = PointerModeBit();
     if (DrainInput(true) == -1) return -1;
     if (displayFlags & kDisplayClearOnDrain) ClearScreen();
     TickClocks();
     PollInput(inputState);
-    inputState.inputFlags = uint8_t((inputState.inputFlags & ~kPointerMode) | pointerMode);
+    SetPointerModeBit(pointerMode);
     return 0;
 }
 

@@ -311,7 +311,7 @@ void PollInput(InputState& in) {
 }
 
 int DrainInput(bool keepPointerMode) {
-    const uint8_t pointerMode = inputState.inputFlags & kPointerMode;
+    const uint8_t pointerMode = PointerModeBit();
     ResetInputState(inputState);
     for (;;) {
         if ((appFlags & kAppQuit) || PumpMessages() == -1) return -1;
@@ -322,7 +322,6 @@ int DrainInput(bool keepPointerMode) {
     }
     // The reset forgets the previous pointer position, so the first poll above always sets pointer
     // mode: the kept bit goes back only once the polls are done.
-    if (keepPointerMode)
-        inputState.inputFlags = uint8_t((inputState.inputFlags & ~kPointerMode) | pointerMode);
+    if (keepPointerMode) SetPointerModeBit(pointerMode);
     return 0;
 }

@@ -55,6 +55,14 @@ extern InputState inputState;
 inline bool InPointerMode() {
     return (inputState.inputFlags & kPointerMode) != 0;
 }
+// The pointer-mode bit as it stands, to be put back later with SetPointerModeBit: loops that read
+// input on their way out keep the mode their caller's next screen starts in.
+inline uint8_t PointerModeBit() {
+    return inputState.inputFlags & kPointerMode;
+}
+inline void SetPointerModeBit(uint8_t bit) {
+    inputState.inputFlags = uint8_t((inputState.inputFlags & ~kPointerMode) | (bit & kPointerMode));
+}
 
 // A spark drawn where the pointer clicked.
 struct ClickSparkle {

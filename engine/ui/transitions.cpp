@@ -34,8 +34,8 @@ class TransitionRate {
 // Keeps the pointer-mode bit of the input record as it was when made.
 class PointerModeKeeper {
   public:
-    PointerModeKeeper() : bit_(inputState.inputFlags & kPointerMode) {}
-    ~PointerModeKeeper() { inputState.inputFlags = uint8_t((inputState.inputFlags & ~kPointerMode) | bit_); }
+    PointerModeKeeper() : bit_(PointerModeBit()) {}
+    ~PointerModeKeeper() { SetPointerModeBit(bit_); }
     PointerModeKeeper(const PointerModeKeeper&) = delete;
     PointerModeKeeper& operator=(const PointerModeKeeper&) = delete;
 

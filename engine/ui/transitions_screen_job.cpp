@@ -145,9 +145,9 @@ int CScreenJob::WaitClick(int mode, const FrameCallback& frameCallback) {
     BattleLogFreeze logFrozen;
     clickX = clickY = -1;
     if (DrainInput(true) == -1) return -1;
-    const uint8_t pointerMode = inputState.inputFlags & kPointerMode;
+    const uint8_t pointerMode = PointerModeBit();
     ResetInputState(inputState);
-    inputState.inputFlags |= pointerMode;
+    SetPointerModeBit(pointerMode);
 
     if (mode == 2) {
         // The page composed once and held still by the picture wait.

@@ -346,10 +346,10 @@ int ChooseFacePicture(int current) {
     // The closing frame and the wait for released keys still read the input, and a key held or
     // a pointer nudged there would switch the cursor mode the caller's next screen starts in;
     // it gets the mode the choice was made in.
-    const uint8_t pointerMode = inputState.inputFlags & kPointerMode;
+    const uint8_t pointerMode = PointerModeBit();
     if (EndFrame(1) < 0) return -1;
     if (WaitOutHeldInput() < 0) return -1;
     sceneCommand = -1;
-    inputState.inputFlags = static_cast<uint8_t>((inputState.inputFlags & ~kPointerMode) | pointerMode);
+    SetPointerModeBit(pointerMode);
     return result;
 }
