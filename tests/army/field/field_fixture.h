@@ -14,7 +14,18 @@
 #include "army/terrain/field_grid.h"
 #include "army/terrain/terrain.h"
 #include "engine/render/render_tables.h"
+#include "engine/ui/ui_test_env.h"
 #include "../rules_fixture.h"
+
+// The field's frame as a game starts it: no UI left over from another test, the field and versus
+// states cleared, no ambient light kind chosen and the tick count at zero.
+inline void ResetFieldFrame() {
+    uitest::ResetUi();
+    std::memset(&fieldState, 0, sizeof fieldState);
+    std::memset(&versusState, 0, sizeof versusState);
+    fieldState.ambientKind = 255;
+    fieldTickCount = 0;
+}
 
 class FieldTest : public RulesTest {
   protected:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../rules_fixture.h"
+#include "field_fixture.h"
 #include "army/field/area_setup.h"
 #include "army/field/battle.h"
 #include "army/field/field_commands.h"
@@ -45,11 +46,7 @@ class NextArea : public RulesTest {
   protected:
     void SetUp() override {
         RulesTest::SetUp();
-        uitest::ResetUi();
-        std::memset(&fieldState, 0, sizeof fieldState);
-        std::memset(&versusState, 0, sizeof versusState);
-        fieldState.ambientKind = 255;
-        fieldTickCount = 0;
+        ResetFieldFrame();
         savedHooks_ = fieldSceneHooks;
         savedReset_ = resetFieldStateHook;
         std::memcpy(savedExeDir_, exeDir, sizeof savedExeDir_);

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "../rules_fixture.h"
+#include "field_fixture.h"
 #include "fnv_hash.h"
 #include "army/field/area_setup.h"
 #include "army/formation.h"
@@ -44,7 +45,6 @@
 #include "engine/sound/sound.h"
 #include "engine/render/screen_image.h"
 #include "engine/ui/message_box.h"
-#include "engine/ui/ui_test_env.h"
 #include "tools/mkdata/sound_gen.h"
 
 namespace {
@@ -65,11 +65,7 @@ class FieldFrame : public RulesTest {
   protected:
     void SetUp() override {
         RulesTest::SetUp();
-        uitest::ResetUi();
-        std::memset(&fieldState, 0, sizeof fieldState);
-        std::memset(&versusState, 0, sizeof versusState);
-        fieldState.ambientKind = 255;
-        fieldTickCount = 0;
+        ResetFieldFrame();
         hintFlags = 0;
         tickResults.clear();
         ticksRun = 0;

@@ -8,6 +8,7 @@
 #include "army/game_state.h"
 #include "army/unit_rules.h"
 #include "engine/app/game_loop.h"
+#include "screens/base/base_phase.h"
 #include "screens/campaign/campaign_test_env.h"
 
 namespace maptest {
@@ -49,5 +50,16 @@ class MapTest : public ::testing::Test {
         return slot;
     }
 };
+
+// A campaign past its first stage: stage 1 cleared, the first squad formed.
+inline void SetUpSecondVisit() {
+    camptest::ResetCampaign();
+    MapTest::ResetArmy();
+    gameState.turnNumber = 3;
+    gameState.flags |= kGameFlagFirstSquadFormed;
+    gameState.stageProgress[1].flags = kStageOpen | kStageRevealed | kStageCleared;
+    // Stage 2 was revealed on an earlier visit, so no new-stage message interrupts.
+    gameState.stageProgress[2].flags = kStageOpen | kStageRevealed;
+}
 
 } // namespace maptest

@@ -143,17 +143,6 @@ TEST_F(AreaMap, TheFirstVisitGoesStraightToStageOne) {
                                setup);
 }
 
-// A campaign past its first stage: stage 1 cleared, the first squad formed.
-void SetUpSecondVisit() {
-    camptest::ResetCampaign();
-    MapTest::ResetArmy();
-    gameState.turnNumber = 3;
-    gameState.flags |= kGameFlagFirstSquadFormed;
-    gameState.stageProgress[1].flags = kStageOpen | kStageRevealed | kStageCleared;
-    // Stage 2 was revealed on an earlier visit, so no new-stage message interrupts.
-    gameState.stageProgress[2].flags = kStageOpen | kStageRevealed;
-}
-
 TEST_F(AreaMap, AStageIsChosenOrTheArmyReturnsToTheBase) {
     camptest::TempExeFolder folder("area_map_runs");
     const std::string confirmStage = KeySequence(Repeat({"enter"}, 30), 20, 40);
@@ -181,7 +170,7 @@ TEST_F(AreaMap, AStageIsChosenOrTheArmyReturnsToTheBase) {
               EXPECT_EQ(areaMapState.mode, kAreaMapPlatoons);
           }},
          {"window closes in the loop", KeySequence({"enter"}, 20, 40) + "@400 close\n", -1}},
-        SetUpSecondVisit);
+        maptest::SetUpSecondVisit);
 }
 
 int arenaOpened = 0;
@@ -198,7 +187,7 @@ TEST_F(AreaMap, OneClickOnTheArenaButtonOpensTheArenaOnceTheMapIsUp) {
                " button left up\n";
     };
     auto setup = [] {
-        SetUpSecondVisit();
+        maptest::SetUpSecondVisit();
         gameState.turnNumber = 10;
         arenaOpened = 0;
         areaMapArenaHook = [] {
@@ -579,7 +568,7 @@ TEST_F(MapScroll, TheGridOpensAtTheTopUnlessAKeptRowCallsForIt) {
     };
     for (const auto& c : kCases) {
         auto setup = [&] {
-            SetUpSecondVisit();
+            maptest::SetUpSecondVisit();
             // A stage far down the grid is known, so the grid can scroll.
             gameState.stageProgress[63].flags = kStageRevealed;
             StageListRow() = static_cast<uint8_t>(c.keptRow);

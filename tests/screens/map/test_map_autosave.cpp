@@ -46,16 +46,6 @@ int WriteErrorBoxes() {
     return static_cast<int>(HeadlessMessageBoxes().size());
 }
 
-// The area map past its first stage with nothing new to reveal.
-void MapAutosaveCampaign() {
-    camptest::ResetCampaign();
-    MapTest::ResetArmy();
-    gameState.turnNumber = 3;
-    gameState.flags |= kGameFlagFirstSquadFormed;
-    gameState.stageProgress[1].flags = kStageOpen | kStageRevealed | kStageCleared;
-    gameState.stageProgress[2].flags = kStageOpen | kStageRevealed;
-}
-
 // The hub between two areas of stage 2, its first-visit pages already seen.
 void HubAutosaveCampaign() {
     camptest::ResetCampaign();
@@ -78,7 +68,7 @@ TEST_F(MapAutosave, AFailedSaveComesBackOnlyAfterTheNextAction) {
     } rows[] = {
         // The entry's own save fails once; a click on the arena button (its notice on turn 3)
         // is the one action: one more try.
-        {"area map", RunAreaMap, MapAutosaveCampaign,
+        {"area map", RunAreaMap, maptest::SetUpSecondVisit,
          scriptlines::Key(300, "enter") + scriptlines::Click(800, 146, 293, 10, 20) + "@1300 close\n", 2},
         // The first frame's save fails once; the right button asks to go on, Esc keeps the
         // player in the hub: one more try.
