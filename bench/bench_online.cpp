@@ -31,9 +31,13 @@ const std::string& ScoreReply() {
         std::string r = "$";
         const char* kanji = "\xE5\xA4\xAA\xE9\x83\x8E\xE3\x81\xAE\xE9\x9A\x8A"; // four characters
         for (int i = 0; r.size() < kReplySize - 8; ++i) {
-            std::string entry = std::to_string(999999 - i * 37) + ",";
-            entry += (i % 3 == 0) ? std::string(kanji) + std::to_string(i) : "Player_" + std::to_string(i);
-            entry += "," + std::to_string(1000 + i) + ",";
+            std::string entry = std::to_string(999999 - i * 37);
+            entry += ',';
+            entry += (i % 3 == 0) ? kanji : "Player_";
+            entry += std::to_string(i);
+            entry += ',';
+            entry += std::to_string(1000 + i);
+            entry += ',';
             if (r.size() + entry.size() > kReplySize - 8) break;
             r += entry;
         }

@@ -15,11 +15,11 @@
 namespace gamerun {
 
 std::string BuiltDataFolder() {
-    return std::string(MG_BINARY_DIR) + "/dt";
+    return MG_BINARY_DIR "/dt";
 }
 
 std::string BuiltExecutable() {
-    return std::string(MG_BINARY_DIR) + "/morvelgrisk3";
+    return MG_BINARY_DIR "/morvelgrisk3";
 }
 
 RunFolder::RunFolder() {

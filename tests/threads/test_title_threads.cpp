@@ -16,7 +16,7 @@ TEST(TitleThreads, BattleSoundsLoadOnTheTitlesWorker) {
     OpenAudio(AudioBackend::Headless);
     ResetSoundSlots();
     SetSoundSourceOpener(nullptr);
-    SetArchiveFolder(std::string(MG_BINARY_DIR) + "/dt");
+    SetArchiveFolder(MG_BINARY_DIR "/dt");
     BindSoundOptions(nullptr, nullptr, nullptr);
     options = DefaultOptions();
     // The options are final before the worker starts; it reads the effect volume from them.

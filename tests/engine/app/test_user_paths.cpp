@@ -55,7 +55,7 @@ TEST_F(UserPathTest, LongPathsAreBoundedNotOverrun) {
 
 TEST_F(UserPathTest, ExeFolderIsTheRealFolderOfTheExecutable) {
     ASSERT_EQ(GetExeFolder(), 0);
-    std::string expected = std::string(MG_BINARY_DIR) + "/tests";
+    std::string expected = MG_BINARY_DIR "/tests";
     char real[4096];
     ASSERT_NE(realpath(expected.c_str(), real), nullptr);
     EXPECT_EQ(std::string(exeDir), std::string(real));

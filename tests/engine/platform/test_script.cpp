@@ -126,7 +126,7 @@ TEST(ScriptTest, AHugeWordIsCutInTheMessage) {
     std::vector<ScriptEvent> ev;
     EXPECT_FALSE(ParseScript("@1 " + huge + "\n", &ev, &error));
     EXPECT_EQ(error, "line 1: unknown event \"" + std::string(kScriptEchoLimit, 'z') + "...\"");
-    const std::string wide = std::string(kScriptEchoLimit - 1, 'a') + "\xC3\xA9tail";
+    const std::string wide = std::string(kScriptEchoLimit - 1, 'a').append("\xC3\xA9tail");
     EXPECT_FALSE(ParseScript("@1 key " + wide + " down\n", &ev, &error));
     EXPECT_EQ(error, "line 1: unknown key \"" + std::string(kScriptEchoLimit - 1, 'a') + "...\"");
 }

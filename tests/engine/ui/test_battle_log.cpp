@@ -113,7 +113,7 @@ TEST_F(BattleLogTest, LongTextsAreCutTo255BytesWithoutSplittingAPair) {
     EXPECT_EQ(std::strlen(battleLog.banners[0].text), 255u);
     EXPECT_EQ(battleLog.banners[0].timer, 9 * 255 / 2 + 10);
 
-    const std::string pair = std::string(254, 'a') + "\x82\xa0" + "tail";
+    const std::string pair = std::string(254, 'a').append("\x82\xa0" "tail");
     battleLog.Add(pair.c_str());
     EXPECT_EQ(std::strlen(battleLog.Line(1)), 254u) << "the pair across the cut is left out whole";
     battleLog.AddBanner(pair.c_str(), -1, false);

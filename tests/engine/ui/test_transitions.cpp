@@ -31,7 +31,7 @@ std::vector<uint16_t> Screen() {
 
 // Writes the screen and the expected picture as BMP files for a person to compare.
 void DumpOnFailure(const std::string& name, const std::vector<uint16_t>& expected) {
-    const std::string base = std::string(MG_BINARY_DIR) + "/" + name;
+    const std::string base = MG_BINARY_DIR "/" + name;
     HeadlessDumpLastPresent((base + "_screen.bmp").c_str());
     std::vector<uint16_t> keep = Screen();
     std::memcpy(screenPixels, expected.data(), expected.size() * 2);

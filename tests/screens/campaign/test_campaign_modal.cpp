@@ -14,6 +14,7 @@
 #include "engine/render/screen_image.h"
 #include "engine/render/surface.h"
 #include "engine/ui/dialogs.h"
+#include "engine/ui/transitions.h"
 #include "screens/campaign/messages.h"
 #include "screens/campaign/records.h"
 #include "screens/campaign/staff_roll.h"
