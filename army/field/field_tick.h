@@ -40,7 +40,7 @@ int AdvanceToNextArea(int viaHub);
 void ApplyAreaEndRecovery();
 // The route choice at the end of an area. 1 went on, 0 stayed or the hub asked to leave, -1.
 int AskNextAreaRoute(int announce);
-// Entry icon of the route choice; the extra row height.
+// Entry icon of the route choice; the x shift of the entry's text (8).
 int DrawNextAreaChoiceIcon(const SurfaceView& view, int entry, int x, int y);
 // reason 0 asked by the player, 1 after a hero fell, 2 first clear, 3 cleared again or gates
 // opened. 1 leave, 0 stay, -1.
