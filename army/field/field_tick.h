@@ -56,11 +56,6 @@ int ShowScoreRanking();
 // it becomes sceneCommand (-1 none). The entry clicked, or -1.
 int UpdateFieldHudPointer();
 
-// The tick as it runs with nobody at the controls (headless battles, benchmarks): the tick
-// count, the effects, the fog around the moving hero and one decision of every unit, without the
-// player's part and the end check. StepBattleUnits' result.
-int RunFieldTickSteps();
-
 // The state an area end records: downed units revived, the area over, hero lights lowered, the
 // stage's best area and its clear. Returns 1 when the stage was cleared now, 2 when that was its
 // first clear, else 0.
