@@ -306,7 +306,7 @@ TEST_F(NextArea, ABeatenBossPlacesASealAndTheLastBossAreaOffersItsEnding) {
             EXPECT_EQ(gameState.currentMusic, 18);
             EXPECT_FALSE(musicState & kMusicPlaying);
         } else {
-            EXPECT_EQ(gameState.currentMusic, c.code == 63 ? 0 : c.code == 58 ? 0 : 2);
+            EXPECT_EQ(gameState.currentMusic, (c.code == 63 || c.code == 58) ? 0 : 2);
             if (gameState.currentMusic != 0) {
                 EXPECT_TRUE(musicState & kMusicPlaying) << "the field's music again";
             }
