@@ -84,6 +84,8 @@ class NextArea : public RulesTest {
         std::memcpy(exeDir, savedExeDir_, sizeof savedExeDir_);
         exeDirLength = static_cast<int32_t>(std::strlen(exeDir));
         fs::remove_all(folder_);
+        // Some tests close the window on the way: the next test in this process finds it open.
+        HeadlessReset();
         RulesTest::TearDown();
     }
     // The area is over and its results were shown: the go-on entry is usable.
