@@ -680,31 +680,46 @@ TEST_F(RankedEntryScreen, EachUploadTakesTheNextDrawOfTheGamesGenerator) {
     EXPECT_NE(boundaries[0], boundaries[1]);
 }
 
-TEST_F(RankedEntryScreen, AFailedRegistrationShowsItsTextAndChangesNothing) {
+// A failed entry changes nothing of the match. Only the rank stays: once the registration's
+// reply has named it, the server holds it, whatever fails afterwards, and the records and the
+// arena show the rank the server holds.
+TEST_F(RankedEntryScreen, AFailedEntryShowsItsTextAndKeepsOnlyTheRankTheServerGave) {
     struct Row {
         const char* name;
-        std::string reply; // empty: the service answers
+        std::string reply; // the registration's reply; the service answers what follows
+        int mode;
         int refuse;
         int text;
+        int rank; // the rank kept for the mode, 0: the one held before
     };
     const std::string rival = server.SeededOpponentId();
     server.PutFile(PlatoonName(rival, 0), MakePlatoonFile(0, 2, "Rival"));
+    char missing[kTransferIdBuffer]; // an opponent whose platoon file the server lacks
+    MakeRankIdOf(0x4444, missing);
     const Row rows[] = {
-        {"E", TestServer::Reply(200, "$E"), 0, 750},
-        {"no data", TestServer::Reply(200, "hello"), 0, 759},
-        {"the import refuses", "", 1, 750},
+        {"E", TestServer::Reply(200, "$E"), 0, 0, 750, 0},
+        {"no data", TestServer::Reply(200, "hello"), 0, 0, 759, 0},
+        {"the opponent's platoon is missing", TestServer::Reply(200, "$5,7,480,0," + std::string(missing)), 0,
+         0, 750, 5},
+        {"two platoons, the opponent's are missing",
+         TestServer::Reply(200, "$6,7,480,0," + std::string(missing)), 1, 0, 750, 6},
+        {"the import refuses", TestServer::Reply(200, "$9,7,480,0," + rival), 0, 1, 750, 9},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        if (!row.reply.empty()) Answer(row.reply);
+        gameState.onlineBestRank[0] = 77;
+        gameState.onlineBestRank[1] = 88;
+        Answer(row.reply);
         importTrace.refuse = row.refuse;
         Shown().clear();
         Script(camptest::EnterPulses());
-        EXPECT_EQ(RankedBattleEntry(10, 0, 0), 1);
+        EXPECT_EQ(RankedBattleEntry(10, row.mode, 11), 1);
         EXPECT_EQ(Shown(), std::vector<std::string>{Text(row.text)});
-        EXPECT_EQ(gameState.onlineBestRank[0], 77);
+        EXPECT_EQ(gameState.onlineBestRank[0], row.mode == 0 && row.rank ? row.rank : 77);
+        EXPECT_EQ(gameState.onlineBestRank[1], row.mode == 1 && row.rank ? row.rank : 88);
         EXPECT_EQ(versusState.opponentId[0], 0);
         EXPECT_EQ(versusState.selection[7], 0);
+        EXPECT_EQ(versusState.selection[6], 0);
     }
 }
 
