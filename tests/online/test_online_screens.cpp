@@ -153,6 +153,36 @@ TEST_F(OnlineScreens, ADownloadReplacesTheGameOnlyWithAValidSave) {
     EXPECT_FALSE(server.HasFile(SaveName())) << "the server copy is deleted after the download";
 }
 
+// An upload that fails says why and sends nothing: a slot the save cannot be written to (the
+// save's own error box), or a LinkID no server file name can be made of (the request cannot be
+// made: text 759, as for no connection).
+TEST_F(OnlineScreens, AFailedUploadSaysWhyAndSendsNothing) {
+    struct Row {
+        const char* name;
+        std::string linkId;
+        bool slotBlocked;
+        std::vector<std::string> shown; // the online screens' own messages
+        size_t errorBoxes;              // the save's write-error box
+    };
+    const Row rows[] = {
+        {"the slot cannot be written", OwnLinkId(), true, {}, 1},
+        {"no file name for the LinkID", "not a LinkID", false, {Text(759)}, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.slotBlocked) fs::create_directories(SlotFile() / "in the way");
+        Shown().clear();
+        const size_t boxes = HeadlessMessageBoxes().size();
+        Script(camptest::EnterPulses());
+        EXPECT_EQ(UploadSaveAs(row.linkId.c_str()), 1);
+        EXPECT_EQ(Shown(), row.shown);
+        EXPECT_EQ(HeadlessMessageBoxes().size() - boxes, row.errorBoxes);
+        EXPECT_FALSE(fs::is_regular_file(SlotFile()));
+        EXPECT_TRUE(server.Requests().empty());
+        fs::remove_all(SlotFile());
+    }
+}
+
 // The entry: the text typed, then Enter for the entry and for every box after it.
 std::string TypeAndConfirm(const std::string& typed) {
     const int base = int(HeadlessPumpCount());
