@@ -3,6 +3,7 @@
 // answered by Enter presses; what the screens show is traced.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -346,6 +347,66 @@ TEST_F(OnlineScreens, TheMenuEndsWithOneOnlyAfterADownloadReplacedTheGame) {
         EXPECT_EQ(Shown(), std::vector<std::string>{row.shown});
         EXPECT_EQ(gameState.turnNumber, row.turn);
         SetServerAddress(server.Address().c_str());
+    }
+}
+
+// A game without an entered LinkID is asked first whether it has one from another machine.
+// Declined, it goes on to the menu under its own LinkID: that is how the first machine of a pair
+// reaches its upload. Taken, the menu follows only when the LinkID was accepted.
+TEST_F(OnlineScreens, TheFirstUseQuestionLeadsToTheMenu) {
+    char other[kTransferIdBuffer], unknown[kTransferIdBuffer];
+    MakeLinkIdOf(0x7777, other);
+    MakeLinkIdOf(0x8888, unknown);
+    server.PutFile("Z" + std::string(other) + ".dat", std::string(300, 's'));
+    struct Row {
+        const char* name;
+        const char* answer;  // to the question
+        const char* typed;   // the LinkID entered, or null to cancel the entry
+        bool onServer;       // the entered LinkID's save is on the server
+        bool menu;           // the menu was reached
+        uint64_t transferId; // afterwards
+    };
+    const Row rows[] = {
+        {"declined", "esc", nullptr, false, true, kTransferId},
+        {"a LinkID on the server", "enter", other, true, true, 0x7777},
+        {"a LinkID not on the server", "enter", unknown, false, false, kTransferId},
+        {"the entry cancelled", "enter", nullptr, false, false, kTransferId},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetTransferId(kTransferId);
+        gameState.campaignBits &= ~kLinkIdEntered;
+        uitest::Sounds().clear();
+        Shown().clear();
+        // The answer; the entry typed and confirmed, or cancelled; Enter for its message; then
+        // Esc for whatever is open until the menu has ended.
+        const uint32_t base = HeadlessPumpCount();
+        auto press = [&](int at, const char* key) {
+            return "@" + std::to_string(base + at) + " key " + key + " down\n@" +
+                   std::to_string(base + at + 3) + " key " + key + " up\n";
+        };
+        std::string script = press(20, row.answer);
+        if (std::string(row.answer) == "enter") {
+            script += row.typed ? "@" + std::to_string(base + 80) + " text " + row.typed + "\n" +
+                                      press(120, "enter")
+                                : press(120, "esc");
+            script += press(220, "enter");
+        }
+        for (int at = 300; at < 700; at += 40)
+            script += press(at, "esc");
+        Script(script + "@" + std::to_string(base + 2000) + " close\n");
+        EXPECT_EQ(RunSaveTransferMenu(), 0);
+        const std::vector<int>& sounds = uitest::Sounds();
+        ASSERT_FALSE(sounds.empty());
+        EXPECT_EQ(sounds[0], 6) << "the question first";
+        EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 21), row.menu ? 1 : 0) << "the menu";
+        EXPECT_EQ(GetTransferId(), row.transferId);
+        EXPECT_EQ((gameState.campaignBits & kLinkIdEntered) != 0, row.transferId != kTransferId);
+        if (row.typed) {
+            EXPECT_EQ(Shown(), std::vector<std::string>{row.onServer ? Text(767) : Text(766, {row.typed})});
+        } else {
+            EXPECT_TRUE(Shown().empty());
+        }
     }
 }
 
