@@ -592,13 +592,17 @@ TEST_F(Result, AnOnlineMatchShowsTheNewRankAndTheServersListOnceItsReportHasEnde
                   battleObject.onlineReply.Release();
               }}},
             [&] {
+                // A worker left by a row cut short ends before its buffers are touched.
+                resultReportGate.store(true, std::memory_order_release);
+                battleObject.onlineWorker.Stop();
                 SetUp();
                 std::memset(&versusState, 0, sizeof versusState);
                 versusState.flags = kVersusBattle | (r.won ? 0u : uint32_t(kVersusSide1Won));
                 versusState.kind = 3; // an online match
                 versusState.platoonsPerSide = uint8_t(r.platoons);
                 versusState.selection[7] = r.rankBefore;
-                versusState.selection[8] = r.won ? 0 : 2; // a loss reports no new rank
+                // After a loss no new rank is reported: one left from before must not count.
+                versusState.selection[8] = r.won ? 0 : 2;
                 std::memcpy(gameState.chrTable[1].name, hero.c_str(), hero.size() + 1);
                 gameState.onlineBestRank[0] = gameState.onlineBestRank[1] = 77;
                 battleObject.onlineReply.Release();
@@ -612,6 +616,9 @@ TEST_F(Result, AnOnlineMatchShowsTheNewRankAndTheServersListOnceItsReportHasEnde
                 ASSERT_EQ(battleObject.onlineWorker.Start(ResultReportWorker), 0);
             });
     }
+    // A row cut short before its checks leaves no worker waiting.
+    resultReportGate.store(true, std::memory_order_release);
+    battleObject.onlineWorker.Stop();
 }
 
 // When both heroes fell, the screen turns red, every platoon member's battle experience is
