@@ -114,6 +114,20 @@ TEST_F(SkillPhases, HealSquadHealsTheLivingDeployedOnly) {
     hurt.hp = 10;
     fallen.hp = 0;
     away.hp = 1;
+    // Members on their way somewhere: a rest stops them, route and move target included.
+    auto underWay = [](CChr& c) {
+        c.speed = 2.0f;
+        c.routeLeft = 5;
+        c.routeSteps[0] = 0x1234;
+        c.targetX = 40;
+        c.targetY = 30;
+    };
+    auto stopped = [](const CChr& c) {
+        return c.speed == 0.0f && c.routeLeft == 0 && c.routeSteps[0] == 0 && c.targetX == 0 &&
+               c.targetY == 0;
+    };
+    underWay(hurt);
+    underWay(full);
     EXPECT_EQ(HealSquad(squad, 5, 12), 2);
     EXPECT_GE(hurt.hp, 15);
     EXPECT_LE(hurt.hp, 17);
@@ -121,10 +135,17 @@ TEST_F(SkillPhases, HealSquadHealsTheLivingDeployedOnly) {
     EXPECT_EQ(fallen.hp, 0);
     EXPECT_EQ(away.hp, 1);
     EXPECT_GE(hurt.actionDelay, 12);
-    // Never past the maximum.
+    EXPECT_GE(full.actionDelay, 12);
+    EXPECT_TRUE(stopped(hurt));
+    EXPECT_TRUE(stopped(full));
+    // Never past the maximum; without a rest nobody stops.
     hurt.hp = static_cast<int16_t>(hurt.maxHp - 1);
+    underWay(hurt);
     HealSquad(squad, 50, 0);
     EXPECT_EQ(hurt.hp, hurt.maxHp);
+    EXPECT_EQ(hurt.routeLeft, 5);
+    EXPECT_EQ(hurt.targetX, 40);
+    EXPECT_EQ(hurt.speed, 2.0f);
     EXPECT_EQ(HealSquad(0, 5, 0), 0);
 }
 
