@@ -3,6 +3,7 @@
 #include "army/field/skill_phases.h"
 #include "army/field/unit_status.h"
 #include <algorithm>
+#include <vector>
 
 #include "army/terrain/field_grid.h"
 #include "army/army_totals.h"
@@ -57,6 +58,35 @@ TEST_F(SkillPhases, ActiveSkillsAndSquadBuffs) {
     EXPECT_EQ(ChrDispelBuff(a), 1);
     EXPECT_EQ(a.status, 0);
     EXPECT_EQ(ChrDispelBuff(a), 0);
+}
+
+// A squad buff that every member switches on in the same tick shows one glow over each member,
+// not one per user.
+TEST_F(SkillPhases, ASquadBuffUsedByEveryMemberShowsOneGlowEach) {
+    ASSERT_EQ(ResetFormation(), 34);
+    const int squad = gameState.plaNodeTable[FindSquadParent(1)].children[0];
+    std::vector<CChr*> members;
+    for (int slot = 3; slot < 6; ++slot) {
+        CChr& c = MakeUnit(slot);
+        c.flags |= kChrDeployed;
+        c.x = static_cast<float>(100 + 40 * slot);
+        c.y = 200.0f;
+        GiveSkill(c, 0, 46, 1); // "P: SUZAKU"
+        ASSERT_GE(AttachUnitToNode(squad, &c), 0);
+        members.push_back(&c);
+    }
+    gameState.plaNodeTable[squad].lineFlags |= kNodeDeployed;
+    gameState.sceneMode = 3;
+    RecountArmy();
+    EXPECT_EQ(UseSquadActiveSkills(squad, 0), 6);
+    for (const CChr* c : members) {
+        int glows = 0;
+        for (int i = 0; i < gameState.effectCount; ++i) {
+            const FieldEffect& e = effectPool[i];
+            if (e.life != 0 && e.type == 280 && e.x + 64 == static_cast<int>(c->x)) ++glows;
+        }
+        EXPECT_EQ(glows, 1) << "member " << c->index;
+    }
 }
 
 TEST_F(SkillPhases, AFallenMateEnragesAngelHearts) {
