@@ -356,6 +356,39 @@ TEST_F(NextArea, ADeadScoreAttackRunHalvesItsScoreBeforeTheHighScore) {
     }
 }
 
+// The score ranking opens over the current scene drawn into savedScreen, which is the backdrop
+// its pages restore while they run; its request's -1 is handed up.
+SurfaceView rankingBackdrop;
+const uint16_t* sceneDrawnInto = nullptr;
+const uint16_t* backdropAtRequest = nullptr;
+
+TEST(ScoreRanking, OpensOverTheSceneInTheSavedScreen) {
+    uitest::ResetUi();
+    const FieldSceneHooks savedScene = fieldSceneHooks;
+    const AreaEndHooks savedEnd = areaEndHooks;
+    fieldSceneHooks.backdropView = &rankingBackdrop;
+    fieldSceneHooks.drawScene = [](const SurfaceView& view, int) { sceneDrawnInto = view.pixels; };
+    for (const int reply : {0, -1}) {
+        SCOPED_TRACE(reply);
+        rankingBackdrop = screenView;
+        sceneDrawnInto = backdropAtRequest = nullptr;
+        areaEndHooks.sendScoreRanking = reply == 0 ? +[](uint32_t) {
+            backdropAtRequest = rankingBackdrop.pixels;
+            return 0;
+        } : +[](uint32_t) {
+            backdropAtRequest = rankingBackdrop.pixels;
+            return -1;
+        };
+        EXPECT_EQ(ShowScoreRanking(), reply);
+        ASSERT_NE(savedScreen.pixels, nullptr);
+        EXPECT_EQ(sceneDrawnInto, savedScreen.pixels);
+        EXPECT_EQ(backdropAtRequest, savedScreen.pixels);
+        EXPECT_EQ(rankingBackdrop.pixels, savedScreen.pixels);
+    }
+    fieldSceneHooks = savedScene;
+    areaEndHooks = savedEnd;
+}
+
 // Where ShowMessageBox puts the box of a text in a font, dy below the middle of the screen.
 struct BoxPlace {
     int x, y, w, h;
