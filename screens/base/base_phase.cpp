@@ -505,10 +505,7 @@ void DrawBackButton(const SurfaceView& view) {
             DrawAlphaText(view, view, ax + 215, ay + 42, "/", 0);
             DrawNumber(view, view, ax + 225, ay + 42, limit, 0);
         } else {
-            char text[16];
-            std::snprintf(text, sizeof text, "%d", count);
-            const int w = MeasureAlphaText(text, 0);
-            DrawNumber(view, view, ax + 220 - w / 2, ay + 42, count, 0);
+            DrawNumber(view, view, ax + 220, ay + 42, count, 0, 1);
         }
     }
 }
