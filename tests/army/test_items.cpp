@@ -285,6 +285,58 @@ TEST_F(Items, WorthIsWorkedInRealsAtRoundingBoundaries) {
     }
 }
 
+// The first kind of a random weight.
+int FirstKindOfRandomWeight(int weight) {
+    for (int k = 1; k < kItemKindCount; ++k)
+        if (GetItemKind(k).randomWeight == weight) return k;
+    return 0;
+}
+
+TEST_F(Items, WorthWeighsTheKindsAndVelis) {
+    // Both items have force 10; b's force is weighed by its kind's random weight w as w / 2 + 1
+    // (16 for a kind never drawn, 0 for a unique one), or as (w + 2) / 2 + 1 times 12 when b carries
+    // "Velis"; a's force by its own weight (16 for any negative one), each times upgrade + 1.
+    struct Case {
+        const char* name;
+        int weightA, upgradeA, weightB, upgradeB;
+        bool velis;
+        int worth;
+    };
+    const Case cases[] = {
+        {"same weight", 1, 0, 1, 0, false, 5000},
+        {"a heavier kind", 1, 0, 7, 0, false, 20000},             // x 4
+        {"a kind never drawn", 1, 0, -1, 0, false, 45000},        // x 9
+        {"a unique kind", 1, 0, -2, 0, false, 5000},              // x 1
+        {"against a unique kind", -2, 0, 1, 0, false, 555},       // / 9
+        {"against a never-drawn kind", -1, 0, 7, 0, false, 2222}, // x 4 / 9
+        {"a's upgrade", 1, 1, 1, 0, false, 2500},
+        {"Velis", 1, 0, 40, 0, true, 1320000},                      // x 22 x 12
+        {"the same kind without it", 1, 0, 40, 0, false, 105000},   // x 21
+        {"Velis on a unique kind", 1, 0, -2, 0, true, 120000},      // x 2 x 12
+        {"Velis on a kind never drawn", 1, 0, -1, 0, true, 600000}, // x 10 x 12
+        {"Velis upgraded twice", 1, 0, 40, 2, true, 3960000},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::memset(gameState.itemTable, 0, sizeof gameState.itemTable);
+        const int kindA = FirstKindOfRandomWeight(k.weightA), kindB = FirstKindOfRandomWeight(k.weightB);
+        ASSERT_NE(kindA, 0);
+        ASSERT_NE(kindB, 0);
+        const int a = CreateItem(kindA), b = CreateItem(kindB);
+        for (int item : {a, b}) {
+            CItem& it = gameState.itemTable[item];
+            it.atk = 5;
+            it.hit = it.def = it.eva = it.fourth = 0;
+            it.ability = 0;
+        }
+        gameState.itemTable[a].upgrade = static_cast<uint8_t>(k.upgradeA);
+        gameState.itemTable[b].upgrade = static_cast<uint8_t>(k.upgradeB);
+        if (k.velis) gameState.itemTable[b].ability = kAbilityVelis;
+        ASSERT_EQ(GetItemForce(b, true, false), 10); // "Velis" itself adds no force
+        EXPECT_EQ(CompareItemPower(a, b), k.worth);
+    }
+}
+
 TEST_F(Items, ExperienceShowsInTenths) {
     const int item = CreateItem(1);
     // Every experience value shows the percentage and its tenths digit, never one tenth short

@@ -318,6 +318,64 @@ TEST_F(UnitRules, SkillBoostsCapAt999ButSquadBuffsDoNot) {
     EXPECT_EQ(c.batAtk, c.equAtk);
 }
 
+// What one item slot adds to the equipped stats. Slot 0 arms a monster with its type's Hit bonus
+// plus its level and its Eva bonus plus half its level, and a job with nothing; an item adds its own
+// stats, and its stat ability 3 x level + 1 more to its stat ("Barrier attack" 2 x level + 1 to the
+// fourth stat).
+struct ItemStatsCase {
+    const char* name;
+    int type, level;
+    bool item;
+    int itemStat, ability, abilityLevel; // item: every one of its five stats is itemStat
+    int atk, def, hit, eva, fourth;      // added to the equipped stats
+};
+
+TEST_F(UnitRules, ItemStatsAddTheItemAndItsStatAbility) {
+    const ItemStatsCase cases[] = {
+        {"a job unarmed", 3, 5, false, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"a monster unarmed", 20, 7, false, 0, 0, 0, 0, 0, 7 + 4, 3 + 2, 0},
+        {"a monster at level 1", 20, 1, false, 0, 0, 0, 0, 0, 1 + 4, 0 + 2, 0},
+        {"a monster's item", 20, 7, true, 3, 0, 0, 3, 3, 3, 3, 3},
+        {"plain item", 3, 5, true, 3, 0, 0, 3, 3, 3, 3, 3},
+        {"Atk Up", 3, 5, true, 0, kAbilityAtkUp, 2, 7, 0, 0, 0, 0},
+        {"Def Up", 3, 5, true, 0, kAbilityDefUp, 3, 0, 10, 0, 0, 0},
+        {"Hit Up at level 0", 3, 5, true, 0, kAbilityHitUp, 0, 0, 0, 1, 0, 0},
+        {"Eva Up", 3, 5, true, 0, kAbilityEvaUp, 5, 0, 0, 0, 16, 0},
+        {"Barrier attack", 3, 5, true, 0, kAbilityBarrierAttack, 4, 0, 0, 0, 0, 9},
+        {"Atk Up on the item's stats", 3, 5, true, 3, kAbilityAtkUp, 1, 3 + 4, 3, 3, 3, 3},
+        {"no stat ability", 3, 5, true, 0, kAbilityCritical, 6, 0, 0, 0, 0, 0},
+        {"an ability past the table", 3, 5, true, 0, 55, 6, 0, 0, 0, 0, 0},
+    };
+    chrTypeTable[20].hitBonus = 4;
+    chrTypeTable[20].evaBonus = 2;
+    for (const ItemStatsCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::memset(gameState.itemTable, 0, sizeof gameState.itemTable);
+        CChr& c = MakeUnit(3, k.type, k.type >= 10);
+        c.level = static_cast<uint8_t>(k.level);
+        int slot = 0;
+        if (k.item) {
+            slot = CreateItem(1);
+            ASSERT_NE(slot, 0);
+            CItem& it = gameState.itemTable[slot];
+            it.atk = it.def = it.hit = it.eva = it.fourth = static_cast<int16_t>(k.itemStat);
+            it.ability = static_cast<uint8_t>(k.ability);
+            it.abilityLevel = static_cast<uint8_t>(k.abilityLevel);
+        }
+        c.equAtk = 10;
+        c.equDef = 20;
+        c.equHit = 30;
+        c.equEva = 40;
+        c.equFourth = 50;
+        ChrApplyItemStats(c, slot);
+        EXPECT_EQ(c.equAtk, 10 + k.atk);
+        EXPECT_EQ(c.equDef, 20 + k.def);
+        EXPECT_EQ(c.equHit, 30 + k.hit);
+        EXPECT_EQ(c.equEva, 40 + k.eva);
+        EXPECT_EQ(c.equFourth, 50 + k.fourth);
+    }
+}
+
 TEST_F(UnitRules, RecalcKeepsSideTotalsInStep) {
     CChr& c = MakeUnit(110, 10, true);
     const int force = ChrRecalcStats(c, false);
