@@ -204,17 +204,35 @@ TEST_F(Items, RandomAbilitiesKeepTheirLimits) {
 }
 
 TEST_F(Items, RandomKindsKeepGradeAndWeightRules) {
+    // From the second area on a raised minimum is at least 1: grades 1-5 always find a kind of
+    // their window, while grade 0 has none left and gives 0 after its 3000 draws.
     gameState.areaNumber = 2;
     for (int grade = 0; grade <= 5; ++grade) {
         for (uint32_t seed = 1; seed < 60; ++seed) {
             Seed(seed);
             const int kind = PickRandomItemKind(grade, true);
-            if (kind == 0) continue;
+            if (grade == 0) {
+                ASSERT_EQ(kind, 0) << seed;
+                RandState replay{123456789u, 362436069u, 521288629u, seed};
+                for (int i = 0; i < 3000; ++i)
+                    RandNext(replay);
+                ASSERT_EQ(randState.w, replay.w) << seed;
+                continue;
+            }
+            ASSERT_NE(kind, 0) << "grade " << grade << " seed " << seed;
             const ItemKindRow& row = GetItemKind(kind);
             ASSERT_GE(row.randomWeight, 0);
             ASSERT_LE(row.grade, grade);
-            ASSERT_GE(row.grade, std::max(grade == 0 ? 0 : 1, grade - 2));
+            ASSERT_GE(row.grade, std::max(1, grade - 2));
         }
+    }
+    // In the first area grade 0 keeps its window and finds a kind of grade 0.
+    gameState.areaNumber = 1;
+    for (uint32_t seed = 1; seed < 20; ++seed) {
+        Seed(seed);
+        const int kind = PickRandomItemKind(0, true);
+        ASSERT_NE(kind, 0) << seed;
+        EXPECT_EQ(GetItemKind(kind).grade, 0);
     }
     // The chance 1 / weight is one more draw from the same generator landing on 0: replay it.
     Seed(77);
