@@ -73,6 +73,7 @@ TEST_F(AiRules, AggressionFollowsSpiritRowHealthAndRage) {
         {"versus, blows only", 2, 0, 20, false, false, true, false, false, {1, 15}, 55},
         {"versus, a shooter", 2, 0, 20, false, false, true, true, false, {1}, 10},
         {"clamped at 100", 0, 0, 30, false, false, false, false, false, {30}, 100},
+        {"clamped at 0", 3, 0, 6, false, false, false, false, false, {0, 9}, 0}, // 59 / 2 / 2 - 35
         {"darkness", 0, 0, 30, false, true, false, false, false, {}, 1},
     };
     for (const AggressionCase& k : cases) {
@@ -87,6 +88,28 @@ TEST_F(AiRules, AggressionFollowsSpiritRowHealthAndRage) {
         EXPECT_EQ(ChrAggression(u), k.aggression);
         ChrLeaveCell(u);
     }
+    // Whatever the spirit, row, health, rage, versus, tick and draws, the result stays in 0..100.
+    CChr& u = Place(3, 10, 10);
+    for (int spirit = 0; spirit < 4; ++spirit)
+        for (int row = 0; row < 3; ++row)
+            for (int hp : {1, 10, 30})
+                for (bool rage : {false, true})
+                    for (bool versus : {false, true})
+                        for (int tick : {1, 2})
+                            for (uint32_t d : {0u, 9u, 22u, 99u, 0xFFFFFFFFu}) {
+                                SCOPED_TRACE(testing::Message()
+                                             << spirit << row << hp << rage << versus << tick << d);
+                                versusState.flags = versus ? static_cast<uint32_t>(kVersusBattle) : 0u;
+                                fieldTickCount = static_cast<uint32_t>(tick);
+                                u.spiritBits = static_cast<uint8_t>(spirit | (row << 2));
+                                u.hp = static_cast<int16_t>(hp);
+                                u.status = rage ? kStatusRage : kStatusNone;
+                                scripted_draws::Script({d, d, d});
+                                const int a = ChrAggression(u);
+                                EXPECT_GE(a, 0);
+                                EXPECT_LE(a, 100);
+                            }
+    ChrLeaveCell(u);
     versusState.flags = 0;
 }
 
