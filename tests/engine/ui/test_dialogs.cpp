@@ -311,20 +311,72 @@ TEST_F(DialogTest, AnEnterHeldAcrossFramesNeverPicksAnEntryByItself) {
                         {"a second press picks", Key(4, "enter") + Key(12, "enter"), 1}});
 }
 
-TEST_F(DialogTest, ChoiceDialogSkipsDisabledEntriesAndRefusesWhatCannotFit) {
+TEST_F(DialogTest, ChoiceDialogSkipsDisabledEntries) {
     ChoiceDialogArgs a = Args(3);
     a.disabledMask = 1; // entry 0
     CheckModalContract(
         [a] { return ChoiceDialog(a); },
         {{"the initial entry moves off a disabled one", Key(4, "enter"), 2},
          {"a disabled entry cannot be clicked", Click(3, EntryX(), EntryY(3, 0)) + At(20, "close"), -1}});
-    uitest::ResetUi();
-    const char* many[10] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
-    ChoiceDialogArgs tooMany = Args(3);
-    tooMany.texts = many;
-    tooMany.count = 10;
-    EXPECT_EQ(ChoiceDialog(tooMany), 0) << "ten entries do not fit the screen";
-    EXPECT_TRUE(HeadlessPresentHashes().empty()) << "nothing was shown";
+}
+
+const char* const kManyTexts[kChoiceEntryMax] = {"a", "b", "c", "d", "e", "f", "g", "h",
+                                                 "i", "j", "k", "l", "m", "n", "o", "p"};
+
+// The largest dialog of each kind lies wholly on the screen (entries, the bars above and below
+// them and the back button under them), and one entry more would not.
+TEST_F(DialogTest, TheLargestChoiceDialogFitsTheScreen) {
+    struct Case {
+        int extraKind;
+        int largest;
+    };
+    const Case cases[] = {{0, 9}, {1, 6}};
+    ChoiceDialogState& st = choiceDialogState;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extraKind ? "with the back button" : "entries alone");
+        EXPECT_EQ(ChoiceEntriesShown(c.extraKind), c.largest);
+        for (int n : {c.largest, c.largest + 1}) {
+            LayoutChoiceDialog(SurfaceView{}, 0, 0, kManyTexts, n, 0, c.extraKind, nullptr, 0);
+            bool onScreen = st.listBox.y - 4 >= 0 && st.listBox.y + st.listBox.h + 4 <= 540;
+            for (int k = 0; k < n; ++k)
+                onScreen = onScreen && st.entries[k].y >= 0 && st.entries[k].y + st.entries[k].height <= 540;
+            if (c.extraKind) {
+                ASSERT_NE(st.extra, nullptr);
+                onScreen = onScreen && st.extra->y + st.extra->height <= 540;
+            }
+            EXPECT_EQ(onScreen, n == c.largest) << n << " entries";
+        }
+    }
+}
+
+// A count the dialog cannot show is the caller's mistake: a checked build stops on it, a release
+// build says so on stderr and answers "cancelled" without showing anything.
+TEST_F(DialogTest, ACountThatCannotFitIsAProgrammingError) {
+    struct Case {
+        int count;
+        int extraKind;
+    };
+    const Case cases[] = {{10, 0}, {7, 1}, {kChoiceEntryMax + 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        uitest::ResetUi();
+        ChoiceDialogArgs a = Args(3);
+        a.texts = kManyTexts;
+        a.count = c.count;
+        a.extraKind = c.extraKind;
+        const std::string message = "cannot show " + std::to_string(c.count) + " entries";
+#ifdef NDEBUG
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ChoiceDialog(a), 0);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(message), std::string::npos);
+        EXPECT_TRUE(HeadlessPresentHashes().empty()) << "nothing was shown";
+#else
+        const std::string style = GTEST_FLAG_GET(death_test_style);
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        EXPECT_DEATH(ChoiceDialog(a), message);
+        GTEST_FLAG_SET(death_test_style, style);
+#endif
+    }
 }
 
 TEST_F(DialogTest, AFrameCallbacksResultPassesThroughLessOne) {
