@@ -69,9 +69,13 @@ struct Sprites {
         std::vector<uint8_t> file;
         EncodeV12(sheet, file);
         loaded.LoadFromMemory(file.data(), file.size());
-        // Mostly inside the screen, some across its edges.
-        for (int i = 0; i < 256; ++i)
-            positions.emplace_back(static_cast<int>(rng() % 1000) - 40, static_cast<int>(rng() % 580) - 40);
+        // Mostly inside the screen, some across its edges; one draw a line (y first), so every
+        // compiler measures the same positions.
+        for (int i = 0; i < 256; ++i) {
+            const int y = static_cast<int>(rng() % 580) - 40;
+            const int x = static_cast<int>(rng() % 1000) - 40;
+            positions.emplace_back(x, y);
+        }
     }
     ~Sprites() {
         for (SDL_Surface* s : sdl)

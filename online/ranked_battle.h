@@ -26,8 +26,10 @@ struct RankedEntryJob {
     // The worker's random numbers (the upload's boundary): a copy of the owner's randState when
     // the job starts, taken back by the owner once the worker is joined.
     RandState random;
-    // Results, valid when the worker's status is 0.
+    // The own rank, set as soon as the registration's reply names it (0 until then) and kept
+    // whatever fails afterwards.
     int32_t ownRank = 0;
+    // The other results, valid when the worker's status is 0.
     int32_t value2 = 0;
     int32_t value3 = 0;
     char opponentId[kTransferIdBuffer] = {};

@@ -77,7 +77,7 @@ int LanguageQuestion() {
     args.count = 2;
     args.chooseSound = -1;
     args.cancelSound = -2;
-    args.extraKind = CurrentLanguageFont();
+    args.japaneseFont = true; // the dialog takes it only while the language is Japanese
     args.initial = 0;
     const int r = ChoiceDialog(args);
     if (r == -1) return -1;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets everything up, builds with AddressSanitizer and UndefinedBehaviorSanitizer,
-# runs the thread tests under ThreadSanitizer, runs each fuzz harness briefly,
-# builds the benchmarks, and runs every unit test. Fails when anything fails.
+# Sets everything up, builds with AddressSanitizer and UndefinedBehaviorSanitizer, builds the
+# default configuration (a Release build with the benchmarks, each test file compiled alone),
+# runs the thread tests under ThreadSanitizer, runs each fuzz harness briefly, and runs every
+# unit test. Every build treats warnings as errors. Fails when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -37,7 +38,7 @@ phase() { # phase NAME COMMAND...: runs the command as one timed phase
 tsan_phase() {
   # The data set is made with the checked build's data tool: one built here would run under
   # ThreadSanitizer, many times slower.
-  cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMG_TSAN=ON -DMG_BENCH=OFF -DMG_TEST_SHARDS=4 -DMG_UNITY_TESTS=ON \
+  cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMG_TSAN=ON -DMG_BENCH=OFF -DMG_TEST_SHARDS=4 -DMG_UNITY_TESTS=ON -DMG_WERROR=ON \
         -DMG_MKDATA="$PWD/build/asan/mkdata" >/dev/null
   if cmake --build build/tsan --target help | grep -q '^mg_tests_threads:'; then
     cmake --build build/tsan -j"$jobs" --target mg_tests_threads mg_data
@@ -47,7 +48,7 @@ tsan_phase() {
 
 fuzz_build() {
   cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-        -DCMAKE_CXX_COMPILER=clang++ -DMG_FUZZ=ON -DMG_BENCH=OFF >/dev/null
+        -DCMAKE_CXX_COMPILER=clang++ -DMG_FUZZ=ON -DMG_BENCH=OFF -DMG_WERROR=ON >/dev/null
   fuzzers=$(cd tests/fuzz && ls fuzz_*.cpp 2>/dev/null | sed 's/\.cpp$//')
   [ -z "$fuzzers" ] || cmake --build build/fuzz -j"$jobs" --target $fuzzers
 }
@@ -93,8 +94,16 @@ fuzz_run() {
 }
 
 asan_build() {
-  cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMG_SANITIZE=ON -DMG_TEST_SHARDS=4 -DMG_UNITY_TESTS=ON >/dev/null
+  cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMG_SANITIZE=ON -DMG_BENCH=OFF -DMG_TEST_SHARDS=4 \
+        -DMG_UNITY_TESTS=ON -DMG_WERROR=ON >/dev/null
   cmake --build build/asan -j"$jobs"
+}
+
+default_build() {
+  # The configuration a maintainer builds, in Release for the benchmarks: each test file is
+  # compiled alone here, so a test that leans on another file's includes fails to build.
+  cmake -S . -B build/default -G Ninja -DCMAKE_BUILD_TYPE=Release -DMG_WERROR=ON >/dev/null
+  cmake --build build/default -j"$jobs"
 }
 
 asan_test() {
@@ -103,6 +112,7 @@ asan_test() {
 
 phase "Set-up" bash scripts/setup.sh
 phase "AddressSanitizer + UndefinedBehaviorSanitizer build" asan_build
+phase "Default build (Release, benchmarks, test files compiled alone)" default_build
 phase "ThreadSanitizer build and thread hand-over tests" tsan_phase
 if command -v clang++ >/dev/null; then
   phase "Fuzz harnesses build (clang, libFuzzer, AddressSanitizer + UndefinedBehaviorSanitizer)" fuzz_build

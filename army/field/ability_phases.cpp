@@ -134,7 +134,8 @@ int ApplyDamageAbility(HitContext& hit, int ability, int level) {
 int ApplyKnockbackAbility(HitContext& hit, int ability, int level) {
     if (ability != kAbilityBlast && ability != kAbilityHellGrisk) return 0;
     if (Percent() >= 10 * level + 60) return 0;
-    if (ability == kAbilityBlast) RequestSound(0, 8192);
+    // The push's sound is the striker's: heard only while the striker is seen.
+    if (ability == kAbilityBlast && hit.attacker) QueueSoundIfVisible(*hit.attacker, 8192, 0);
     hit.push += 12;
     return 1;
 }
@@ -176,7 +177,7 @@ int ApplyOnHitAbility(HitContext& hit, int ability, int level) {
     case kAbilityHades:
     case kAbilityHellGrisk:
         if (Percent() >= 35) return 0;
-        RequestSound(0, 4096);
+        QueueSoundIfVisible(t, 4096, 0);
         ChrSetPendingBlast(t, 10 * level + 20, 4, a ? a->index : 0);
         ChrSpawnBlastEffect(t);
         return 1;

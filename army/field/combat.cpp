@@ -509,6 +509,11 @@ int ResolveDamage(int damage, uint32_t hitFlags, CChr* attacker, CChr& target) {
     target.hp = static_cast<int16_t>(std::max(-32768, target.hp - damage));
     target.hitTimer = 4;
 
+    // A splitting kind splits when the blow itself left it above the floor; one that is only kept
+    // alive (no enemy force, a decided area, no hero standing) does not.
+    if (target.hp > floor && (GetChrType(target.type).flags & kTypeSplits) && target.level > 1 &&
+        target.status != kStatusFreeze)
+        SplitOffMonster(target, target.type, target.level - 1, target.hp / 2);
     bool fell = false;
     if (target.hp <= floor) {
         target.hp = static_cast<int16_t>(floor);
@@ -525,9 +530,6 @@ int ResolveDamage(int damage, uint32_t hitFlags, CChr* attacker, CChr& target) {
             }
         }
     }
-    if (!fell && target.hp > floor && (GetChrType(target.type).flags & kTypeSplits) && target.level > 1 &&
-        target.status != kStatusFreeze)
-        SplitOffMonster(target, target.type, target.level - 1, target.hp / 2);
     if (fell) {
         CreditKill(attacker, target);
         const bool monster = target.type >= 10;

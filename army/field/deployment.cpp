@@ -267,7 +267,9 @@ int HealSquad(int squad, int amount, int rest) {
             m->hp = static_cast<int16_t>(std::clamp(m->hp + gain, 0, static_cast<int>(m->maxHp)));
         }
         if (rest > 0) {
-            m->speed = 0.0f;
+            // A rest stops the member where it stands: a route or move target would take it on
+            // once the wait is over.
+            ChrHalt(*m);
             m->actionDelay = static_cast<uint8_t>(std::max<int>(m->actionDelay, std::min(rest, 255)));
         }
         ChrSpawnRecoveryEffect(*m);

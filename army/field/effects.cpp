@@ -403,7 +403,8 @@ void UnitEffect(int effect, int index, int param) {
         ChrSpawnStatusEffect(*u, param);
         return;
     case kEffectPowerUp:
-        SpawnEffectAtUnit(*u, effect, kEffectDrawAdd, 12, 0, -20, 100, 100, 100, false);
+        // One glow a spot: a squad buff switched on by several members lights each member once.
+        SpawnEffectAtUnit(*u, effect, kEffectDrawAdd, 12, 0, -20, 100, 100, 100, true);
         return;
     case kEffectGodSlayer:
         SpawnEffectAtUnit(*u, effect, kEffectDrawAdd, 12, -36, -72, 100, 100, 100, false);

@@ -18,6 +18,7 @@
 #include "army/terrain/field_grid.h"
 #include "army/unit_rules.h"
 #include "engine/app/frame.h"
+#include "engine/app/game_loop.h"
 #include "engine/app/image_globals.h"
 #include "engine/app/input.h"
 #include "engine/app/options.h"
@@ -362,16 +363,18 @@ void DrawFieldButtonHighlight(const SurfaceView& view, int entry) {
 void DrawSoldierStatCard(const SurfaceView& view, const SurfaceView& clip, const CChr* unit, int x, int y,
                          int size, int full) {
     if (!unit || unit->index == 0 || unit->hp <= 0) return;
-    if (gameState.sceneMode == 3 && !IsVersusBattle()) {
+    // The card takes the field's look on the battle field scene and the screens' look anywhere
+    // else, wherever on the screen it stands: on the army screens the same card must not change
+    // from one row to the next.
+    const bool onField = gameState.sceneMode == kSceneField;
+    if (onField && !IsVersusBattle()) {
         const CPlaNode* squad = GetNode(unit->node);
         const CChr* leader = squad ? GetChr(squad->children[0]) : nullptr;
         if (!Alive(leader)) return;
     }
     const int w = size == 0 ? 272 : 360;
     const int h = (size == 0 ? 42 : 21) + (full ? 21 : 0);
-    const bool inField = x >= fieldView.x && y >= fieldView.y && x + w <= fieldView.x + fieldView.width &&
-                         y + h <= fieldView.y + fieldView.height;
-    if (inField) {
+    if (onField) {
         RemapRectClipped(view, clip, x + 1, y + 1, w - 2, h - 2, shadeTables[groundColourSet == 16 ? 1 : 2]);
     } else {
         DrawFrameRectClipped(view, clip, x - 1, y - 1, w + 2, h + 2, 1092);

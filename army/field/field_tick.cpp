@@ -605,7 +605,10 @@ int ShowScoreAttackResult(int dead) {
 }
 
 int ShowScoreRanking() {
-    DrawScene(SavedView());
+    // The ranking's pages restore the current scene from savedScreen while they run.
+    const SurfaceView view = SavedView();
+    if (fieldSceneHooks.backdropView && view.pixels) *fieldSceneHooks.backdropView = view;
+    DrawScene(view);
     if (areaEndHooks.sendScoreRanking && areaEndHooks.sendScoreRanking(gameState.highScore) < 0) return -1;
     return 0;
 }

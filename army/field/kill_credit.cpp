@@ -252,8 +252,12 @@ void PaintKillStain(const CChr& monster, const CChr* killer) {
     auto maps = terrain.WriteMaps();
     const SurfaceView map = maps.ColourView();
     const int x = static_cast<int>(monster.x), y = static_cast<int>(monster.y);
-    dgImage.DrawAddBias(map, map, x - 104, y - 104, RandRange(11, 13), RandRange(10, 30), RandRange(10, 30),
-                        RandRange(10, 30));
+    // Every draw is taken on its own line: the order of a call's arguments is the compiler's to
+    // choose, and the stain must not change with it. This is the order the stains have always
+    // been painted in: the tint from blue to red, then the sprite.
+    const int tintB = RandRange(10, 30), tintG = RandRange(10, 30), tintR = RandRange(10, 30);
+    const int sprite = RandRange(11, 13);
+    dgImage.DrawAddBias(map, map, x - 104, y - 104, sprite, tintR, tintG, tintB);
     const int size = GetChrType(monster.type).sizeClass + ((monster.flags & kChrLarge) ? 1 : 0);
     float drift = killer ? killer->angle : static_cast<float>(RandBelow(628)) / 100.0f;
     float px = static_cast<float>(x), py = static_cast<float>(y);
@@ -262,9 +266,14 @@ void PaintKillStain(const CChr& monster, const CChr* killer) {
         const float step = static_cast<float>(RandRange(6, 8));
         px += std::cos(drift) * step + static_cast<float>(RandRange(-3, 3));
         py += std::sin(drift) * step + static_cast<float>(RandRange(-3, 3));
-        for (int s = 0; s < size + 1; ++s)
-            dgImage.DrawAddBias(map, map, static_cast<int>(px) + RandRange(-4, 4) - 104,
-                                static_cast<int>(py) + RandRange(-4, 4) - 104, RandRange(11, 13), r, g, b);
+        for (int s = 0; s < size + 1; ++s) {
+            // The splat's sprite, then its jitter down and across.
+            const int splat = RandRange(11, 13);
+            const int jitterY = RandRange(-4, 4);
+            const int jitterX = RandRange(-4, 4);
+            dgImage.DrawAddBias(map, map, static_cast<int>(px) + jitterX - 104,
+                                static_cast<int>(py) + jitterY - 104, splat, r, g, b);
+        }
         if (!killer) drift = static_cast<float>(RandBelow(628)) / 100.0f;
     }
 }

@@ -125,7 +125,7 @@ int ApplyAttackSkills(HitContext& hit) {
                     a.statusTimer = 0;
                 }
                 UnitEffect(kEffectGodSlayer, a.index, 0);
-                RequestFieldSound(1, 64);
+                QueueSoundIfVisible(t, 0, 64);
                 used = true;
             }
             break;

@@ -1,6 +1,8 @@
 #include "engine/ui/dialogs.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/app/clocks.h"
@@ -380,11 +382,26 @@ int ChoiceDialogFrame(int frame) {
     return ChoiceDialogDecide(key);
 }
 
+namespace {
+
+// More entries than fit the screen is the caller's mistake (a caller listing what comes from
+// outside caps the list itself): a checked build stops on it; otherwise it is said on stderr and
+// answered as a cancel, with nothing shown.
+int RefuseChoiceCount(int n, int extraKind) {
+    std::fprintf(stderr, "morvelgrisk3: a choice dialog cannot show %d entries (at most %d%s)\n", n,
+                 ChoiceEntriesShown(extraKind), extraKind != 0 ? " above its extra button" : "");
+    assert(false && "a choice dialog was given more entries than fit the screen");
+    return 0;
+}
+
+} // namespace
+
 int ChoiceDialog(const ChoiceDialogArgs& a) {
     ChoiceDialogState& st = choiceDialogState;
     if (!savedScreen.pixels) return -1;
     const int n = a.count;
-    if (n < 1 || n > kChoiceEntriesShown || !a.texts) return 0;
+    if (n < 1 || !a.texts) return 0;
+    if (!ChoiceDialogFits(n, a.extraKind)) return RefuseChoiceCount(n, a.extraKind);
     st.grid.Release();
     for (ButtonEntry& e : st.entries)
         e = ButtonEntry{};

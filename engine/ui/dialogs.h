@@ -49,9 +49,27 @@ using ChoiceEntryDrawFn = int (*)(const SurfaceView& view, int entry, int x, int
 using ChoiceFrameFn = int (*)(int frame);
 
 constexpr int kChoiceEntryMax = 16;
-// More entries than this would not fit the screen (58 pixels each): refused.
-constexpr int kChoiceEntriesShown = 9;
 constexpr int kChoiceRowHeight = 58;
+// The extra button: 58 pixels high, 16 below the entries.
+constexpr int kChoiceExtraGap = 16;
+constexpr int kChoiceExtraHeight = 58;
+
+// Whether n entries, with or without the extra button, lie wholly on the screen at y offset 0:
+// the entries are centred alone, with bars 4 pixels beyond them, and the extra button hangs
+// below them.
+constexpr bool ChoiceDialogFits(int n, int extraKind) {
+    const int top = (540 - kChoiceRowHeight * n) / 2;
+    const int bottom =
+        top + kChoiceRowHeight * n + (extraKind != 0 ? kChoiceExtraGap + kChoiceExtraHeight : 4);
+    return n >= 1 && n <= kChoiceEntryMax && top - 4 >= 0 && bottom <= 540;
+}
+// The most entries a choice dialog shows: 9 alone, 6 above the extra button.
+constexpr int ChoiceEntriesShown(int extraKind) {
+    int n = kChoiceEntryMax;
+    while (n > 1 && !ChoiceDialogFits(n, extraKind))
+        --n;
+    return n;
+}
 
 struct ChoiceDialogState {
     ButtonEntry entries[kChoiceEntryMax + 1];
@@ -89,6 +107,8 @@ struct ChoiceDialogArgs {
 
 // The 1-based entry chosen (the extra button counts as count + 1), 0 cancelled, -1 window
 // closing or no picture to draw into; a frame callback's own result passes through less 1.
+// More entries than ChoiceEntriesShown is a programming error: a checked build stops on it, a
+// release build says so on stderr and answers 0 without showing anything.
 int ChoiceDialog(const ChoiceDialogArgs& args);
 int ChoiceDialog(int xOffset, int yOffset, const char* const* texts, int count, bool dim, int chooseSound,
                  int cancelSound, uint32_t disabledMask, int extraKind, int width,

@@ -138,9 +138,10 @@ int ShowPlatoonWriteError() {
 int PickPlatoonFolder() {
     char pla[kArenaPathSize];
     if (EnsurePlatoonFolder(pla, sizeof pla) != 0) return ShowPlatoonWriteError() == -1 ? -1 : 0;
-    // "pla" first, then up to seven folders under it: a choice dialog shows nine entries at most.
-    const std::vector<std::string> folders = ListSubfolders(pla, kChoiceEntriesShown - 2);
-    const char* texts[kChoiceEntriesShown];
+    // "pla" first, then the first folders under it by name, as many as fit on the screen above
+    // the back button.
+    const std::vector<std::string> folders = ListSubfolders(pla, ChoiceEntriesShown(1) - 1);
+    const char* texts[kChoiceEntryMax];
     texts[0] = "pla";
     std::vector<std::string> shown;
     shown.reserve(folders.size());

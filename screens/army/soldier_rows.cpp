@@ -56,6 +56,15 @@ SurfaceView BandClipTo(int right) {
     return c;
 }
 
+// Where a card in the list's own place (x 266) cuts its name, its weapon's name and its magic
+// weapon's name. A card shifted with its row (the members window) moves its cuts with it.
+constexpr int kCardNameCut = 570;
+constexpr int kCardWeaponCut = 613;
+constexpr int kCardMagicCut = 820;
+SurfaceView CardCut(int cardX, int cut) {
+    return BandClipTo(cut + cardX - kArmyListX);
+}
+
 bool ItemAtCap(const CItem* item) {
     return item && item->upgrade >= GetItemKind(item->kind).maxAbilityLevel;
 }
@@ -189,7 +198,7 @@ void DrawSoldierCard(const SurfaceView& view, int x, int y, CChr& unit) {
     const SurfaceView band = ArmyBandClip();
     const int X = x + 92, Y = y + 6;
     const int font = IsJapanese() ? 1 : 0;
-    pfFonts[font].DrawText(view, BandClipTo(570), X, Y, unit.name);
+    pfFonts[font].DrawText(view, CardCut(x, kCardNameCut), X, Y, unit.name);
     DrawDigitsRight(view, band, X + 350, Y - 3, unit.cachedForce, kLargeDigits, 12);
     DrawExpGauge(view, band, X + 278, Y - 2, unit.exp, 10000, unit.level >= GetLevelCap());
     DrawHpSpGauges(view, band, X + 430, Y - 2, unit);
@@ -218,7 +227,7 @@ void DrawSoldierCard(const SurfaceView& view, int x, int y, CChr& unit) {
         FormatItemName(name, sizeof name, unit.weapon, 200);
     else
         std::snprintf(name, sizeof name, "--");
-    pfFonts[font].DrawText(view, BandClipTo(613), X + 24, Y + 44, name);
+    pfFonts[font].DrawText(view, CardCut(x, kCardWeaponCut), X + 24, Y + 44, name);
     const CItem* weapon = UsedItem(unit.weapon);
     DrawExpGauge(view, band, X + 18, Y + 43, weapon ? weapon->exp : 0, 10000, ItemAtCap(weapon));
     // Magic weapon.
@@ -226,7 +235,7 @@ void DrawSoldierCard(const SurfaceView& view, int x, int y, CChr& unit) {
     DrawExpGauge(view, band, X + 280, Y + 43, magic ? magic->exp : 0, 10000, ItemAtCap(magic));
     if (magic) {
         FormatItemName(name, sizeof name, unit.magicWeapon, magic->upgrade ? 154 : 174);
-        pfFonts[font].DrawText(view, BandClipTo(820), X + 286, Y + 44, name);
+        pfFonts[font].DrawText(view, CardCut(x, kCardMagicCut), X + 286, Y + 44, name);
         mainImage.Draw(view, band, X + 259, Y + 42, 68 + MagicWeaponTier(magic->kind));
     }
     // An item in focus this unit cannot carry.
@@ -280,7 +289,11 @@ void DrawSoldierPopup(int row, const SurfaceView& view, int rowCount) {
 
 void DrawSoldierList(const SurfaceView& view, bool noCursor, int xOffset, int icon) {
     const ListRowStates st = ComputeListRowStates();
-    const SurfaceView clip = ArmyListClip();
+    // The row clip moves with the rows: the members window shifts them (left of the list, for a
+    // versus match's winners) inside a window framed around the shifted place, and a row there
+    // shows whole, as it would in the list's own place.
+    SurfaceView clip = ArmyListClip();
+    clip.x += xOffset;
     const SurfaceView band = ArmyBandClip();
     const ArmyScreenState& a = armyScreenState;
     int rows = ArmyListRows();

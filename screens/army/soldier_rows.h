@@ -30,7 +30,8 @@ void ResetSoldierPopupHover();
 int CountHoverFrame(int row);
 
 // The rows of armyList (unit indices) through listView; unless noCursor also the cursors, the
-// scroll bar and the popup. icon >= 0 adds mainImage frame 78 + icon to every row.
+// scroll bar and the popup. icon >= 0 adds mainImage frame 78 + icon to every row. xOffset
+// shifts the rows, their clip and their cards' cuts together, so a shifted row shows whole.
 void DrawSoldierList(const SurfaceView& view, bool noCursor, int xOffset, int icon);
 // The hover popup of a row (counts the hover timer).
 void DrawSoldierPopup(int row, const SurfaceView& view, int rowCount);

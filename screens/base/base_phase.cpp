@@ -233,6 +233,23 @@ int RunEndOfTurnChecks() {
     return r == 0 ? 0 : 1;
 }
 
+int ResendDoneMissions() {
+    bool anyDone = false, anySent = false;
+    for (int m = 0; m < 16; ++m) {
+        anyDone = anyDone || MissionDone(m);
+        anySent = anySent || MissionBit(kMissionSetSent, m);
+    }
+    if (!anyDone || anySent) return 0;
+    // The sets keep their most significant bit first: mission 0 leads.
+    for (int m = 0; m < 16; ++m) {
+        if (!MissionDone(m)) continue;
+        if (UnlockTreasureMission(m, 0) == -1) return -1;
+        armyScreenState.panelStep = 9;
+        DrawSceneBackground(screenView, 1);
+    }
+    return 0;
+}
+
 // ---- The scene entry -------------------------------------------------------------------
 
 int EnterMapScene(int scene) {
@@ -505,10 +522,7 @@ void DrawBackButton(const SurfaceView& view) {
             DrawAlphaText(view, view, ax + 215, ay + 42, "/", 0);
             DrawNumber(view, view, ax + 225, ay + 42, limit, 0);
         } else {
-            char text[16];
-            std::snprintf(text, sizeof text, "%d", count);
-            const int w = MeasureAlphaText(text, 0);
-            DrawNumber(view, view, ax + 220 - w / 2, ay + 42, count, 0);
+            DrawNumber(view, view, ax + 220, ay + 42, count, 0, 1);
         }
     }
 }
@@ -661,24 +675,6 @@ void DrawBasePhase(const SurfaceView& target, int copyHud, int noList, int withC
 
 namespace {
 
-// Missions done before Steam stored them are passed to Steam again.
-int ResendMissions() {
-    bool anyDone = false, anySent = false;
-    for (int m = 0; m < 16; ++m) {
-        anyDone = anyDone || MissionDone(m);
-        anySent = anySent || MissionBit(kMissionSetSent, m);
-    }
-    if (!anyDone || anySent) return 0;
-    // The sets keep their most significant bit first: mission 0 leads.
-    for (int m = 0; m < 16; ++m) {
-        if (!MissionDone(m)) continue;
-        if (UnlockTreasureMission(m, 0) == -1) return -1;
-        armyScreenState.panelStep = 9;
-        DrawSceneBackground(screenView, 1);
-    }
-    return 0;
-}
-
 int OpenBasePhase(int resume) {
     gameState.sceneMode = kSceneBasePhase;
     sessionFlags &= ~kSessionHideCursor;
@@ -708,7 +704,7 @@ int OpenBasePhase(int resume) {
         pendingBaseMessage = 0;
         if (ShowMessage(text, 3, 0, 0) == -1) return -1;
     }
-    return ResendMissions();
+    return ResendDoneMissions();
 }
 
 } // namespace

@@ -27,6 +27,10 @@ void PrepareBaseTurn(int resume);
 // Of each unique item kind, only the best item (grade and experience; the later one on a tie)
 // keeps its kind; the others go back to their basic kind. Whether anything was turned back.
 bool RevertDuplicateUniqueItems();
+// Missions done on a game whose achievements were never stored on this machine (a save brought
+// over from elsewhere: nothing marked as sent) are passed to Steam again, lowest mission first,
+// each over a fresh picture of the scene. 0, or -1 when the window is closing.
+int ResendDoneMissions();
 // The end-of-turn checks, in order: too many items, no list screen opened since turn 1, no squad
 // formed while volunteers wait, then the confirmation. 0 the turn ends, 1 it goes on, -1 the
 // window is closing.

@@ -754,12 +754,12 @@ void RefreshAreaMapHud() {
 }
 
 void DrawAreaMapTabCursor(const SurfaceView& view, const ButtonEntry& e, bool hovered) {
-    const int b0 = B(0), b2 = B(2);
+    const int b0 = B(0);
     if (hovered) {
         kyotenImage.DrawAddBias(view, view, e.x + 16, e.y + 4, 27, 190 - 3 * b0, 190 - 3 * b0, 190 - b0);
-        // The bracket corners are the main sprites' pair every bracket cursor uses.
-        mainImage.Draw(view, view, e.x - b2 / 2 + 23, e.y - b2 / 2 + 1, 17);
-        mainImage.Draw(view, view, e.x + e.width + b2 / 2 - 38, e.y + b2 / 2 + 32, 18);
+        // The bracket corners are the main sprites' pair every bracket cursor uses, lit with the
+        // tab's own bias as every bracket cursor lights them.
+        DrawCursorCorners(view, e.x + 23, e.y + 1, e.x + e.width - 38, e.y + 32, 190 - 3 * b0, 190 - b0);
     } else {
         kyotenImage.DrawAddBias(view, view, e.x + 16, e.y + 4, 27, (110 - b0) * 2, (110 - b0) * 2,
                                 200 - 3 * b0);

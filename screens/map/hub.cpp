@@ -59,6 +59,8 @@ constexpr uint32_t kFieldLeaveStage = 0x100;
 constexpr uint32_t kCampaignHealedAtAreaEnd = 1u << 3;
 constexpr uint32_t kFlagHubSeen = 0x40000;
 constexpr int kSquadTab = kPanelTabSquads;
+// The keys that play the hub from the keyboard: the list's, and those of the left column.
+constexpr uint32_t kHubKeyboardKeys = kInEnter | kInUp | kInDown | kInLeft | kInRight;
 
 // The list scroll the hub keeps across a squad's members window.
 int32_t keptScroll = 0;
@@ -517,15 +519,26 @@ int RunHub() {
         }
         if (cmd < 0) {
             const uint32_t now = inputState.pressedInput;
+            // The keyboard cursor comes with the first key of the hub's keyboard play and starts
+            // on the button that goes on, so Enter goes on; a mouse player never sees it.
+            if (s.keyButton != 3 && s.keyButton != 5 && (now & kHubKeyboardKeys)) s.keyButton = 5;
             if (now & kInD)
                 cmd = 3;
             else if (now & kInZ)
                 cmd = 2;
             else if ((now & kInX) && CanChangePlatoons())
                 cmd = 4;
-            else if (now & kInLeft)
+            else if (now & kInLeft) {
+                // Left leaves the list for the go-on button: once its question is cancelled,
+                // Enter asks again and Up, Down or Right go back to the row that was left.
                 cmd = 5;
-            else if (s.listFocus) {
+                s.keyButton = 5;
+                if (s.listFocus) {
+                    if (listView.cursorRow >= 0) keptRow = listView.cursorRow;
+                    s.listFocus = 0;
+                    listView.cursorRow = -1;
+                }
+            } else if (s.listFocus) {
                 if (!listView.KeyUpdate(true) && (now & kInEnter)) {
                     hubAutoSave.Allow();
                     if (PickHubPlatoon(set, listView.cursorRow) == -1) return -1;

@@ -11,7 +11,8 @@
 struct HubState {
     uint8_t listShown = 0; // 1 once the platoon list is up
     uint8_t listFocus = 0; // 1 while the keyboard works in the list
-    int8_t keyButton = 0;  // 3 or 5 once the keyboard reached the left column
+    int8_t keyButton = 0;  // the left column's entry under the keyboard cursor, 3 or 5; 0 none
+                           // until the first key of the hub's keyboard play
 };
 extern HubState hubState;
 

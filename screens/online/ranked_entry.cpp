@@ -53,19 +53,23 @@ void DrawConnectingCaption(const SurfaceView& view, int centreX, int y, int dots
         x = DrawAlphaText(view, view, x + gap, dotsY, ".", kCaptionFont);
 }
 
-// Joins the registration worker and takes back its random numbers, so the game's generator
-// moves on by what the worker drew.
-void JoinRegistration(CThreadSlot& slot) {
+// Joins the registration worker and takes what it leaves the game however the entry ends: its
+// random numbers, so the game's generator moves on by what the worker drew, and the own rank
+// once the registration's reply has named it. From that reply on the server holds the platoon at
+// that rank, even when a later step of the entry fails, so the records and the arena show it.
+void JoinRegistration(CThreadSlot& slot, int mode) {
     slot.Stop();
     randState = rankedEntryJob.random;
+    if (rankedEntryJob.ownRank > 0)
+        gameState.onlineBestRank[mode == 1 ? 1 : 0] = uint16_t(std::clamp(rankedEntryJob.ownRank, 0, 0xFFFF));
 }
 
 // Ends the registration worker from the main thread: a request waiting on the connection is
 // woken by shutting the socket down, the worker is joined, then the connection is closed.
-void StopRegistration(CThreadSlot& slot) {
+void StopRegistration(CThreadSlot& slot, int mode) {
     slot.SetFlags(CThreadSlot::kStopRequest);
     AbortConnection();
-    JoinRegistration(slot);
+    JoinRegistration(slot, mode);
     CloseConnection();
 }
 
@@ -84,7 +88,6 @@ bool TakeRegistration(const PlaRecord& record, int mode) {
     versusState.selection[6] = job.value3;
     versusState.selection[7] = job.ownRank;
     versusState.selection[9] = job.value2;
-    gameState.onlineBestRank[mode == 1 ? 1 : 0] = uint16_t(std::clamp(job.ownRank, 0, 0xFFFF));
     return true;
 }
 
@@ -143,7 +146,7 @@ int RankedBattleEntry(int node, int mode, int second) {
         for (int frame = 0; slot.Running(); ++frame) {
             DrawConnectingDots(screenView, (frame / 3) % 4);
             if (EndFrame(1) == -1) {
-                StopRegistration(slot);
+                StopRegistration(slot, mode);
                 return -1;
             }
             if (frame >= kRegistrationFrames - 1 && slot.Running() &&
@@ -153,11 +156,11 @@ int RankedBattleEntry(int node, int mode, int second) {
             }
         }
         if (gaveUp) {
-            StopRegistration(slot);
+            StopRegistration(slot, mode);
             FormatOnlineFailure(urlBuffer, sizeof urlBuffer, 759);
             failed = 1;
         } else {
-            JoinRegistration(slot);
+            JoinRegistration(slot, mode);
             if (slot.Status() != 0) failed = 1;
         }
     }

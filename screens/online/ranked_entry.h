@@ -11,7 +11,8 @@ class CThreadSlot;
 // Registers the platoon node (mode 0), or the node and the second node (mode 1), with the
 // server, uploads its platoon file and brings in the opponent as the enemy side. 0 registered
 // (versusState holds the opponent; the battle follows), 1 failed (message shown), -1 window
-// closing or the platoon file cannot be built.
+// closing or the platoon file cannot be built. However it ends, the own rank the server's reply
+// named is kept in onlineBestRank; a failure changes nothing else.
 int RankedBattleEntry(int node, int mode, int second);
 
 // Brings the opponent's checked platoon record into the enemy side (clears the enemy side, then

@@ -70,8 +70,14 @@ int DrawTransferMenuIcon(const SurfaceView& view, int entry, int x, int y) {
 int UploadSave() {
     char linkId[kTransferIdBuffer];
     MakeLinkId(linkId);
+    return UploadSaveAs(linkId);
+}
+
+int UploadSaveAs(const char* linkId) {
+    // Without a server file name there is no request to make: that is said as for a request that
+    // failed, so a failure always comes with its message.
     char fileName[32];
-    if (FormatSaveFileName(fileName, sizeof fileName, linkId) < 0) return 1;
+    if (FormatSaveFileName(fileName, sizeof fileName, linkId) < 0) return ConnectionFailed();
     PlayUiSound(6);
     const int answer = MessageDialog(0, langText.Get(757), kDialogOkCancel, kBackdropDim, 0, 1);
     if (answer == -1) return -1;

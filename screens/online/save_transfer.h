@@ -10,6 +10,9 @@ int RunSaveTransferMenu();
 // 0 done or cancelled, 1 failed (message shown, also when the save could not be written), -1
 // window closing or no memory.
 int UploadSave();
+// The same under the server file name of `linkId`; a LinkID no file name can be made of fails
+// with the connection failure's message.
+int UploadSaveAs(const char* linkId);
 // 0 nothing replaced: cancelled, no data on the server, data that is no valid save, no
 // connection, or the slot could not be written (message shown; the slot, the game and the server
 // copy are kept); 1 the slot and the game were replaced by the download (a failed delete of the

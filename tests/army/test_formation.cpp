@@ -388,7 +388,10 @@ TEST_F(Formation, ScrambledRecordsAreWalkedSafely) {
                 if (RandBelow(4) == 0) child = static_cast<uint16_t>(RandBelow(400));
         }
         for (int i = 1; i < kChrSlots; i += 1 + static_cast<int>(RandBelow(5))) {
-            CChr& c = MakeUnit(i, 1 + static_cast<int>(RandBelow(86)), RandBelow(2) == 0);
+            // One draw a line, so every compiler builds the same records from a seed.
+            const bool enemy = RandBelow(2) == 0;
+            const int type = 1 + static_cast<int>(RandBelow(86));
+            CChr& c = MakeUnit(i, type, enemy);
             c.node = static_cast<uint16_t>(RandBelow(60));
             c.flags = RandNext(randState);
             c.weapon = static_cast<uint16_t>(RandBelow(1100));

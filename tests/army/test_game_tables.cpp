@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+
+#include "army/field/area_setup.h"
 
 namespace {
 
@@ -278,6 +281,59 @@ TEST(GameTables, EveryStageRowIsUsable) {
             }
         }
     }
+}
+
+// Whether a random pick can yield a kind of a grade from lo to hi.
+bool DrawableKindOfGrade(int lo, int hi) {
+    for (int k = 1; k < kItemKindCount; ++k) {
+        const ItemKindRow& r = GetItemKind(k);
+        if (r.randomWeight >= 0 && r.grade >= lo && r.grade <= hi) return true;
+    }
+    return false;
+}
+
+// Every treasure and item box a stage can place in one of its areas holds a kind: a treasure picks
+// from its grade and the two below, but never grade 0 from the second area on, and the first
+// treasure is now and then the stage's bonus kind instead; a box picks from a grade between the box
+// minimum and one below the treasure grade (grade 5 for the score-attack world's eighth box on), and
+// the two below that.
+void ExpectEveryPlacementHoldsAKind(const StageRow& row, int area, bool scoreAttack) {
+    if (row.treasureCount > 0 && row.treasureChance > 0) {
+        const int g = row.treasureGrade;
+        int lo = std::max(0, g - 2);
+        if (lo == 0 && area >= 2) lo = 1;
+        EXPECT_TRUE(DrawableKindOfGrade(lo, g)) << "treasure of grade " << g << " in area " << area;
+    }
+    if (row.boxCount > 0 && row.boxChance > 0) {
+        const int top = std::max<int>(row.treasureGrade - 1, row.boxGradeMin);
+        for (int g = row.boxGradeMin; g <= top; ++g)
+            EXPECT_TRUE(DrawableKindOfGrade(std::max(0, g - 2), g))
+                << "box of grade " << g << " in area " << area;
+        if (scoreAttack && row.boxCount > 7) {
+            EXPECT_TRUE(DrawableKindOfGrade(3, 5)) << "late box in area " << area;
+        }
+    }
+}
+
+TEST(GameTables, EveryTreasureAndBoxHoldsAKind) {
+    for (int s = 1; s < kStageCount; ++s) {
+        SCOPED_TRACE("stage " + std::to_string(s));
+        const StageRow& row = GetStage(s);
+        if (row.treasureCount > 0 && row.treasureChance > 0) {
+            EXPECT_NE(row.bonusItemKind, 0) << "the first treasure may hold the bonus";
+        }
+        for (int area = 1; area <= row.areaCount; ++area)
+            ExpectEveryPlacementHoldsAKind(row, area, false);
+    }
+    // The score-attack world's row is rewritten for every area from the area's seed.
+    for (int area = 1; area <= GetStage(63).areaCount; ++area)
+        for (uint32_t seed = 0; seed < 10; ++seed) {
+            SCOPED_TRACE("score-attack seed " + std::to_string(seed));
+            StageRow row = GetStage(63);
+            RandState rng{1u, 2u, 3u, seed + 4u};
+            RewriteScoreAttackRow(row, area, seed, rng);
+            ExpectEveryPlacementHoldsAKind(row, area, true);
+        }
 }
 
 TEST(GameTables, StagesGetHarderWithTheirSeals) {

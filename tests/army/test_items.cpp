@@ -204,17 +204,35 @@ TEST_F(Items, RandomAbilitiesKeepTheirLimits) {
 }
 
 TEST_F(Items, RandomKindsKeepGradeAndWeightRules) {
+    // From the second area on a raised minimum is at least 1: grades 1-5 always find a kind of
+    // their window, while grade 0 has none left and gives 0 after its 3000 draws.
     gameState.areaNumber = 2;
     for (int grade = 0; grade <= 5; ++grade) {
         for (uint32_t seed = 1; seed < 60; ++seed) {
             Seed(seed);
             const int kind = PickRandomItemKind(grade, true);
-            if (kind == 0) continue;
+            if (grade == 0) {
+                ASSERT_EQ(kind, 0) << seed;
+                RandState replay{123456789u, 362436069u, 521288629u, seed};
+                for (int i = 0; i < 3000; ++i)
+                    RandNext(replay);
+                ASSERT_EQ(randState.w, replay.w) << seed;
+                continue;
+            }
+            ASSERT_NE(kind, 0) << "grade " << grade << " seed " << seed;
             const ItemKindRow& row = GetItemKind(kind);
             ASSERT_GE(row.randomWeight, 0);
             ASSERT_LE(row.grade, grade);
-            ASSERT_GE(row.grade, std::max(grade == 0 ? 0 : 1, grade - 2));
+            ASSERT_GE(row.grade, std::max(1, grade - 2));
         }
+    }
+    // In the first area grade 0 keeps its window and finds a kind of grade 0.
+    gameState.areaNumber = 1;
+    for (uint32_t seed = 1; seed < 20; ++seed) {
+        Seed(seed);
+        const int kind = PickRandomItemKind(0, true);
+        ASSERT_NE(kind, 0) << seed;
+        EXPECT_EQ(GetItemKind(kind).grade, 0);
     }
     // The chance 1 / weight is one more draw from the same generator landing on 0: replay it.
     Seed(77);
@@ -281,6 +299,58 @@ TEST_F(Items, WorthIsWorkedInRealsAtRoundingBoundaries) {
         gameState.itemTable[b].atk = static_cast<int16_t>(k.atkB);
         gameState.itemTable[b].exp = static_cast<uint16_t>(k.exp);
         if (k.tenth) gameState.itemTable[b].flags |= kItemTenthWorth;
+        EXPECT_EQ(CompareItemPower(a, b), k.worth);
+    }
+}
+
+// The first kind of a random weight.
+int FirstKindOfRandomWeight(int weight) {
+    for (int k = 1; k < kItemKindCount; ++k)
+        if (GetItemKind(k).randomWeight == weight) return k;
+    return 0;
+}
+
+TEST_F(Items, WorthWeighsTheKindsAndVelis) {
+    // Both items have force 10; b's force is weighed by its kind's random weight w as w / 2 + 1
+    // (16 for a kind never drawn, 0 for a unique one), or as (w + 2) / 2 + 1 times 12 when b carries
+    // "Velis"; a's force by its own weight (16 for any negative one), each times upgrade + 1.
+    struct Case {
+        const char* name;
+        int weightA, upgradeA, weightB, upgradeB;
+        bool velis;
+        int worth;
+    };
+    const Case cases[] = {
+        {"same weight", 1, 0, 1, 0, false, 5000},
+        {"a heavier kind", 1, 0, 7, 0, false, 20000},             // x 4
+        {"a kind never drawn", 1, 0, -1, 0, false, 45000},        // x 9
+        {"a unique kind", 1, 0, -2, 0, false, 5000},              // x 1
+        {"against a unique kind", -2, 0, 1, 0, false, 555},       // / 9
+        {"against a never-drawn kind", -1, 0, 7, 0, false, 2222}, // x 4 / 9
+        {"a's upgrade", 1, 1, 1, 0, false, 2500},
+        {"Velis", 1, 0, 40, 0, true, 1320000},                      // x 22 x 12
+        {"the same kind without it", 1, 0, 40, 0, false, 105000},   // x 21
+        {"Velis on a unique kind", 1, 0, -2, 0, true, 120000},      // x 2 x 12
+        {"Velis on a kind never drawn", 1, 0, -1, 0, true, 600000}, // x 10 x 12
+        {"Velis upgraded twice", 1, 0, 40, 2, true, 3960000},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::memset(gameState.itemTable, 0, sizeof gameState.itemTable);
+        const int kindA = FirstKindOfRandomWeight(k.weightA), kindB = FirstKindOfRandomWeight(k.weightB);
+        ASSERT_NE(kindA, 0);
+        ASSERT_NE(kindB, 0);
+        const int a = CreateItem(kindA), b = CreateItem(kindB);
+        for (int item : {a, b}) {
+            CItem& it = gameState.itemTable[item];
+            it.atk = 5;
+            it.hit = it.def = it.eva = it.fourth = 0;
+            it.ability = 0;
+        }
+        gameState.itemTable[a].upgrade = static_cast<uint8_t>(k.upgradeA);
+        gameState.itemTable[b].upgrade = static_cast<uint8_t>(k.upgradeB);
+        if (k.velis) gameState.itemTable[b].ability = kAbilityVelis;
+        ASSERT_EQ(GetItemForce(b, true, false), 10); // "Velis" itself adds no force
         EXPECT_EQ(CompareItemPower(a, b), k.worth);
     }
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <set>
+#include <string>
 
 #include "army/game_state.h"
 #include "army/terrain/area_colours.h"
@@ -296,6 +297,75 @@ TEST_F(StageGridTest, RandomStagesPickFromTheirBlockAndTerrain) {
         EXPECT_TRUE(music >= 3 && music <= 10 && music != 8) << int(music);
         const uint8_t kind = stageTable[stage].terrainKind;
         EXPECT_TRUE(kind == 1 || kind == 2 || kind == 4 || kind == 5) << int(kind);
+    }
+}
+
+TEST_F(StageGridTest, RandomStagesDrawEachEntryFromTheBlockOfTheArea) {
+    // The last area (and any later one) takes the third block, an area past half the count the
+    // second, the others the first. Each entry's level in that block is the tier its monster is
+    // picked from, the picked level replaces it and the list's count stays. The first stage kind
+    // then raises entry 0 by 2-4 and entry 2 by 1-2; the third draws its terrain; the second
+    // does neither.
+    struct Case {
+        int areaCount, area, block;
+    };
+    const Case cases[] = {{6, 1, 0}, {6, 3, 0}, {6, 4, 1}, {6, 5, 1}, {6, 6, 2},
+                          {6, 7, 2}, {5, 2, 0}, {5, 3, 1}, {5, 4, 1}, {5, 5, 2}};
+    // Every block gives each entry a tier of its own, so the tier of a pick tells its block.
+    const uint8_t tiers[3][5] = {{1, 2, 3, 4, 5}, {2, 3, 4, 5, 1}, {3, 4, 5, 1, 2}};
+    for (int code : {60, 61, 62}) {
+        const int stage = StageWithCode(code);
+        ASSERT_GT(stage, 0);
+        gameState.currentStage = uint16_t(stage);
+        for (const Case& c : cases) {
+            SCOPED_TRACE("code " + std::to_string(code) + " area " + std::to_string(c.area) + " of " +
+                         std::to_string(c.areaCount));
+            RestoreGameTables();
+            StageRow& row = stageTable[stage];
+            row.areaCount = uint8_t(c.areaCount);
+            row.terrainKind = 3;
+            for (int b = 0; b < 3; ++b)
+                for (int i = 0; i < 5; ++i)
+                    row.enemies[b][i] = EnemyEntry{uint16_t(40 + b), tiers[b][i], uint8_t(9 - i)};
+            gameState.areaNumber = uint8_t(c.area);
+            const uint32_t seed = uint32_t(100 * code + c.area + 10 * c.areaCount);
+            SeedRand(randState, seed);
+            SeedRand(randState2, seed + 1);
+
+            // The same draws worked out step by step: music from the first generator, the
+            // picks, bumps and terrain from the second.
+            RandState music = randState;
+            int expectedMusic = RandRangeOf(music, 3, 10);
+            if (expectedMusic == 8) expectedMusic = RandRangeOf(music, 3, 7);
+            const RandState start2 = randState2;
+            int types[5], levels[5];
+            for (int i = 0; i < 5; ++i)
+                types[i] = PickRandomMonsterType(tiers[c.block][i], tiers[c.block][i], &levels[i]);
+            int expectedTerrain = 3;
+            if (code == 60) {
+                levels[0] += Rand2Range(2, 4);
+                levels[2] += Rand2Range(1, 2);
+            } else if (code == 62) {
+                expectedTerrain = RandNext(randState2) % 100 < 50 ? Rand2Range(1, 2) : Rand2Range(4, 5);
+            }
+            const RandState end2 = randState2;
+            randState2 = start2;
+
+            EnemyEntry list[5];
+            for (int i = 0; i < 5; ++i)
+                list[i] = EnemyEntry{7, 1, uint8_t(20 + i)};
+            SetUpStageEnemies(list);
+            for (int i = 0; i < 5; ++i) {
+                EXPECT_EQ(list[i].type, types[i]) << i;
+                EXPECT_EQ(chrTypeTable[list[i].type].tier, tiers[c.block][i]) << i;
+                EXPECT_EQ(list[i].level, levels[i]) << i;
+                EXPECT_EQ(list[i].count, 20 + i) << i;
+            }
+            EXPECT_EQ(row.music, expectedMusic);
+            EXPECT_EQ(std::memcmp(&music, &randState, sizeof music), 0);
+            EXPECT_EQ(row.terrainKind, expectedTerrain);
+            EXPECT_EQ(std::memcmp(&end2, &randState2, sizeof end2), 0);
+        }
     }
 }
 

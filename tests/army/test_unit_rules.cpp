@@ -145,23 +145,6 @@ TEST_F(UnitRules, GrowthDependsOnlyOnIdAndLevel) {
     // The generator is left in the state of the last step.
     const GrowthStep last = ComputeGrowthStep(id, 20, 4, false);
     EXPECT_EQ(randState.w, last.after.w);
-}
-
-TEST_F(UnitRules, GrowthStepsStayInTheirRanges) {
-    for (int type = 1; type <= 9; ++type) {
-        for (uint32_t id = 0; id < 400; id += 7) {
-            for (int level = 1; level < 40; level += 3) {
-                const GrowthStep s = ComputeGrowthStep(id, level, type, type < 3);
-                ASSERT_GE(s.hp, 1);
-                ASSERT_LE(s.hp, (type == 1 || type == 3 || type >= 6) ? 4 : 3);
-                ASSERT_GE(s.sp, 0);
-                ASSERT_LE(s.sp, 3);
-                ASSERT_TRUE(s.atk >= 0 && s.atk <= 2);
-                ASSERT_TRUE(s.def >= 0 && s.def <= 2);
-                ASSERT_TRUE(s.tec >= 0 && s.tec <= 2);
-            }
-        }
-    }
     // The seed is level x level + id in unsigned 32 bits, and a zero seed counts as 1: these all
     // start from seed 1 and so grow alike.
     const GrowthStep wrapped = ComputeGrowthStep(0xFFFFFFFFu, 1, 3, false);
@@ -181,20 +164,30 @@ TEST_F(UnitRules, GrowthStepsStayInTheirRanges) {
 // Def 40 % for the Warrior, 31 % for the Shooter, else 30 %; Tec 80 % for the Shrine maiden and the
 // Valkyrie, else 70 %; WP 32 % for heroes and Valkyries, 22 % for others, a Shooter taking 32 % on
 // 30 % of its steps.
+// Each step also stays in its job's range: HP 1 to 3, or 4 for the jobs that may start from 2; SP 0
+// to 2, or 3 for the Warrior and the Shooter; Atk, Def and Tec 0 to 2.
 struct GrowthOdds {
     int type;
     double hp, sp, atk, def, tec, wp;
+    int maxHp, maxSp;
 };
+
+bool GrowthStepInRange(const GrowthStep& g, const GrowthOdds& o) {
+    return g.hp >= 1 && g.hp <= o.maxHp && g.sp >= 0 && g.sp <= o.maxSp && g.atk >= 0 && g.atk <= 2 &&
+           g.def >= 0 && g.def <= 2 && g.tec >= 0 && g.tec <= 2;
+}
 
 TEST_F(UnitRules, GrowthFollowsEachJobsOdds) {
     const GrowthOdds odds[] = {
-        {1, 1.8, 0.8, 0.8, 0.30, 0.7, 0.32},
-        {2, 1.4, 0.8, 0.7, 0.30, 0.8, 0.32},
-        {3, 1.8, 1.2, 0.8, 0.40, 0.7, 0.22},
-        {4, 1.4, 0.8, 0.7, 0.30, 0.8, 0.32},
-        {5, 1.4, 1.0, 0.7, 0.31, 0.7, 0.3 * 0.32 + 0.7 * 0.22},
-        {6, 1.8, 0.8, 0.7, 0.30, 0.7, 0.22},
-        {9, 1.8, 0.8, 0.7, 0.30, 0.7, 0.22},
+        {1, 1.8, 0.8, 0.8, 0.30, 0.7, 0.32, 4, 2},
+        {2, 1.4, 0.8, 0.7, 0.30, 0.8, 0.32, 3, 2},
+        {3, 1.8, 1.2, 0.8, 0.40, 0.7, 0.22, 4, 3},
+        {4, 1.4, 0.8, 0.7, 0.30, 0.8, 0.32, 3, 2},
+        {5, 1.4, 1.0, 0.7, 0.31, 0.7, 0.3 * 0.32 + 0.7 * 0.22, 3, 3},
+        {6, 1.8, 0.8, 0.7, 0.30, 0.7, 0.22, 4, 2},
+        {7, 1.8, 0.8, 0.7, 0.30, 0.7, 0.22, 4, 2},
+        {8, 1.8, 0.8, 0.7, 0.30, 0.7, 0.22, 4, 2},
+        {9, 1.8, 0.8, 0.7, 0.30, 0.7, 0.22, 4, 2},
     };
     constexpr int kSteps = 100000;
     for (const GrowthOdds& o : odds) {
@@ -205,6 +198,7 @@ TEST_F(UnitRules, GrowthFollowsEachJobsOdds) {
             const uint32_t id = RandNext(ids);
             const int level = 1 + static_cast<int>(RandNext(ids) % 60);
             const GrowthStep g = ComputeGrowthStep(id, level, o.type, o.type < 3);
+            ASSERT_TRUE(GrowthStepInRange(g, o)) << id << " " << level;
             hp += g.hp;
             sp += g.sp;
             atk += g.atk > 0;
@@ -220,6 +214,11 @@ TEST_F(UnitRules, GrowthFollowsEachJobsOdds) {
         EXPECT_NEAR(def / kSteps, o.def, 0.005);
         EXPECT_NEAR(tec / kSteps, o.tec, 0.005);
         EXPECT_NEAR(wp / kSteps, o.wp, 0.005);
+        // The small ids and early levels too.
+        for (uint32_t id = 0; id < 400; id += 7)
+            for (int level = 1; level < 40; level += 3)
+                ASSERT_TRUE(GrowthStepInRange(ComputeGrowthStep(id, level, o.type, o.type < 3), o))
+                    << id << " " << level;
     }
 }
 
@@ -317,6 +316,64 @@ TEST_F(UnitRules, SkillBoostsCapAt999ButSquadBuffsDoNot) {
     c.flags &= ~kChrDeployed;
     ChrRecalcStats(c, false);
     EXPECT_EQ(c.batAtk, c.equAtk);
+}
+
+// What one item slot adds to the equipped stats. Slot 0 arms a monster with its type's Hit bonus
+// plus its level and its Eva bonus plus half its level, and a job with nothing; an item adds its own
+// stats, and its stat ability 3 x level + 1 more to its stat ("Barrier attack" 2 x level + 1 to the
+// fourth stat).
+struct ItemStatsCase {
+    const char* name;
+    int type, level;
+    bool item;
+    int itemStat, ability, abilityLevel; // item: every one of its five stats is itemStat
+    int atk, def, hit, eva, fourth;      // added to the equipped stats
+};
+
+TEST_F(UnitRules, ItemStatsAddTheItemAndItsStatAbility) {
+    const ItemStatsCase cases[] = {
+        {"a job unarmed", 3, 5, false, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"a monster unarmed", 20, 7, false, 0, 0, 0, 0, 0, 7 + 4, 3 + 2, 0},
+        {"a monster at level 1", 20, 1, false, 0, 0, 0, 0, 0, 1 + 4, 0 + 2, 0},
+        {"a monster's item", 20, 7, true, 3, 0, 0, 3, 3, 3, 3, 3},
+        {"plain item", 3, 5, true, 3, 0, 0, 3, 3, 3, 3, 3},
+        {"Atk Up", 3, 5, true, 0, kAbilityAtkUp, 2, 7, 0, 0, 0, 0},
+        {"Def Up", 3, 5, true, 0, kAbilityDefUp, 3, 0, 10, 0, 0, 0},
+        {"Hit Up at level 0", 3, 5, true, 0, kAbilityHitUp, 0, 0, 0, 1, 0, 0},
+        {"Eva Up", 3, 5, true, 0, kAbilityEvaUp, 5, 0, 0, 0, 16, 0},
+        {"Barrier attack", 3, 5, true, 0, kAbilityBarrierAttack, 4, 0, 0, 0, 0, 9},
+        {"Atk Up on the item's stats", 3, 5, true, 3, kAbilityAtkUp, 1, 3 + 4, 3, 3, 3, 3},
+        {"no stat ability", 3, 5, true, 0, kAbilityCritical, 6, 0, 0, 0, 0, 0},
+        {"an ability past the table", 3, 5, true, 0, 55, 6, 0, 0, 0, 0, 0},
+    };
+    chrTypeTable[20].hitBonus = 4;
+    chrTypeTable[20].evaBonus = 2;
+    for (const ItemStatsCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::memset(gameState.itemTable, 0, sizeof gameState.itemTable);
+        CChr& c = MakeUnit(3, k.type, k.type >= 10);
+        c.level = static_cast<uint8_t>(k.level);
+        int slot = 0;
+        if (k.item) {
+            slot = CreateItem(1);
+            ASSERT_NE(slot, 0);
+            CItem& it = gameState.itemTable[slot];
+            it.atk = it.def = it.hit = it.eva = it.fourth = static_cast<int16_t>(k.itemStat);
+            it.ability = static_cast<uint8_t>(k.ability);
+            it.abilityLevel = static_cast<uint8_t>(k.abilityLevel);
+        }
+        c.equAtk = 10;
+        c.equDef = 20;
+        c.equHit = 30;
+        c.equEva = 40;
+        c.equFourth = 50;
+        ChrApplyItemStats(c, slot);
+        EXPECT_EQ(c.equAtk, 10 + k.atk);
+        EXPECT_EQ(c.equDef, 20 + k.def);
+        EXPECT_EQ(c.equHit, 30 + k.hit);
+        EXPECT_EQ(c.equEva, 40 + k.eva);
+        EXPECT_EQ(c.equFourth, 50 + k.fourth);
+    }
 }
 
 TEST_F(UnitRules, RecalcKeepsSideTotalsInStep) {

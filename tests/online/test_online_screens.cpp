@@ -3,6 +3,7 @@
 // answered by Enter presses; what the screens show is traced.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -151,6 +152,36 @@ TEST_F(OnlineScreens, ADownloadReplacesTheGameOnlyWithAValidSave) {
     EXPECT_EQ(gameState.turnNumber, 20u);
     EXPECT_EQ(ReadFile(SlotFile()), valid);
     EXPECT_FALSE(server.HasFile(SaveName())) << "the server copy is deleted after the download";
+}
+
+// An upload that fails says why and sends nothing: a slot the save cannot be written to (the
+// save's own error box), or a LinkID no server file name can be made of (the request cannot be
+// made: text 759, as for no connection).
+TEST_F(OnlineScreens, AFailedUploadSaysWhyAndSendsNothing) {
+    struct Row {
+        const char* name;
+        std::string linkId;
+        bool slotBlocked;
+        std::vector<std::string> shown; // the online screens' own messages
+        size_t errorBoxes;              // the save's write-error box
+    };
+    const Row rows[] = {
+        {"the slot cannot be written", OwnLinkId(), true, {}, 1},
+        {"no file name for the LinkID", "not a LinkID", false, {Text(759)}, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.slotBlocked) fs::create_directories(SlotFile() / "in the way");
+        Shown().clear();
+        const size_t boxes = HeadlessMessageBoxes().size();
+        Script(camptest::EnterPulses());
+        EXPECT_EQ(UploadSaveAs(row.linkId.c_str()), 1);
+        EXPECT_EQ(Shown(), row.shown);
+        EXPECT_EQ(HeadlessMessageBoxes().size() - boxes, row.errorBoxes);
+        EXPECT_FALSE(fs::is_regular_file(SlotFile()));
+        EXPECT_TRUE(server.Requests().empty());
+        fs::remove_all(SlotFile());
+    }
 }
 
 // The entry: the text typed, then Enter for the entry and for every box after it.
@@ -316,6 +347,66 @@ TEST_F(OnlineScreens, TheMenuEndsWithOneOnlyAfterADownloadReplacedTheGame) {
         EXPECT_EQ(Shown(), std::vector<std::string>{row.shown});
         EXPECT_EQ(gameState.turnNumber, row.turn);
         SetServerAddress(server.Address().c_str());
+    }
+}
+
+// A game without an entered LinkID is asked first whether it has one from another machine.
+// Declined, it goes on to the menu under its own LinkID: that is how the first machine of a pair
+// reaches its upload. Taken, the menu follows only when the LinkID was accepted.
+TEST_F(OnlineScreens, TheFirstUseQuestionLeadsToTheMenu) {
+    char other[kTransferIdBuffer], unknown[kTransferIdBuffer];
+    MakeLinkIdOf(0x7777, other);
+    MakeLinkIdOf(0x8888, unknown);
+    server.PutFile("Z" + std::string(other) + ".dat", std::string(300, 's'));
+    struct Row {
+        const char* name;
+        const char* answer;  // to the question
+        const char* typed;   // the LinkID entered, or null to cancel the entry
+        bool onServer;       // the entered LinkID's save is on the server
+        bool menu;           // the menu was reached
+        uint64_t transferId; // afterwards
+    };
+    const Row rows[] = {
+        {"declined", "esc", nullptr, false, true, kTransferId},
+        {"a LinkID on the server", "enter", other, true, true, 0x7777},
+        {"a LinkID not on the server", "enter", unknown, false, false, kTransferId},
+        {"the entry cancelled", "enter", nullptr, false, false, kTransferId},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetTransferId(kTransferId);
+        gameState.campaignBits &= ~kLinkIdEntered;
+        uitest::Sounds().clear();
+        Shown().clear();
+        // The answer; the entry typed and confirmed, or cancelled; Enter for its message; then
+        // Esc for whatever is open until the menu has ended.
+        const uint32_t base = HeadlessPumpCount();
+        auto press = [&](int at, const char* key) {
+            return "@" + std::to_string(base + at) + " key " + key + " down\n@" +
+                   std::to_string(base + at + 3) + " key " + key + " up\n";
+        };
+        std::string script = press(20, row.answer);
+        if (std::string(row.answer) == "enter") {
+            script += row.typed ? "@" + std::to_string(base + 80) + " text " + row.typed + "\n" +
+                                      press(120, "enter")
+                                : press(120, "esc");
+            script += press(220, "enter");
+        }
+        for (int at = 300; at < 700; at += 40)
+            script += press(at, "esc");
+        Script(script + "@" + std::to_string(base + 2000) + " close\n");
+        EXPECT_EQ(RunSaveTransferMenu(), 0);
+        const std::vector<int>& sounds = uitest::Sounds();
+        ASSERT_FALSE(sounds.empty());
+        EXPECT_EQ(sounds[0], 6) << "the question first";
+        EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 21), row.menu ? 1 : 0) << "the menu";
+        EXPECT_EQ(GetTransferId(), row.transferId);
+        EXPECT_EQ((gameState.campaignBits & kLinkIdEntered) != 0, row.transferId != kTransferId);
+        if (row.typed) {
+            EXPECT_EQ(Shown(), std::vector<std::string>{row.onServer ? Text(767) : Text(766, {row.typed})});
+        } else {
+            EXPECT_TRUE(Shown().empty());
+        }
     }
 }
 
@@ -680,31 +771,46 @@ TEST_F(RankedEntryScreen, EachUploadTakesTheNextDrawOfTheGamesGenerator) {
     EXPECT_NE(boundaries[0], boundaries[1]);
 }
 
-TEST_F(RankedEntryScreen, AFailedRegistrationShowsItsTextAndChangesNothing) {
+// A failed entry changes nothing of the match. Only the rank stays: once the registration's
+// reply has named it, the server holds it, whatever fails afterwards, and the records and the
+// arena show the rank the server holds.
+TEST_F(RankedEntryScreen, AFailedEntryShowsItsTextAndKeepsOnlyTheRankTheServerGave) {
     struct Row {
         const char* name;
-        std::string reply; // empty: the service answers
+        std::string reply; // the registration's reply; the service answers what follows
+        int mode;
         int refuse;
         int text;
+        int rank; // the rank kept for the mode, 0: the one held before
     };
     const std::string rival = server.SeededOpponentId();
     server.PutFile(PlatoonName(rival, 0), MakePlatoonFile(0, 2, "Rival"));
+    char missing[kTransferIdBuffer]; // an opponent whose platoon file the server lacks
+    MakeRankIdOf(0x4444, missing);
     const Row rows[] = {
-        {"E", TestServer::Reply(200, "$E"), 0, 750},
-        {"no data", TestServer::Reply(200, "hello"), 0, 759},
-        {"the import refuses", "", 1, 750},
+        {"E", TestServer::Reply(200, "$E"), 0, 0, 750, 0},
+        {"no data", TestServer::Reply(200, "hello"), 0, 0, 759, 0},
+        {"the opponent's platoon is missing", TestServer::Reply(200, "$5,7,480,0," + std::string(missing)), 0,
+         0, 750, 5},
+        {"two platoons, the opponent's are missing",
+         TestServer::Reply(200, "$6,7,480,0," + std::string(missing)), 1, 0, 750, 6},
+        {"the import refuses", TestServer::Reply(200, "$9,7,480,0," + rival), 0, 1, 750, 9},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        if (!row.reply.empty()) Answer(row.reply);
+        gameState.onlineBestRank[0] = 77;
+        gameState.onlineBestRank[1] = 88;
+        Answer(row.reply);
         importTrace.refuse = row.refuse;
         Shown().clear();
         Script(camptest::EnterPulses());
-        EXPECT_EQ(RankedBattleEntry(10, 0, 0), 1);
+        EXPECT_EQ(RankedBattleEntry(10, row.mode, 11), 1);
         EXPECT_EQ(Shown(), std::vector<std::string>{Text(row.text)});
-        EXPECT_EQ(gameState.onlineBestRank[0], 77);
+        EXPECT_EQ(gameState.onlineBestRank[0], row.mode == 0 && row.rank ? row.rank : 77);
+        EXPECT_EQ(gameState.onlineBestRank[1], row.mode == 1 && row.rank ? row.rank : 88);
         EXPECT_EQ(versusState.opponentId[0], 0);
         EXPECT_EQ(versusState.selection[7], 0);
+        EXPECT_EQ(versusState.selection[6], 0);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "engine/app/random.h"
 #include "engine/data/buffer.h"
 #include "engine/platform/headless.h"
+#include "engine/ui/dialogs.h"
 #include "map/map_test_env.h"
 #include "screens/arena/arena_files.h"
 #include "screens/arena/arena_state.h"
@@ -244,6 +245,24 @@ TEST_F(ArenaFiles, PickerOffersPlaThenTheFoldersUnderIt) {
         EXPECT_EQ(PickPlatoonFolder(), c.result);
         EXPECT_EQ(std::string(arenaPathBuffer), c.result ? c.folder : std::string("unchanged/"));
     }
+}
+
+// With more folders than fit above the back button, the picker offers "pla" and the first
+// folders by name, and its back button stays on the screen.
+TEST_F(ArenaFiles, PickerOffersOnlyWhatFitsAboveTheBackButton) {
+    for (const char* name : {"g", "f", "e", "d", "c", "b", "a"})
+        fs::create_directories(pla_ / name);
+    ASSERT_TRUE(SetArenaFolder("unchanged"));
+    const int shown = ChoiceEntriesShown(1);
+    std::vector<std::string> keys(size_t(shown - 1), "down"); // to the last entry
+    keys.push_back("enter");
+    ASSERT_EQ(HeadlessLoadScript(Keys(keys)), 0);
+    EXPECT_EQ(PickPlatoonFolder(), 1);
+    const ChoiceDialogState& st = choiceDialogState;
+    EXPECT_EQ(st.count, shown);
+    ASSERT_NE(st.extra, nullptr);
+    EXPECT_LE(st.extra->y + st.extra->height, 540);
+    EXPECT_EQ(std::string(arenaPathBuffer), (pla_ / std::string(1, char('a' + shown - 2))).string() + "/");
 }
 
 } // namespace

@@ -297,6 +297,64 @@ TEST(Dataset, LanguageFilesHoldEveryNumberWithItsConversions) {
     }
 }
 
+// Texts whose arguments come in an order the callers fix read rightly with those arguments, in
+// both language files: the battle result after a won ladder match (the platoons per side, the
+// place left, the place taken: a player only ever challenges the place just above his own) and
+// after an online rank rise (the platoons per side, the old rank, the new one), the equipment
+// swap question (the unit that takes the item, then its owner) and the squads panel's move
+// prompt (the unit's force, its squad's name, its name).
+TEST(Dataset, TextsReadRightlyWithTheirCallersArguments) {
+    using Format = std::string (*)(const char* text, bool* ok);
+    struct Case {
+        int number;
+        Format format;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {33,
+         [](const char* t, bool* ok) {
+             return FormatTextString(t, {1, 20, 19}, ok);
+         },
+         "Arena (1 platoon): you rose from place 20 to place 19!"},
+        {33,
+         [](const char* t, bool* ok) {
+             return FormatTextString(t, {2, 2, 1}, ok);
+         },
+         "Arena (2 platoon): you rose from place 2 to place 1!"},
+        {34,
+         [](const char* t, bool* ok) {
+             return FormatTextString(t, {1, 12, 5}, ok);
+         },
+         "Online arena (1 platoon): rank 12 -> 5"},
+        {131,
+         [](const char* t, bool* ok) {
+             return FormatTextString(t, {"Ann", "Bob"}, ok);
+         },
+         "Give this weapon to Ann, taking it from Bob?"},
+        {133,
+         [](const char* t, bool* ok) {
+             return FormatTextString(t, {"Ann", "Bob"}, ok);
+         },
+         "Give this magic weapon to Ann, taking it from Bob?"},
+        {200,
+         [](const char* t, bool* ok) {
+             return FormatTextString(t, {1234, "1st Squad", "Ann"}, ok);
+         },
+         "Move where? (force 1234, 1st Squad, Ann)"},
+    };
+    for (const char* path : {"DATA3\\lang_eng.lang", "DATA3\\lang_jp.lang"}) {
+        SCOPED_TRACE(path);
+        const std::vector<uint8_t> bytes = Entry("DATA3.LE7", path);
+        CTextLines texts;
+        ASSERT_EQ(texts.SetStrings(bytes.data(), bytes.size()), 0);
+        for (const Case& c : cases) {
+            bool ok = false;
+            EXPECT_EQ(c.format(texts.Get(c.number), &ok), c.expected) << "text " << c.number;
+            EXPECT_TRUE(ok) << "text " << c.number;
+        }
+    }
+}
+
 TEST(Dataset, TheFieldsPromptsAndLinesHaveTheirOwnWording) {
     // The battle field shows these at the end of an area, on the way on, when leaving, when items
     // are found and in its log: none may be the placeholder filler "Text <n>".

@@ -462,7 +462,7 @@ const std::vector<LangTextRow>& LangTextRows() {
         {196, "There are no soldiers to form squads with.", "There are no soldiers to form squads with.", ""},
         {197, "Take every soldier out of the squads?", "Take every soldier out of the squads?", ""},
         {198, "Put the reserve soldiers into the squads?", "Put the reserve soldiers into the squads?", ""},
-        {200, "Move %d %s %s where?", "Move %d %s %s where?", "dss"},
+        {200, "Move where? (force %d, %s, %s)", "Move where? (force %d, %s, %s)", "dss"},
         {206, "By force", "By force", ""},
         {207, "Unequipped first", "Unequipped first", ""},
         {208, "By class", "By class", ""},

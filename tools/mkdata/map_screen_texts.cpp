@@ -8,7 +8,7 @@ const LangTextRow kRows[] = {
     // Battle result.
     {31, "Both heroes have fallen.\nThe army's experience of this battle is halved.", nullptr, ""},
     {32, "No items were found.", nullptr, ""},
-    {33, "Arena (%d platoon): you took place %d!\nRow %d of the ladder is yours.", nullptr, "ddd"},
+    {33, "Arena (%d platoon): you rose from place %d to place %d!", nullptr, "ddd"},
     {34, "Online arena (%d platoon): rank %d -> %d", nullptr, "ddd"},
     {35, "Online ranking (%d platoon)\n", nullptr, "d"},
     {217, "%s: %s learned %s!", nullptr, "sss"},

@@ -32,6 +32,8 @@
 #include "engine/app/user_paths.h"
 #include "engine/platform/headless.h"
 #include "engine/render/surface.h"
+#include "engine/sound/sound.h"
+#include "engine/ui/battle_log.h"
 #include "engine/ui/boxes.h"
 #include "engine/ui/ui_draw.h"
 #include "engine/ui/ui_test_env.h"
@@ -82,6 +84,8 @@ class NextArea : public RulesTest {
         std::memcpy(exeDir, savedExeDir_, sizeof savedExeDir_);
         exeDirLength = static_cast<int32_t>(std::strlen(exeDir));
         fs::remove_all(folder_);
+        // Some tests close the window on the way: the next test in this process finds it open.
+        HeadlessReset();
         RulesTest::TearDown();
     }
     // The area is over and its results were shown: the go-on entry is usable.
@@ -213,6 +217,108 @@ TEST_F(NextArea, AnAreaWonShortOfTheStagesEndOpensItsClosedGates) {
     }
 }
 
+// What the area end handed to the story: the seal events run and the ending pages asked for,
+// with whether the battle log was hidden for them.
+struct StoryCalls {
+    int seals = 0;
+    std::vector<int> pages;
+    bool logHiddenForPages = true;
+};
+StoryCalls storyCalls;
+
+// The end of a stage's last area tells the story: a beaten boss places a seal (on the stage of
+// code 58 without the area's message first); otherwise the last area of a boss stage asks
+// whether to read its ending page, which stops the music, and the field's music starts again
+// afterwards.
+TEST_F(NextArea, ABeatenBossPlacesASealAndTheLastBossAreaOffersItsEnding) {
+    struct Case {
+        const char* what;
+        int code, area;
+        bool boss;
+        const char* key; // answers every message and question of the area end
+        int seals;
+        std::vector<int> pages;
+        bool asked591, asked616;
+    } cases[] = {
+        {"the boss of code 58 fell: only the seal", 58, 2, true, "enter", 1, {}, false, false},
+        {"another boss fell: the message, then the seal", 44, 2, true, "enter", 1, {}, true, false},
+        {"the last area, its ending read", 44, 2, false, "enter", 0, {226}, true, true},
+        {"the last area of code 58, its ending read", 58, 2, false, "enter", 0, {231}, true, true},
+        {"another code's ending page", 10, 2, false, "enter", 0, {220}, true, true},
+        {"the last area, its ending declined", 44, 2, false, "esc", 0, {}, true, true},
+        {"not the last area: nothing asked", 44, 1, false, "enter", 0, {}, true, false},
+        {"the score-attack world asks nothing", 63, 2, false, "enter", 0, {}, true, false},
+    };
+    const AreaEndHooks savedAreaEnd = areaEndHooks;
+    const uint8_t savedMusic = musicState;
+    BindCurrentMusic(&gameState.currentMusic);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        areaEndTextsAsked.clear();
+        fieldHooks.langText = [](int n) -> const char* {
+            static std::string text;
+            areaEndTextsAsked.push_back(n);
+            text = "T" + std::to_string(n);
+            return text.c_str();
+        };
+        storyCalls = StoryCalls{};
+        areaEndHooks.runSealEvent = [] {
+            ++storyCalls.seals;
+            return 0;
+        };
+        // The ending's pages stop the music and leave the track number as it was.
+        areaEndHooks.runEndingMessage = [](int page) {
+            storyCalls.pages.push_back(page);
+            storyCalls.logHiddenForPages &= (battleLog.flags & kBattleLogFrozen) != 0;
+            StopMusic();
+            return 0;
+        };
+        StageRow& row = stageTable[gameState.currentStage];
+        row.kind = 2;
+        row.areaCode = static_cast<uint16_t>(c.code);
+        ASSERT_EQ(row.areaCount, 2);
+        gameState.areaNumber = static_cast<uint8_t>(c.area);
+        if (c.boss) fieldState.flags |= kFieldBossBeaten;
+        musicState = kMusicAllowed;
+        PlayMusic(18, 1); // the boss's music
+        ASSERT_TRUE(musicState & kMusicPlaying);
+        const int now = static_cast<int>(HeadlessPumpCount());
+        std::string script;
+        for (int at = 100; at < 3000; at += 100)
+            script += scriptlines::Key(now + at, c.key);
+        std::string error;
+        ASSERT_EQ(HeadlessLoadScript(script, &error), 0) << error;
+        ReleaseAllEnemies();
+        RecountArmy();
+        ASSERT_EQ(FieldTick(), 2);
+        auto asked = [](int n) {
+            return std::find(areaEndTextsAsked.begin(), areaEndTextsAsked.end(), n) !=
+                   areaEndTextsAsked.end();
+        };
+        EXPECT_EQ(storyCalls.seals, c.seals);
+        EXPECT_EQ(storyCalls.pages, c.pages);
+        EXPECT_TRUE(storyCalls.logHiddenForPages);
+        EXPECT_EQ(asked(591), c.asked591);
+        EXPECT_EQ(asked(616), c.asked616);
+        EXPECT_FALSE(fieldState.flags & kFieldBossBeaten) << "the boss's mark is used up";
+        if (c.boss) {
+            // The seal event chooses the music: the area end leaves it stopped.
+            EXPECT_EQ(gameState.currentMusic, 18);
+            EXPECT_FALSE(musicState & kMusicPlaying);
+        } else {
+            EXPECT_EQ(gameState.currentMusic, (c.code == 63 || c.code == 58) ? 0 : 2);
+            if (gameState.currentMusic != 0) {
+                EXPECT_TRUE(musicState & kMusicPlaying) << "the field's music again";
+            }
+        }
+    }
+    areaEndHooks = savedAreaEnd;
+    StopMusic();
+    musicState = savedMusic;
+}
+
 // The score-attack world's result halves a dead run's score before it is compared with the high
 // score (a tie is a new high score); other stages keep the score as it is.
 TEST_F(NextArea, ADeadScoreAttackRunHalvesItsScoreBeforeTheHighScore) {
@@ -248,6 +354,39 @@ TEST_F(NextArea, ADeadScoreAttackRunHalvesItsScoreBeforeTheHighScore) {
         EXPECT_EQ(gameState.score, c.scoreAfter);
         EXPECT_EQ(gameState.highScore, c.highAfter);
     }
+}
+
+// The score ranking opens over the current scene drawn into savedScreen, which is the backdrop
+// its pages restore while they run; its request's -1 is handed up.
+SurfaceView rankingBackdrop;
+const uint16_t* sceneDrawnInto = nullptr;
+const uint16_t* backdropAtRequest = nullptr;
+
+TEST(ScoreRanking, OpensOverTheSceneInTheSavedScreen) {
+    uitest::ResetUi();
+    const FieldSceneHooks savedScene = fieldSceneHooks;
+    const AreaEndHooks savedEnd = areaEndHooks;
+    fieldSceneHooks.backdropView = &rankingBackdrop;
+    fieldSceneHooks.drawScene = [](const SurfaceView& view, int) { sceneDrawnInto = view.pixels; };
+    for (const int reply : {0, -1}) {
+        SCOPED_TRACE(reply);
+        rankingBackdrop = screenView;
+        sceneDrawnInto = backdropAtRequest = nullptr;
+        areaEndHooks.sendScoreRanking = reply == 0 ? +[](uint32_t) {
+            backdropAtRequest = rankingBackdrop.pixels;
+            return 0;
+        } : +[](uint32_t) {
+            backdropAtRequest = rankingBackdrop.pixels;
+            return -1;
+        };
+        EXPECT_EQ(ShowScoreRanking(), reply);
+        ASSERT_NE(savedScreen.pixels, nullptr);
+        EXPECT_EQ(sceneDrawnInto, savedScreen.pixels);
+        EXPECT_EQ(backdropAtRequest, savedScreen.pixels);
+        EXPECT_EQ(rankingBackdrop.pixels, savedScreen.pixels);
+    }
+    fieldSceneHooks = savedScene;
+    areaEndHooks = savedEnd;
 }
 
 // Where ShowMessageBox puts the box of a text in a font, dy below the middle of the screen.

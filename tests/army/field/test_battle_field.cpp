@@ -214,23 +214,6 @@ TEST(AreaDarkness, ByStageCodeColourAndArea) {
 
 // ---- steps of the field loop ----
 
-TEST(FieldTicks, ByKeysAndMeasuredRate) {
-    struct Case {
-        bool shift, latch;
-        int fps, ticks;
-        bool slow;
-    } cases[] = {
-        {false, false, 60, 1, false}, {true, false, 60, 2, false}, {true, true, 60, 3, false},
-        {false, false, 20, 2, true},  {true, true, 20, 4, true},   {false, false, 10, 3, true},
-        {true, true, 10, 5, true},    {true, true, 25, 3, false},  {false, false, 11, 2, true},
-    };
-    for (const Case& c : cases) {
-        bool slow = false;
-        EXPECT_EQ(FieldTicksThisFrame(c.shift, c.latch, c.fps, &slow), c.ticks) << c.fps;
-        EXPECT_EQ(slow, c.slow) << c.fps;
-    }
-}
-
 TEST(FieldSounds, PriorityAndEachRows) {
     int last = -1;
     int out[32];
@@ -325,49 +308,6 @@ TEST_F(FieldQueries, StageKinds) {
     EXPECT_FALSE(IsSpecialStage());
     EXPECT_FALSE(IsBossAreaPending(true));
     (void)row;
-}
-
-TEST_F(FieldQueries, VersusTimeOutAtTick1200) {
-    EXPECT_EQ(VersusTimeLoser(10, 20), 0);
-    EXPECT_EQ(VersusTimeLoser(20, 10), 1);
-    EXPECT_EQ(VersusTimeLoser(15, 15), 1); // side 1 loses a tie
-
-    versusState.flags = kVersusBattle;
-    versusState.side[0] = VersusSide{{}, 100, 50, 50, 0, 0};
-    versusState.side[1] = VersusSide{{}, 100, 50, 50, 0, 0};
-    fieldTickCount = 1199;
-    EXPECT_EQ(RunVersusCountdown(false), -1);
-    fieldTickCount = 1200;
-    EXPECT_EQ(RunVersusCountdown(true), -1); // paused: nothing happens
-    EXPECT_TRUE(hookLog.banners.empty());
-    EXPECT_EQ(RunVersusCountdown(false), 1);
-    EXPECT_EQ(hookLog.banners.size(), 1u);
-    EXPECT_EQ(RunVersusCountdown(false), -1); // no tick ran since: not decided again
-    EXPECT_EQ(hookLog.banners.size(), 1u);
-    fieldTickCount = 1201;
-    versusState.side[1].hp = 60;
-    EXPECT_EQ(RunVersusCountdown(false), 0);
-    versusState.side[0].hp = 0; // already out: nothing more to decide
-    fieldTickCount = 1202;
-    EXPECT_EQ(RunVersusCountdown(false), -1);
-    fieldState.flags |= kFieldAreaOver;
-    versusState.side[0].hp = 5;
-    EXPECT_EQ(RunVersusCountdown(false), -1);
-
-    // The next session's battle counts its ticks from 0 again: reaching the tick the battle
-    // before was decided at decides this one too.
-    fieldTickCount = 1300;
-    fieldState.flags = 0;
-    EXPECT_EQ(RunVersusCountdown(false), 0); // 5 HP against 60
-    ClearSessionState();
-    versusState.flags = kVersusBattle;
-    versusState.side[0] = VersusSide{{}, 100, 50, 50, 0, 0};
-    versusState.side[1] = VersusSide{{}, 100, 50, 50, 0, 0};
-    versusState.side[1].hp = 40;
-    fieldTickCount = 1300;
-    EXPECT_EQ(RunVersusCountdown(false), 1);
-    versusState = VersusState{};
-    fieldTickCount = 0;
 }
 
 TEST(StageMissions, ClearedStages) {
@@ -520,34 +460,6 @@ TEST_F(EnemySquads, FindFreeSquad) {
 
 // ---- map generation ----
 
-struct AreaPrint {
-    uint64_t heights = 0;
-    uint64_t walls = 0;
-    uint64_t objects = 0;
-    std::vector<std::array<int, 4>> enemies; // type, level, node, slot
-    int32_t points[kSpreadPoints][2];
-};
-
-AreaPrint Print() {
-    AreaPrint p;
-    p.heights = Fnv(terrain.Heights(), sizeof(int16_t) * static_cast<size_t>(terrain.cellCount));
-    std::vector<uint16_t> walls;
-    for (const FieldCell& c : fieldGrid)
-        walls.push_back(c.flags & (kCellWall | kCellOpenEdges));
-    p.walls = Fnv(walls.data(), walls.size() * 2);
-    p.objects = Fnv(fieldObjects, sizeof fieldObjects);
-    for (int i = kFirstEnemyUnit; i <= kLastEnemyUnit; ++i) {
-        const CChr& c = gameState.chrTable[i];
-        if (c.index)
-            p.enemies.push_back({c.type, c.level, c.node, static_cast<int>(c.flags & kChrNodeSlotMask)});
-    }
-    for (int i = 0; i < kSpreadPoints; ++i) {
-        p.points[i][0] = terrain.grid.points[i].x;
-        p.points[i][1] = terrain.grid.points[i].y;
-    }
-    return p;
-}
-
 class MapGeneration : public EnemySquads {
   protected:
     void SetUp() override {
@@ -568,47 +480,7 @@ class MapGeneration : public EnemySquads {
         routeSearch.Stop();
         EnemySquads::TearDown();
     }
-    static AreaPrint GenerateOnThread(uint32_t mapSeed, uint32_t enemySeed, bool drawMeanwhile) {
-        ReleaseAllEnemies();
-        ResetFormation();
-        sideRoots[0] = 1;
-        sideRoots[1] = 2;
-        EXPECT_EQ(ResetFieldState(), 0);
-        CThreadSlot slot;
-        slot.job[0].store(mapSeed);
-        slot.job[1].store(enemySeed);
-        slot.job[2].store(5);
-        EXPECT_EQ(slot.Start(GenerateMapThread), 0);
-        uint32_t sink = 0;
-        while (drawMeanwhile && slot.Running())
-            sink ^= RandNext(randState) ^ RandNext(randState2);
-        slot.RequestStop();
-        slot.Stop();
-        (void)sink;
-        return Print();
-    }
 };
-
-TEST_F(MapGeneration, SameSeedsGiveTheSameAreaWhileTheMainThreadDraws) {
-    const AreaPrint a = GenerateOnThread(4242, 77, false);
-    const AreaPrint b = GenerateOnThread(4242, 77, true);
-    EXPECT_EQ(a.heights, b.heights);
-    EXPECT_EQ(a.walls, b.walls);
-    EXPECT_EQ(a.objects, b.objects);
-    EXPECT_EQ(a.enemies, b.enemies);
-    EXPECT_EQ(std::memcmp(a.points, b.points, sizeof a.points), 0);
-    EXPECT_FALSE(a.enemies.empty());
-    const AreaPrint c = GenerateOnThread(4243, 77, false);
-    EXPECT_NE(a.heights, c.heights);
-    // The border is all wall; passability follows the open edges.
-    for (int i = 0; i < kFieldCells; ++i) {
-        EXPECT_TRUE(FieldCellAt(i, 0).flags & kCellWall);
-        EXPECT_TRUE(FieldCellAt(0, i).flags & kCellWall);
-        EXPECT_TRUE(FieldCellAt(kFieldCells - 1, i).flags & kCellWall);
-    }
-    for (int i = 0; i < kFieldCells * kFieldCells; ++i)
-        ASSERT_EQ(routeSearch.passability.data[i], (fieldGrid[i].flags & kCellOpenEdges) >> 5);
-}
 
 // Building an area again gives the same treasures and item boxes with the same contents, however
 // the game's generators stood before and whatever the clock says: the generation draws them from

@@ -231,6 +231,64 @@ TEST_F(CombatTest, GuardsHeroFloorFallAndDecidedArea) {
     EXPECT_EQ(FieldCellAt(20, 20).unit, 0);
 }
 
+// A monster of a splitting kind splits off a smaller one when the blow leaves it above the floor;
+// a blow that would have felled it splits nothing, also when the monster is kept with 1 HP
+// because no enemy force stands or the area is decided.
+TEST_F(CombatTest, ASplittingMonsterSplitsOnlyWhenTheBlowLeavesItAboveTheFloor) {
+    struct Case {
+        const char* name;
+        int damage;
+        int level;
+        bool frozen;
+        bool noEnemyForce;
+        bool areaOver;
+        int hpAfter;
+        int childHp; // 0: nothing split off
+    } const cases[] = {
+        {"a blow it survives", 4, 3, false, false, false, 6, 3},
+        {"a blow that leaves 1 HP", 9, 3, false, false, false, 1, 1},
+        {"kept with 1 HP: no enemy force", 50, 3, false, true, false, 1, 0},
+        {"kept with 1 HP: the area is decided", 50, 3, false, false, true, 1, 0},
+        {"a blow that fells it", 50, 3, false, false, false, 0, 0},
+        {"frozen", 8, 3, true, false, false, 6, 0},
+        {"level 1", 4, 1, false, false, false, 6, 0},
+    };
+    constexpr int kSlime = 38;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        ASSERT_GT(ResetFormation(), 0);
+        sideRoots[0] = 1;
+        sideRoots[1] = 2;
+        Place(1, 5, 5); // a hero on the field: a monster may fall
+        CChr& slime = Place(kFirstEnemyUnit, 20, 20, true, 0.0f, kSlime);
+        slime.hp = 10;
+        slime.level = static_cast<uint8_t>(c.level);
+        if (c.frozen) {
+            slime.status = kStatusFreeze;
+            slime.statusTimer = 30;
+        }
+        if (c.noEnemyForce) sideForce[1] = 0;
+        if (c.areaOver) fieldState.flags |= kFieldAreaOver;
+        ResolveDamage(c.damage, 0, nullptr, slime);
+        EXPECT_EQ(slime.hp, c.hpAfter);
+        const CChr* child = nullptr;
+        int others = 0;
+        for (int i = kFirstEnemyUnit + 1; i <= kLastEnemyUnit; ++i)
+            if (gameState.chrTable[i].index != 0) {
+                child = &gameState.chrTable[i];
+                ++others;
+            }
+        EXPECT_EQ(others, c.childHp ? 1 : 0);
+        if (child && c.childHp) {
+            EXPECT_EQ(child->type, kSlime);
+            EXPECT_EQ(child->level, c.level - 1);
+            EXPECT_EQ(child->hp, c.childHp);
+        }
+        TearDown();
+    }
+}
+
 // A fallen unit brings a burst of ambient motes in a square round the spot where it fell, as the
 // layer stands (camera and layer offset); none without an ambient effect or out of the layer.
 TEST_F(CombatTest, AFallBurstsAmbientMotesRoundTheFallenUnit) {

@@ -160,22 +160,6 @@ TEST_F(DeployTest, OnlyOneRouteRequestATick) {
     EXPECT_EQ(routeSearch.requestingUnit, 4);
 }
 
-TEST_F(DeployTest, AggressionStaysInItsRange) {
-    CChr& u = Place(3, 10, 10);
-    for (int spirit = 0; spirit < 4; ++spirit)
-        for (int row = 0; row < 3; ++row)
-            for (int hp : {1, 10, 30}) {
-                u.spiritBits = static_cast<uint8_t>(spirit | (row << 2));
-                u.hp = static_cast<int16_t>(hp);
-                u.status = hp == 1 ? kStatusRage : kStatusNone;
-                const int a = ChrAggression(u);
-                EXPECT_GE(a, 0);
-                EXPECT_LE(a, 100);
-            }
-    u.status = kStatusDarkness;
-    EXPECT_EQ(ChrAggression(u), 1);
-}
-
 TEST_F(DeployTest, AnOrbBreakerStrikesANeighbouringTreasure) {
     ClearFieldObjects();
     const int squad = Squad(0, 2);

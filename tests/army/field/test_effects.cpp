@@ -4,13 +4,19 @@
 
 #include <cstring>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "army/field/field_state.h"
 #include "army/field/unit_movement.h"
 #include "army/game_tables.h"
 #include "army/terrain/field_grid.h"
 #include "army/terrain/terrain.h"
+#include "engine/app/image_globals.h"
 #include "engine/app/random.h"
+#include "engine/render/image_sheet.h"
+#include "engine/render/screen_image.h"
+#include "tools/mkdata/image_encode.h"
 
 namespace {
 
@@ -364,6 +370,171 @@ TEST_F(EffectsTest, UnitEffectsShowTheirOwnPictures) {
         EXPECT_EQ(e.x + 64, 300 + c.dx) << c.what;
         EXPECT_EQ(e.y + 64, 400 - 10 + c.dy) << c.what;
     }
+}
+
+// The effect pictures for the drawing tests: 240 frames of 8 x 8, each a square of its own
+// palette entry with a transparent corner, so a wrong frame or a wrong place shows.
+void MakeEffectSheet() {
+    V12Sheet sheet;
+    V12Palette palette{};
+    for (int i = 0; i < 256; ++i) {
+        palette[3 * i] = static_cast<uint8_t>(i * 37);
+        palette[3 * i + 1] = static_cast<uint8_t>(255 - i * 11);
+        palette[3 * i + 2] = static_cast<uint8_t>(i * 5 + 40);
+    }
+    sheet.palettes.push_back(palette);
+    for (int f = 0; f < 240; ++f) {
+        V12Frame frame;
+        frame.width = 8;
+        frame.height = 8;
+        frame.pixels.assign(64, static_cast<int16_t>(f % 250 + 1));
+        frame.pixels[0] = -1;
+        sheet.frames.push_back(std::move(frame));
+    }
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(EncodeV12(sheet, bytes));
+    ASSERT_EQ(effectImage.LoadFromMemory(bytes.data(), bytes.size()), 0);
+}
+
+// Every live effect is drawn where the camera puts it, clipped to the field window: a shot as
+// its own picture, opaque whatever its mode; a thrown object as a trail of five darkened
+// pictures behind it along its flight and then itself in its mode; a standing effect as the
+// picture of its style and age in its mode (additive, blended at 0.8, biased by its colour,
+// multiplied by its colour's divisors, or in the blue tint). Modes 5-7, a style's end and a
+// freed slot draw nothing.
+TEST_F(EffectsTest, EffectsDrawTheirPicturesWhereTheCameraPutsThem) {
+    MakeEffectSheet();
+    fieldCamera = FieldCamera{100, 50};
+    const int ox = 194 - 100, oy = 99 - 50; // field pixels - 64 to the screen
+    struct Case {
+        const char* what;
+        FieldEffect e;
+        void (*expect)(const SurfaceView& view, const FieldEffect& e, int ox, int oy);
+    };
+    auto shot = [] {
+        FieldEffect e{};
+        e.type = 30;
+        e.x = 300;
+        e.y = 200;
+        e.life = 5;
+        e.age = 2;
+        e.speed = 6;
+        e.flags = kEffectMoving | kEffectHits | kEffectShot | (kEffectDrawAlpha << kEffectModeShift);
+        return e;
+    };
+    // Thrown toward the right (the flight's angle is 0, so the trail's places are whole pixels).
+    auto thrown = [](int targetDy) {
+        FieldEffect e{};
+        e.type = 8;
+        e.startX = 200;
+        e.startY = 150;
+        e.targetX = static_cast<int16_t>(targetDy == 0 ? 400 : 200);
+        e.targetY = static_cast<int16_t>(150 + targetDy);
+        e.x = 240;
+        e.y = 140;
+        e.life = 9;
+        e.age = 3;
+        e.speed = 8;
+        e.flags = kEffectMoving | kEffectHits | (kEffectDrawAlpha << kEffectModeShift);
+        return e;
+    };
+    auto still = [](int mode, int style, int age) {
+        FieldEffect e{};
+        e.type = 100;
+        e.x = 260;
+        e.y = 180;
+        e.life = 4;
+        e.age = static_cast<uint8_t>(age);
+        e.style = static_cast<uint8_t>(style);
+        e.r = 30;
+        e.g = 90;
+        e.b = 120;
+        e.flags = static_cast<uint8_t>(mode << kEffectModeShift);
+        return e;
+    };
+    const Case cases[] = {
+        {"a shot", shot(),
+         [](const SurfaceView& v, const FieldEffect& e, int x0, int y0) {
+             effectImage.Draw(v, fieldView, e.x + x0, e.y + y0, e.type);
+         }},
+        {"a thrown object flying right", thrown(0),
+         [](const SurfaceView& v, const FieldEffect& e, int x0, int y0) {
+             for (int i = 0; i < 5; ++i)
+                 DrawEffectMultiply(effectImage, v, fieldView, e.startX + x0 + (8 * 3 - 10 + 3 * i),
+                                    e.startY + y0, e.type + (3 + i) % 4, 110, 110, 110);
+             effectImage.DrawAlpha(v, fieldView, e.x + x0, e.y + y0, e.type + 3, 0.8f);
+         }},
+        {"a thrown object falling", thrown(100),
+         [](const SurfaceView& v, const FieldEffect& e, int x0, int y0) {
+             for (int i = 0; i < 5; ++i)
+                 DrawEffectMultiply(effectImage, v, fieldView, e.startX + x0,
+                                    e.startY + y0 + (8 * 3 - 10 + 3 * i), e.type + (3 + i) % 4, 110, 110,
+                                    110);
+             effectImage.DrawAlpha(v, fieldView, e.x + x0, e.y + y0, e.type + 3, 0.8f);
+         }},
+        {"additive, style 0", still(kEffectDrawAdd, 0, 5),
+         [](const SurfaceView& v, const FieldEffect& e, int x0, int y0) {
+             effectImage.DrawAdd(v, fieldView, e.x + x0, e.y + y0, e.type + 5);
+         }},
+        {"blended, style 2", still(kEffectDrawAlpha, 2, 3),
+         [](const SurfaceView& v, const FieldEffect& e, int x0, int y0) {
+             effectImage.DrawAlpha(v, fieldView, e.x + x0, e.y + y0, e.type + 2, 0.8f);
+         }},
+        {"biased by its colour, style 1", still(kEffectDrawAddBias, 1, 6),
+         [](const SurfaceView& v, const FieldEffect& e, int x0, int y0) {
+             effectImage.DrawAddBias(v, fieldView, e.x + x0, e.y + y0, e.type + 4, 30, 90, 120);
+         }},
+        {"multiplied, style 3", still(kEffectDrawMultiply, 3, 4),
+         [](const SurfaceView& v, const FieldEffect& e, int x0, int y0) {
+             DrawEffectMultiply(effectImage, v, fieldView, e.x + x0, e.y + y0, e.type + 2, 30, 90, 120);
+         }},
+        {"the blue tint", still(kEffectDrawBlueBias, 0, 0),
+         [](const SurfaceView& v, const FieldEffect& e, int x0, int y0) {
+             effectImage.DrawAddBias(v, fieldView, e.x + x0, e.y + y0, e.type, -15, -5, 60);
+         }},
+        {"mode 5", still(5, 0, 0), nullptr},
+        {"mode 7", still(7, 0, 0), nullptr},
+        {"past its style's end", still(kEffectDrawAdd, 1, 19), nullptr},
+        {"cut at the field window's left edge",
+         [&still] {
+             FieldEffect e = still(kEffectDrawAdd, 0, 0);
+             e.x = 96; // screen x 190: four of its columns left of the window
+             return e;
+         }(),
+         [](const SurfaceView& v, const FieldEffect& e, int x0, int y0) {
+             effectImage.DrawAdd(v, fieldView, e.x + x0, e.y + y0, e.type);
+         }},
+    };
+    auto background = [] {
+        std::vector<uint16_t> p(960 * 540);
+        for (size_t i = 0; i < p.size(); ++i)
+            p[i] = static_cast<uint16_t>((i * 2654435761u >> 7) & 0x7fff);
+        return p;
+    };
+    const std::vector<uint16_t> blank = background();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint16_t> drawn = background(), expected = background();
+        const SurfaceView view{drawn.data(), 0, 0, 960, 540, 1920};
+        const SurfaceView want{expected.data(), 0, 0, 960, 540, 1920};
+        std::memset(effectPool, 0, sizeof effectPool);
+        effectPool[0] = c.e;
+        effectPool[1] = c.e; // a freed slot draws nothing
+        effectPool[1].life = 0;
+        effectPool[1].x = static_cast<int16_t>(c.e.x + 20);
+        gameState.effectCount = 2;
+        DrawEffects(view);
+        if (c.expect) {
+            c.expect(want, c.e, ox, oy);
+            ASSERT_NE(expected, blank) << "the expected picture shows the effect";
+        }
+        EXPECT_TRUE(drawn == expected);
+        // Nothing left of the field window.
+        for (int y = 0; y < 540; y += 3)
+            for (int x = 0; x < 194; ++x)
+                ASSERT_EQ(drawn[static_cast<size_t>(y) * 960 + x], blank[static_cast<size_t>(y) * 960 + x]);
+    }
+    effectImage.Release();
 }
 
 TEST_F(EffectsTest, SoundsQueueOnlyForUnitsOnScreen) {

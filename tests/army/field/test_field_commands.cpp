@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "army/field/effects.h"
 #include "army/field/field_draw.h"
@@ -343,6 +344,50 @@ TEST_F(FieldTickPlayerTest, AHeldKeyWalksTheControlledHero) {
         FieldTick();
     EXPECT_GT(other.y, otherY + 16);
     EXPECT_NEAR(hero.y, stoppedY, 4.0f) << "hero 1 was stopped when control left it";
+}
+
+// The controlled hero falls while the other is already down: the tick ends the field (it returns
+// 1), the defeat is counted (up to the count's maximum), and from turn 2 on the defeat message
+// waits for the base phase while the turn is at most 10 or that message was never shown.
+TEST_F(FieldTickPlayerTest, BothHeroesDownEndTheFieldAndCountTheDefeat) {
+    constexpr uint32_t kShown = 1u << 20;
+    constexpr uint32_t kMost = std::numeric_limits<uint32_t>::max();
+    struct Case {
+        const char* what;
+        uint32_t turn;
+        bool shownBefore;
+        uint32_t defeats, defeatsAfter;
+        int32_t message;
+    } cases[] = {
+        {"turn 1: no message", 1, false, 0, 1, 0},
+        {"turn 2", 2, false, 3, 4, 655},
+        {"turn 10, shown before", 10, true, 0, 1, 655},
+        {"turn 11, shown before", 11, true, 0, 1, 0},
+        {"turn 11, never shown", 11, false, 0, 1, 655},
+        {"the count stops at its maximum", 5, false, kMost, kMost, 655},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        areaOutcome = 0;
+        pendingMessage = 0;
+        gameState.turnNumber = c.turn;
+        gameState.flags = c.shownBefore ? kShown : 0u;
+        gameState.defeatCount = c.defeats;
+        CChr& steered = gameState.chrTable[1];
+        CChr& other = gameState.chrTable[2];
+        other.hp = 0;
+        other.flags &= ~kChrDeployed;
+        steered.hp = 0;
+        steered.hitTimer = 1; // the blow that felled it shows its last tick
+        EXPECT_EQ(FieldTick(), 1);
+        EXPECT_EQ(areaOutcome, kAreaOutcomeBothHeroesDown);
+        EXPECT_EQ(gameState.defeatCount, c.defeatsAfter);
+        EXPECT_EQ(pendingMessage, c.message);
+        EXPECT_EQ((gameState.flags & kShown) != 0, c.shownBefore || c.message != 0);
+    }
+    areaOutcome = 0;
+    pendingMessage = 0;
 }
 
 TEST_F(FieldTickPlayerTest, AClickOnAHudEntryRunsItsCommand) {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -58,14 +61,56 @@ TEST_F(BattleScene, FrameIsTheSameAtEverySplit) {
         EXPECT_LE(battleObject.drawList[i - 1].key, battleObject.drawList[i].key);
 }
 
+// Who waits for whom in a frame of the terrain bands: the main thread for the workers (they
+// finish only well after the main thread's band), or nobody (the main thread's band is drawn
+// only once both workers are done). The field's own band overlay still runs.
+enum class BandOrder { MainWaits, WorkersFirst };
+std::atomic<BandOrder> bandOrder{BandOrder::MainWaits};
+std::atomic<bool> mainBandDrawn{false};
+void (*fieldBandOverlay)(const SurfaceView&, const SurfaceView&) = nullptr;
+
+void OrderedBandOverlay(const SurfaceView& target, const SurfaceView& band) {
+    if (fieldBandOverlay) fieldBandOverlay(target, band);
+    const bool mainBand = band.x == kFieldViewX;
+    if (bandOrder.load() == BandOrder::MainWaits) {
+        if (mainBand) {
+            mainBandDrawn.store(true);
+            return;
+        }
+        while (!mainBandDrawn.load())
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } else if (mainBand) {
+        for (const CThreadSlot& w : terrain.workers)
+            while (w.flags.load() & CThreadSlot::kJobPending)
+                std::this_thread::yield();
+    }
+}
+
+// The split moves one column a frame toward the side that waited: a main thread that had to wait
+// for the workers takes a wider band, one that did not leaves them more; never past 200 either
+// way.
 TEST_F(BattleScene, SplitMovesTowardTheWaitingSide) {
     ASSERT_EQ(terrain.StartWorkers(), 0);
-    Render(200);
-    EXPECT_GE(terrain.splitLine, 199);
-    EXPECT_LE(terrain.splitLine, 200);
-    Render(-200);
-    EXPECT_GE(terrain.splitLine, -200);
-    EXPECT_LE(terrain.splitLine, -199);
+    fieldBandOverlay = terrainBandOverlayHook;
+    terrainBandOverlayHook = OrderedBandOverlay;
+    struct Case {
+        BandOrder order;
+        int from, to;
+    } cases[] = {
+        {BandOrder::MainWaits, 0, 1},       {BandOrder::WorkersFirst, 0, -1},
+        {BandOrder::MainWaits, 200, 200},   {BandOrder::WorkersFirst, 200, 199},
+        {BandOrder::MainWaits, -200, -199}, {BandOrder::WorkersFirst, -200, -200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) +
+                     (c.order == BandOrder::MainWaits ? ", the main thread waits" : ""));
+        bandOrder = c.order;
+        mainBandDrawn = false;
+        Render(c.from);
+        EXPECT_EQ(terrain.splitLine, c.to);
+    }
+    terrainBandOverlayHook = fieldBandOverlay;
 }
 
 TEST_F(BattleScene, MinimapMarksExitsAndHeroesOnceTheAreaIsOver) {

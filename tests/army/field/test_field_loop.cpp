@@ -92,28 +92,35 @@ class FieldFrame : public RulesTest {
     FieldSceneHooks savedHooks;
 };
 
+// A frame runs one tick, one more while Shift is held and one more while the double-click latch
+// is on (the keys' extra ticks mark the hint counter), one more below 25 measured frames a second
+// and another below 11 (the meter then starts again), and draws the scene once.
 TEST_F(FieldFrame, TicksPerFrameByKeysAndRate) {
     struct Case {
-        uint32_t held;
-        uint8_t flags;
+        bool shift, latch;
         int fps, ticks;
-        bool hint;
+        bool slow, hint;
     } cases[] = {
-        {0, 0, 60, 1, false},
-        {kInShift, 0, 60, 2, true},
-        {kInShift, kDoubleClick, 60, 3, true},
-        {kInShift, kDoubleClick, 20, 4, true},
-        {kInShift, kDoubleClick, 10, 5, true},
-        {0, 0, 20, 2, false},
+        {false, false, 60, 1, false, false}, {true, false, 60, 2, false, true},
+        {false, true, 60, 2, false, true},   {true, true, 60, 3, false, true},
+        {true, true, 25, 3, false, true},    {false, false, 20, 2, true, false},
+        {true, true, 20, 4, true, true},     {false, false, 11, 2, true, false},
+        {false, false, 10, 3, true, false},  {true, true, 10, 5, true, true},
     };
+    int frames = 0;
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fps) + (c.shift ? " Shift" : "") + (c.latch ? " latch" : ""));
+        bool slow = !c.slow;
+        EXPECT_EQ(FieldTicksThisFrame(c.shift, c.latch, c.fps, &slow), c.ticks);
+        EXPECT_EQ(slow, c.slow);
         ticksRun = 0;
         hintFlags = 0;
-        ASSERT_EQ(Frame(c.held, c.flags, c.fps), 0);
-        EXPECT_EQ(ticksRun, c.ticks) << c.fps;
-        EXPECT_EQ((hintFlags & kHintFastTicks) != 0, c.hint) << c.fps;
+        ASSERT_EQ(Frame(c.shift ? kInShift : 0u, c.latch ? kDoubleClick : 0, c.fps), 0);
+        ++frames;
+        EXPECT_EQ(ticksRun, c.ticks);
+        EXPECT_EQ((hintFlags & kHintFastTicks) != 0, c.hint);
+        EXPECT_EQ(scenesDrawn, frames);
     }
-    EXPECT_EQ(scenesDrawn, 6);
 }
 
 TEST_F(FieldFrame, RedrawRequestEndsTheTicksAndTheBattleEndsOnOne) {
@@ -142,22 +149,74 @@ TEST_F(FieldFrame, CtrlFreezesTheBattleButDrawsTheScreen) {
     EXPECT_EQ(soundRequests[0], 0u);
 }
 
+// A versus battle still open at tick 1200 is decided by the smaller HP total, side 1 losing a tie:
+// the banner of text 614 shows and the frame knocks out the loser's first and second platoons.
+// It is decided once a tick, never while paused, not once a side is already out or the area is
+// over, and the next battle counts its ticks from 0 again.
 TEST_F(FieldFrame, VersusTimeOutKnocksOutTheWeakerSideOnce) {
-    CPlaNode a{}, b{};
-    a.index = 11;
-    b.index = 12;
-    versusState.flags = kVersusBattle;
-    versusState.firstPlatoon[0] = &a;
-    versusState.firstPlatoon[1] = &b;
-    versusState.side[0] = VersusSide{{}, 100, 80, 80, 0, 0};
-    versusState.side[1] = VersusSide{{}, 100, 80, 80, 0, 0};
+    EXPECT_EQ(VersusTimeLoser(10, 20), 0);
+    EXPECT_EQ(VersusTimeLoser(20, 10), 1);
+    EXPECT_EQ(VersusTimeLoser(15, 15), 1);
+
+    auto begin = [](int hp0, int hp1) {
+        versusState.flags = kVersusBattle;
+        versusState.side[0] = VersusSide{{}, 100, hp0, hp0, 50, 50};
+        versusState.side[1] = VersusSide{{}, 100, hp1, hp1, 50, 50};
+    };
+    struct Step {
+        const char* what;
+        uint32_t tick;
+        bool paused;
+        int hp0, hp1;
+        bool over, nextBattle;
+        int loser;
+        size_t banners;
+    } steps[] = {
+        {"before the time is up", 1199, false, 50, 50, false, false, -1, 0},
+        {"paused when the time is up", 1200, true, 50, 50, false, false, -1, 0},
+        {"a tie: side 1 loses", 1200, false, 50, 50, false, false, 1, 1},
+        {"no tick since: not again", 1200, false, 50, 50, false, false, -1, 1},
+        {"side 0 weaker", 1201, false, 50, 60, false, false, 0, 2},
+        {"a side already out", 1202, false, 0, 60, false, false, -1, 2},
+        {"the area over", 1203, false, 5, 60, true, false, -1, 2},
+        {"later on", 1300, false, 5, 60, false, false, 0, 3},
+        {"the next battle at the same tick", 1300, false, 50, 40, false, true, 1, 4},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.what);
+        if (st.nextBattle) ClearSessionState();
+        begin(st.hp0, st.hp1);
+        fieldState.flags = st.over ? kFieldAreaOver : 0u;
+        fieldTickCount = st.tick;
+        EXPECT_EQ(RunVersusCountdown(st.paused), st.loser);
+        EXPECT_EQ(hookLog.banners.size(), st.banners);
+    }
+    EXPECT_TRUE(knockedOut.empty()) << "the countdown itself knocks nobody out";
+
+    // In the frame: tick 1200 runs and decides; paused frames after it decide nothing more.
+    ClearSessionState();
+    fieldState.flags = 0;
+    hookLog.banners.clear();
+    CPlaNode first0{}, first1{}, second0{}, second1{};
+    first0.index = 11;
+    first1.index = 12;
+    second0.index = 13;
+    second1.index = 14;
+    begin(80, 80);
+    versusState.firstPlatoon[0] = &first0;
+    versusState.firstPlatoon[1] = &first1;
+    versusState.secondPlatoon[0] = &second0;
+    versusState.secondPlatoon[1] = &second1;
     fieldTickCount = 1199;
-    ASSERT_EQ(Frame(0, 0, 60), 0); // tick 1200 runs in this frame
-    EXPECT_EQ(knockedOut, std::vector<int>{12});
-    ASSERT_EQ(Frame(kInCtrl, 0, 60), 0); // paused: no second knock-out
+    ASSERT_EQ(Frame(0, 0, 60), 0);
+    EXPECT_EQ(knockedOut, (std::vector<int>{12, 14}));
+    EXPECT_EQ(hookLog.banners.size(), 1u);
     ASSERT_EQ(Frame(kInCtrl, 0, 60), 0);
-    EXPECT_EQ(knockedOut.size(), 1u);
+    ASSERT_EQ(Frame(kInCtrl, 0, 60), 0);
+    EXPECT_EQ(knockedOut, (std::vector<int>{12, 14}));
+    EXPECT_EQ(hookLog.banners.size(), 1u);
     versusState = VersusState{};
+    fieldTickCount = 0;
 }
 
 // While Ctrl holds the battle the countdown's number stays on the screen as it was; the time-out
@@ -180,6 +239,98 @@ TEST_F(FieldFrame, VersusCountdownStaysDrawnDuringAPause) {
     fieldTickCount = 1200;
     EXPECT_EQ(drawn(true), blank); // no number once the time is up, and no decision
     EXPECT_TRUE(knockedOut.empty());
+    versusState = VersusState{};
+}
+
+// A stage's first area numbers the battle statistics afresh: hero 1 slot 0, hero 2 slot 1, then
+// the members of the field platoon's first four squads from 2 in squad order; in a versus battle
+// from 0 over side 0's platoons and then side 1's, each side's second platoon only with two a
+// side. A later area keeps the numbers and the statistics gathered so far.
+TEST_F(FieldFrame, AStagesFirstAreaNumbersTheStatisticsSlots) {
+    constexpr uint8_t kUntouched = 77;
+    struct Case {
+        const char* what;
+        bool versus;
+        int platoonsPerSide, area;
+        std::vector<std::pair<int, int>> slots; // unit, its slot afterwards
+        bool statsCleared;
+    } cases[] = {
+        {"a stage's first area",
+         false,
+         0,
+         1,
+         {{1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 4}, {6, 5}, {7, kUntouched}},
+         true},
+        {"a later area", false, 0, 2, {{1, kUntouched}, {3, kUntouched}, {6, kUntouched}}, false},
+        {"versus, one platoon a side",
+         true,
+         1,
+         1,
+         {{10, 0}, {11, 1}, {12, 2}, {14, 3}, {13, kUntouched}, {15, kUntouched}, {16, kUntouched}},
+         true},
+        {"versus, two platoons a side",
+         true,
+         2,
+         1,
+         {{10, 0}, {11, 1}, {12, 2}, {13, 3}, {14, 4}, {15, 5}, {16, 6}},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(&gameState, 0, sizeof gameState);
+        std::memset(&versusState, 0, sizeof versusState);
+        ASSERT_GT(ResetFormation(), 0);
+        sideRoots[0] = 1;
+        sideRoots[1] = 2;
+        auto unitIn = [](int node, int slot) {
+            CChr& u = MakeUnit(slot);
+            u.statsSlot = kUntouched;
+            ASSERT_GE(AttachUnitToNode(node, &u), 0);
+        };
+        if (!c.versus) {
+            const CPlaNode* parent = NodeAt(GetPlayerSquadParent());
+            ASSERT_NE(parent, nullptr);
+            ASSERT_NE(parent->children[4], 0) << "a fifth squad, which is not numbered";
+            const int squad[5] = {parent->children[0], parent->children[1], parent->children[2],
+                                  parent->children[3], parent->children[4]};
+            unitIn(squad[0], 1);
+            unitIn(squad[0], 3);
+            unitIn(squad[1], 2);
+            unitIn(squad[1], 4);
+            unitIn(squad[1], 5);
+            unitIn(squad[3], 6); // the third squad is empty
+            unitIn(squad[4], 7);
+        } else {
+            versusState.flags = kVersusBattle;
+            versusState.platoonsPerSide = static_cast<uint8_t>(c.platoonsPerSide);
+            // Side 0: a platoon of two squads, then a squad as its second platoon; side 1: a
+            // squad, then a platoon of one squad.
+            const int p0 = AllocNode(0, 0, kSquadLevel - 1);
+            const int s0 = AllocNode(p0, 0, kSquadLevel), s1 = AllocNode(p0, 0, kSquadLevel);
+            const int q0 = AllocNode(0, 0, kSquadLevel);
+            const int p1 = AllocNode(0, 0, kSquadLevel);
+            const int q1 = AllocNode(0, 0, kSquadLevel - 1), t1 = AllocNode(q1, 0, kSquadLevel);
+            for (int n : {p0, s0, s1, q0, p1, q1, t1})
+                ASSERT_NE(n, 0);
+            unitIn(s0, 10);
+            unitIn(s0, 11);
+            unitIn(s1, 12);
+            unitIn(q0, 13);
+            unitIn(p1, 14);
+            unitIn(t1, 15);
+            unitIn(t1, 16);
+            versusState.firstPlatoon[0] = NodeAt(p0);
+            versusState.secondPlatoon[0] = NodeAt(q0);
+            versusState.firstPlatoon[1] = NodeAt(p1);
+            versusState.secondPlatoon[1] = NodeAt(q1);
+        }
+        gameState.areaNumber = static_cast<uint8_t>(c.area);
+        gameState.damageStats[3].dealt = 5;
+        BeginFieldBattle();
+        for (const auto& [unit, slot] : c.slots)
+            EXPECT_EQ(gameState.chrTable[unit].statsSlot, slot) << "unit " << unit;
+        EXPECT_EQ(gameState.damageStats[3].dealt, c.statsCleared ? 0u : 5u);
+    }
     versusState = VersusState{};
 }
 

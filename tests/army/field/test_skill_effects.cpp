@@ -33,6 +33,9 @@ struct SkillEffectCase {
     int spSpent;      // by the holder
     int heroSpAfter;  // hero 1's SP afterwards
     uint32_t sound0, sound1;
+    // The field camera's x: 233 puts the holder (x 168) just left of the seen window and the
+    // other unit (x 184) inside; -452 puts the other unit just right of it and the holder inside.
+    int cameraX = 0;
 };
 
 class SkillEffects : public FieldTest {
@@ -78,6 +81,11 @@ TEST_F(SkillEffects, SkillEffectsByPhase) {
         {"Dragforce S misses", Phase::Counter, 43, 1, 30, false, false, 3, 50, 0, 0, 0, 10, 0, 0, 3, 0, 0},
         {"God Slayer on a flier", Phase::Attack, 5, 1, 30, true, true, 3, 49, 1, 0, 0, 35, 0, 1, 3, 2048, 64},
         {"God Slayer misses", Phase::Attack, 5, 1, 30, true, true, 3, 50, 0, 0, 0, 10, 0, 0, 3, 0, 0},
+        // The second word's 64 sounds on the target: only while it is seen.
+        {"God Slayer on an unseen flier", Phase::Attack, 5, 1, 30, true, true, 3, 49, 1, 0, 0, 35, 0, 1, 3,
+         2048, 0, -452},
+        {"God Slayer by an unseen holder", Phase::Attack, 5, 1, 30, true, true, 3, 49, 1, 0, 0, 35, 0, 1, 3,
+         2048, 64, 233},
         {"God Slayer on a walker", Phase::Attack, 5, 1, 30, false, false, 3, 0, 0, 0, 0, 10, 0, 0, 3, 0, 0},
         {"God Slayer used", Phase::Use, 5, 1, 30, false, false, 3, 0, 0, 0, 0, 10, 0, 0, 3, 0, 0},
         {"Shine Kiss", Phase::Use, 2, 3, 30, false, false, 3, 0, 0, 0, 0, 10, 0, 1, 8, 0, 0},
@@ -101,6 +109,7 @@ TEST_F(SkillEffects, SkillEffectsByPhase) {
         std::memset(effectPool, 0, sizeof effectPool);
         gameState.effectCount = 0;
         ClearSounds();
+        fieldCamera = FieldCamera{k.cameraX, 0};
         hookLog = HookLog{};
         CChr& hero1 = Place(1, 5, 5);
         hero1.sp = static_cast<int16_t>(k.heroSp < 0 ? 0 : k.heroSp);

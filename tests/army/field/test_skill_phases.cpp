@@ -3,6 +3,7 @@
 #include "army/field/skill_phases.h"
 #include "army/field/unit_status.h"
 #include <algorithm>
+#include <vector>
 
 #include "army/terrain/field_grid.h"
 #include "army/army_totals.h"
@@ -57,6 +58,35 @@ TEST_F(SkillPhases, ActiveSkillsAndSquadBuffs) {
     EXPECT_EQ(ChrDispelBuff(a), 1);
     EXPECT_EQ(a.status, 0);
     EXPECT_EQ(ChrDispelBuff(a), 0);
+}
+
+// A squad buff that every member switches on in the same tick shows one glow over each member,
+// not one per user.
+TEST_F(SkillPhases, ASquadBuffUsedByEveryMemberShowsOneGlowEach) {
+    ASSERT_EQ(ResetFormation(), 34);
+    const int squad = gameState.plaNodeTable[FindSquadParent(1)].children[0];
+    std::vector<CChr*> members;
+    for (int slot = 3; slot < 6; ++slot) {
+        CChr& c = MakeUnit(slot);
+        c.flags |= kChrDeployed;
+        c.x = static_cast<float>(100 + 40 * slot);
+        c.y = 200.0f;
+        GiveSkill(c, 0, 46, 1); // "P: SUZAKU"
+        ASSERT_GE(AttachUnitToNode(squad, &c), 0);
+        members.push_back(&c);
+    }
+    gameState.plaNodeTable[squad].lineFlags |= kNodeDeployed;
+    gameState.sceneMode = 3;
+    RecountArmy();
+    EXPECT_EQ(UseSquadActiveSkills(squad, 0), 6);
+    for (const CChr* c : members) {
+        int glows = 0;
+        for (int i = 0; i < gameState.effectCount; ++i) {
+            const FieldEffect& e = effectPool[i];
+            if (e.life != 0 && e.type == 280 && e.x + 64 == static_cast<int>(c->x)) ++glows;
+        }
+        EXPECT_EQ(glows, 1) << "member " << c->index;
+    }
 }
 
 TEST_F(SkillPhases, AFallenMateEnragesAngelHearts) {
@@ -114,6 +144,20 @@ TEST_F(SkillPhases, HealSquadHealsTheLivingDeployedOnly) {
     hurt.hp = 10;
     fallen.hp = 0;
     away.hp = 1;
+    // Members on their way somewhere: a rest stops them, route and move target included.
+    auto underWay = [](CChr& c) {
+        c.speed = 2.0f;
+        c.routeLeft = 5;
+        c.routeSteps[0] = 0x1234;
+        c.targetX = 40;
+        c.targetY = 30;
+    };
+    auto stopped = [](const CChr& c) {
+        return c.speed == 0.0f && c.routeLeft == 0 && c.routeSteps[0] == 0 && c.targetX == 0 &&
+               c.targetY == 0;
+    };
+    underWay(hurt);
+    underWay(full);
     EXPECT_EQ(HealSquad(squad, 5, 12), 2);
     EXPECT_GE(hurt.hp, 15);
     EXPECT_LE(hurt.hp, 17);
@@ -121,10 +165,17 @@ TEST_F(SkillPhases, HealSquadHealsTheLivingDeployedOnly) {
     EXPECT_EQ(fallen.hp, 0);
     EXPECT_EQ(away.hp, 1);
     EXPECT_GE(hurt.actionDelay, 12);
-    // Never past the maximum.
+    EXPECT_GE(full.actionDelay, 12);
+    EXPECT_TRUE(stopped(hurt));
+    EXPECT_TRUE(stopped(full));
+    // Never past the maximum; without a rest nobody stops.
     hurt.hp = static_cast<int16_t>(hurt.maxHp - 1);
+    underWay(hurt);
     HealSquad(squad, 50, 0);
     EXPECT_EQ(hurt.hp, hurt.maxHp);
+    EXPECT_EQ(hurt.routeLeft, 5);
+    EXPECT_EQ(hurt.targetX, 40);
+    EXPECT_EQ(hurt.speed, 2.0f);
     EXPECT_EQ(HealSquad(0, 5, 0), 0);
 }
 

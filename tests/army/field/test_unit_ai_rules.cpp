@@ -10,7 +10,9 @@
 #include "army/field/combat.h"
 #include "army/field/deployment.h"
 #include "army/field/effects.h"
+#include "army/field/route_search.h"
 #include "army/field/unit_ai.h"
+#include "army/game_tables.h"
 #include "field_fixture.h"
 #include "../scripted_draws.h"
 
@@ -71,6 +73,7 @@ TEST_F(AiRules, AggressionFollowsSpiritRowHealthAndRage) {
         {"versus, blows only", 2, 0, 20, false, false, true, false, false, {1, 15}, 55},
         {"versus, a shooter", 2, 0, 20, false, false, true, true, false, {1}, 10},
         {"clamped at 100", 0, 0, 30, false, false, false, false, false, {30}, 100},
+        {"clamped at 0", 3, 0, 6, false, false, false, false, false, {0, 9}, 0}, // 59 / 2 / 2 - 35
         {"darkness", 0, 0, 30, false, true, false, false, false, {}, 1},
     };
     for (const AggressionCase& k : cases) {
@@ -85,6 +88,28 @@ TEST_F(AiRules, AggressionFollowsSpiritRowHealthAndRage) {
         EXPECT_EQ(ChrAggression(u), k.aggression);
         ChrLeaveCell(u);
     }
+    // Whatever the spirit, row, health, rage, versus, tick and draws, the result stays in 0..100.
+    CChr& u = Place(3, 10, 10);
+    for (int spirit = 0; spirit < 4; ++spirit)
+        for (int row = 0; row < 3; ++row)
+            for (int hp : {1, 10, 30})
+                for (bool rage : {false, true})
+                    for (bool versus : {false, true})
+                        for (int tick : {1, 2})
+                            for (uint32_t d : {0u, 9u, 22u, 99u, 0xFFFFFFFFu}) {
+                                SCOPED_TRACE(testing::Message()
+                                             << spirit << row << hp << rage << versus << tick << d);
+                                versusState.flags = versus ? static_cast<uint32_t>(kVersusBattle) : 0u;
+                                fieldTickCount = static_cast<uint32_t>(tick);
+                                u.spiritBits = static_cast<uint8_t>(spirit | (row << 2));
+                                u.hp = static_cast<int16_t>(hp);
+                                u.status = rage ? kStatusRage : kStatusNone;
+                                scripted_draws::Script({d, d, d});
+                                const int a = ChrAggression(u);
+                                EXPECT_GE(a, 0);
+                                EXPECT_LE(a, 100);
+                            }
+    ChrLeaveCell(u);
     versusState.flags = 0;
 }
 
@@ -322,6 +347,206 @@ TEST_F(AiRules, WanderingTurnsAndSteps) {
         EXPECT_GE(u.actionDelay, k.delayMin);
         ChrLeaveCell(u);
     }
+}
+
+// The draws of one tick's decisions start here: the battle order is rebuilt first, and the
+// tick's parity is chosen against the unit's place in that order.
+void TickWithDraws(const CChr& u, bool sameParity, std::initializer_list<uint32_t> draws) {
+    BuildBattleOrder();
+    const CSortList& order = battleObject.battleOrder;
+    int position = -1;
+    for (int i = 0; i < order.owner[1]; ++i)
+        if (static_cast<int>(order[i].item) == u.index) position = i;
+    ASSERT_GE(position, 0);
+    fieldTickCount = static_cast<uint32_t>((position & 1) ^ (sameParity ? 0 : 1));
+    scripted_draws::Script(draws);
+    StepBattleUnits();
+}
+
+// A blow at a foe in sight is struck only when the unit has recovered from its last one, its
+// place in the order has the tick's parity, it is not weak (or a draw below its aggression
+// lets it), and it is bold (aggression 50 or more) or has no ranged attack to prefer.
+TEST_F(AiRules, AMeleeBlowNeedsRecoveryTheTicksParityCourageAndNoShotToPrefer) {
+    // A Warrior (type 3) and a shooter (type 5). Spirit 0 at full HP is bold whatever the jitter
+    // (A 95..100); spirit 2 at full HP is timid (A 29..31). The weak case: spirit 0 at 6 of 30
+    // HP, jitter draw 15 (no jitter) halves 90 to A 45, and the next draw must fall below it.
+    struct Case {
+        const char* name;
+        int type, spirit, hp, recovery;
+        bool sameParity;
+        std::initializer_list<uint32_t> draws;
+        bool strikes;
+    };
+    const Case cases[] = {
+        {"ready and bold", 3, 0, 30, 0, true, {0}, true},
+        {"still recovering", 3, 0, 30, 3, true, {0}, false},
+        {"the other parity", 3, 0, 30, 0, false, {0}, false},
+        {"weak, the draw below its aggression", 3, 0, 6, 0, true, {15, 44}, true},
+        {"weak, the draw at its aggression", 3, 0, 6, 0, true, {15, 45}, false},
+        {"timid without a ranged attack", 3, 2, 30, 0, true, {1}, true},
+        {"a bold shooter", 5, 0, 30, 0, true, {0}, true},
+        {"a timid shooter", 5, 2, 30, 0, true, {1}, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::memset(gameState.chrTable, 0, sizeof gameState.chrTable);
+        LoadMap({});
+        CChr& u = Place(3, 40, 40, false, 0.0f, k.type);
+        u.spiritBits = static_cast<uint8_t>(k.spirit);
+        u.hp = static_cast<int16_t>(k.hp);
+        u.reach = GetChrType(k.type).reach;
+        u.attackRecovery = static_cast<uint8_t>(k.recovery);
+        // In sight (a Warrior sees 35 pixels, a shooter 20), too far to be reached in one step.
+        CChr& foe = Place(110, k.type == 5 ? 41 : 42, 40, true);
+        Sleepy(foe);
+        TickWithDraws(u, k.sameParity, k.draws);
+        const bool struck = (u.flags & kChrAttacking) && !(u.flags & (kChrShooting | kChrThrowing)) &&
+                            u.attackTarget == foe.index;
+        EXPECT_EQ(struck, k.strikes);
+        battleObject.battleOrder.Free();
+    }
+}
+
+// A monster of a jumping type with more than a third of its HP jumps with chance 8 %: it stops,
+// and when the cell up to six cells away each way (two draws of RandRange(-6, 6)) lies inside
+// the field and is free, it vanishes in a warp and lands there.
+TEST_F(AiRules, JumpersLandOnAFreeCellWithinSixCells) {
+    struct Case {
+        const char* name;
+        int x, hp;
+        uint32_t chance, dx, dy; // draws: 8 % when below 8; d mod 13 - 6 each way
+        bool wall, occupied;
+        bool tries, lands;
+    };
+    const Case cases[] = {
+        {"jumps", 40, 30, 7, 12, 0, false, false, true, true},
+        {"the chance missed", 40, 30, 8, 12, 0, false, false, false, false},
+        {"a third of its HP", 40, 10, 7, 12, 0, false, false, false, false},
+        {"a wall where it would land", 40, 30, 7, 12, 0, true, false, true, false},
+        {"a unit where it would land", 40, 30, 7, 12, 0, false, true, true, false},
+        {"off the field", 3, 30, 7, 0, 0, false, false, true, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::memset(gameState.chrTable, 0, sizeof gameState.chrTable);
+        std::memset(effectPool, 0, sizeof effectPool);
+        gameState.effectCount = 0;
+        RestoreGameTables();
+        chrTypeTable[20].flags |= kTypeJumps;
+        LoadMap({});
+        const int tx = k.x + static_cast<int>(k.dx % 13) - 6, ty = 40 + static_cast<int>(k.dy % 13) - 6;
+        if (k.wall) {
+            FieldCellAt(tx, ty).flags |= kCellWall;
+            ComputeAllWallEdges();
+        }
+        if (k.occupied) Sleepy(Place(4, tx, ty));
+        CChr& m = Place(110, k.x, 40, true, 0.0f, 20);
+        m.spiritBits = 0;
+        m.hp = static_cast<int16_t>(k.hp);
+        m.speed = 1.0f;
+        const float x0 = m.x, y0 = m.y;
+        // Aggression's jitter, then the jump's chance and its two offsets.
+        TickWithDraws(m, false, {0, k.chance, k.dx, k.dy});
+        if (k.tries) {
+            EXPECT_EQ(m.speed, 0.0f);
+            EXPECT_GE(m.actionDelay, 1);
+        }
+        EXPECT_EQ(HasEffect(614), k.lands) << "the warp picture";
+        if (k.lands) {
+            EXPECT_FLOAT_EQ(m.x, tx * 16 + 8.0f);
+            EXPECT_FLOAT_EQ(m.y, ty * 16 + 8.0f);
+            EXPECT_EQ(FieldCellAt(tx, ty).unit, m.index);
+            EXPECT_EQ(FieldCellAt(k.x, 40).unit, 0);
+            EXPECT_EQ(effectPool[0].x + 64, static_cast<int>(x0)) << "the warp shows where it stood";
+        } else {
+            EXPECT_LE(std::fabs(m.x - x0), 16.0f);
+            EXPECT_LE(std::fabs(m.y - y0), 16.0f);
+        }
+        battleObject.battleOrder.Free();
+    }
+}
+
+// A squad member left free by its parity keeps to its slot beside the leader only once it has
+// strayed as far as its slack: aggression / 16 + 6 cells, three times that for a monster.
+// Nearer than that it closes on a foe within its reach instead.
+TEST_F(AiRules, AMemberKeepsToItsSlotOnlyBeyondItsSlack) {
+    // Bold (spirit 0, full HP, jitter draw 30: A 100): slack 12 for a soldier, 36 for a monster.
+    // The member stands at (70, 40), its slot lies m cells left, a foe 3 cells right; its reach
+    // is 4 cells (a soldier's search reaches 4 + 100 / 16 - 3 = 7). The member is still
+    // recovering, so it strikes no blow, and everybody else sleeps.
+    struct Case {
+        const char* name;
+        bool monster;
+        int m;
+        bool toSlot;
+    };
+    const Case cases[] = {
+        {"a soldier within its slack", false, 11, false},
+        {"a soldier at its slack", false, 12, true},
+        {"a monster within its slack", true, 35, false},
+        {"a monster at its slack", true, 36, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::memset(gameState.chrTable, 0, sizeof gameState.chrTable);
+        std::memset(gameState.plaNodeTable, 0, sizeof gameState.plaNodeTable);
+        LoadMap({});
+        const int side = k.monster ? 1 : 0;
+        const int type = k.monster ? 20 : 3;
+        const int first = k.monster ? 110 : 3;
+        CChr& leader = Place(first, 70 - k.m, 50, k.monster, 0.0f, type);
+        CChr& member = Place(first + 1, 70, 40, k.monster, 0.0f, type);
+        Sleepy(leader);
+        SquadOf(side, {&leader, &member});
+        member.spiritBits = 0;
+        member.reach = 4;
+        member.attackRecovery = 5;
+        member.formX = 0;
+        member.formY = -10; // the slot: (70 - m, 40)
+        CChr& foe = Place(k.monster ? 3 : 110, 73, 40, !k.monster);
+        Sleepy(foe);
+        const float x0 = member.x;
+        TickWithDraws(member, true, {30});
+        if (k.toSlot)
+            EXPECT_LT(member.x, x0) << "toward the slot";
+        else
+            EXPECT_GT(member.x, x0) << "toward the foe";
+        battleObject.battleOrder.Free();
+    }
+}
+
+// A route asked of the route worker comes back as a waypoint on the unit's next decision: it
+// becomes the unit's move target, which the step search then turns into a path, and the unit
+// walks it to the waypoint.
+TEST_F(AiRules, TheRoutesWaypointBecomesTheMoveTargetAndIsWalkedTo) {
+    // A 100-cell corridor: the route from (1, 1) toward (100, 1) gives the cell 28 steps out.
+    std::vector<std::string> rows(3, std::string(130, '#'));
+    for (int x = 1; x <= 100; ++x)
+        rows[1][x] = '.';
+    LoadMap(rows);
+    ASSERT_EQ(routeSearch.Init(), 0);
+    routeSearch.FillPassability();
+    CChr& u = Place(3, 1, 1);
+    u.spiritBits = 0;
+    ASSERT_EQ(RequestRouteSearch(u, 1, 1, 100, 1), 0);
+    ASSERT_EQ(routeSearch.requestingUnit, u.index);
+    EXPECT_EQ(u.targetX, 0);
+    BuildBattleOrder();
+    int tick = 0;
+    while (routeSearch.requestingUnit == u.index && tick++ < 10) {
+        ++fieldTickCount;
+        StepBattleUnits();
+    }
+    ASSERT_EQ(routeSearch.requestingUnit, 0) << "the answer was collected";
+    EXPECT_GT(u.routeLeft, 0) << "the step search made a path to the waypoint";
+    EXPECT_EQ(u.targetX, 0) << "the path now leads";
+    EXPECT_EQ(u.targetY, 0);
+    for (tick = 0; tick < 400 && u.routeLeft > 0; ++tick) {
+        ++fieldTickCount;
+        StepBattleUnits();
+    }
+    EXPECT_EQ(CellX(u), 1 + 28);
+    EXPECT_EQ(CellY(u), 1);
 }
 
 TEST_F(AiRules, AWithdrawnSquadTakesOffOnlyWhoIsOnTheField) {

@@ -160,6 +160,9 @@ struct OnHitCase {
     After after;
     uint32_t sound;
     int picture; // 0 none; on the attacker for Motion fast, else on the target
+    // The field camera's x: 233 puts the striker (x 168) just left of the seen window and its
+    // target (x 184) inside; -452 puts the target just right of it and the striker inside.
+    int cameraX = 0;
 };
 
 TEST_F(WeaponAbilities, AbilitiesAfterAHitAndPushes) {
@@ -183,10 +186,18 @@ TEST_F(WeaponAbilities, AbilitiesAfterAHitAndPushes) {
         {"Blast pushes", 14, 1, true, false, 69, 1, After::Pushed, 8192, 0},
         {"Blast misses", 14, 1, true, false, 70, 0, After::Nothing, 0, 0},
         {"Hell grisk pushes quietly", 22, 1, true, false, 69, 1, After::Pushed, 0, 0},
+        // The sounds are the striker's (Blast) or the target's (Hades, Hell grisk): heard only
+        // while that unit is seen.
+        {"Blast pushes, its striker unseen", 14, 1, true, false, 69, 1, After::Pushed, 0, 0, 233},
+        {"Blast pushes, its target unseen", 14, 1, true, false, 69, 1, After::Pushed, 8192, 0, -452},
+        {"Hades on an unseen target", 21, 1, false, false, 34, 1, After::Blast4, 0, kBlastPicture, -452},
+        {"Hades, its striker unseen", 21, 1, false, false, 34, 1, After::Blast4, 4096, kBlastPicture, 233},
+        {"Hell grisk on an unseen target", 22, 1, false, false, 34, 1, After::Blast4, 0, kBlastPicture, -452},
     };
     for (const OnHitCase& k : cases) {
         SCOPED_TRACE(k.name);
         Stage(3);
+        fieldCamera = FieldCamera{k.cameraX, 0};
         if (k.rage) {
             t->status = kStatusRage;
             t->statusTimer = 50;

@@ -1,6 +1,9 @@
 // Boxes, frames and highlights drawn into small pictures of the tests' own.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "engine/render/pf_font.h"
 #include "engine/ui/boxes.h"
 #include "engine/ui/buttons.h"
 #include "tools/mkdata/ui_sheets.h"
@@ -53,6 +56,37 @@ TEST_F(BoxTest, CaptionBandDarkensOnlyRowsInsideTheView) {
     EXPECT_EQ(top.At(1, 0), shadeTables[2][kFill]);
     EXPECT_EQ(top.At(2, 29), shadeTables[2][kFill]);
     EXPECT_TRUE(RowUntouched(top, 40));
+}
+
+// A caption band's text: its lines centred on x 480, 19 pixels apart, the first at the band's
+// middle less 8 pixels a line in font 0 (and 2 more up) or 9 a line in font 1.
+TEST_F(BoxTest, CaptionBandTextStartsFromTheBandsMiddleByItsLines) {
+    struct Case {
+        int dy, height, font;
+        const char* text;
+        int lines;
+    } cases[] = {
+        {0, 100, 0, "One line", 1},
+        {0, 100, 1, "One line", 1},
+        {-40, 150, 0, "Two\nlines", 2},
+        {30, 150, 1, "Two\nlines", 2},
+        {0, 110, 1, "Three\nshort\nlines", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " in font " + std::to_string(c.font));
+        TestPicture band(960, 540), ref(960, 540);
+        DrawCaptionBand(band.View(), c.dy, c.height, c.text, c.font);
+        DrawCaptionBand(ref.View(), c.dy, c.height, nullptr, c.font);
+        const int top = (540 - c.height) / 2 + c.dy;
+        const int first = (c.font == 0 ? top - 2 : top) + c.height / 2 - c.lines * (8 + c.font);
+        // The font's own centred lines.
+        pfFonts[c.font].DrawText(ref.View(), ref.View(), 480, first, c.text, 1, 19);
+        ASSERT_NE(band.pixels, TestPicture(960, 540).pixels);
+        int wrong = 0;
+        for (size_t i = 0; i < band.pixels.size(); ++i)
+            wrong += band.pixels[i] != ref.pixels[i];
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST_F(BoxTest, FramedTextBoxOffTheScreenDrawsItsTextWithoutTheBox) {

@@ -2,10 +2,19 @@
 // seen by the dialog's frame N - 1), through the modal-contract table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "engine/app/image_globals.h"
+#include "engine/platform/headless.h"
+#include "engine/render/alpha_font.h"
 #include "engine/render/pf_font.h"
+#include "engine/render/rect_draw.h"
+#include "engine/render/render_tables.h"
+#include "engine/render/screen_image.h"
+#include "engine/render/surface.h"
 #include "engine/ui/dialogs.h"
 #include "modal_contract.h"
 #include "script_lines.h"
@@ -121,6 +130,122 @@ TEST_F(DialogTest, ALineTooWideForTheBoxWrapsAndTheBoxGrowsForIt) {
     EXPECT_EQ(L.height, below + 80);
 }
 
+// The message dialog's picture: the band across the screen blended toward (104, 120, 8) at 0.64,
+// the box's two shadows three and four pixels down and right, its body darkened, the ornaments
+// cut to the box's columns, one button centred or two either side of the middle with their
+// labels and icons, and the text from 22 pixels in and 16 down.
+TEST_F(DialogTest, MessageDialogDrawsItsBandBoxButtonsAndTextInPlace) {
+    constexpr uint16_t K = 0x4210;
+    constexpr const char* kText = "Read me";
+    struct Case {
+        int kind;
+        std::vector<int> buttonX;
+        std::vector<const char*> labels;
+    } cases[] = {
+        {kDialogOk, {410}, {"OK"}},
+        {kDialogOkCancel, {320, 500}, {"OK", "CANCEL"}},
+        {kDialogYesNo, {320, 500}, {"YES", "NO"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        uitest::ResetUi();
+        std::fill(std::begin(screenPixels), std::end(screenPixels), K);
+        std::string error;
+        ASSERT_EQ(HeadlessLoadScript(Key(4, "esc"), &error), 0) << error;
+        ASSERT_EQ(MessageDialog(0, kText, c.kind, kBackdropNone, 1, 2), 1);
+        const MessageDialogLayout L = LayoutMessageDialogText(0, kText);
+        const int x = L.x, y = L.y, w = L.width, h = L.height;
+        ASSERT_EQ(x, 250);
+        ASSERT_EQ(y, 200);
+        ASSERT_EQ(w, 460);
+        ASSERT_EQ(h, 140);
+        const int stride = savedScreen.RowStride();
+        auto at = [&](int px, int py) {
+            return savedScreen.pixels[static_cast<ptrdiff_t>(py) * stride + px];
+        };
+
+        uitest::TestPicture one(1, 1, K);
+        BlendRectClipped(one.View(), one.View(), 0, 0, 1, 1, 104, 120, 8, 0.64f);
+        const uint16_t band = one.At(0, 0);
+        ASSERT_NE(band, K);
+        const uint16_t* s2 = shadeTables[2];
+        const uint16_t* s6 = shadeTables[6];
+        const uint16_t body = s2[s6[s6[band]]];
+        struct Pixel {
+            int px, py;
+            uint16_t want;
+            const char* what;
+        } pixels[] = {
+            {5, y - 21, K, "above the band"},
+            {5, y - 20, band, "the band's first row"},
+            {5, y + h + 19, band, "the band's last row"},
+            {5, y + h + 20, K, "below the band"},
+            {x + 1, y + 60, s2[band], "the body's left edge, outside the shadows"},
+            {x + 3, y + 60, s2[s6[band]], "the body over the first shadow"},
+            {x + 10, y + 60, body, "the body over both shadows"},
+            {x + w - 1, y + 60, body, "the body's right edge"},
+            {x + w, y + 60, s6[s6[band]], "both shadows right of the box"},
+            {x + w + 2, y + 60, s6[s6[band]], "the first shadow's last column"},
+            {x + w + 3, y + 60, s6[band], "the second shadow alone"},
+            {x + w + 4, y + 60, band, "right of the shadows"},
+            {x + 60, y + h + 5, s6[s6[band]], "both shadows below the box"},
+            {x + 60, y + h + 6, s6[band], "the second shadow's last row"},
+            {x + 60, y + h + 7, band, "below the shadows"},
+            {x - 2, y + 2, band, "no ornament left of the box"},
+            {x + w + 1, y + 2, band, "no ornament right of the box"},
+        };
+        for (const Pixel& p : pixels)
+            EXPECT_EQ(at(p.px, p.py), p.want) << p.what << " at " << p.px << "," << p.py;
+        bool ornament = false;
+        for (int px = x; px < x + w; ++px)
+            ornament = ornament || at(px, y + 2) != s2[band];
+        EXPECT_TRUE(ornament) << "the ornaments along the top";
+
+        // Each button as the buttons are drawn: filled, outlined twice, its label and its icon
+        // (the first's drawn soft).
+        const int by = y + h - 58;
+        for (size_t i = 0; i < c.buttonX.size(); ++i) {
+            SCOPED_TRACE(c.labels[i]);
+            uitest::TestPicture ref(140, 40, 0x18c6);
+            const SurfaceView r = ref.View();
+            DrawFrameRectClipped(r, r, 0, 0, 140, 40, 0x35ad);
+            DrawFrameRectClipped(r, r, 1, 1, 138, 38, 0x35ad);
+            DrawAlphaText(r, r, 50, 17, c.labels[i], 4, 0, true);
+            if (i == 0)
+                sysImage.DrawSoft(r, r, 14, 4, 1);
+            else
+                sysImage.Draw(r, r, 14, 4, 3);
+            int wrong = 0;
+            for (int py = 0; py < 40; ++py)
+                for (int px = 0; px < 140; ++px)
+                    wrong += at(c.buttonX[i] + px, by + py) != ref.At(px, py);
+            EXPECT_EQ(wrong, 0);
+        }
+        if (c.kind == kDialogOk) {
+            EXPECT_EQ(at(x + w / 2 + 20 + 100, by + 20), body) << "no second button";
+        }
+
+        // The text: its ink where the font puts it from (x + 22, y + 16).
+        uitest::TestPicture text(w, h, body);
+        pfFonts[0].DrawWrapped(text.View(), text.View(), 22, 16, L.wrapWidth + 1, kText, 22);
+        auto inkBox = [&](auto pixel) {
+            int x0 = w, y0 = h, x1 = -1, y1 = -1;
+            for (int py = 8; py < by - y; ++py)
+                for (int px = 4; px < w - 4; ++px)
+                    if (pixel(px, py) != body) {
+                        x0 = std::min(x0, px);
+                        y0 = std::min(y0, py);
+                        x1 = std::max(x1, px);
+                        y1 = std::max(y1, py);
+                    }
+            return std::vector<int>{x0, y0, x1, y1};
+        };
+        const std::vector<int> want = inkBox([&](int px, int py) { return text.At(px, py); });
+        ASSERT_GE(want[2], want[0]) << "the text has ink";
+        EXPECT_EQ(inkBox([&](int px, int py) { return at(x + px, y + py); }), want);
+    }
+}
+
 // ---- ChoiceDialog ----
 
 const char* const kTexts[] = {"First", "Second", "Third", "Fourth"};
@@ -186,20 +311,72 @@ TEST_F(DialogTest, AnEnterHeldAcrossFramesNeverPicksAnEntryByItself) {
                         {"a second press picks", Key(4, "enter") + Key(12, "enter"), 1}});
 }
 
-TEST_F(DialogTest, ChoiceDialogSkipsDisabledEntriesAndRefusesWhatCannotFit) {
+TEST_F(DialogTest, ChoiceDialogSkipsDisabledEntries) {
     ChoiceDialogArgs a = Args(3);
     a.disabledMask = 1; // entry 0
     CheckModalContract(
         [a] { return ChoiceDialog(a); },
         {{"the initial entry moves off a disabled one", Key(4, "enter"), 2},
          {"a disabled entry cannot be clicked", Click(3, EntryX(), EntryY(3, 0)) + At(20, "close"), -1}});
-    uitest::ResetUi();
-    const char* many[10] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
-    ChoiceDialogArgs tooMany = Args(3);
-    tooMany.texts = many;
-    tooMany.count = 10;
-    EXPECT_EQ(ChoiceDialog(tooMany), 0) << "ten entries do not fit the screen";
-    EXPECT_TRUE(HeadlessPresentHashes().empty()) << "nothing was shown";
+}
+
+const char* const kManyTexts[kChoiceEntryMax] = {"a", "b", "c", "d", "e", "f", "g", "h",
+                                                 "i", "j", "k", "l", "m", "n", "o", "p"};
+
+// The largest dialog of each kind lies wholly on the screen (entries, the bars above and below
+// them and the back button under them), and one entry more would not.
+TEST_F(DialogTest, TheLargestChoiceDialogFitsTheScreen) {
+    struct Case {
+        int extraKind;
+        int largest;
+    };
+    const Case cases[] = {{0, 9}, {1, 6}};
+    ChoiceDialogState& st = choiceDialogState;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extraKind ? "with the back button" : "entries alone");
+        EXPECT_EQ(ChoiceEntriesShown(c.extraKind), c.largest);
+        for (int n : {c.largest, c.largest + 1}) {
+            LayoutChoiceDialog(SurfaceView{}, 0, 0, kManyTexts, n, 0, c.extraKind, nullptr, 0);
+            bool onScreen = st.listBox.y - 4 >= 0 && st.listBox.y + st.listBox.h + 4 <= 540;
+            for (int k = 0; k < n; ++k)
+                onScreen = onScreen && st.entries[k].y >= 0 && st.entries[k].y + st.entries[k].height <= 540;
+            if (c.extraKind) {
+                ASSERT_NE(st.extra, nullptr);
+                onScreen = onScreen && st.extra->y + st.extra->height <= 540;
+            }
+            EXPECT_EQ(onScreen, n == c.largest) << n << " entries";
+        }
+    }
+}
+
+// A count the dialog cannot show is the caller's mistake: a checked build stops on it, a release
+// build says so on stderr and answers "cancelled" without showing anything.
+TEST_F(DialogTest, ACountThatCannotFitIsAProgrammingError) {
+    struct Case {
+        int count;
+        int extraKind;
+    };
+    const Case cases[] = {{10, 0}, {7, 1}, {kChoiceEntryMax + 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        uitest::ResetUi();
+        ChoiceDialogArgs a = Args(3);
+        a.texts = kManyTexts;
+        a.count = c.count;
+        a.extraKind = c.extraKind;
+        const std::string message = "cannot show " + std::to_string(c.count) + " entries";
+#ifdef NDEBUG
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ChoiceDialog(a), 0);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(message), std::string::npos);
+        EXPECT_TRUE(HeadlessPresentHashes().empty()) << "nothing was shown";
+#else
+        const std::string style = GTEST_FLAG_GET(death_test_style);
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        EXPECT_DEATH(ChoiceDialog(a), message);
+        GTEST_FLAG_SET(death_test_style, style);
+#endif
+    }
 }
 
 TEST_F(DialogTest, AFrameCallbacksResultPassesThroughLessOne) {

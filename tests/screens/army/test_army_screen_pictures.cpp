@@ -62,7 +62,7 @@ TEST_F(ArmyScreenPictures, BenchmarkScenesDrawTheirRecordedPictures) {
              workSurface.CopyToView(screenView);
              DrawSoldierList(screenView, false, 0, -1);
          },
-         0xb6197d85df642c29ull},
+         0xf05c3de70f62690eull},
         {"item_list",
          [] {
              armyscenes::PrepareArmy(true);
@@ -80,7 +80,7 @@ TEST_F(ArmyScreenPictures, BenchmarkScenesDrawTheirRecordedPictures) {
          },
          [] { DrawStatusPageHover(screenView, true, true); }, 0xe012fc8bee069a47ull},
         {"squad_editor_drag", armyscenes::PrepareSquadDrag,
-         [] { DrawSquadEditScreen(screenView, true, true); }, 0xebeca02177f83c3eull},
+         [] { DrawSquadEditScreen(screenView, true, true); }, 0xacb5de7118154a44ull},
     };
     for (const Scene& scene : scenes) {
         SCOPED_TRACE(scene.name);

@@ -2,7 +2,10 @@
 // the comparison strip's conditions.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "army_fixture.h"
 #include "screens/army/army_draw.h"
@@ -99,19 +102,53 @@ TEST_F(ItemRows, TooltipBoxesStayInsideX920) {
     EXPECT_EQ(skillTooltipRect.h, kTooltipHeight);
 }
 
+// Ids past the skill and ability tables read no row of their own: a skill's value is 0 and its
+// help the shared last text; an ability's name comes from the guarded row 0 and its help from the
+// shared last text. Each tooltip is drawn as the one of a valid id given the same words.
 TEST_F(ItemRows, TooltipsReadOnlyInsideTheirTables) {
-    // Ids past the skill and ability tables read the guarded rows and the shared last text.
-    armytest::LoadEnglishTexts();
+    std::string lines;
+    for (int i = 0; i <= 600; ++i) {
+        std::string line = "t" + std::to_string(i);
+        if (i == 496 + 1 || i == 578) line = "Shared skill help %d";
+        if (i == 442 + 1 || i == 495) line = "Shared ability help";
+        lines += line + "\r\n";
+    }
+    armytest::SetTexts(lines);
+    skillTable[1].base = 0;
+    skillTable[1].perLevel = 0;
+    std::snprintf(abilityTable[0].name, sizeof abilityTable[0].name, "%s", "Guarded");
+    std::snprintf(abilityTable[1].name, sizeof abilityTable[1].name, "%s", "Guarded");
+    auto shot = [this](const std::function<void(const SurfaceView&)>& draw) {
+        Clear();
+        draw(picture.View());
+        return picture.pixels;
+    };
+
     CChr& u = MakeUnit(3);
-    u.skillId[0] = 250;
     u.skillLevel[0] = 9;
-    DrawSkillTooltip(picture.View(), 220, 200, u, 0);
-    EXPECT_GE(skillTooltipRect.w, kTooltipMinWidth);
+    u.skillId[0] = 1;
+    const auto skill = shot([&](const SurfaceView& v) { DrawSkillTooltip(v, 220, 200, u, 0); });
+    ASSERT_TRUE(Touched(220, 200, 480, kTooltipHeight));
+    for (int id : {kSkillCount, 250}) {
+        u.skillId[0] = static_cast<uint8_t>(id);
+        EXPECT_EQ(shot([&](const SurfaceView& v) { DrawSkillTooltip(v, 220, 200, u, 0); }), skill)
+            << "skill " << id;
+        EXPECT_GE(skillTooltipRect.w, kTooltipMinWidth);
+    }
+
     CItem& it = MakeItem(1, 1);
-    it.ability = 250;
-    DrawAbilityTooltip(picture.View(), 220, 300, 1);
-    DrawAbilityTooltip(picture.View(), 220, 300, 0); // no item: nothing
-    SUCCEED();
+    it.ability = 1;
+    const auto ability = shot([](const SurfaceView& v) { DrawAbilityTooltip(v, 220, 300, 1); });
+    ASSERT_TRUE(Touched(220, 300, 480, kTooltipHeight));
+    for (int id : {kAbilityCount, 250}) {
+        it.ability = static_cast<uint8_t>(id);
+        EXPECT_EQ(shot([](const SurfaceView& v) { DrawAbilityTooltip(v, 220, 300, 1); }), ability)
+            << "ability " << id;
+    }
+    // No item: nothing.
+    Clear();
+    DrawAbilityTooltip(picture.View(), 220, 300, 0);
+    EXPECT_FALSE(Touched(0, 0, 960, 540));
 }
 
 TEST_F(ItemRows, ComparisonStripConditions) {

@@ -2,7 +2,9 @@
 // the comparison strip and the ability band.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "army_fixture.h"
 #include "army/items.h"
@@ -87,6 +89,34 @@ TEST_F(SoldierRows, AFreedUnitEndsTheRows) {
     Clear();
     DrawSoldierList(picture.View(), true, 0, -1);
     EXPECT_TRUE(Touched(266 + 100, 103 + 74 * 2, 400, 74));
+}
+
+// The members window shifts the rows left (the winners of a versus match at -98) with a side
+// icon: the row comes out whole, as the same row at offset 0 moved by the offset, its icon, its
+// plates and its name cut included.
+TEST_F(SoldierRows, ShiftedRowsAreTheUnshiftedRowsMoved) {
+    CChr& u = MakeUnit(3);
+    std::snprintf(u.name, sizeof u.name, "%s",
+                  "WWWWWWWWWWWWWWWWWWWWWWW"); // longer than the card's name field
+    SetRows({3});
+    constexpr int kShift = -98;
+    for (int icon : {0, 1}) {
+        SCOPED_TRACE(icon);
+        Clear();
+        DrawSoldierList(picture.View(), true, 0, icon);
+        const std::vector<uint16_t> unshifted = picture.pixels;
+        Clear();
+        DrawSoldierList(picture.View(), true, kShift, icon);
+        // The icon stands in the row's top left corner, left of the list rectangle.
+        EXPECT_TRUE(Touched(266 + kShift + 4, 103 + 4, 16, 16));
+        int differing = 0;
+        for (int y = 103; y < 103 + 74; ++y)
+            for (int x = 266; x < 266 + 612; ++x)
+                if (picture.At(x + kShift, y) != unshifted[size_t(y) * 960 + x] && ++differing <= 5)
+                    ADD_FAILURE() << "differs at " << x + kShift << "," << y;
+        EXPECT_EQ(differing, 0);
+        EXPECT_FALSE(Touched(266 + 612 + kShift, 103, 98, 74)) << "nothing right of the shifted row";
+    }
 }
 
 TEST_F(SoldierRows, HpSpGaugesClampAndKeepAPixel) {

@@ -10,11 +10,13 @@
 #include "army/unit_rules.h"
 #include "engine/app/input.h"
 #include "engine/ui/battle_log.h"
+#include "engine/ui/dialogs.h"
 #include "engine/ui/modal_contract.h"
 #include "engine/ui/transitions.h"
 #include "screens/army/list_screen.h"
 #include "screens/army/squad_edit.h"
 #include "screens/army/squad_rows.h"
+#include "screens/army/status_rows.h"
 #include "screens/base/army_panel.h"
 #include "screens/base/base_phase.h"
 #include "screens/campaign/campaign_test_env.h"
@@ -247,6 +249,96 @@ TEST_F(SquadEditor, TheMemberUnderThePointerIsMarkedOnTheSquadsPanel) {
                 picture.At(kMemberColumnX + kMemberColumnWidth * column, top + 33) == 0x7fc3;
             EXPECT_EQ(outlined, column == c.markedColumn) << column;
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The soldier's command menu of the squads screens, chosen by clicks on its entries (status,
+// move, leave the squad, dismiss, from the top at x 540, y 175 + 58 k). The squad editor of
+// squad 0 (10, 11, 12) is where it opens; its list stands on another row set beforehand, so a
+// reopened editor shows.
+TEST_F(SquadEditor, SoldierActionMenuRunsEachEntry) {
+    auto entry = [](int k, int at = 5) { return scriptlines::Click(at, 540, 175 + 58 * k, 1, 3); };
+    enum { kSquad0 = -1, kReserve = 0, kGone = -2 };
+    struct Case {
+        const char* name;
+        int unit;
+        bool quiet;
+        bool hintSeen;
+        int pending; // a unit to move already pending, 0 none
+        std::string script;
+        int expected;
+        int nodeAfter; // kSquad0, kReserve or kGone
+        int movingAfter;
+        // {10, 12} or {10, 11}: the editor reopened; {30}: left alone; empty: the status page was
+        // shown (and refilled the panel it came from)
+        std::vector<int> rowsAfter;
+        bool unsaved;
+    };
+    const std::vector<int> alone{30}, status;
+    const Case cases[] = {
+        {"status, then back", 10, false, true, 0, entry(0) + Press(220, "key esc"), 0, kSquad0, 0, status,
+         false},
+        {"status of a reserve soldier with a move pending", 30, true, true, 11,
+         entry(0) + Press(220, "key esc"), 1, kReserve, 11, status, false},
+        {"status of a member with a move pending", 10, true, true, 11, entry(0) + Press(220, "key esc"), 0,
+         kSquad0, 11, status, false},
+        {"move", 10, false, true, 0, entry(1), 1, kSquad0, 10, alone, false},
+        {"leave the squad", 11, false, true, 0, entry(2), 0, kReserve, 0, {10, 12}, true},
+        {"leave the squad, quiet", 11, true, true, 0, entry(2), 0, kReserve, 0, alone, true},
+        {"leaving needs a squad", 30, false, true, 0, entry(2) + Press(60, "key esc"), 0, kReserve, 0, alone,
+         false},
+        {"leaving needs the squads hint", 11, false, false, 0, entry(2) + Press(60, "key esc"), 0, kSquad0, 0,
+         alone, false},
+        {"dismiss", 12, false, true, 0, entry(3) + Press(80, "key enter"), 0, kGone, 0, {10, 11}, true},
+        {"dismiss, quiet", 12, true, true, 0, entry(3) + Press(80, "key enter"), 0, kGone, 0, alone, true},
+        {"dismiss declined", 12, false, true, 0, entry(3) + Press(80, "key esc"), 0, kSquad0, 0, alone,
+         false},
+        {"Esc cancels", 10, false, true, 0, Press(10, "key esc"), 0, kSquad0, 0, alone, false},
+        {"the window closes", 10, false, true, 0, At(10, "close"), -1, kSquad0, 0, alone, false},
+    };
+    for (const Case& c : cases) {
+        CChr& unit = gameState.chrTable[c.unit];
+        uitest::CheckModalContract(
+            [&] { return ShowSoldierActionMenu(unit, 0, c.quiet); },
+            {{c.name, c.script, c.expected,
+              [&] {
+                  const int node = c.nodeAfter == kSquad0 ? Squad(0).index : 0;
+                  if (c.nodeAfter == kGone) {
+                      EXPECT_EQ(gameState.chrTable[c.unit].type, 0) << "released";
+                  } else {
+                      EXPECT_EQ(unit.type, 3);
+                      EXPECT_EQ(unit.node, node);
+                  }
+                  EXPECT_EQ(armyScreenState.unitToMove,
+                            c.movingAfter ? &gameState.chrTable[c.movingAfter] : nullptr);
+                  EXPECT_EQ(currentUnit == &unit, c.rowsAfter.empty()) << "the status page";
+                  if (!c.rowsAfter.empty()) {
+                      EXPECT_EQ(Rows(), c.rowsAfter);
+                  }
+                  EXPECT_EQ((campaignFlags & kCampaignUnsaved) != 0, c.unsaved);
+                  // Leaving is offered only to a squad member once the squads hint was seen.
+                  const bool canLeave = c.unit != 30 && c.hintSeen;
+                  EXPECT_EQ(choiceDialogState.entries[2].state == kButtonDisabled, !canLeave);
+                  const std::vector<int>& s = uitest::Sounds();
+                  ASSERT_FALSE(s.empty());
+                  EXPECT_EQ(s.front() == 21, !c.quiet) << "the menu's opening sound";
+              }}},
+            [&] {
+                if (gameState.chrTable[12].type == 0) MakeUnit(12); // dismissed by an earlier row
+                Restore();
+                if (c.hintSeen)
+                    gameState.flags |= kGameFlagFirstSquadFormed;
+                else
+                    gameState.flags &= ~kGameFlagFirstSquadFormed;
+                editSquad = &Squad(0);
+                SetRows({30});
+                currentUnit = nullptr;
+                armyScreenState.unitToMove = c.pending ? &gameState.chrTable[c.pending] : nullptr;
+            });
     }
 }
 

@@ -14,9 +14,11 @@
 #include "army/save_game.h"
 #include "army/session_state.h"
 #include "engine/app/runtime.h"
+#include "engine/render/alpha_font.h"
 #include "engine/ui/modal_contract.h"
 #include "engine/ui/modal_guards.h"
 #include "screens/base/army_panel.h"
+#include "screens/army/army_fixture.h"
 #include "screens/army/status_rows.h"
 #include "screens/campaign/messages.h"
 #include "screens/base/base_phase.h"
@@ -48,7 +50,7 @@ class ExeDirAt {
     int32_t savedLength_ = 0;
 };
 
-void FreshCampaign() {
+void FreshBaseCampaign() {
     std::memset(&gameState, 0, sizeof gameState);
     ClearSessionState();
     ClearArmyScreenState();
@@ -72,7 +74,7 @@ bool SoundPlayed(int slot) {
 
 TEST(BasePhaseSave, AFailedSaveKeepsTheMarkAndWaitsForTheNextAction) {
     uitest::ResetUi();
-    FreshCampaign();
+    FreshBaseCampaign();
     const fs::path folder = fs::path(::testing::TempDir()) / "mg3_base_autosave";
     fs::remove_all(folder);
     fs::create_directories(folder);
@@ -110,7 +112,7 @@ TEST(BasePhaseEndOfTurn, ChecksInTheirOrder) {
     };
     static Setup setup;
     auto prepare = [] {
-        FreshCampaign();
+        FreshBaseCampaign();
         armySummary.weapons = static_cast<int16_t>(setup.weapons);
         armySummary.magicWeapons = static_cast<int16_t>(setup.magic);
         gameState.turnNumber = setup.turn;
@@ -193,7 +195,7 @@ TEST(BasePhaseEndOfTurn, ChecksInTheirOrder) {
 
 TEST(BasePhaseHud, LongHeroNamesFadeBeforeTheHudsMiddle) {
     uitest::ResetUi();
-    FreshCampaign();
+    FreshBaseCampaign();
     std::snprintf(gameState.chrTable[1].name, sizeof gameState.chrTable[1].name, "%s",
                   "WWWWWWWWWWWWWWWWWWWWWWW");
     std::snprintf(gameState.chrTable[2].name, sizeof gameState.chrTable[2].name, "%s", "Ann");
@@ -215,7 +217,7 @@ TEST(BasePhaseHud, LongHeroNamesFadeBeforeTheHudsMiddle) {
 
 TEST(BasePhaseHud, TheListScreenTogglesGlowWhenHovered) {
     uitest::ResetUi();
-    FreshCampaign();
+    FreshBaseCampaign();
     gameState.turnNumber = 5; // no tutorial arrow
     for (int entry : {10, 11}) {
         SCOPED_TRACE(entry);
@@ -227,6 +229,48 @@ TEST(BasePhaseHud, TheListScreenTogglesGlowWhenHovered) {
         EXPECT_EQ(drawn.At(e.x - 2, e.y + e.height / 2), 0x4210) << "nothing outside the glow's outline";
         EXPECT_NE(drawn.At(e.x - 1, e.y + e.height / 2), 0x4210);
     }
+}
+
+// The panel tabs' counters are numbers of style 0 whatever number style the screen drawn before
+// left behind: the weapons count stays centred on 220 pixels right of its tab's anchor.
+TEST(BasePhaseHud, TheTabCountersIgnoreTheNumberStyleLeftBehind) {
+    armytest::LoadArmyData();
+    uitest::ResetUi();
+    FreshBaseCampaign();
+    armyScreenState.panelTab = -1;
+    armySummary.units = 12;
+    armySummary.squads = 3;
+    armySummary.magicWeapons = 45;
+    armySizeLimit = 47;
+    const int kept = numberStyle;
+    auto draw = [](int leftStyle, int weapons) {
+        armySummary.weapons = static_cast<int16_t>(weapons);
+        numberStyle = leftStyle;
+        uitest::TestPicture picture(960, 540);
+        DrawBackButton(picture.View());
+        return picture.pixels;
+    };
+    int ax = 0, ay = 0;
+    PanelTabAnchor(6, &ax, &ay);
+    const int advance = numberAdvances[0], start = ax + 220 - 3 * advance / 2;
+    const auto styleZero = draw(0, 111);
+    for (int left : {0, 5, 7, 13, 15}) {
+        SCOPED_TRACE(left);
+        const auto ones = draw(left, 111);
+        EXPECT_TRUE(ones == styleZero);
+        // Only the digits change between two counts of three digits: their columns.
+        const auto sevens = draw(left, 777);
+        int first = 960, last = -1;
+        for (size_t i = 0; i < ones.size(); ++i) {
+            if (ones[i] == sevens[i]) continue;
+            first = std::min(first, int(i % 960));
+            last = std::max(last, int(i % 960));
+        }
+        EXPECT_GE(first, start);
+        EXPECT_LT(last, start + 3 * advance);
+        EXPECT_GE(last, first);
+    }
+    numberStyle = kept;
 }
 
 } // namespace

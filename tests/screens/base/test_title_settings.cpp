@@ -26,6 +26,7 @@
 #include "engine/render/screen_image.h"
 #include "engine/render/sheet_archive.h"
 #include "engine/render/surface.h"
+#include "engine/ui/dialogs.h"
 #include "engine/ui/modal_contract.h"
 #include "engine/ui/transitions.h"
 #include "screens/scene_redraw.h"
@@ -236,6 +237,31 @@ TEST_F(SettingsTest, TitleModeClosesEveryWayAndSavesTheOptions) {
                                          EXPECT_TRUE(fs::exists(fs::path(exeDir) / "opt.sys"));
                                      }}},
                                    [] { StartOptions(5); });
+    }
+}
+
+// The first run's language question cannot be cancelled in either language (Esc only beeps):
+// in Japanese its labels take the Japanese font, and it never grows a back button.
+TEST_F(SettingsTest, TheFirstRunLanguageQuestionCannotBeCancelled) {
+    const std::string script = "@10 key esc down\n@12 key esc up\n@30 key enter down\n@32 key enter up\n"
+                               "@60 key esc down\n@62 key esc up\n";
+    for (uint32_t language : {0u, 1u}) {
+        SCOPED_TRACE(language);
+        uitest::CheckModalContract([] { return RunSettings(1); },
+                                   {{"Esc, then Enter on English", script, 0,
+                                     [] {
+                                         EXPECT_EQ(OptionsLanguage(), 0u)
+                                             << "the question stayed open for Enter";
+                                         EXPECT_EQ(choiceDialogState.extraKind, 0);
+                                         const auto s = SoundsPlayed();
+                                         EXPECT_NE(std::find(s.begin(), s.end(), 2), s.end()) << "Esc beeps";
+                                         EXPECT_EQ(std::find(s.begin(), s.end(), 5), s.end())
+                                             << "no cancel sound";
+                                     }}},
+                                   [language] {
+                                       StartOptions(0);
+                                       SetOptionsLanguage(language);
+                                   });
     }
 }
 

@@ -6,6 +6,8 @@
 #include "campaign_test_env.h"
 #include "engine/platform/headless.h"
 #include "screens/campaign/story_events.h"
+#include "engine/platform/audio.h"
+#include "engine/sound/sound.h"
 
 namespace {
 
@@ -185,6 +187,125 @@ TEST_F(StoryEvents, SealPlacedShowsItsPage) {
     EXPECT_EQ(RunWithAnswers(RunSealEvent), 0);
     EXPECT_EQ(gameState.sealCount, 0x12);
     EXPECT_EQ(Shown(), Texts({"p221"}));
+}
+
+// Every page shown and the sounds that mark the ending's steps, in the order they came: 106
+// opens the final ending, 17 ends the staff roll (twice: for the press that ends it and as it
+// closes).
+void TraceStoryPagesAndSounds() {
+    frameHooks.playSystemSound = [](int slot) {
+        uitest::Sounds().push_back(slot);
+        if (slot == 106 || slot == 17) Shown().push_back("s" + std::to_string(slot));
+    };
+}
+
+// A seal placed after a stage's boss shows the seal's page: 220 to 223 for the first four, 225
+// for the fifth, and the sixth leads through page 226 into pages 227, the staff roll and 228.
+// With six seals placed the boss's fall shows the final ending instead: its own sound, page 231,
+// the staff roll with captions, and the ending marked as seen.
+TEST_F(StoryEvents, SealsLeadToTheirPagesAndTheSixthToTheEnds) {
+    const int plain = StageWith(-1, 0);
+    ASSERT_GT(plain, 0);
+    const struct {
+        uint8_t seals;
+        Texts texts;
+        uint8_t after;
+        bool ending; // the ending's music played
+    } rows[] = {
+        {0x00, {"p220"}, 0x01, false},
+        {0x11, {"p221"}, 0x12, false},
+        {0x22, {"p222"}, 0x23, false},
+        {0x33, {"p223"}, 0x34, false},
+        {0x44, {"p225"}, 0x45, false},
+        {0x55, {"p226", "p227", "s17", "s17", "p228"}, 0x56, true},
+        {0x66, {"s106", "p231", "s17", "s17"}, 0x66, true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(int(r.seals));
+        camptest::ResetCampaign();
+        TraceStoryPagesAndSounds();
+        gameState.currentStage = uint16_t(plain);
+        gameState.sealCount = r.seals;
+        const uint8_t music = musicState;
+        musicState = kMusicAllowed;
+        TakeAudioEvents();
+        EXPECT_EQ(RunWithAnswers(RunSealEvent), 0);
+        bool endingMusic = false;
+        for (const AudioEvent& e : TakeAudioEvents())
+            endingMusic = endingMusic || (e.kind == AudioEvent::Play && e.label == "Data2\\ending.ogg");
+        StopMusic();
+        musicState = music;
+        EXPECT_EQ(Shown(), r.texts);
+        EXPECT_EQ(gameState.sealCount, r.after);
+        EXPECT_EQ(endingMusic, r.ending) << "the ending's music";
+        EXPECT_EQ((gameState.campaignBits & kLinkEndingSeen) != 0, r.seals == 0x66);
+        EXPECT_EQ(sessionFlags & kSessionHideCursor, 0u) << "the cursor shows again";
+    }
+}
+
+// A key pressed and let go every 40 pumps.
+std::string KeyPulses(const char* key) {
+    std::string s;
+    const int base = int(HeadlessPumpCount());
+    for (int i = 0; i < 60; ++i) {
+        const int at = base + 10 + 40 * i;
+        s += "@" + std::to_string(at) + " key " + key + " down\n@" + std::to_string(at + 3) + " key " + key +
+             " up\n";
+    }
+    return s;
+}
+
+// The last area of a boss stage of code 44 or 58 opens with the boss's talk (page 225, or page
+// 230 with its title and voice); once the boss was beaten the player is asked first, and
+// CANCEL skips the talk.
+TEST_F(StoryEvents, BossTalksOfTheLastAreasAndTheirSkip) {
+    const int stage = StageWith(-1, 2);
+    ASSERT_GT(stage, 1);
+    const struct {
+        const char* name;
+        int code;
+        bool beaten, lastArea;
+        const char* key;
+        Texts texts;
+        std::vector<int> sounds; // the question's: slot 6, then OK's 3 or CANCEL's 1
+        bool voice;
+    } rows[] = {
+        {"code 44", 44, false, true, "enter", {"p225"}, {}, false},
+        {"code 44 again, read", 44, true, true, "enter", {"p225"}, {6, 3}, false},
+        {"code 44 again, skipped", 44, true, true, "esc", {}, {6, 1}, false},
+        {"code 58", 58, false, true, "enter", {"p230"}, {}, true},
+        {"code 58 again, read", 58, true, true, "enter", {"p230"}, {6, 3}, true},
+        {"code 58 again, skipped", 58, true, true, "esc", {}, {6, 1}, false},
+        {"code 58 short of the last area", 58, false, false, "enter", {}, {}, false},
+        {"another code", 41, false, true, "enter", {}, {}, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        camptest::ResetCampaign();
+        RestoreGameTables();
+        StageRow& row = stageTable[stage];
+        row.areaCode = uint16_t(r.code);
+        gameState.turnNumber = 8;
+        gameState.currentStage = uint16_t(stage);
+        gameState.areaNumber = uint8_t(r.lastArea ? row.areaCount : row.areaCount - 1);
+        gameState.flags = kFlagAreaStartHint | kFlagSpeedHint;
+        hintFlags = 0x60;
+        gameState.stageProgress[stage].flags = r.beaten ? kStageBossBeaten : 0;
+        std::string error;
+        ASSERT_EQ(HeadlessLoadScript(KeyPulses(r.key), &error), 0) << error;
+        TakeAudioEvents();
+        EXPECT_EQ(RunAreaStartEvents(), 0);
+        EXPECT_EQ(Shown(), r.texts);
+        std::vector<int> question;
+        for (int slot : uitest::Sounds())
+            if (slot == 6 || slot == 3 || slot == 1) question.push_back(slot);
+        EXPECT_EQ(question, r.sounds);
+        bool voice = false;
+        for (const AudioEvent& e : TakeAudioEvents())
+            voice = voice || e.label.find("v_kami11") != std::string::npos;
+        EXPECT_EQ(voice, r.voice) << "the voice of page 230";
+    }
+    RestoreGameTables();
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 // achievement, the reward given once, and kept open while the item table is full.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "army/field/area_setup.h"
@@ -16,8 +18,10 @@
 #include "engine/platform/headless.h"
 #include "engine/platform/steam_api.h"
 #include "items_of_kind.h"
+#include "screens/base/base_phase.h"
 #include "screens/campaign/records.h"
 #include "screens/campaign/treasure_missions.h"
+#include "script_lines.h"
 
 namespace {
 
@@ -229,6 +233,65 @@ TEST_F(Missions, MonsterPictureOnlyForAreasReachedBefore) {
     EXPECT_GT(figure, 100) << "the figure and its shadow only where the area was reached before";
     EXPECT_EQ(outside, 0) << "nothing far outside the 370 by 260 window";
     EXPECT_EQ(visited.pixels, again.pixels);
+}
+
+} // namespace
+
+namespace {
+
+// A save whose missions are done but none marked as sent (brought from a machine whose Steam
+// never stored them): the base phase passes every done mission to Steam again, lowest mission
+// first, without a second reward. Once any mission is marked as sent nothing is passed again.
+TEST_F(Missions, TheBasePhaseResendsDoneMissionsWhileNoneIsMarkedSent) {
+    struct Row {
+        const char* name;
+        std::vector<int> done, sent;
+        int popups;
+    } rows[] = {
+        {"done, none sent: each passed again", {2, 9}, {}, 2},
+        {"one marked as sent: nothing passed", {2, 9}, {9}, 0},
+        {"nothing done", {}, {}, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::string error;
+        ASSERT_EQ(HeadlessLoadScript(camptest::EnterPulses(), &error), 0) << error;
+        gameState.missionBits[0] = gameState.missionBits[1] = 0;
+        for (int m : r.done)
+            SetMissionBit(kMissionSetDone, m);
+        for (int m : r.sent)
+            SetMissionBit(kMissionSetSent, m);
+        armyScreenState.panelStep = 0;
+        uitest::Sounds().clear();
+        EXPECT_EQ(ResendDoneMissions(), 0);
+        const auto& sounds = uitest::Sounds();
+        EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 98), r.popups) << "one popup a mission";
+        for (int m = 0; m < kMissionCount; ++m) {
+            const bool sentBefore = std::find(r.sent.begin(), r.sent.end(), m) != r.sent.end();
+            const bool done = std::find(r.done.begin(), r.done.end(), m) != r.done.end();
+            EXPECT_EQ(MissionBit(kMissionSetSent, m), sentBefore || (r.popups > 0 && done)) << m;
+            EXPECT_EQ(MissionDone(m), done) << m;
+        }
+        EXPECT_EQ(armyScreenState.panelStep, r.popups > 0 ? 9 : 0) << "the panel settled for the redraw";
+        for (int m : r.done)
+            EXPECT_EQ(ItemsOfKind(missionRewardKinds[m]), 0) << "no second reward for " << m;
+    }
+    EXPECT_NE(AchievementFile().find("ACH03"), std::string::npos);
+    EXPECT_NE(AchievementFile().find("ACH10"), std::string::npos);
+
+    // The window closes during the second popup: the lower mission was passed first.
+    gameState.missionBits[0] = gameState.missionBits[1] = 0;
+    SetMissionBit(kMissionSetDone, 9);
+    SetMissionBit(kMissionSetDone, 2);
+    const int at = int(HeadlessPumpCount());
+    std::string error;
+    ASSERT_EQ(
+        HeadlessLoadScript(scriptlines::Key(at + 10, "enter") + scriptlines::At(at + 200, "close"), &error),
+        0)
+        << error;
+    EXPECT_EQ(ResendDoneMissions(), -1);
+    EXPECT_TRUE(MissionBit(kMissionSetSent, 2));
+    EXPECT_FALSE(MissionBit(kMissionSetSent, 9));
 }
 
 } // namespace

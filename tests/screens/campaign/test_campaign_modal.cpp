@@ -20,6 +20,9 @@
 #include "screens/campaign/staff_roll.h"
 #include "screens/campaign/system_menu.h"
 #include "screens/campaign/treasure_missions.h"
+#include "screens/map/area_map.h"
+#include "screens/map/hub.h"
+#include "screens/scene_redraw.h"
 #include "tools/mkdata/image_encode.h"
 #include "tools/mkdata/le7_writer.h"
 
@@ -76,17 +79,41 @@ TEST(CampaignModal, StaffRoll) {
 
 namespace {
 
-TEST(CampaignModal, SystemEntryGreyedOutInTheHub) {
-    for (int scene : {kSceneBasePhase, kSceneHub}) {
-        SCOPED_TRACE(scene);
+// The help tab as each scene opens it: the system menu is offered in the base phase and on the
+// area map, greyed out while the area map picks squads; the hub's help tab runs the hub's own
+// help menu (two help entries and the leave), which has no system menu to grey.
+TEST(CampaignModal, TheHelpTabOffersTheSystemMenuWhereASceneMayBeLeft) {
+    const SceneRedrawHooks keptHooks = sceneRedrawHooks;
+    sceneRedrawHooks.runHelpMenu = RunHelpMenu;
+    sceneRedrawHooks.runHubHelpMenu = RunHubHelpMenu;
+    const struct {
+        const char* name;
+        int scene, areaMapMode, entries;
+        bool systemGreyed;
+    } rows[] = {
+        {"base phase", kSceneBasePhase, kAreaMapNone, 4, false},
+        {"area map, stage cells", kSceneAreaMap, kAreaMapStages, 4, false},
+        {"area map, squad pick", kSceneAreaMap, kAreaMapSquadPick, 4, true},
+        {"hub", kSceneHub, kAreaMapNone, 3, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
         FreshCampaign();
-        gameState.sceneMode = uint8_t(scene);
+        gameState.sceneMode = uint8_t(r.scene);
+        areaMapState = AreaMapState{};
+        areaMapState.mode = uint8_t(r.areaMapMode);
+        choiceDialogState.count = 0;
         std::string error;
-        ASSERT_EQ(HeadlessLoadScript(kEsc, &error), 0) << error;
-        EXPECT_EQ(RunHelpMenu(), 0);
-        EXPECT_EQ(choiceDialogState.entries[2].state == kButtonDisabled, scene == kSceneHub);
-        EXPECT_NE(choiceDialogState.entries[3].state, kButtonDisabled) << "the export stays open";
+        // The tab ends with a frame of the scene: the script lasts past it.
+        ASSERT_EQ(HeadlessLoadScript(kEsc + "@400 key f12 up\n", &error), 0) << error;
+        EXPECT_EQ(RunMenuTab(1), 0);
+        ASSERT_EQ(choiceDialogState.count, r.entries) << "the menu shown";
+        EXPECT_EQ(choiceDialogState.entries[2].state == kButtonDisabled, r.systemGreyed);
+        EXPECT_NE(choiceDialogState.entries[r.entries - 1].state, kButtonDisabled)
+            << "the last entry (the export, or the hub's leave) stays open";
     }
+    areaMapState = AreaMapState{};
+    sceneRedrawHooks = keptHooks;
 }
 
 } // namespace

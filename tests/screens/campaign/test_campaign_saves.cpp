@@ -6,14 +6,22 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <utility>
 
 #include "army/formation.h"
 #include "army/game_tables.h"
 #include "army/new_game.h"
 #include "army/save_game.h"
 #include "campaign_test_env.h"
+#include "engine/app/frame.h"
 #include "engine/app/options.h"
+#include "engine/app/runtime.h"
+#include "engine/platform/audio.h"
 #include "engine/platform/headless.h"
+#include "engine/render/screen_image.h"
+#include "engine/sound/sound.h"
+#include "engine/ui/boxes.h"
 #include "screens/campaign/name_entry.h"
 #include "screens/campaign/save_shortcuts.h"
 #include "screens/campaign/story_events.h"
@@ -234,6 +242,200 @@ TEST_F(Saves, ExportWritesTheFileOrKeepsTheOldOne) {
     const auto& played = uitest::Sounds();
     EXPECT_NE(std::find(played.begin(), played.end(), 18), played.end()) << "the failure sound";
     EXPECT_EQ(std::find(played.begin(), played.end(), 20), played.end()) << "no success sound";
+}
+
+} // namespace
+
+namespace {
+
+// ---- the save captions' present hook ----
+
+struct CaptionHookTrace {
+    int calls = 0;
+    std::vector<uint16_t> screen; // the screen as the hook saw it
+    size_t presentsBefore = 0;    // frames presented before the hook ran
+};
+CaptionHookTrace captionHook;
+
+void TraceCaptionHook() {
+    ++captionHook.calls;
+    captionHook.screen.assign(screenPixels, screenPixels + kScreenWidth * kScreenHeight);
+    captionHook.presentsBefore = HeadlessPresentHashes().size();
+}
+
+// A plain screen of one colour with a caption band of `text` over it.
+std::vector<uint16_t> CaptionOver(uint16_t colour, const char* text) {
+    uitest::TestPicture picture(kScreenWidth, kScreenHeight, colour);
+    DrawCaptionBand(picture.View(), 0, 100, text, 0);
+    return picture.pixels;
+}
+
+// The two captions shown before a save or a load put themselves on the screen by calling the
+// screen's present hook, unless the session skips it, and then present: the hook sees the caption
+// exactly as the next frame shows it.
+TEST_F(Saves, TheSaveCaptionsCallThePresentHookJustBeforeTheyPresent) {
+    const auto keepReset = resetFieldStateHook;
+    resetFieldStateHook = [] { return 0; };
+    constexpr uint16_t kScene = 0x2D6B;
+    struct Site {
+        const char* name;
+        std::function<int()> run;
+        int result;
+        std::vector<uint16_t> caption;
+    };
+    const Site sites[] = {
+        {"saving",
+         [&] {
+             std::fill(screenPixels, screenPixels + kScreenWidth * kScreenHeight, kScene);
+             return ShowSavingAndSave(0);
+         },
+         0, CaptionOver(kScene, "Saving...")},
+        // The system menu's save entry, its second choice and OK: the screen fades to black and
+        // the caption comes over it before the saved game is loaded.
+        {"back to the saved state",
+         [&] {
+             const uint32_t base = HeadlessPumpCount();
+             std::string script;
+             for (const auto& [at, key] : {std::pair{20, "enter"}, std::pair{60, "down"},
+                                           std::pair{70, "enter"}, std::pair{130, "enter"}})
+                 script += "@" + std::to_string(base + at) + " key " + key + " down\n@" +
+                           std::to_string(base + at + 3) + " key " + key + " up\n";
+             Answer(script + "@" + std::to_string(base + 600) + " close\n");
+             return RunSystemMenu();
+         },
+         1, CaptionOver(0, systemText.Get(0))},
+    };
+    for (const Site& site : sites) {
+        for (const uint32_t session : {0u, uint32_t(kSessionSkipPresentHook)}) {
+            SCOPED_TRACE(testing::Message() << site.name << ", session " << session);
+            captionHook = CaptionHookTrace{};
+            screenBuffer.presentHook = TraceCaptionHook;
+            sessionFlags = session;
+            Answer(camptest::EnterPulses());
+            const size_t presentsBefore = HeadlessPresentHashes().size();
+            EXPECT_EQ(site.run(), site.result);
+            screenBuffer.presentHook = nullptr;
+            const std::vector<uint64_t> presents = HeadlessPresentHashes();
+            const uint64_t captionHash = HashPixels(site.caption.data(), site.caption.size());
+            if (session) {
+                EXPECT_EQ(captionHook.calls, 0);
+                EXPECT_NE(
+                    std::find(presents.begin() + ptrdiff_t(presentsBefore), presents.end(), captionHash),
+                    presents.end())
+                    << "the caption is shown all the same";
+                continue;
+            }
+            ASSERT_EQ(captionHook.calls, 1);
+            EXPECT_TRUE(captionHook.screen == site.caption) << "the hook sees the caption";
+            ASSERT_GT(presents.size(), captionHook.presentsBefore);
+            EXPECT_EQ(presents[captionHook.presentsBefore], captionHash) << "the next frame shows it";
+        }
+    }
+    sessionFlags = 0;
+    resetFieldStateHook = keepReset;
+}
+
+// ---- giving up from the system menu ----
+
+// 1 when the music was paused as the question's sound played, 0 when it played on, -1 not yet.
+int musicPausedAtQuestion = -1;
+
+// Music and effects on, the first track playing; the sound state put back afterwards.
+struct GiveUpMusic {
+    GiveUpMusic() {
+        BindSoundOptions(&flags, &musicVolume, &seVolume);
+        InitSoundSlots();
+        EXPECT_EQ(PlayMusic(1, 1), 0);
+        TakeAudioEvents();
+    }
+    ~GiveUpMusic() {
+        StopMusic();
+        ResetSoundSlots();
+        BindSoundOptions(nullptr, nullptr, nullptr);
+    }
+    static bool Playing() { return CheckSoundHandlePlaying(soundHandles[kMusicSlot].load()) == 1; }
+    uint32_t flags = 3;
+    uint8_t musicVolume = 255, seVolume = 255;
+};
+
+// The system menu's second entry: the question comes with the music paused. Declined, the music
+// goes on and the menu comes again with nothing changed. Taken, a new game that keeps the transfer
+// id and the LinkID bit replaces the slot's game; the music stops for the death sound, the screen
+// fades to black with the cursor hidden, and the title follows.
+TEST_F(Saves, GivingUpFromTheSystemMenu) {
+    const auto keepReset = resetFieldStateHook;
+    resetFieldStateHook = [] { return 0; };
+    struct Row {
+        const char* name;
+        const char* answer;
+        int result;
+    };
+    const Row rows[] = {{"declined", "esc", 0}, {"taken", "enter", 1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(File(2));
+        SetTransferId(0x123456789abcull);
+        gameState.campaignBits = kLinkIdEntered | kLinkEndingSeen;
+        sessionFlags = 0;
+        GiveUpMusic music;
+        uitest::Sounds().clear();
+        musicPausedAtQuestion = -1;
+        frameHooks.playSystemSound = [](int slot) {
+            uitest::Sounds().push_back(slot);
+            if (slot == 6 && musicPausedAtQuestion == -1)
+                musicPausedAtQuestion = GiveUpMusic::Playing() ? 0 : 1;
+        };
+        const uint32_t base = HeadlessPumpCount();
+        std::string script;
+        for (const auto& [at, key] : {std::pair{20, "down"}, std::pair{30, "enter"},
+                                      std::pair{90, row.answer}, std::pair{160, "esc"}})
+            script += "@" + std::to_string(base + at) + " key " + key + " down\n@" +
+                      std::to_string(base + at + 3) + " key " + key + " up\n";
+        Answer(script + "@" + std::to_string(base + 800) + " close\n");
+        EXPECT_EQ(RunSystemMenu(), row.result);
+        const std::vector<AudioEvent> audio = TakeAudioEvents();
+        const std::vector<int>& sounds = uitest::Sounds();
+        EXPECT_EQ(musicPausedAtQuestion, 1) << "the music waits while the question is asked";
+        const auto question = std::find(sounds.begin(), sounds.end(), 25);
+        ASSERT_NE(question, sounds.end());
+        EXPECT_EQ(question + 1 < sounds.end() ? question[1] : -1, 6);
+        if (row.result == 0) {
+            EXPECT_TRUE(GiveUpMusic::Playing()) << "the music goes on";
+            EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 21), 2) << "the menu comes again";
+            EXPECT_FALSE(fs::exists(File(2)));
+            EXPECT_EQ(gameState.turnNumber, 4u);
+            EXPECT_STREQ(gameState.chrTable[1].name, "Alde");
+            EXPECT_EQ(sessionFlags, 0u);
+            continue;
+        }
+        EXPECT_EQ(sessionFlags, kSessionHideCursor | kSessionReturnToTitle);
+        EXPECT_EQ(musicState & kMusicPlaying, 0);
+        // The death sound is loaded and played once the music has stopped.
+        const auto death = std::find_if(audio.begin(), audio.end(), [](const AudioEvent& e) {
+            return e.kind == AudioEvent::Load && e.label.find("death.ogg") != std::string::npos;
+        });
+        ASSERT_NE(death, audio.end());
+        EXPECT_NE(std::find_if(death, audio.end(),
+                               [&](const AudioEvent& e) {
+                                   return e.kind == AudioEvent::Play && e.handle == death->handle;
+                               }),
+                  audio.end());
+        EXPECT_FALSE(GiveUpMusic::Playing());
+        EXPECT_EQ(sounds.back(), 17) << "the fade's sound comes last";
+        const std::vector<uint16_t> last = HeadlessLastPresent();
+        EXPECT_TRUE(!last.empty() && std::all_of(last.begin(), last.end(), [](uint16_t p) { return p == 0; }))
+            << "faded to black";
+        // The slot holds the new game, with the link kept.
+        std::memcpy(gameState.chrTable[1].name, "Mem", 4);
+        ASSERT_EQ(LoadGame(2), 0);
+        EXPECT_STRNE(gameState.chrTable[1].name, "Alde");
+        EXPECT_STRNE(gameState.chrTable[1].name, "Mem");
+        EXPECT_EQ(GetTransferId(), 0x123456789abcull);
+        EXPECT_EQ(gameState.campaignBits & (kLinkIdEntered | kLinkEndingSeen), kLinkIdEntered);
+    }
+    frameHooks.playSystemSound = [](int slot) { uitest::Sounds().push_back(slot); };
+    sessionFlags = 0;
+    resetFieldStateHook = keepReset;
 }
 
 } // namespace

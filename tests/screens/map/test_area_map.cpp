@@ -443,7 +443,8 @@ namespace {
 using TabCursor = maptest::MapTest;
 
 // The stage cells' and the arena's buttons: the tab picture, and when hovered its bracket corners
-// from the main sprites, as every other bracket cursor of the game.
+// from the main sprites, lit with the hovered tab's own bias as every other bracket cursor of the
+// game lights its corners.
 TEST_F(TabCursor, HoveredTabsTakeTheirBracketCornersFromTheMainSprites) {
     armytest::LoadArmyData();
     const ButtonEntry& e = areaMapButtons[5];
@@ -455,8 +456,10 @@ TEST_F(TabCursor, HoveredTabsTakeTheirBracketCornersFromTheMainSprites) {
         const SurfaceView view = expected.View();
         if (hovered) {
             kyotenImage.DrawAddBias(view, view, e.x + 16, e.y + 4, 27, 190 - 3 * b0, 190 - 3 * b0, 190 - b0);
-            mainImage.Draw(view, view, e.x - b2 / 2 + 23, e.y - b2 / 2 + 1, 17);
-            mainImage.Draw(view, view, e.x + e.width + b2 / 2 - 38, e.y + b2 / 2 + 32, 18);
+            mainImage.DrawAddBias(view, view, e.x - b2 / 2 + 23, e.y - b2 / 2 + 1, 17, 190 - 3 * b0,
+                                  190 - 3 * b0, 190 - b0);
+            mainImage.DrawAddBias(view, view, e.x + e.width + b2 / 2 - 38, e.y + b2 / 2 + 32, 18,
+                                  190 - 3 * b0, 190 - 3 * b0, 190 - b0);
         } else {
             kyotenImage.DrawAddBias(view, view, e.x + 16, e.y + 4, 27, (110 - b0) * 2, (110 - b0) * 2,
                                     200 - 3 * b0);

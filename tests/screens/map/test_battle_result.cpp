@@ -1,15 +1,30 @@
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "army/field/battle.h"
 #include "army/field/field_state.h"
 #include "army/game_tables.h"
 #include "army/items.h"
+#include "engine/app/frame.h"
+#include "engine/app/image_globals.h"
+#include "engine/app/options.h"
 #include "engine/app/random.h"
+#include "engine/app/thread_slot.h"
+#include "engine/data/text_format.h"
+#include "engine/data/text_lines.h"
+#include "engine/platform/headless.h"
 #include "engine/render/alpha_font.h"
+#include "engine/render/rect_draw.h"
 #include "engine/render/screen_image.h"
 #include "engine/render/surface.h"
+#include "engine/ui/boxes.h"
+#include "engine/ui/message_box.h"
+#include "engine/ui/transitions.h"
 #include "map_test_env.h"
 #include "screens/army/army_fixture.h"
 #include "screens/map/battle_result.h"
@@ -369,6 +384,296 @@ TEST_F(Result, TheSequenceRunsAndTheWindowCanClose) {
                                  }},
                                 {"window closes", "@30 close\n", -1}},
                                setup);
+}
+
+} // namespace
+
+namespace {
+
+// ---- the end of an online match and of a battle both heroes lost ----
+
+// A picture as a plain copy of a view's pixels, row by row.
+std::vector<uint16_t> ResultPixelsOf(const SurfaceView& view) {
+    std::vector<uint16_t> out;
+    if (!view.pixels) return out;
+    const int rowPixels = view.pitch / 2;
+    for (int y = 0; y < view.height; ++y)
+        out.insert(out.end(), view.pixels + size_t(y) * rowPixels,
+                   view.pixels + size_t(y) * rowPixels + view.width);
+    return out;
+}
+
+// The result picture as the pages start from it: optionally blurred and darkened, with a
+// caption band of `text` `height` pixels high.
+std::vector<uint16_t> ResultPageWithCaption(int height, const char* text, bool dimmed) {
+    CSurface page;
+    EXPECT_EQ(page.Alloc(workSurface.width, workSurface.height), 0);
+    const SurfaceView view = page.GetView();
+    sceneSurfaces[1].CopyToView(view);
+    if (dimmed) {
+        BlurRect(view, 2, 0, 0, view.width, view.height);
+        ApplyShadeTable(view, 3);
+    }
+    DrawCaptionBand(view, 0, height, text, CurrentLanguageFont());
+    return ResultPixelsOf(view);
+}
+
+// What the sequence played, and the pictures it showed at chosen sounds: the result page when
+// the rank page has ended (sound 17), and for a message after sound 18 or 109 the screen under it
+// and the box as shown.
+struct ResultShowTrace {
+    std::vector<int> sounds;
+    std::vector<uint16_t> rankPage;
+    std::vector<uint16_t> underBox;
+    std::vector<uint16_t> box;
+    bool boxAwaited = false;
+};
+ResultShowTrace resultShow;
+
+void TraceResultSound(int slot) {
+    resultShow.sounds.push_back(slot);
+    if (slot == 17 && resultShow.rankPage.empty())
+        resultShow.rankPage = ResultPixelsOf(workSurface.GetView());
+    if (slot == 18 || slot == 109) {
+        resultShow.underBox = ResultPixelsOf(screenView);
+        resultShow.boxAwaited = true;
+    }
+    if (slot == 19 && resultShow.boxAwaited) {
+        resultShow.box = ResultPixelsOf(savedScreen.GetView());
+        resultShow.boxAwaited = false;
+    }
+}
+
+// The box a message of `text` shows over the picture `under`, as the message box draws it (the
+// sequence's own trace is left as it was).
+std::vector<uint16_t> ResultMessageBox(const std::vector<uint16_t>& under, const char* text, int dy) {
+    EXPECT_EQ(under.size(), size_t(kScreenWidth) * kScreenHeight);
+    if (under.size() != size_t(kScreenWidth) * kScreenHeight) return {};
+    const ResultShowTrace kept = resultShow;
+    std::copy(under.begin(), under.end(), screenView.pixels);
+    std::string error;
+    EXPECT_EQ(HeadlessLoadScript(camptest::EnterPulses(4), &error), 0) << error;
+    resultShow.boxAwaited = true;
+    resultShow.box.clear();
+    frameHooks.playSystemSound = TraceResultSound;
+    EXPECT_EQ(ShowMessageBox(screenView, text, 0, dy, CurrentLanguageFont(), 0), 0);
+    std::vector<uint16_t> box = std::move(resultShow.box);
+    resultShow = kept;
+    return box;
+}
+
+bool ResultPlayed(int slot) {
+    return std::find(resultShow.sounds.begin(), resultShow.sounds.end(), slot) != resultShow.sounds.end();
+}
+
+// The online report as the battle result finds it: a worker that ends only once the result has
+// begun to wait for it (the wait asks it to finish), leaving its status, the new rank and the
+// ranking list's reply.
+struct ResultReportPlan {
+    int status = 1;
+    int newRank = 0;
+    std::string reply;
+};
+ResultReportPlan resultReportPlan;
+std::atomic<bool> resultReportGate{false};
+bool resultReportAwaited = false;
+
+void ResultReportWorker(CThreadSlot* slot) {
+    while (!resultReportGate.load(std::memory_order_acquire))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (resultReportPlan.newRank) versusState.selection[8] = resultReportPlan.newRank;
+    std::memcpy(battleObject.onlineReply.data, resultReportPlan.reply.data(),
+                std::min<size_t>(resultReportPlan.reply.size(), battleObject.onlineReply.size - 1));
+    slot->SetStatus(resultReportPlan.status);
+    slot->Finish();
+}
+
+void OpenResultReportGate() {
+    CThreadSlot& worker = battleObject.onlineWorker;
+    if (worker.Running() && worker.StopRequested()) {
+        resultReportAwaited = true;
+        resultReportGate.store(true, std::memory_order_release);
+    }
+}
+
+TEST_F(Result, AnOnlineMatchShowsTheNewRankAndTheServersListOnceItsReportHasEnded) {
+    struct Row {
+        const char* name;
+        bool won;
+        int platoons;
+        int rankBefore;
+        ResultReportPlan report;
+        int rankPageSound; // 71, 111 for a first place, 0: no rank page
+        std::string list;  // the ranking list's lines after its heading, empty: no list
+        int bestRank;      // onlineBestRank of the platoon size afterwards
+        bool failure;      // text 750 shown
+    };
+    const std::string hero = "Hero";
+    const Row rows[] = {
+        {"won, up to second",
+         true,
+         1,
+         5,
+         {1, 2, "OK$2$Alice,900,Hero,800,Carol,700,"},
+         71,
+         "$01st$- [ Alice ] Force 900\n$02nd$- [ $0Hero$- ] Force 800\n$03rd$- [ Carol ] Force 700\n",
+         2,
+         false},
+        {"won with two platoons, up to first",
+         true,
+         2,
+         3,
+         {1, 1, "$1$Hero,990,"},
+         111,
+         "$01st$- [ $0Hero$- ] Force 990\n",
+         1,
+         false},
+        {"won, no better",
+         true,
+         1,
+         2,
+         {1, 4, "$4$A,9,B,8,C,7,Hero,6,"},
+         0,
+         "$01st$- [ A ] Force 9\n$02nd$- [ B ] Force 8\n$03rd$- [ C ] Force 7\n4th [ $0Hero$- ] Force 6\n",
+         4,
+         false},
+        {"won, the report failed", true, 1, 5, {-1, 0, ""}, 0, "", 77, true},
+        // After a loss no rank page (a rank left from before does not count) and no failure
+        // message; the list is shown once its worker has ended.
+        {"lost, ranked below the list",
+         false,
+         1,
+         5,
+         {1, 0, "$12$A,9,B,0,"},
+         0,
+         "$01st$- [ A ] Force 9\n:\n12th [ $0Hero$- ]",
+         12,
+         false},
+        {"lost, no list", false, 1, 5, {-1, 0, ""}, 0, "", 77, false},
+    };
+    for (const Row& r : rows) {
+        uitest::CheckModalContract(
+            RunBattleResult,
+            {{r.name, camptest::EnterPulses(30, 10), 0,
+              [&] {
+                  resultReportGate.store(true, std::memory_order_release);
+                  battleObject.onlineWorker.Stop();
+                  EXPECT_TRUE(resultReportAwaited) << "the report was waited for";
+                  // The rank page: its caption the rank change text.
+                  EXPECT_EQ(ResultPlayed(71), r.rankPageSound == 71);
+                  EXPECT_EQ(ResultPlayed(111), r.rankPageSound == 111);
+                  if (r.rankPageSound) {
+                      char text[512];
+                      FormatText(text, langText.Get(34), {r.platoons, r.rankBefore, r.report.newRank});
+                      EXPECT_TRUE(resultShow.rankPage == ResultPageWithCaption(100, text, false))
+                          << "the rank change over the result picture";
+                  }
+                  // The ranking list: the last page, with the server's list under its heading.
+                  EXPECT_EQ(ResultPlayed(20), !r.list.empty());
+                  if (!r.list.empty()) {
+                      char heading[256];
+                      FormatText(heading, langText.Get(35), {r.platoons});
+                      const std::string text = heading + r.list;
+                      EXPECT_TRUE(ResultPixelsOf(workSurface.GetView()) ==
+                                  ResultPageWithCaption(340, text.c_str(), true))
+                          << "the list over the result picture, blurred and darkened";
+                  }
+                  const int index = r.platoons == 2 ? 1 : 0;
+                  EXPECT_EQ(gameState.onlineBestRank[index], r.bestRank);
+                  EXPECT_EQ(gameState.onlineBestRank[1 - index], 77);
+                  // A failed report: message 750 and nothing after it.
+                  EXPECT_EQ(ResultPlayed(18), r.failure);
+                  if (r.failure) {
+                      EXPECT_EQ(resultShow.sounds.back(), 3) << "nothing after the message";
+                      const std::vector<uint16_t> expected =
+                          ResultMessageBox(resultShow.underBox, langText.Get(750), 0);
+                      EXPECT_TRUE(resultShow.box == expected) << "the box of text 750";
+                  }
+                  battleObject.onlineReply.Release();
+              }}},
+            [&] {
+                // A worker left by a row cut short ends before its buffers are touched.
+                resultReportGate.store(true, std::memory_order_release);
+                battleObject.onlineWorker.Stop();
+                SetUp();
+                std::memset(&versusState, 0, sizeof versusState);
+                versusState.flags = kVersusBattle | (r.won ? 0u : uint32_t(kVersusSide1Won));
+                versusState.kind = 3; // an online match
+                versusState.platoonsPerSide = uint8_t(r.platoons);
+                versusState.selection[7] = r.rankBefore;
+                // After a loss no new rank is reported: one left from before must not count.
+                versusState.selection[8] = r.won ? 0 : 2;
+                std::memcpy(gameState.chrTable[1].name, hero.c_str(), hero.size() + 1);
+                gameState.onlineBestRank[0] = gameState.onlineBestRank[1] = 77;
+                battleObject.onlineReply.Release();
+                ASSERT_EQ(battleObject.onlineReply.Reserve(2048, true), 0);
+                resultShow = ResultShowTrace{};
+                frameHooks.playSystemSound = TraceResultSound;
+                frameHooks.runSteamCallbacks = OpenResultReportGate;
+                resultReportPlan = r.report;
+                resultReportGate.store(false, std::memory_order_release);
+                resultReportAwaited = false;
+                ASSERT_EQ(battleObject.onlineWorker.Start(ResultReportWorker), 0);
+            });
+    }
+    // A row cut short before its checks leaves no worker waiting.
+    resultReportGate.store(true, std::memory_order_release);
+    battleObject.onlineWorker.Stop();
+}
+
+// When both heroes fell, the screen turns red, every platoon member's battle experience is
+// halved before the panels show it, and message 31 says so.
+TEST_F(Result, BothHeroesDownHalvesTheExperienceBeforeThePanelsAfterTheRedNotice) {
+    struct Row {
+        const char* name;
+        int heroHp[2];
+        bool notice;
+        int levels; // the soldier's levels from 20000 battle experience
+    };
+    const Row rows[] = {
+        {"both heroes down", {0, 0}, true, 1},
+        {"the second hero standing", {0, 5}, false, 2},
+    };
+    constexpr uint16_t kFieldColour = 0x2D6B;
+    for (const Row& r : rows) {
+        int soldier = 0, level = 0;
+        uitest::CheckModalContract(
+            RunBattleResult,
+            {{r.name, camptest::EnterPulses(40, 10), 0,
+              [&] {
+                  EXPECT_EQ(gameState.chrTable[soldier].level, level + r.levels);
+                  EXPECT_EQ(gameState.chrTable[soldier].exp, 0);
+                  EXPECT_EQ(ResultPlayed(109), r.notice);
+                  EXPECT_EQ(ResultPlayed(110), !r.notice);
+                  if (!r.notice) return;
+                  // The notice comes first: before the first page of the result is brought in.
+                  const auto& s = resultShow.sounds;
+                  const auto notice = std::find(s.begin(), s.end(), 109);
+                  EXPECT_EQ(std::find(s.begin(), notice, 9), notice);
+                  EXPECT_TRUE(std::find(notice, s.end(), 3) < std::find(notice, s.end(), 9))
+                      << "the notice is answered before the panels";
+                  // Under it the field, blended halfway toward red.
+                  uitest::TestPicture red(kScreenWidth, kScreenHeight, kFieldColour);
+                  BlendRect(red.View(), 0, 0, kScreenWidth, kScreenHeight, 232, 8, 24, 0.5f);
+                  EXPECT_TRUE(resultShow.underBox == red.pixels) << "the red field";
+                  const std::vector<uint16_t> expected = ResultMessageBox(red.pixels, langText.Get(31), -20);
+                  EXPECT_TRUE(resultShow.box == expected) << "the box of text 31";
+              }}},
+            [&] {
+                SetUp();
+                std::memset(&versusState, 0, sizeof versusState);
+                gameState.chrTable[1].hp = int16_t(r.heroHp[0]);
+                gameState.chrTable[2].hp = int16_t(r.heroHp[1]);
+                soldier = AddSoldier(1);
+                level = gameState.chrTable[soldier].level;
+                gameState.chrTable[soldier].exp = 0;
+                gameState.chrTable[soldier].battleExp = 20000;
+                gameState.plaNodeTable[Squad(1)].order |= kNodeOrderFought;
+                std::fill(screenView.pixels, screenView.pixels + kScreenWidth * kScreenHeight, kFieldColour);
+                resultShow = ResultShowTrace{};
+                frameHooks.playSystemSound = TraceResultSound;
+            });
+    }
 }
 
 } // namespace

@@ -157,20 +157,24 @@ TEST_F(Hub, TheHubGoesOnOrTheWindowCloses) {
         gameState.sceneMode = kSceneField;
         gameState.currentStage = 2;
     };
-    // The pages of the first visit take Enter; then the right button asks to go on, and Enter
-    // answers OK.
-    std::string goOn = camptest::EnterPulses(30, 10);
-    goOn += "@700 button right down\n@703 button right up\n";
+    // The pages of the first visit take clicks away from every button and row (clicks there do
+    // nothing in the hub); then the right button asks to go on, or Esc opens the pause menu, and
+    // Enter answers. Enter in the hub itself would go on, so it waits for the question.
+    std::string pages;
+    for (int at = 10; at < 650; at += 40)
+        pages += scriptlines::Click(at, 300, 520, 2, 5);
+    const std::string answers = camptest::EnterPulses(10, 730);
     uitest::CheckModalContract(
         RunHub,
-        {{"go on", goOn, 0,
+        {{"go on", pages + "@700 button right down\n@703 button right up\n" + answers, 0,
           [] {
               EXPECT_EQ(gameState.sceneMode, kSceneField);
               EXPECT_EQ(fieldState.flags & 0x100u, 0u);
               EXPECT_NE(gameState.flags & 0x40000u, 0u);
               EXPECT_EQ(camptest::Shown(), (std::vector<std::string>{"m644", "m645"}));
+              EXPECT_EQ(hubState.keyButton, 0) << "no keyboard cursor for a mouse player";
           }},
-         {"the pause menu goes on", camptest::EnterPulses(30, 10) + "@700 key esc down\n@703 key esc up\n", 0,
+         {"the pause menu goes on", pages + "@700 key esc down\n@703 key esc up\n" + answers, 0,
           [] {
               EXPECT_EQ(gameState.sceneMode, kSceneField);
               const auto& s = uitest::Sounds();
@@ -309,6 +313,40 @@ TEST_F(Hub, ThePauseAndHelpMenusLeaveTheStage) {
           }}},
         setup);
     sceneRedrawHooks = keptHooks;
+}
+
+} // namespace
+
+namespace {
+
+// A keyboard player goes on from the hub with Enter: the first key puts the keyboard cursor on
+// the go-on button. Left leaves the list for that button (and asks at once); once the question is
+// cancelled the keyboard is in the left column, so Enter asks again rather than picking a squad.
+TEST_F(Hub, AKeyboardPlayerGoesOnWithEnter) {
+    camptest::TempExeFolder folder("hub_keys");
+    auto setup = [this] {
+        SetUp();
+        AddSoldier(0);
+        gameState.turnNumber = 4;
+        gameState.sceneMode = kSceneField;
+        gameState.currentStage = 2;
+        gameState.flags |= 0x40000; // the hub was seen before: no first-visit pages
+        fieldState.flags = 0;
+    };
+    using scriptlines::Key;
+    const auto goesOn = [] {
+        EXPECT_EQ(gameState.sceneMode, kSceneField);
+        EXPECT_EQ(fieldState.flags & 0x100u, 0u);
+        EXPECT_EQ(hubState.keyButton, 5) << "the keyboard cursor is on the go-on button";
+        EXPECT_EQ(hubState.listFocus, 0);
+    };
+    uitest::CheckModalContract(
+        RunHub,
+        {{"Enter, then OK", Key(150, "enter") + Key(220, "enter"), 0, goesOn},
+         {"from the list: Left, cancelled, then Enter and OK",
+          Key(150, "down") + Key(190, "left") + Key(250, "esc") + Key(310, "enter") + Key(370, "enter"), 0,
+          goesOn}},
+        setup);
 }
 
 } // namespace
