@@ -297,6 +297,17 @@ TEST(Dataset, LanguageFilesHoldEveryNumberWithItsConversions) {
     }
 }
 
+namespace {
+
+// The text as the game formats it with these arguments into a window-sized buffer.
+std::string DatasetShownText(const char* text, std::initializer_list<TextArg> args, bool* ok) {
+    char shown[512];
+    FormatText(shown, text, args, ok);
+    return shown;
+}
+
+} // namespace
+
 // Texts whose arguments come in an order the callers fix read rightly with those arguments, in
 // both language files: the battle result after a won ladder match (the platoons per side, the
 // place left, the place taken: a player only ever challenges the place just above his own) and
@@ -313,32 +324,32 @@ TEST(Dataset, TextsReadRightlyWithTheirCallersArguments) {
     const Case cases[] = {
         {33,
          [](const char* t, bool* ok) {
-             return FormatTextString(t, {1, 20, 19}, ok);
+             return DatasetShownText(t, {1, 20, 19}, ok);
          },
          "Arena (1 platoon): you rose from place 20 to place 19!"},
         {33,
          [](const char* t, bool* ok) {
-             return FormatTextString(t, {2, 2, 1}, ok);
+             return DatasetShownText(t, {2, 2, 1}, ok);
          },
          "Arena (2 platoon): you rose from place 2 to place 1!"},
         {34,
          [](const char* t, bool* ok) {
-             return FormatTextString(t, {1, 12, 5}, ok);
+             return DatasetShownText(t, {1, 12, 5}, ok);
          },
          "Online arena (1 platoon): rank 12 -> 5"},
         {131,
          [](const char* t, bool* ok) {
-             return FormatTextString(t, {"Ann", "Bob"}, ok);
+             return DatasetShownText(t, {"Ann", "Bob"}, ok);
          },
          "Give this weapon to Ann, taking it from Bob?"},
         {133,
          [](const char* t, bool* ok) {
-             return FormatTextString(t, {"Ann", "Bob"}, ok);
+             return DatasetShownText(t, {"Ann", "Bob"}, ok);
          },
          "Give this magic weapon to Ann, taking it from Bob?"},
         {200,
          [](const char* t, bool* ok) {
-             return FormatTextString(t, {1234, "1st Squad", "Ann"}, ok);
+             return DatasetShownText(t, {1234, "1st Squad", "Ann"}, ok);
          },
          "Move where? (force 1234, 1st Squad, Ann)"},
     };
