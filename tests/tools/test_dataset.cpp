@@ -363,6 +363,12 @@ TEST(Dataset, TextsReadRightlyWithTheirCallersArguments) {
             EXPECT_EQ(c.format(texts.Get(c.number), &ok), c.expected) << "text " << c.number;
             EXPECT_TRUE(ok) << "text " << c.number;
         }
+        // Text 184 names the reserve, the soldiers in no squad: it stands as their squad's name
+        // in the move prompt and on the squads panel, so it must read as a name.
+        bool ok = false;
+        EXPECT_EQ(DatasetShownText(texts.Get(200), {1234, texts.Get(184), "Ann"}, &ok),
+                  "Move where? (force 1234, Reserve, Ann)");
+        EXPECT_TRUE(ok);
     }
 }
 

@@ -447,7 +447,7 @@ const std::vector<LangTextRow>& LangTextRows() {
         {135, "Put every magic weapon down?", "Put every magic weapon down?", ""},
         {155, "You hold more than %d weapons.\nSell some before you end the turn.",
          "You hold more than %d weapons.\nSell some before you end the turn.", "d"},
-        {184, "Choose a squad", "Choose a squad", ""},
+        {184, "Reserve", "Reserve", ""},
         {185, "By squad", "By squad", ""},
         {186, "By force and rank", "By force and rank", ""},
         {187, "By force", "By force", ""},

@@ -78,7 +78,7 @@ TEST_F(ArmyScreenPictures, BenchmarkScenesDrawTheirRecordedPictures) {
              armyscenes::PrepareStatusHover();
              return true;
          },
-         [] { DrawStatusPageHover(screenView, true, true); }, 0xe012fc8bee069a47ull},
+         [] { DrawStatusPageHover(screenView, true, true); }, 0x5a25a32fbd8a6826ull},
         {"squad_editor_drag", armyscenes::PrepareSquadDrag,
          [] { DrawSquadEditScreen(screenView, true, true); }, 0xacb5de7118154a44ull},
     };
