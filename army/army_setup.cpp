@@ -94,7 +94,6 @@ void InstallArmyHooks() {
     gameLoopHooks.setResumeBit = SetResumeBit;
     startupHooks.setSceneMode = StoreScene;
     startupHooks.stopFieldWorkers = StopFieldWorkers;
-    startupHooks.stopOnlineWorker = StopOnlineWorker;
     frameHooks.clearSceneCommand = ClearSceneCommand;
     textEntrySaveHook = SaveAfterTextEntry;
     // The battle field's own start-up steps and hooks.

@@ -215,8 +215,8 @@ int AllocNode(int parent, int index, int level) {
     return index;
 }
 
-int BuildNodeTree(int parent, int level, int side) {
-    (void)side; // both trees start on the player side; the enemy set-up marks what it fills
+int BuildNodeTree(int parent, int level) {
+    // Both trees start on the player side; the enemy set-up marks what it fills.
     if (level < 1 || level > kSquadLevel) return 0;
     int created = 0;
     for (int i = 0; i < kNodesPerLevel[level]; ++i) {
@@ -224,7 +224,7 @@ int BuildNodeTree(int parent, int level, int side) {
         if (node == 0) return 0;
         ++created;
         if (level < kSquadLevel) {
-            const int below = BuildNodeTree(node, level + 1, side);
+            const int below = BuildNodeTree(node, level + 1);
             if (below == 0) return 0;
             created += below;
         }
@@ -237,8 +237,8 @@ int ResetFormation() {
     // Both roots first, so the trees below take the free nodes after them.
     if (AllocNode(0, 1, 1) == 0 || AllocNode(0, 2, 1) == 0) return 0;
     int count = 2;
-    for (int side = 0; side < 2; ++side)
-        count += BuildNodeTree(1 + side, 2, side);
+    for (int root = 1; root <= 2; ++root)
+        count += BuildNodeTree(root, 2);
     return count;
 }
 

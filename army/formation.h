@@ -38,7 +38,7 @@ int SquadMemberLimit(const CPlaNode& squad);
 bool FormationSlotOffset(int table, int index, int* x, int* y);
 
 int AllocNode(int parent, int index, int level);
-int BuildNodeTree(int parent, int level, int side);
+int BuildNodeTree(int parent, int level);
 int ResetFormation();
 int FindChildWithRoom(int node, int maximum);
 int FindSquadParent(int node);

@@ -38,11 +38,6 @@ int SkillValueAt(int skill, int level) {
     return level * row.perLevel + row.base;
 }
 
-int SkillThresholdOf(int skill) {
-    if (skill <= 0 || skill >= kSkillCount) return 1;
-    return skillTable[skill].threshold;
-}
-
 char* FormatSkillName(char* out, int size, int skill, int level) {
     if (!out || size <= 0) return out;
     const char* name = GetSkill(skill).name;

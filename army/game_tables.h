@@ -187,8 +187,6 @@ const StageRow& GetStage(int stage);
 
 // Value of a skill at a level: level x per level + base; 0 for skill 0.
 int SkillValueAt(int skill, int level);
-// Use-threshold base of a skill; 1 for skill 0.
-int SkillThresholdOf(int skill);
 // A skill as shown with its level: "name+level", the name alone at level 0.
 // Writes at most size bytes including the NUL; returns out.
 char* FormatSkillName(char* out, int size, int skill, int level);

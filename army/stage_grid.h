@@ -53,8 +53,8 @@ uint8_t& StageListRow();
 
 // Applies the reveal rule from the cell at (column, row): walks right through the cells a
 // cleared stage links to the right, revealing (and, when the seal level allows, opening) each;
-// a cleared stage's up, down and left links start a walk of their own. Every cell is visited
-// at most once per call, so cycles in the grid end.
+// a cleared stage's up, down and left links start a walk of their own. The links form no cycle,
+// but two of them may lead to the same cell: every cell is walked at most once per call.
 void RevealAreas(int column, int row, StageReveal& reveal);
 // The cell of stage 1, where the area map starts the walk.
 constexpr int kFirstStageColumn = 2;

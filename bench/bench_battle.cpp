@@ -228,6 +228,7 @@ double lastTicksPerSecond = 0.0;
 
 // Two full platoons a side fighting until one side is gone (or 3,000 ticks).
 void BM_VersusTicks(benchmark::State& state) {
+    versus_field::ClosedWindow window;
     versus_field::Setup setup;
     uint64_t ticks = 0;
     uint64_t hash = 0;
@@ -239,7 +240,7 @@ void BM_VersusTicks(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         int n = 0;
         while (versus_field::BattleGoesOn() && n < 3000) {
-            RunFieldTickSteps();
+            FieldTick();
             ++n;
         }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -71,8 +71,9 @@ std::vector<std::string> MissingSceneHooks() {
         }
     };
     using Check = const char* const* (*)(int*);
-    for (Check check : {Check{MissingSceneRedrawHooks}, Check{MissingFieldSceneHooks},
-                        Check{MissingFieldHudHooks}, Check{MissingAreaEndHooks}}) {
+    for (Check check :
+         {Check{MissingSceneRedrawHooks}, Check{MissingFieldSceneHooks}, Check{MissingFieldHudHooks},
+          Check{MissingAreaEndHooks}, Check{MissingAreaMapHooks}}) {
         int n = 0;
         const char* const* list = check(&n);
         add(list, n);

@@ -248,11 +248,6 @@ void UrlEncode(const char* text, char* out, size_t size) {
 
 // ---- the connection -------------------------------------------------------------------------
 
-uint32_t ResolveServerHost() {
-    char name[256];
-    return NetResolveIPv4(ServerHostName(name, sizeof name));
-}
-
 int HttpConnect() {
     CloseConnection();
     const NetTimeouts limits = GetNetTimeouts();
@@ -272,11 +267,6 @@ int HttpConnect() {
     }
     httpConnection.connected = 1;
     return 0;
-}
-
-int ReceiveSome(uint8_t* buffer, int size) {
-    ReadEnd end;
-    return ReceiveRule(buffer, size, &end);
 }
 
 int HttpGetText(const char* url, CBuffer* reply) {

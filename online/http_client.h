@@ -75,14 +75,6 @@ int CloseConnection();
 // socket down both ways (the owner still calls CloseConnection after it has ended).
 void AbortConnection();
 
-// One receive of up to `size` bytes; when fewer than size / 2 came and the server is still
-// sending, waits 100 ms and adds one more receive into the rest. The bytes received, 0 on an
-// error, at the end of the reply or when the time ran out.
-int ReceiveSome(uint8_t* buffer, int size);
-
-// The server's IPv4 address in network byte order, 0 when it does not resolve.
-uint32_t ResolveServerHost();
-
 // ---- the protocol, exposed for the tests and the test server ----------------------
 
 struct HttpReplyHead {

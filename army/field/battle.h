@@ -27,8 +27,9 @@ class CBattle {
 
     // Nothing is allocated: the lists, the slots and the reply start empty.
     CBattle();
-    // Releases the reply, stops and joins both worker slots, then frees the lists. The joins
-    // wait for each worker's own end: the online workers bound their requests by time-outs.
+    // Stops and joins both worker slots (the report workers write into the reply), then releases
+    // the reply and frees the lists. The joins wait for each worker's own end: the online workers
+    // bound their requests by time-outs.
     ~CBattle();
     CBattle(const CBattle&) = delete;
     CBattle& operator=(const CBattle&) = delete;

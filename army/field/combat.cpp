@@ -109,10 +109,6 @@ bool IsScoreAttackStage() {
     return GetStage(gameState.currentStage).areaCode == 63;
 }
 
-bool PointInRect(int x, int y, const FieldRect& r) {
-    return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
-}
-
 void ChrBeginAttack(CChr& unit, CChr& target, bool ranged, bool thrown) {
     if (target.hp <= 0) return;
     if (unit.actionDelay > 0) {

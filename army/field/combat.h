@@ -90,7 +90,3 @@ void ChrPlainName(const CChr& unit, char* out, size_t cap);
 
 // The current stage's area-name code is 63.
 bool IsScoreAttackStage();
-struct FieldRect {
-    int x, y, w, h;
-};
-bool PointInRect(int x, int y, const FieldRect& r);

@@ -139,12 +139,8 @@ int SpawnEnemySquad(const EnemyEntry& leader, const EnemyEntry& a, const EnemyEn
     return squad;
 }
 
-GridPoint enemySquadCells[kNodeMaxChildren];
-
 int SpawnStageEnemies() {
     EnemyEntry* list = stageEnemyList;
-    for (GridPoint& p : enemySquadCells)
-        p = GridPoint{};
     SetDemonAbilities(RandNext(randState2));
     const StageRow& row = CurrentRow();
     const bool lastArea = gameState.areaNumber >= row.areaCount;
@@ -159,12 +155,10 @@ int SpawnStageEnemies() {
         int x = 0, y = 0;
         EnemySquadCell(true, 0, &x, &y);
         DeploySquad(squad, x, y, kPi / 4);
-        enemySquadCells[0] = {static_cast<int16_t>(x), static_cast<int16_t>(y)};
     }
     for (int i = 0; i < list[2].count; ++i) {
         int x = 0, y = 0;
-        if (SpawnEnemySquad(list[2], list[3], list[4], false, i, &x, &y) != 0)
-            enemySquadCells[i + 1] = {static_cast<int16_t>(x), static_cast<int16_t>(y)};
+        SpawnEnemySquad(list[2], list[3], list[4], false, i, &x, &y);
     }
     RecountArmy();
     return 0;

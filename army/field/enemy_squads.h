@@ -25,9 +25,6 @@ int SpawnEnemySquad(const EnemyEntry& leader, const EnemyEntry& a, const EnemyEn
 // The field cell of the boss squad (point 2) or of ordinary squad i: point 3, point 1, then a
 // random spawn cell (near point 3 when none is free). Draws from randState2 for i >= 2.
 void EnemySquadCell(bool isBoss, int i, int* x, int* y);
-// The cell each enemy squad of the area was placed at, by child index of the enemy's squad node
-// ((0, 0) none).
-extern GridPoint enemySquadCells[kNodeMaxChildren];
 // The first enemy squad with room, and its first empty member slot. 1 when both exist, else 0.
 int FindFreeEnemySquad(int* squad, int* slot);
 

@@ -378,8 +378,6 @@ SpritePlace PlaceSprite(const CChr& c, const ScreenPoint& p) {
     return SpritePlace{&sheet, frame, p.x - W / 2, p.y - p.lift - W / 2 + (lowered ? 5 : 0)};
 }
 
-} // namespace
-
 // The sheet and frame of a draw-list entry's unit sprite, or null for an object or a free slot.
 const CV12HF* EntrySprite(const SortEntry& e, int& frame) {
     if (e.item >= kFirstObjectItem) return nullptr;
@@ -388,6 +386,8 @@ const CV12HF* EntrySprite(const SortEntry& e, int& frame) {
     frame = c->spriteFrame;
     return &UnitSheet(*c);
 }
+
+} // namespace
 
 void DrawFieldDrawList(const SurfaceView& view, const SurfaceView& clip) {
     const CSortList& list = battleObject.drawList;

@@ -358,14 +358,6 @@ int RunAreaEnd() {
 
 } // namespace
 
-int RunFieldTickSteps() {
-    ++fieldTickCount;
-    UpdateEffects();
-    const CChr* hero = GetSideHero(static_cast<int>(gameState.fieldControl & 1));
-    if (hero && hero->speed != 0.0f && !IsVersusOrMapRevealed()) RevealFogAroundHero();
-    return StepBattleUnits();
-}
-
 int fieldTickInFrame = 0;
 
 int UpdateFieldHudPointer() {

@@ -40,7 +40,7 @@ int AdvanceToNextArea(int viaHub);
 void ApplyAreaEndRecovery();
 // The route choice at the end of an area. 1 went on, 0 stayed or the hub asked to leave, -1.
 int AskNextAreaRoute(int announce);
-// Entry icon of the route choice; the extra row height.
+// Entry icon of the route choice; the x shift of the entry's text (8).
 int DrawNextAreaChoiceIcon(const SurfaceView& view, int entry, int x, int y);
 // reason 0 asked by the player, 1 after a hero fell, 2 first clear, 3 cleared again or gates
 // opened. 1 leave, 0 stay, -1.
@@ -55,11 +55,6 @@ int ShowScoreRanking();
 // The HUD's part of the player's command: the button set follows the pointer and the entry under
 // it becomes sceneCommand (-1 none). The entry clicked, or -1.
 int UpdateFieldHudPointer();
-
-// The tick as it runs with nobody at the controls (headless battles, benchmarks): the tick
-// count, the effects, the fog around the moving hero and one decision of every unit, without the
-// player's part and the end check. StepBattleUnits' result.
-int RunFieldTickSteps();
 
 // The state an area end records: downed units revived, the area over, hero lights lowered, the
 // stage's best area and its clear. Returns 1 when the stage was cleared now, 2 when that was its

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <thread>
 
-#include "army/field/battle.h"
 #include "army/field/field_ambient.h"
 #include "army/field/route_search.h"
 #include "army/terrain/terrain.h"
@@ -28,11 +27,4 @@ void StopFieldWorkers() {
     terrain.StopWorkers();
     StopEffectThread();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-}
-
-void StopOnlineWorker() {
-    if (battleObject.onlineWorker.Running()) {
-        battleObject.onlineWorker.SetFlags(CThreadSlot::kStopRequest);
-        WaitUntilNotRunning(battleObject.onlineWorker);
-    }
 }

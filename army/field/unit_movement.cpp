@@ -29,8 +29,6 @@ constexpr float kSideStepAnglesOther[4] = {-kPi / 4, kPi / 4, -kPi / 2, kPi / 2}
 struct StepFlood {
     int targetX = 0;
     int targetY = 0;
-    int startX = 0;
-    int startY = 0;
     int bestX = -1;
     int bestY = -1;
     int bestDistance = 0x7FFFFFFF;
@@ -300,8 +298,6 @@ int ChrStepToward(CChr& unit, int sx, int sy, int tx, int ty, int side) {
     stepFlood = StepFlood{};
     stepFlood.targetX = tx;
     stepFlood.targetY = ty;
-    stepFlood.startX = sx;
-    stepFlood.startY = sy;
     stepFlood.blockingSide = side;
     FloodFieldDistance(sx, sy, 0);
     if (stepFlood.bestX < 0) {

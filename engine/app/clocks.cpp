@@ -95,10 +95,6 @@ void ResetFpsMeter() {
     fpsReferenceMs = (GetMilliseconds() + 1) & 0x7fffffffu;
 }
 
-void RestoreFramePeriod(int64_t saved) {
-    framePeriodUs = saved;
-}
-
 FramePeriodGuard::FramePeriodGuard() : saved_(framePeriodUs) {}
 FramePeriodGuard::~FramePeriodGuard() {
     framePeriodUs = saved_;

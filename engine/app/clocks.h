@@ -17,7 +17,6 @@ int PresentPaced();
 int PresentWithHook();
 int PresentFrame();
 void ResetFpsMeter();
-void RestoreFramePeriod(int64_t saved);
 // The blink phases for frame f (what TickClocks stores in blinkPhases).
 struct BlinkPhases ComputeBlinkPhases(uint32_t f);
 

@@ -21,7 +21,7 @@ struct StartupHooks {
     void (*setSceneMode)(int32_t mode) = nullptr;
     void (*resetSoundSlots)() = nullptr; // music allowed, every sound slot empty
     void (*stopFieldWorkers)() = nullptr;
-    void (*stopOnlineWorker)() = nullptr; // sets the stop bit and waits until it is not running
+    void (*stopOnlineWorker)() = nullptr; // wakes the online report worker, stops and joins it
 };
 extern StartupHooks startupHooks;
 

@@ -128,8 +128,8 @@ int StartSteam(const char*) {
 
 int SetUpSteam(const char* commandLine) {
     if (steamReady) return 1;
-    // There are no structured exceptions to translate here; crashes leave
-    // the usual core dump, and WriteSteamMiniDump stays callable.
+    // There are no structured exceptions to translate here, so no crash-dump writer is
+    // installed: crashes leave the usual core dump.
     if (StartSteam(commandLine) != 0) {
         ShowBox("Steam Error");
         return 0;
@@ -139,11 +139,6 @@ int SetUpSteam(const char* commandLine) {
     if (SteamUserStats() && SteamUser() && SteamUser()->BLoggedOn()) SteamUserStats()->RequestCurrentStats();
     steamUserId = SteamUser()->GetSteamID();
     return 1;
-}
-
-void WriteSteamMiniDump(uint32_t exceptionCode, void* exceptionPointers) {
-    SteamAPI_SetMiniDumpComment("Minidump comment: SteamworksExample.exe\n");
-    SteamAPI_WriteMiniDump(exceptionCode, exceptionPointers, 0);
 }
 
 void SteamWarningHook(int, const char* text) {

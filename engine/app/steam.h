@@ -47,8 +47,6 @@ extern CSteamAchievements* steamAchievements;
 // 0 success, 1 failure (after the "ERR : Steam INIT" box when Steam itself
 // would not start).
 int StartSteam(const char* commandLine);
-// Crash-dump writer: a comment, then the dump.
-void WriteSteamMiniDump(uint32_t exceptionCode, void* exceptionPointers);
 // Steam's warnings go to the debug output.
 void SteamWarningHook(int severity, const char* text);
 // Called once a frame by the frame loop: runs the callbacks while Steam is up.

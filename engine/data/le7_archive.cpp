@@ -377,10 +377,6 @@ const Le7FileEntry* ArchiveEntryExists(const Le7Reader& reader, const char* path
     return path ? reader.Find(path) : nullptr;
 }
 
-int ReadArchiveEntry(const Le7FileEntry& entry, CBuffer& out) {
-    return le7Archive.reader.ReadEntry(entry, out);
-}
-
 int LoadArchiveFile(const char* path, CBuffer& target, const char* archiveName, bool terminate) {
     if (!path || !archiveName) return -1;
     CBuffer data;
@@ -435,12 +431,4 @@ int CheckImageHeader(Le7ImageKind kind, const uint8_t* bytes, size_t size) {
         break;
     }
     return need <= size ? 0 : -1;
-}
-
-int LoadImageFromArchive(const char* path, const char* archiveName, Le7ImageKind kind, CBuffer& out) {
-    CBuffer data;
-    if (LoadArchiveFile(path, data, archiveName, false) != 0) return -1;
-    if (CheckImageHeader(kind, data.data, data.size) != 0) return -1;
-    out = std::move(data);
-    return 0;
 }

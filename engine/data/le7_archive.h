@@ -145,8 +145,6 @@ int ReadArchiveEntryByPath(const char* path, CBuffer& out);
 // a reader of the caller's own.
 const Le7FileEntry* ArchiveEntryExists(const char* path);
 const Le7FileEntry* ArchiveEntryExists(const Le7Reader& reader, const char* path);
-// Reads a file entry of the open archive: 0 / -1.
-int ReadArchiveEntry(const Le7FileEntry& entry, CBuffer& out);
 
 // Reads one entry of a named archive into `target`: from the open archive when that is the one
 // named, else through a reader of its own (the open archive is left as it is, and no open
@@ -161,10 +159,9 @@ int LoadArchiveFile(const char* path, CBuffer& target, const char* archiveName, 
 int LoadArchiveFileFrom(const char* archiveName, const char* path, CBuffer& target, bool terminate,
                         std::string* error = nullptr);
 
-// The image loaders' archive side: the entry's bytes with their header checked against the
-// entry size. ".v12": u16 palette count at 4, u16 frame count at 6, frame offsets from 8, then
-// 768-byte palettes. ".vha": u16 frame count at 4, frame offsets from 8. ".vh": u16 width at 4,
-// u16 height at 6, the pixels from 8. 0 / -1.
+// The image loaders' check of an entry's header against the entry's size. ".v12": u16 palette
+// count at 4, u16 frame count at 6, frame offsets from 8, then 768-byte palettes. ".vha": u16
+// frame count at 4, frame offsets from 8. ".vh": u16 width at 4, u16 height at 6, the pixels
+// from 8. 0 / -1.
 enum class Le7ImageKind { V12, Vha, Vh };
 int CheckImageHeader(Le7ImageKind kind, const uint8_t* bytes, size_t size);
-int LoadImageFromArchive(const char* path, const char* archiveName, Le7ImageKind kind, CBuffer& out);

@@ -18,12 +18,6 @@ Node* FollowFirstChild(Node* node, FirstChild firstChild, int steps = 4) {
     return node;
 }
 
-// Sets (on bit 0 = 1) or clears bit n of a byte array, most significant bit first.
-void SetBit(uint8_t* bytes, int n, int unused, int on);
-
 // The point one step from (x0, y0) towards (x1, y1) along the longer axis; the other axis
 // moves in proportion, truncated toward zero. A step towards the point itself stays there.
 void StepLine(int x0, int y0, int x1, int y1, int step, int* outX, int* outY);
-
-// x = a * scale / 16 and y = b * scale / 16, truncated toward zero.
-void ScaleBy16(int a, int b, int scale, int* outX, int* outY);

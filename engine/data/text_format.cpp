@@ -115,23 +115,3 @@ char* FormatText(char* dst, size_t dstSize, const char* format, std::initializer
     }
     return out.Finish();
 }
-
-std::string FormatTextString(const char* format, std::initializer_list<TextArg> args, bool* ok) {
-    // Size the buffer from the inputs: the result is never longer than the format plus every
-    // argument at its widest.
-    size_t bound = (format ? std::strlen(format) : 0) + 1;
-    for (const TextArg& a : args)
-        bound += 1 + (a.kind() == TextArg::kInt ? 20 : std::strlen(a.text()));
-    std::string out(bound, '\0');
-    char* end = FormatText(out.data(), out.size(), format, args, ok);
-    out.resize(static_cast<size_t>(end - out.data()));
-    return out;
-}
-
-std::string FormatConversions(const char* format) {
-    std::string kinds;
-    if (format)
-        WalkFormat(
-            format, [](const char*, size_t) {}, [&](char conv) { kinds += conv; });
-    return kinds;
-}

@@ -46,10 +46,3 @@ char* FormatText(char (&dst)[N], const char* format, std::initializer_list<TextA
                  bool* ok = nullptr) {
     return FormatText(dst, N, format, args, ok);
 }
-
-std::string FormatTextString(const char* format, std::initializer_list<TextArg> args = {},
-                             bool* ok = nullptr);
-
-// The conversions a text asks for, in order: 'd' and 's' (e.g. "ds" for "%d of %s"). Used to
-// check data files against what their callers supply.
-std::string FormatConversions(const char* format);

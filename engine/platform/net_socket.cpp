@@ -74,10 +74,6 @@ void SetNetTimeouts(NetTimeouts timeouts) {
     requestLimitMs.store(timeouts.requestMs < 1 ? 1 : timeouts.requestMs, std::memory_order_release);
 }
 
-uint32_t NetResolveIPv4(const char* host) {
-    return NetResolveIPv4(host, NetDeadlineIn(GetNetTimeouts().connectMs));
-}
-
 uint32_t NetResolveIPv4(const char* host, NetDeadline deadline) {
     if (!host || !*host || EndsWithInvalidDomain(host)) return 0;
     in_addr numeric{};

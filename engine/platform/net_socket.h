@@ -34,8 +34,7 @@ void SetNetTimeouts(NetTimeouts timeouts);
 // The IPv4 address of a host name or dotted address, in network byte order; 0 when it does not
 // resolve, when it resolves to 0.0.0.0 (which Linux would take for this machine), and at once for
 // names under the reserved ".invalid" domain. A dotted address needs no lookup; a name's lookup
-// gives up at the deadline (by default the connect limit from now).
-uint32_t NetResolveIPv4(const char* host);
+// gives up at the deadline.
 uint32_t NetResolveIPv4(const char* host, NetDeadline deadline);
 
 // Opens a TCP connection to address (network byte order) and port (host order). The descriptor,

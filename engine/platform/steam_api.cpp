@@ -39,7 +39,6 @@ struct LocalSteam {
     std::vector<PendingCallback> pending;
     std::vector<CCallbackBase*> registered;
     std::string attribute; // the last display attribute handed out
-    std::string dumpComment;
     bool controllerUp = false;
 };
 
@@ -182,20 +181,6 @@ void SteamAPI_RunCallbacks() {
             if (still) c->Run(p.record.data());
         }
     }
-}
-
-void SteamAPI_SetMiniDumpComment(const char* comment) {
-    LocalSteam& s = Local();
-    std::lock_guard lock(s.mutex);
-    s.dumpComment = comment ? comment : "";
-}
-
-void SteamAPI_WriteMiniDump(uint32_t exceptionCode, void*, uint32_t buildId) {
-    // No dump service here: the comment and the code go to standard error.
-    LocalSteam& s = Local();
-    std::lock_guard lock(s.mutex);
-    std::fprintf(stderr, "%scrash: exception 0x%08x, build %u\n", s.dumpComment.c_str(), exceptionCode,
-                 buildId);
 }
 
 void CSteamClientApi::SetWarningMessageHook(SteamWarningHookFunc hook) {

@@ -77,8 +77,6 @@ bool SteamAPI_Init();
 void SteamAPI_Shutdown();
 // Delivers the queued callback records, on the calling thread.
 void SteamAPI_RunCallbacks();
-void SteamAPI_SetMiniDumpComment(const char* comment);
-void SteamAPI_WriteMiniDump(uint32_t exceptionCode, void* exceptionInfo, uint32_t buildId);
 
 class CSteamClientApi {
   public:

@@ -1,4 +1,4 @@
-// Angles on the screen. (ToUpperAsciiSjis lives with the other Shift-JIS helpers in engine/sjis.h.)
+// Angles on the screen. (ToUpperAsciiSjis lives with the other Shift-JIS helpers in engine/data/sjis.h.)
 #pragma once
 
 // The direction from (x0, y0) to (x1, y1), measured from +x toward +y (screen down), in [0, 2 pi];

@@ -2,8 +2,8 @@
 // centred banners for big announcements, drawn over every interactive frame by EndFrame. Modal
 // loops freeze it while they run.
 //
-// Its one instance lives here until the battle field object exists; that object will adopt it
-// (callers keep using the name battleLog).
+// Its one instance, battleLog, lives here; the battle field object refers to it, so
+// battleObject.battleLog and battleLog are the same log.
 #pragma once
 #include <cstdint>
 

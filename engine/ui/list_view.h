@@ -3,8 +3,8 @@
 // under the list. The owner draws the rows from the scroll offset; the view moves the offset and
 // tells which row was tapped or dragged.
 //
-// Its one shared instance, listView, lives here until the battle field object exists; that
-// object will adopt it (callers keep using the name listView).
+// Its one shared instance, listView, lives here; the battle field object refers to it, so
+// battleObject.listView and listView are the same view.
 #pragma once
 #include <cstdint>
 

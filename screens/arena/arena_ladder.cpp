@@ -8,7 +8,6 @@
 #include "army/unit_rules.h"
 #include "army/items.h"
 #include "army/platoon_file.h"
-#include "army/unit_rules.h"
 #include "engine/app/frame.h"
 #include "engine/app/image_globals.h"
 #include "engine/app/input.h"

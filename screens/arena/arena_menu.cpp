@@ -79,7 +79,6 @@ constexpr int kTextFileEntries = 75;
 constexpr int kTextNotOpen = 657;
 constexpr uint32_t kLoadExplainedFlag = 0x400;
 constexpr uint16_t kHeadingBorder = 0x7fc2;
-constexpr uint16_t kHeadingFill = 0x1041;
 
 void DrawBackdrop(bool refreshHud, int shade) {
     DrawSceneBackground(screenView, refreshHud ? 1 : 0);

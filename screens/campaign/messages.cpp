@@ -33,106 +33,21 @@
 #include "screens/scene_redraw.h"
 #include "screens/title.h"
 
-// Numbers 0..44 are the system sounds, 83..93 the voices of the story pages; the others have no
-// sound of their own.
-#define MG_MUON "DATA\\muon.ogg"
-const char* const soundNameTable[kSoundNameCount] = {
-    "DATA\\se00.ogg",
-    "DATA\\se01.ogg",
-    "DATA\\se02.ogg",
-    "DATA\\se03.ogg",
-    "DATA\\se04.wav",
-    "DATA\\se05.ogg",
-    "DATA\\se06.ogg",
-    "DATA\\se07.ogg",
-    "DATA\\se08.ogg",
-    "DATA\\se09.wav",
-    "DATA\\se10.ogg",
-    "DATA\\se11.ogg",
-    "DATA\\se12.ogg",
-    "DATA\\se13.ogg",
-    "DATA\\se14.wav",
-    "DATA\\se15.ogg",
-    "DATA\\se16.ogg",
-    "DATA\\se17.ogg",
-    "DATA\\se18.ogg",
-    "DATA\\se19.wav",
-    "DATA\\se20.ogg",
-    "DATA\\se21.ogg",
-    "DATA\\se22.ogg",
-    "DATA\\se23.ogg",
-    "DATA\\se24.wav",
-    "DATA\\se25.ogg",
-    "DATA\\se26.ogg",
-    "DATA\\se27.ogg",
-    "DATA\\se28.ogg",
-    "DATA\\se29.wav",
-    "DATA\\se30.ogg",
-    "DATA\\se31.ogg",
-    "DATA\\se32.ogg",
-    "DATA\\se33.ogg",
-    "DATA\\se34.wav",
-    "DATA\\se35.ogg",
-    "DATA\\se36.ogg",
-    "DATA\\se37.ogg",
-    "DATA\\se38.ogg",
-    "DATA\\se39.wav",
-    "DATA\\se40.ogg",
-    "DATA\\se41.ogg",
-    "DATA\\se42.ogg",
-    "DATA\\se43.ogg",
-    "DATA\\se44.wav",
-    MG_MUON,
-    MG_MUON,
-    MG_MUON,
-    MG_MUON,
-    MG_MUON,
-    MG_MUON,
-    MG_MUON,
-    MG_MUON,
-    MG_MUON,
-    MG_MUON, // 45
-    MG_MUON,
-    MG_MUON,
-    MG_MUON,
-    MG_MUON,
-    MG_MUON,
-    MG_MUON,
-    MG_MUON,
-    MG_MUON,
-    MG_MUON,
-    MG_MUON, // 55
-    MG_MUON,
-    MG_MUON,
-    MG_MUON,
-    MG_MUON,
-    MG_MUON,
-    MG_MUON,
-    MG_MUON,
-    MG_MUON,
-    MG_MUON,
-    MG_MUON, // 65
-    MG_MUON,
-    MG_MUON,
-    MG_MUON,
-    MG_MUON,
-    MG_MUON,
-    MG_MUON,
-    MG_MUON,
-    MG_MUON, // 75
-    "DATA\\v_kami02.ogg",
-    "DATA\\v_kami03.ogg",
-    "DATA\\v_kami04.ogg",
-    "DATA\\v_kami05.ogg", // 83
-    "DATA\\v_kami06.ogg",
-    MG_MUON,
-    "DATA\\v_kami08.ogg",
-    MG_MUON,
-    MG_MUON, // 87
-    "DATA\\v_kami11.ogg",
-    "DATA\\v_kami12.ogg", // 92
+// The story pages' voices, by voice number from kFirstVoice; the pages without a voice of their
+// own name a silent file.
+const char* const soundNameTable[kVoiceCount] = {
+    "DATA\\v_kami02.ogg", // 83
+    "DATA\\v_kami03.ogg", // 84
+    "DATA\\v_kami04.ogg", // 85
+    "DATA\\v_kami05.ogg", // 86
+    "DATA\\v_kami06.ogg", // 87
+    "DATA\\muon.ogg",     // 88
+    "DATA\\v_kami08.ogg", // 89
+    "DATA\\muon.ogg",     // 90
+    "DATA\\muon.ogg",     // 91
+    "DATA\\v_kami11.ogg", // 92
+    "DATA\\v_kami12.ogg", // 93
 };
-#undef MG_MUON
 
 void (*messageTraceHook)(char kind, int id) = nullptr;
 
@@ -209,7 +124,8 @@ int ShowMessagePage(int id, const char* title, int voice, bool stopMusic, bool k
 
     PlayUiSound(kSoundPage);
     if (job.Show(kTransitionDissolve, 20) == -1) return -1;
-    if (voice > 0 && voice < kSoundNameCount) PlayOneShot(soundNameTable[voice]);
+    if (voice >= kFirstVoice && voice < kFirstVoice + kVoiceCount)
+        PlayOneShot(soundNameTable[voice - kFirstVoice]);
 
     if (halfSeconds >= 1) {
         if (PumpMessages() == -1) return -1;

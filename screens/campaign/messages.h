@@ -9,7 +9,7 @@
 // (0: not darkened), moved by (dx, dy).
 int ShowMessage(int id, int shade, int dx, int dy);
 // A full page: language text id under an optional title line (stored display data in the letter
-// code of the title font), a voice (soundNameTable number, 0 none), the music stopped on request,
+// code of the title font), a voice (a voice number, 0 none), the music stopped on request,
 // the screen kept or brought back, halfSeconds >= 1 a timed page, else a page that waits for a
 // click.
 int ShowMessagePage(int id, const char* title, int voice, bool stopMusic, bool keepScreen, int halfSeconds);
@@ -31,6 +31,8 @@ void DrawStoryTitle(const SurfaceView& view, const char* title, int y);
 // ShowHintPage (the page number), before it shows. Null by default; tests and debugging set it.
 extern void (*messageTraceHook)(char kind, int id);
 
-constexpr int kSoundNameCount = 94;
-// The sound file of each voice number (numbers without a sound of their own name a silent file).
-extern const char* const soundNameTable[kSoundNameCount];
+// The story pages' voice numbers run from kFirstVoice: the sound file of voice v is
+// soundNameTable[v - kFirstVoice] (voices without a sound of their own name a silent file).
+constexpr int kFirstVoice = 83;
+constexpr int kVoiceCount = 11;
+extern const char* const soundNameTable[kVoiceCount];

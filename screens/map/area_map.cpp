@@ -56,6 +56,12 @@ int (*areaMapArenaHook)() = nullptr;
 const uint16_t* pickedSquads = nullptr;
 int pickedSquadRoom = 0;
 
+const char* const* MissingAreaMapHooks(int* count) {
+    static const char* const kArena[] = {"areaMapArenaHook"};
+    *count = areaMapArenaHook ? 0 : 1;
+    return kArena;
+}
+
 namespace {
 
 constexpr uint32_t kFlagSealHint = 0x800000;

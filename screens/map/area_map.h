@@ -38,8 +38,11 @@ extern ButtonEntry areaMapButtons[kAreaMapButtonCount + 1];
 extern CButtonSet areaMapButtonSet;
 
 // The arena of the area map (the arena screens set it); 0, 1 back to the base, -1 window
-// closing. While it is unset the arena button stays disabled from turn 6.
+// closing. While it is unset the arena button stays disabled from turn 6; the game's start-up
+// names it when it is unset.
 extern int (*areaMapArenaHook)();
+// The names of the area map's hooks that are not set (the game checks them at start).
+const char* const* MissingAreaMapHooks(int* count);
 
 // The scene: 0 with areaMapResult set (1 a stage was chosen, 6 back to the base; 0 a menu tab
 // left the scene), -1 when the window is closing or the map picture cannot be loaded.

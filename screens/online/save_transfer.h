@@ -29,7 +29,7 @@ int ShowLinkId();
 // (cancelled, empty, malformed, not on the server, or no connection), -1 window closing.
 int EnterLinkId();
 
-// The item-draw callback of the menu's entries; the extra row height (16).
+// The item-draw callback of the menu's entries; the x shift of the entry's text (16).
 int DrawTransferMenuIcon(const SurfaceView& view, int entry, int x, int y);
 
 // The smallest and largest save image the download takes.

@@ -136,7 +136,6 @@ TEST(ArmySetup, TheSceneCycleResumesALoadedSaveAndCountsTurnsInTheGameState) {
     frameHooks.clearSceneCommand();
     EXPECT_EQ(sceneCommand, -1);
     EXPECT_EQ(startupHooks.stopFieldWorkers, &StopFieldWorkers);
-    EXPECT_EQ(startupHooks.stopOnlineWorker, &StopOnlineWorker);
 
     gameLoopHooks = GameLoopHooks{};
     startupHooks = StartupHooks{};

@@ -367,11 +367,10 @@ TEST(GameTables, RestoreUndoesRunTimeRewrites) {
 
 TEST(GameTables, SkillValuesAndNames) {
     EXPECT_EQ(SkillValueAt(0, 5), 0);
-    EXPECT_EQ(SkillThresholdOf(0), 1);
     EXPECT_EQ(SkillValueAt(1, 3), 3 * 4 + 12);
     EXPECT_EQ(SkillValueAt(62, 7), 7);
     EXPECT_EQ(SkillValueAt(200, 3), 0);
-    EXPECT_EQ(SkillThresholdOf(82), 100);
+    EXPECT_EQ(GetSkill(82).threshold, 100);
     struct Case {
         int skill, level;
         const char* text;

@@ -109,7 +109,7 @@ TEST_F(StageGridTest, AnOpenStageNotClearedKeepsItsNeighboursHidden) {
 }
 
 TEST_F(StageGridTest, EverythingClearedRevealsTheWholeGridAndEnds) {
-    // The links form cycles (52 left to 54, 54 on to 56 and back): the walk must still end.
+    // Every link of a cleared stage is followed (stages 21 and 37 are reached by two links each).
     for (int s = 1; s < kStageSlots; ++s)
         gameState.stageProgress[s].flags = kStageCleared;
     SealLevel() = 255;

@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char out[64];
     char* end = FormatText(out, a.data(), {12345, b.data(), -7});
     if (end < out || end >= out + sizeof out || *end != 0) std::abort();
-    FormatConversions(b.data());
+    end = FormatText(out, b.data(), {a.data()});
+    if (end < out || end >= out + sizeof out || *end != 0) std::abort();
 
     std::vector<char> upper = a;
     ToUpperAsciiSjis(upper.data());

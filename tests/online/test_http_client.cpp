@@ -203,10 +203,11 @@ TEST(HttpConnectTest, FailsWithoutConnectingWhenTheHostDoesNotResolve) {
     EXPECT_EQ(server.ConnectionCount(), 0); // 0.0.0.0 would have reached this machine's server
     SetNetTimeouts(saved);
     SetServerAddress(nullptr);
-    EXPECT_EQ(NetResolveIPv4("127.0.0.1"), htonl(0x7F000001));
-    EXPECT_EQ(NetResolveIPv4("localhost"), htonl(0x7F000001)); // a name, looked up in the background
-    EXPECT_EQ(NetResolveIPv4("x.invalid."), 0u);
-    EXPECT_EQ(NetResolveIPv4(""), 0u);
+    const NetDeadline by = NetDeadlineIn(GetNetTimeouts().connectMs);
+    EXPECT_EQ(NetResolveIPv4("127.0.0.1", by), htonl(0x7F000001));
+    EXPECT_EQ(NetResolveIPv4("localhost", by), htonl(0x7F000001)); // a name, looked up in the background
+    EXPECT_EQ(NetResolveIPv4("x.invalid.", by), 0u);
+    EXPECT_EQ(NetResolveIPv4("", by), 0u);
 }
 
 TEST_F(HttpClientTest, ConnectToAClosedPortFails) {
@@ -481,8 +482,9 @@ TEST_F(HttpClientTest, RequestsWithoutAConnectionOrWithABadUrlFailAtOnce) {
     ASSERT_EQ(HttpConnect(), 0);
     EXPECT_EQ(HttpGetText((Url("/x") + " HTTP/1.0\r\nX: y").c_str(), &reply), 0);
     CloseConnection();
-    uint8_t buffer[16];
-    EXPECT_EQ(ReceiveSome(buffer, sizeof buffer), 0);
+    // A connection that was closed reads nothing.
+    EXPECT_EQ(HttpGetText(Url("/x").c_str(), &reply), 0);
+    EXPECT_EQ(HttpGetBody(Url("/x").c_str(), body), 0);
 }
 
 } // namespace

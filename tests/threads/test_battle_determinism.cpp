@@ -14,13 +14,14 @@ namespace {
 int requestsSeen = 0;
 
 std::vector<uint64_t> RunHashes(bool resident, uint32_t seed) {
+    versus_field::ClosedWindow window;
     versus_field::Setup setup;
     setup.residentWorker = resident;
     setup.seed = seed;
     versus_field::StartVersus(setup);
     std::vector<uint64_t> hashes;
     while (versus_field::BattleGoesOn() && hashes.size() < 4000) {
-        RunFieldTickSteps();
+        FieldTick();
         if (routeSearch.requestingUnit != 0) ++requestsSeen;
         hashes.push_back(versus_field::StateHash());
     }

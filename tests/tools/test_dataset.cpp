@@ -12,6 +12,8 @@
 #include <set>
 #include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "army/platoon_file.h"
 #include "engine/app/image_globals.h"
@@ -55,6 +57,55 @@ std::vector<uint8_t> Entry(const char* archive, const char* path) {
     CBuffer data;
     if (reader.Load(path, data) != 0) return {};
     return std::vector<uint8_t>(data.data, data.data + data.size);
+}
+
+// `text` through the game's formatter with `args` (an initializer list cannot be built from a
+// vector: the arguments are spread by their count, up to eight; more leave `ok` as it was).
+template <size_t... I>
+std::string FormatSpread(const char* text, const std::vector<TextArg>& args, bool* ok,
+                         std::index_sequence<I...>) {
+    char out[8192];
+    FormatText(out, text, {args[I]...}, ok);
+    return out;
+}
+template <size_t... N>
+std::string FormatArgs(const char* text, const std::vector<TextArg>& args, bool* ok,
+                       std::index_sequence<N...>) {
+    std::string out;
+    ((args.size() == N ? (void)(out = FormatSpread(text, args, ok, std::make_index_sequence<N>{})) : (void)0),
+     ...);
+    return out;
+}
+
+// Whether the game's formatter takes `text` with arguments of exactly the kinds of `conversions`
+// ('d' a number, 's' a text): it reports a match, and every argument shows in the result, in
+// order (it drops arguments the text does not ask for).
+::testing::AssertionResult TakesExactly(const char* text, const std::string& conversions) {
+    std::vector<std::string> marks;
+    marks.reserve(conversions.size()); // the text arguments point into these
+    std::vector<TextArg> args;
+    for (size_t i = 0; i < conversions.size(); ++i) {
+        if (conversions[i] == 'd') {
+            args.emplace_back(static_cast<int>(97531 + i));
+            marks.push_back(std::to_string(97531 + i));
+        } else {
+            marks.push_back("<arg " + std::to_string(i) + ">");
+            args.emplace_back(marks.back());
+        }
+    }
+    bool ok = false;
+    const std::string shown = FormatArgs(text, args, &ok, std::make_index_sequence<9>{});
+    if (!ok)
+        return ::testing::AssertionFailure() << "\"" << text << "\" does not take \"" << conversions << "\"";
+    size_t at = 0;
+    for (const std::string& mark : marks) {
+        at = shown.find(mark, at);
+        if (at == std::string::npos)
+            return ::testing::AssertionFailure()
+                   << "\"" << text << "\" takes less than \"" << conversions << "\"";
+        at += mark.size();
+    }
+    return ::testing::AssertionSuccess();
 }
 
 class TempFolder {
@@ -212,16 +263,18 @@ TEST(Dataset, SystemTextLinesTakeExactlyTheirCallersConversions) {
         const char* conversions;
     } kCallers[] = {{3, "ss"}, {5, ""}, {6, ""}, {7, "ss"}};
     for (const auto& c : kCallers)
-        EXPECT_EQ(FormatConversions(lines.Get(c.line)), c.conversions) << "line " << c.line;
+        EXPECT_TRUE(TakesExactly(lines.Get(c.line), c.conversions)) << "line " << c.line;
     for (int i = 0; i < lines.Count(); ++i) {
         std::string expected;
         for (const SysTextRow& r : SysTextRows())
             if (r.line == i) expected = r.conversions;
-        EXPECT_EQ(FormatConversions(lines.Get(i)), expected) << "line " << i;
+        EXPECT_TRUE(TakesExactly(lines.Get(i), expected)) << "line " << i;
     }
     // The version text names the archive and formats cleanly.
     bool ok = false;
-    const std::string text = FormatTextString(lines.Get(7), {"DATA2.LE7", "DATA2.LE7"}, &ok);
+    char shown[512];
+    FormatText(shown, lines.Get(7), {"DATA2.LE7", "DATA2.LE7"}, &ok);
+    const std::string text = shown;
     EXPECT_TRUE(ok);
     EXPECT_NE(text.find("DATA2.LE7"), std::string::npos);
     EXPECT_NE(text.find('\n'), std::string::npos) << "\\n in a line file stands for a line feed";
@@ -238,11 +291,22 @@ TEST(Dataset, LanguageFilesHoldEveryNumberWithItsConversions) {
             std::string expected;
             for (const LangTextRow& r : LangTextRows())
                 if (r.number == n) expected = r.conversions;
-            ASSERT_EQ(FormatConversions(texts.Get(n)), expected) << "text " << n;
+            ASSERT_TRUE(TakesExactly(texts.Get(n), expected)) << "text " << n;
             ASSERT_STRNE(texts.Get(n), " ") << "text " << n << " is missing";
         }
     }
 }
+
+namespace {
+
+// The text as the game formats it with these arguments into a window-sized buffer.
+std::string DatasetShownText(const char* text, std::initializer_list<TextArg> args, bool* ok) {
+    char shown[512];
+    FormatText(shown, text, args, ok);
+    return shown;
+}
+
+} // namespace
 
 // Texts whose arguments come in an order the callers fix read rightly with those arguments, in
 // both language files: the battle result after a won ladder match (the platoons per side, the
@@ -260,32 +324,32 @@ TEST(Dataset, TextsReadRightlyWithTheirCallersArguments) {
     const Case cases[] = {
         {33,
          [](const char* t, bool* ok) {
-             return FormatTextString(t, {1, 20, 19}, ok);
+             return DatasetShownText(t, {1, 20, 19}, ok);
          },
          "Arena (1 platoon): you rose from place 20 to place 19!"},
         {33,
          [](const char* t, bool* ok) {
-             return FormatTextString(t, {2, 2, 1}, ok);
+             return DatasetShownText(t, {2, 2, 1}, ok);
          },
          "Arena (2 platoon): you rose from place 2 to place 1!"},
         {34,
          [](const char* t, bool* ok) {
-             return FormatTextString(t, {1, 12, 5}, ok);
+             return DatasetShownText(t, {1, 12, 5}, ok);
          },
          "Online arena (1 platoon): rank 12 -> 5"},
         {131,
          [](const char* t, bool* ok) {
-             return FormatTextString(t, {"Ann", "Bob"}, ok);
+             return DatasetShownText(t, {"Ann", "Bob"}, ok);
          },
          "Give this weapon to Ann, taking it from Bob?"},
         {133,
          [](const char* t, bool* ok) {
-             return FormatTextString(t, {"Ann", "Bob"}, ok);
+             return DatasetShownText(t, {"Ann", "Bob"}, ok);
          },
          "Give this magic weapon to Ann, taking it from Bob?"},
         {200,
          [](const char* t, bool* ok) {
-             return FormatTextString(t, {1234, "1st Squad", "Ann"}, ok);
+             return DatasetShownText(t, {1234, "1st Squad", "Ann"}, ok);
          },
          "Move where? (force 1234, 1st Squad, Ann)"},
     };

@@ -76,6 +76,7 @@ int BestKind(const StageRow& row, int itemClass) {
 }
 
 Fight FightStage(int stage, uint32_t draw = 0) {
+    versus_field::ClosedWindow window;
     versus_field::Setup setup;
     setup.platoonsPerSide = 1;
     versus_field::StartVersus(setup); // clears everything; the sides are rebuilt below
@@ -131,7 +132,7 @@ Fight FightStage(int stage, uint32_t draw = 0) {
     BuildBattleOrder();
     Fight f{stage, 0, false};
     while (versus_field::BattleGoesOn() && f.ticks < 20000) {
-        RunFieldTickSteps();
+        FieldTick();
         ++f.ticks;
     }
     f.won = static_cast<int32_t>(sideForce[1]) <= 0 && static_cast<int32_t>(sideForce[0]) > 0;

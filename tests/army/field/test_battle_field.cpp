@@ -15,6 +15,7 @@
 #include "army/field/field_objects.h"
 #include "army/field/field_reset.h"
 #include "army/field/field_state.h"
+#include "army/field/unit_movement.h"
 #include "army/stage_grid.h"
 #include "army/terrain/area_colours.h"
 #include "army/terrain/area_tint.h"
@@ -358,6 +359,15 @@ class EnemySquads : public StageSetup {
         const CPlaNode* squad = parent ? LiveNodeAt(parent->children[childIndex]) : nullptr;
         return squad ? NodeChildCount(*squad) : -1;
     }
+    // The field cell the leader of the enemy's squad `childIndex` stands on ((-1, -1) none).
+    static GridPoint LeaderCell(int childIndex) {
+        const CPlaNode* parent = LiveNodeAt(GetEnemySquadParent());
+        const CPlaNode* squad = parent ? LiveNodeAt(parent->children[childIndex]) : nullptr;
+        const CChr* leader = squad ? LiveUnitAt(squad->children[0]) : nullptr;
+        if (!leader) return GridPoint{-1, -1};
+        return GridPoint{static_cast<int16_t>(FieldCellOf(leader->x)),
+                         static_cast<int16_t>(FieldCellOf(leader->y))};
+    }
     static int EnemyUnits() {
         int n = 0;
         for (int i = kFirstEnemyUnit; i <= kLastEnemyUnit; ++i)
@@ -379,9 +389,12 @@ TEST_F(EnemySquads, BossAndOrdinarySquads) {
     EXPECT_EQ(Members(2), 4);
     EXPECT_EQ(Members(3), 0);
     EXPECT_EQ(EnemyUnits(), 20);
-    EXPECT_EQ(enemySquadCells[0].x, 3 * terrain.grid.points[2].x);
-    EXPECT_EQ(enemySquadCells[1].y, 3 * terrain.grid.points[3].y);
-    EXPECT_EQ(enemySquadCells[2].x, 3 * terrain.grid.points[1].x);
+    // The boss squad stands at point 2, the first two ordinary squads at points 3 and 1.
+    const struct { int childIndex, point; } placed[] = {{0, 2}, {1, 3}, {2, 1}};
+    for (const auto& p : placed) {
+        EXPECT_EQ(LeaderCell(p.childIndex).x, 3 * terrain.grid.points[p.point].x) << "squad " << p.childIndex;
+        EXPECT_EQ(LeaderCell(p.childIndex).y, 3 * terrain.grid.points[p.point].y) << "squad " << p.childIndex;
+    }
     // Every squad node of the enemy carries the enemy bit; the boss leader is marked.
     const CPlaNode* parent = LiveNodeAt(GetEnemySquadParent());
     ASSERT_NE(parent, nullptr);

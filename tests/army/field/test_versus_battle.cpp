@@ -16,13 +16,14 @@ class VersusBattle : public ::testing::Test {
 };
 
 TEST_F(VersusBattle, AFightEndsWithOneSideGoneAndTheSideSumsKept) {
+    versus_field::ClosedWindow window;
     versus_field::Setup setup;
     ASSERT_EQ(versus_field::StartVersus(setup), 24);
     ASSERT_GT(sideForce[0], 0u);
     ASSERT_GT(sideForce[1], 0u);
     int ticks = 0;
     while (versus_field::BattleGoesOn() && ticks < 5000) {
-        RunFieldTickSteps();
+        FieldTick();
         ++ticks;
         int hp[2] = {0, 0};
         for (int i = 1; i < kChrSlots; ++i) {

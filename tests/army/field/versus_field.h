@@ -16,6 +16,9 @@
 #include "army/terrain/terrain.h"
 #include "army/unit_rules.h"
 #include "army/army_totals.h"
+#include "engine/app/input.h"
+#include "engine/platform/headless.h"
+#include "engine/ui/buttons.h"
 #include "../../fnv_hash.h"
 
 namespace versus_field {
@@ -60,6 +63,9 @@ inline int StartVersus(const Setup& s) {
     areaOutcome = 0;
     fieldTickCount = 0;
     soundRequests[0] = soundRequests[1] = 0;
+    // Nobody at the controls: no input, and no button set under the pointer.
+    ResetInputState(inputState);
+    activeButtons = CButtonSet{};
     SeedRand(randState, s.seed);
     SeedRand(randState2, s.seed ^ 0x5A5A5A5Au);
     // A flat field: no ground heights left by an area set up before.
@@ -101,6 +107,19 @@ inline int StartVersus(const Setup& s) {
     BuildBattleOrder();
     return units;
 }
+
+// While it lives, the headless window's script is empty: the winner's pages at a battle's end
+// read the window as closing, so the game's tick returns -1 on the battle's last tick instead of
+// waiting for a click. It leaves a fresh headless window for what runs next.
+struct ClosedWindow {
+    ClosedWindow() {
+        HeadlessReset();
+        HeadlessLoadScript("");
+    }
+    ~ClosedWindow() { HeadlessReset(); }
+    ClosedWindow(const ClosedWindow&) = delete;
+    ClosedWindow& operator=(const ClosedWindow&) = delete;
+};
 
 // Both sides still have force on the field.
 inline bool BattleGoesOn() {

@@ -166,6 +166,19 @@ TEST_F(FieldGrid, SpawnCellsAvoidTheStartAndCrampedCells) {
     terrain.scale = 32;
 }
 
+// Grid coordinates become field cells as value x scale / 16, cut toward zero on either side.
+TEST_F(FieldGrid, GridCoordinatesScaleToCellsTowardZero) {
+    const struct {
+        int16_t scale;
+        int value, cells;
+    } cases[] = {{32, 5, 10}, {32, -5, -10}, {48, 10, 30}, {3, 7, 1}, {3, -7, -1}};
+    for (const auto& c : cases) {
+        terrain.scale = c.scale;
+        EXPECT_EQ(terrain.ScaleBy16(c.value), c.cells) << "scale " << c.scale << ", value " << c.value;
+    }
+    terrain.scale = 32;
+}
+
 TEST_F(FieldGrid, ObjectCellsKeepAwayFromLiveObjects) {
     liveObjectNearHook = [](int x, int y, int radius) { return x < 1000 && radius == 110 && y >= 0; };
     RandState rng;

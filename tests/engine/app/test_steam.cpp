@@ -329,14 +329,9 @@ TEST_F(SteamLayer, TheFrameLoopPumpsTheCallbacksOnceHooked) {
     startupHooks.resetSoundSlots = nullptr;
 }
 
-TEST_F(SteamLayer, WarningsAndCrashDumpsAreLogged) {
+TEST_F(SteamLayer, WarningsGoToTheDebugOutput) {
     SteamWarningHook(1, "careful\n");
     EXPECT_EQ(debugText, "careful\n");
-    testing::internal::CaptureStderr();
-    WriteSteamMiniDump(0xC0000005u, nullptr);
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("Minidump comment: SteamworksExample.exe"), std::string::npos);
-    EXPECT_NE(err.find("0xc0000005"), std::string::npos);
 }
 
 } // namespace

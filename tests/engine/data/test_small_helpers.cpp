@@ -28,16 +28,6 @@ TEST(SmallHelpers, FollowFirstChild) {
     EXPECT_EQ(FollowFirstChild(static_cast<Node*>(nullptr), first), nullptr);
 }
 
-TEST(SmallHelpers, SetBitIsMostSignificantFirst) {
-    uint8_t bytes[2] = {0, 0xFF};
-    SetBit(bytes, 0, 0, 1);
-    SetBit(bytes, 7, 0, 3); // only bit 0 of `on` counts
-    SetBit(bytes, 9, 0, 0);
-    SetBit(bytes, 15, 0, 2);
-    EXPECT_EQ(bytes[0], 0x81);
-    EXPECT_EQ(bytes[1], 0xFF & ~0x40 & ~0x01);
-}
-
 TEST(SmallHelpers, StepLine) {
     struct Case {
         int x0, y0, x1, y1, step, x, y;
@@ -54,16 +44,6 @@ TEST(SmallHelpers, StepLine) {
         EXPECT_EQ(x, c.x) << c.x1 << "," << c.y1;
         EXPECT_EQ(y, c.y) << c.x1 << "," << c.y1;
     }
-}
-
-TEST(SmallHelpers, ScaleBy16TruncatesTowardZero) {
-    int x = 0, y = 0;
-    ScaleBy16(5, -5, 32, &x, &y);
-    EXPECT_EQ(x, 10);
-    EXPECT_EQ(y, -10);
-    ScaleBy16(7, -7, 3, &x, &y);
-    EXPECT_EQ(x, 1);
-    EXPECT_EQ(y, -1);
 }
 
 } // namespace

@@ -142,9 +142,6 @@ TEST(FormatText, BoundsTheOutputWithoutSplittingACharacter) {
     EXPECT_STREQ(out, "12345");
     EXPECT_EQ(FormatText(out, 1, "abc"), out);
     EXPECT_EQ(out[0], 0);
-    EXPECT_EQ(FormatTextString("%s has %d", {"Ann", 3}), "Ann has 3");
-    EXPECT_EQ(FormatConversions("%d of %s, %x %%s"), "dss");
-    EXPECT_EQ(FormatConversions("\x81%d"), "");
 }
 
 // Every walker over texts that end in the middle of a two-byte character. Each text is copied

@@ -55,7 +55,7 @@ class ExeDirAt {
     int32_t savedLength_ = 0;
 };
 
-void FreshCampaign() {
+void FreshBaseCampaign() {
     std::memset(&gameState, 0, sizeof gameState);
     ClearSessionState();
     ClearArmyScreenState();
@@ -79,7 +79,7 @@ bool SoundPlayed(int slot) {
 
 TEST(BasePhaseSave, AFailedSaveKeepsTheMarkAndWaitsForTheNextAction) {
     uitest::ResetUi();
-    FreshCampaign();
+    FreshBaseCampaign();
     const fs::path folder = fs::path(::testing::TempDir()) / "mg3_base_autosave";
     fs::remove_all(folder);
     fs::create_directories(folder);
@@ -164,7 +164,7 @@ TEST(BasePhaseEndOfTurn, ChecksInTheirOrder) {
     };
     static Setup setup;
     auto prepare = [] {
-        FreshCampaign();
+        FreshBaseCampaign();
         armySummary.weapons = static_cast<int16_t>(setup.weapons);
         armySummary.magicWeapons = static_cast<int16_t>(setup.magic);
         gameState.turnNumber = setup.turn;
@@ -247,7 +247,7 @@ TEST(BasePhaseEndOfTurn, ChecksInTheirOrder) {
 
 TEST(BasePhaseHud, LongHeroNamesFadeBeforeTheHudsMiddle) {
     uitest::ResetUi();
-    FreshCampaign();
+    FreshBaseCampaign();
     std::snprintf(gameState.chrTable[1].name, sizeof gameState.chrTable[1].name, "%s",
                   "WWWWWWWWWWWWWWWWWWWWWWW");
     std::snprintf(gameState.chrTable[2].name, sizeof gameState.chrTable[2].name, "%s", "Ann");
@@ -269,7 +269,7 @@ TEST(BasePhaseHud, LongHeroNamesFadeBeforeTheHudsMiddle) {
 
 TEST(BasePhaseHud, TheListScreenTogglesGlowWhenHovered) {
     uitest::ResetUi();
-    FreshCampaign();
+    FreshBaseCampaign();
     gameState.turnNumber = 5; // no tutorial arrow
     for (int entry : {10, 11}) {
         SCOPED_TRACE(entry);
@@ -288,7 +288,7 @@ TEST(BasePhaseHud, TheListScreenTogglesGlowWhenHovered) {
 TEST(BasePhaseHud, TheTabCountersIgnoreTheNumberStyleLeftBehind) {
     armytest::LoadArmyData();
     uitest::ResetUi();
-    FreshCampaign();
+    FreshBaseCampaign();
     armyScreenState.panelTab = -1;
     armySummary.units = 12;
     armySummary.squads = 3;

@@ -73,9 +73,9 @@ TEST_F(CampaignRules, StoryPagesTitlesAndVoices) {
     EXPECT_EQ(StoryPageVoice(231), 93);
     EXPECT_EQ(StoryPageVoice(219), 0);
     EXPECT_EQ(StoryPageVoice(41), 0);
-    EXPECT_STREQ(soundNameTable[83], "DATA\\v_kami02.ogg");
-    EXPECT_STREQ(soundNameTable[88], "DATA\\muon.ogg");
-    EXPECT_STREQ(soundNameTable[93], "DATA\\v_kami12.ogg");
+    EXPECT_STREQ(soundNameTable[83 - kFirstVoice], "DATA\\v_kami02.ogg");
+    EXPECT_STREQ(soundNameTable[88 - kFirstVoice], "DATA\\muon.ogg");
+    EXPECT_STREQ(soundNameTable[93 - kFirstVoice], "DATA\\v_kami12.ogg");
     for (const char* t : storyTitleTable)
         EXPECT_GT(std::strlen(t), 0u);
 }

@@ -211,6 +211,19 @@ TEST_F(AreaMap, OneClickOnTheArenaButtonOpensTheArenaOnceTheMapIsUp) {
     areaMapArenaHook = nullptr;
 }
 
+// The game's start-up check names a missing arena, which would otherwise only grey its button.
+TEST(AreaMapHooks, AMissingArenaIsNamedAtStartUp) {
+    areaMapArenaHook = nullptr;
+    int count = -1;
+    const char* const* names = MissingAreaMapHooks(&count);
+    ASSERT_EQ(count, 1);
+    EXPECT_STREQ(names[0], "areaMapArenaHook");
+    areaMapArenaHook = [] { return 0; };
+    MissingAreaMapHooks(&count);
+    EXPECT_EQ(count, 0);
+    areaMapArenaHook = nullptr;
+}
+
 } // namespace
 
 namespace {
