@@ -1,6 +1,8 @@
 // Makes every write of this process that would take a file past `bytes` fail part way (the write
 // stops at the limit, the next one fails with EFBIG), as a full disk does: the process's file size
-// limit is lowered and the signal it raises ignored, both put back when the object goes.
+// limit is lowered and the signal it raises ignored, both put back when the object goes (an
+// ASSERT leaving the test too). The limit holds for every file the process writes meanwhile, a
+// log that output is redirected to as well: keep the object's scope to the write under test.
 #pragma once
 #include <sys/resource.h>
 

@@ -389,11 +389,13 @@ TEST_F(SaveGameTest, AWriteFailingPartWayKeepsTheOldSaveByteForByte) {
     const Bytes old = ReadSlot(3);
     ASSERT_GT(old.size(), 1000u);
     gameState.turnNumber += 5; // a new save differs from the old
+    int saved = 0;
     {
         const FileSizeLimit limit(old.size() / 2);
         ASSERT_TRUE(limit.Active());
-        EXPECT_EQ(SaveGame(3), 1);
+        saved = SaveGame(3);
     }
+    EXPECT_EQ(saved, 1);
     EXPECT_TRUE(ReadSlot(3) == old);
     auto boxes = HeadlessMessageBoxes();
     ASSERT_FALSE(boxes.empty());

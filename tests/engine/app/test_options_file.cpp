@@ -139,11 +139,13 @@ TEST_F(OptionsFileTest, AWriteFailingPartWayKeepsTheOldFileByteForByte) {
     const Bytes old = {0x0F, 0x24, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x40, 0x00, 0x00};
     Write(old);
     options.musicVolume = 17;
+    int saved = 0;
     {
         const FileSizeLimit limit(old.size() / 2);
         ASSERT_TRUE(limit.Active());
-        EXPECT_EQ(SaveOptions(), -1);
+        saved = SaveOptions();
     }
+    EXPECT_EQ(saved, -1);
     EXPECT_EQ(Read(), old);
     auto boxes = HeadlessMessageBoxes();
     ASSERT_FALSE(boxes.empty());
