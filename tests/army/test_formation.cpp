@@ -231,6 +231,88 @@ TEST_F(Formation, SwapExchangesPlaces) {
     EXPECT_EQ(gameState.chrTable[ma[0]].node, 0);
 }
 
+// Only squads hold units, a unit stands in one squad at a time, and a free record is no unit:
+// each such attach is refused and leaves every node and unit as it was.
+TEST_F(Formation, AttachRefusesWhatWouldCorruptTheTree) {
+    const int a = Squad(0, 0), b = Squad(0, 1);
+    const std::vector<int> inA = Fill(a, 2);
+    Fill(b, 1);
+    const int fresh = CreateChr(false, 3, 0, 1, false, 0, 0);
+    const int freeSlot = fresh + 1;
+    ASSERT_EQ(gameState.chrTable[freeSlot].index, 0);
+    struct Case {
+        const char* what;
+        int node;
+        int unit;
+    };
+    const Case cases[] = {
+        {"a unit already in another squad", b, inA[1]},
+        {"a unit already in this squad", a, inA[0]},
+        {"a node that holds squads", FindSquadParent(1), fresh},
+        {"a side's root", 1, fresh},
+        {"node 0", 0, fresh},
+        {"a free slot's record", b, freeSlot},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<CPlaNode> nodes(std::begin(gameState.plaNodeTable), std::end(gameState.plaNodeTable));
+        std::vector<CChr> units(std::begin(gameState.chrTable), std::end(gameState.chrTable));
+        EXPECT_EQ(AttachUnitToNode(c.node, &gameState.chrTable[c.unit]), -1);
+        EXPECT_EQ(std::memcmp(nodes.data(), gameState.plaNodeTable, sizeof gameState.plaNodeTable), 0);
+        EXPECT_EQ(std::memcmp(units.data(), gameState.chrTable, sizeof gameState.chrTable), 0);
+    }
+    EXPECT_EQ(Members(a), inA);
+    EXPECT_EQ(AttachUnitToNode(b, &gameState.chrTable[fresh]), 1) << "the same unit into a squad";
+}
+
+// A swap writes a node's child entry only where the unit really stands there, and each unit
+// takes the side of the node it lands in.
+TEST_F(Formation, SwapWritesOnlyTheEntriesTheUnitsHold) {
+    const int a = Squad(0, 0), b = Squad(0, 1);
+    const std::vector<int> ma = Fill(a, 3), mb = Fill(b, 2);
+    auto unit = [](int slot) -> CChr& { return gameState.chrTable[slot]; };
+
+    // A reserve unit stands in no node: node 0 is never written, the other unit leaves the tree.
+    const CPlaNode nodeZero = gameState.plaNodeTable[0];
+    const int reserve = CreateChr(false, 3, 0, 1, false, 0, 0);
+    SwapUnitSlots(&unit(reserve), &unit(mb[1]));
+    EXPECT_EQ(std::memcmp(&nodeZero, &gameState.plaNodeTable[0], sizeof nodeZero), 0);
+    EXPECT_EQ(Members(b), (std::vector<int>{mb[0], reserve}));
+    EXPECT_EQ(unit(mb[1]).node, 0);
+    EXPECT_EQ(NodeSlotOf(unit(mb[1])), 0);
+
+    // A unit whose node no longer lists it at its slot: that node keeps its member.
+    CChr& stale = unit(mb[1]);
+    stale.node = static_cast<uint16_t>(a);
+    stale.flags = (stale.flags & ~kChrNodeSlotMask) | (1u << kChrNodeSlotShift);
+    SwapUnitSlots(&stale, &unit(mb[0]));
+    EXPECT_EQ(Members(a), ma);
+    EXPECT_EQ(Members(b), (std::vector<int>{mb[1], reserve}));
+    EXPECT_EQ(stale.node, b);
+    EXPECT_EQ(unit(mb[0]).node, 0);
+
+    // A free record is no unit: nothing changes.
+    const int freeSlot = reserve + 1;
+    ASSERT_EQ(unit(freeSlot).index, 0);
+    std::vector<CPlaNode> nodes(std::begin(gameState.plaNodeTable), std::end(gameState.plaNodeTable));
+    std::vector<CChr> units(std::begin(gameState.chrTable), std::end(gameState.chrTable));
+    SwapUnitSlots(&unit(ma[1]), &unit(freeSlot));
+    SwapUnitSlots(&unit(freeSlot), &unit(ma[2]));
+    EXPECT_EQ(std::memcmp(nodes.data(), gameState.plaNodeTable, sizeof gameState.plaNodeTable), 0);
+    EXPECT_EQ(std::memcmp(units.data(), gameState.chrTable, sizeof gameState.chrTable), 0);
+
+    // Between a player squad and an enemy squad each unit takes its new side.
+    const int enemySquad = Squad(1, 0);
+    SetNodeSide(1, enemySquad);
+    const int foe = Fill(enemySquad, 1)[0];
+    ASSERT_TRUE(unit(foe).flags & kChrEnemy);
+    SwapUnitSlots(&unit(ma[2]), &unit(foe));
+    EXPECT_EQ(Members(a), (std::vector<int>{ma[0], ma[1], foe}));
+    EXPECT_EQ(Members(enemySquad), std::vector<int>{ma[2]});
+    EXPECT_TRUE(unit(ma[2]).flags & kChrEnemy);
+    EXPECT_FALSE(unit(foe).flags & kChrEnemy);
+}
+
 TEST_F(Formation, JoinFreeSquadFillsTheFirstFourPlayerSquadsToFive) {
     int joined = 0;
     for (int i = 0; i < 21; ++i) {

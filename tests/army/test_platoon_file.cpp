@@ -9,6 +9,9 @@
 #include "engine/platform/headless.h"
 #include "engine/app/random.h"
 #include "engine/app/user_paths.h"
+#include "engine/data/data_message.h"
+#include "engine/data/le7_archive.h"
+#include "tools/mkdata/le7_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -198,14 +201,36 @@ uint32_t RotateLeft(uint32_t v, int s) {
 
 // A platoon file put together by hand from the format's rules and the program's constants
 // (the 8-byte table, the seed mixes, the weights), sharing no code with the packer: the body is
-// an LZSS stream of literals only (a flag byte 0xFF before every eight bytes) holding the
-// record's first 120 bytes, the rest of the record expanding to zeros.
+// an LZSS stream of literals (a flag byte 0xFF before every eight bytes) holding the record's
+// first 120 bytes, the rest of the record expanding to zeros. With `expandsTo` set the stream
+// goes on with references, each repeating the zero written just before, until it has expanded
+// to that many bytes.
 struct HandMadePlatoonFile {
     static constexpr uint8_t kTable[8] = {0x3A, 0xC5, 0x71, 0x9E, 0x2D, 0xE8, 0x56, 0xB3};
     uint32_t seed1 = 0x12345678, seed2 = 0x9ABCDEF0;
     uint8_t tableStart = 6;
     bool chainFromTheEnd = false; // the wrong direction, for a damaged variant
     int32_t checkAError = 0, checkBError = 0;
+    uint32_t expandsTo = 0; // 0: the literals only
+
+    // References of 3..18 bytes, one bit each in flag bytes of their own (clear: a reference).
+    static void AppendZeroReferences(Bytes& body, uint32_t written, uint32_t until) {
+        int inGroup = 8;
+        while (written < until) {
+            uint32_t left = until - written;
+            uint32_t length = std::min<uint32_t>(18, left);
+            if (left - length > 0 && left - length < 3) length = left - 3; // the last one needs 3
+            if (inGroup == 8) {
+                body.push_back(0x00);
+                inGroup = 0;
+            }
+            const uint32_t from = (4078 + written - 1) & 4095; // the byte just written, a zero
+            body.push_back(uint8_t(from));
+            body.push_back(uint8_t(((from >> 4) & 0xF0) | (length - 3)));
+            ++inGroup;
+            written += length;
+        }
+    }
 
     static Bytes RecordStart() {
         Bytes r(120, 0);
@@ -226,7 +251,8 @@ struct HandMadePlatoonFile {
             if (i % 8 == 0) body.push_back(0xFF);
             body.push_back(record[i]);
         }
-        const uint32_t size = uint32_t(body.size()); // 135
+        if (expandsTo) AppendZeroReferences(body, uint32_t(record.size()), expandsTo);
+        const uint32_t size = uint32_t(body.size()); // 135 for the literals alone
         const uint8_t key = uint8_t(seed1 & 0xFF) ^ uint8_t(seed2 & 0xFF);
         uint32_t checkA = seed1 ^ RotateLeft(seed2, 13);
         uint32_t checkB = seed2 + RotateLeft(seed1, 7);
@@ -307,6 +333,48 @@ TEST_F(PlatoonFileTest, AHandMadeFileLoads) {
         damagedImage.Reserve(uint32_t(damaged.size()), false);
         std::memcpy(damagedImage.data, damaged.data(), damaged.size());
         EXPECT_EQ(UnpackPlatoonFile(nullptr, raw, kPlaTypeOne, &damagedImage), 0) << c.what;
+    }
+}
+
+// A stream that expands to more than one record is not one the packer wrote: it is refused,
+// not taken as its first 6,760 bytes, by every reader of platoon files.
+TEST_F(PlatoonFileTest, ABodyThatExpandsPastOneRecordIsRefused) {
+    struct Case {
+        const char* what;
+        uint32_t expandsTo;
+        int result;
+    };
+    const Case cases[] = {
+        {"exactly one record", kPlaRawSize, 1},
+        {"one byte more", kPlaRawSize + 1, 0},
+        {"two records", 2 * kPlaRawSize, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HandMadePlatoonFile maker;
+        maker.expandsTo = c.expandsTo;
+        const Bytes file = maker.Make();
+        ASSERT_LE(file.size(), kPlaMaxFileSize);
+        CBuffer image;
+        ASSERT_EQ(image.Reserve(uint32_t(file.size()), false), 0);
+        std::memcpy(image.data, file.data(), file.size());
+        CBuffer raw;
+        EXPECT_EQ(UnpackPlatoonFile(nullptr, raw, kPlaTypeOne, &image), c.result);
+        const std::string path = Save("long.pla1", file);
+        EXPECT_EQ(UnpackPlatoonFile(path.c_str(), raw, kPlaTypeOne, nullptr), c.result);
+        PlaRecord r;
+        std::memset(&r, 0x5A, sizeof r);
+        EXPECT_EQ(LoadPlatoonRecord(path.c_str(), 0, r, false, nullptr), c.result);
+        EXPECT_EQ(LoadPlatoonRecord(nullptr, 0, r, false, &image), c.result);
+        char name[64];
+        int strength = -1, soldiers = -1;
+        EXPECT_EQ(ReadPlatoonFileInfo(path.c_str(), name, sizeof name, 0, &strength, &soldiers), c.result);
+        if (c.result == 1) {
+            EXPECT_STREQ(r.owner, "Ann");
+            EXPECT_EQ(r.strength[0], 0x0102);
+        } else {
+            EXPECT_EQ(uint8_t(r.owner[0]), 0x5A) << "a refused record is not handed out";
+        }
     }
 }
 
@@ -484,6 +552,78 @@ TEST_F(PlatoonFileTest, OversizedSquadsAndMissingEntries) {
     EXPECT_EQ(BuildPlatoonFile(out, "Owner", 0, 0), -1);
     PlaRecord r;
     EXPECT_EQ(LoadPlatoonRecord("DATA\\arena99.pla1", 0, r, true, nullptr), 0);
+}
+
+std::vector<std::string> platoonDataMessages;
+void CollectPlatoonDataMessage(DataMessageKind, const char* caption, const char* text) {
+    platoonDataMessages.push_back(std::string(caption) + "|" + text);
+}
+
+// The built-in opponents are read from the main archive without a word to the player (the
+// callers show their own message), and whatever archive a screen has open stays open.
+TEST_F(PlatoonFileTest, BuiltInEntriesAreReadQuietlyBesideTheOpenArchive) {
+    const fs::path good = dir_ / "good", damaged = dir_ / "damaged";
+    fs::create_directories(good);
+    fs::create_directories(damaged);
+    auto write = [](const fs::path& path, const Bytes& bytes) {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    Bytes archive;
+    std::string error;
+    ASSERT_EQ(BuildLe7(Le7PackFolder{"DATA", {{"arena01.pla1", HandMadePlatoonFile{}.Make()}}, {}}, {},
+                       archive, &error),
+              0)
+        << error;
+    write(good / "DATA.LE7", archive);
+    ASSERT_EQ(BuildLe7(Le7PackFolder{"DATA3", {{"x.txt", Bytes{'x'}}}, {}}, {}, archive, &error), 0) << error;
+    write(good / "DATA3.LE7", archive);
+    write(damaged / "DATA.LE7", Bytes{'N', 'O', 'P', 'E', 0, 0, 0, 0, 0, 0, 0, 0});
+    fs::copy_file(good / "DATA3.LE7", damaged / "DATA3.LE7");
+
+    struct Restore {
+        ~Restore() {
+            CloseArchive();
+            SetArchiveFolder("dt");
+            SetDataMessageHook(nullptr);
+        }
+    } restore;
+    platoonDataMessages.clear();
+    SetDataMessageHook(&CollectPlatoonDataMessage);
+    struct Case {
+        const char* what;
+        fs::path folder;
+        const char* entry;
+        int result;
+    };
+    const Case cases[] = {
+        {"an entry there", good, "DATA\\arena01.pla1", 1},
+        {"an entry missing", good, "DATA\\arena99.pla1", 0},
+        {"an archive of the wrong kind", damaged, "DATA\\arena01.pla1", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetArchiveFolder(c.folder.string());
+        for (bool withOpenArchive : {false, true}) {
+            CloseArchive();
+            if (withOpenArchive) {
+                ASSERT_EQ(OpenArchive(kArchiveData3, false), 0);
+            }
+            PlaRecord r;
+            std::memset(&r, 0, sizeof r);
+            EXPECT_EQ(LoadPlatoonRecord(c.entry, 0, r, true, nullptr), c.result);
+            if (c.result == 1) {
+                EXPECT_STREQ(r.owner, "Ann");
+            }
+            EXPECT_EQ(platoonDataMessages, std::vector<std::string>{});
+            if (withOpenArchive) {
+                ASSERT_NE(OpenArchiveName(), nullptr);
+                EXPECT_STREQ(OpenArchiveName(), kArchiveData3);
+            } else {
+                EXPECT_EQ(OpenArchiveName(), nullptr);
+            }
+        }
+    }
 }
 
 TEST(CleanOwnerName, MarkupAndCuts) {

@@ -7,6 +7,7 @@
 #include "engine/data/lzss.h"
 #include "engine/platform/headless.h"
 #include "engine/app/user_paths.h"
+#include "file_size_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -379,6 +380,31 @@ TEST_F(SaveGameTest, WriteFailureReportsAndKeepsWhatWasThere) {
     EXPECT_EQ(boxes.back().caption, "Message");
     for (const auto& entry : fs::directory_iterator(dir_))
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+// A write that fails part way (here at the process's file size limit, as on a full disk) leaves
+// the slot's old save byte for byte and no temporary behind.
+TEST_F(SaveGameTest, AWriteFailingPartWayKeepsTheOldSaveByteForByte) {
+    ASSERT_EQ(SaveGame(3), 0);
+    const Bytes old = ReadSlot(3);
+    ASSERT_GT(old.size(), 1000u);
+    gameState.turnNumber += 5; // a new save differs from the old
+    int saved = 0;
+    {
+        const FileSizeLimit limit(old.size() / 2);
+        ASSERT_TRUE(limit.Active());
+        saved = SaveGame(3);
+    }
+    EXPECT_EQ(saved, 1);
+    EXPECT_TRUE(ReadSlot(3) == old);
+    auto boxes = HeadlessMessageBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().caption, "Message");
+    for (const auto& entry : fs::directory_iterator(dir_))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    // With room again the new save replaces the old.
+    EXPECT_EQ(SaveGame(3), 0);
+    EXPECT_FALSE(ReadSlot(3) == old);
 }
 
 TEST(SumSaveBytes, EveryChangeOfTheSumIsSeen) {

@@ -426,6 +426,48 @@ TEST_F(UnitRules, ReleaseLeavesNoDanglingReferences) {
     EXPECT_EQ(gameState.unitCount, b);
 }
 
+// Whatever the unit was and wherever its items sat, no item keeps naming a released unit: the
+// items stay in the table without an owner, and the next unit made in the slot owns none of them.
+TEST_F(UnitRules, ReleaseClearsTheOwnerOfEveryItemTheUnitOwned) {
+    struct Case {
+        const char* what;
+        int type;
+        bool enemy;
+        bool equipped; // in the weapon and magic-weapon fields, else only named as owner
+    };
+    const Case cases[] = {
+        {"a monster's weapons", 10, true, true},
+        {"a monster's items it does not carry", 10, true, false},
+        {"a job unit's items it does not carry", 3, false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::memset(&gameState, 0, sizeof(gameState));
+        const int slot = k.enemy ? kFirstEnemyUnit + 4 : 40;
+        CChr& c = MakeUnit(slot, k.type, k.enemy);
+        const int weapon = CreateItem(1), magic = CreateItem(97), stranger = CreateItem(2);
+        ASSERT_TRUE(weapon && magic && stranger);
+        gameState.itemTable[weapon].owner = gameState.itemTable[magic].owner = static_cast<uint16_t>(slot);
+        gameState.itemTable[stranger].owner = static_cast<uint16_t>(slot + 1);
+        if (k.equipped) {
+            c.weapon = static_cast<uint16_t>(weapon);
+            c.magicWeapon = static_cast<uint16_t>(magic);
+        }
+        ReleaseChr(&c);
+        for (int item : {weapon, magic}) {
+            EXPECT_EQ(gameState.itemTable[item].owner, 0) << item;
+            EXPECT_TRUE(gameState.itemTable[item].flags & kItemInUse) << item;
+        }
+        EXPECT_EQ(gameState.itemTable[stranger].owner, slot + 1) << "another unit's item is left alone";
+        ASSERT_EQ(CreateChr(k.enemy, k.type, slot, 1, false, 0, 0), slot);
+        for (int i = 1; i < kItemSlots; ++i) {
+            if (gameState.itemTable[i].flags & kItemInUse) {
+                EXPECT_NE(gameState.itemTable[i].owner, slot) << i;
+            }
+        }
+    }
+}
+
 TEST_F(UnitRules, ReleaseAllEnemiesKeepsThePlayerSide) {
     const int p = CreateChr(false, 3, 0, 1, false, 0, 0);
     for (int i = 0; i < 5; ++i)

@@ -623,6 +623,47 @@ TEST_F(ArenaTournament, FinalMusicAndStageRowFollowTheKind) {
     }
 }
 
+// The final's special look needs six seals placed, which the seal count's low nibble holds; its
+// high nibble (the last count announced) neither brings the look nor costs the extra draw.
+TEST_F(ArenaTournament, TheFinalsLookCountsOnlyTheSealsPlaced) {
+    struct Case {
+        const char* what;
+        uint8_t sealCount;
+        bool mayLookSpecial;
+    } cases[] = {
+        {"five placed, one announced", 0x15, false},     {"five placed, five announced", 0x55, false},
+        {"none placed, fifteen announced", 0xF0, false}, {"six placed", 0x06, true},
+        {"six placed, six announced", 0x66, true},
+    };
+    auto same = [](const RandState& a, const RandState& b) {
+        return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gameState.sealCount = c.sealCount;
+        int special = 0;
+        for (uint32_t seed = 1; seed <= 20; ++seed) {
+            SeedRand(randState, seed);
+            RandState expected = randState;
+            RandNext(expected); // the floor
+            const bool look = c.mayLookSpecial && RandNext(expected) % 100 < 50;
+            SetArenaStageRow(true);
+            const StageRow& row = stageTable[kArenaStage];
+            EXPECT_TRUE(same(randState, expected)) << "seed " << seed;
+            EXPECT_EQ(row.colourIndex, look ? 32 : 34) << "seed " << seed;
+            EXPECT_EQ(row.colourIndex2, look ? 52 : 26) << "seed " << seed;
+            if (look) {
+                EXPECT_EQ(row.floorPicture, 2) << "seed " << seed;
+            }
+            special += look;
+        }
+        if (c.mayLookSpecial) {
+            EXPECT_GT(special, 0) << "some seeds give the special look";
+        }
+    }
+    gameState.sealCount = 0;
+}
+
 TEST_F(ArenaTournament, EveryWayOutReleasesTheEnemySide) {
     MakeSquads(2);
     struct Case {

@@ -103,6 +103,44 @@ TEST_F(TerrainThreads, HudCopyJobCopiesTheWorkSurface) {
     EXPECT_EQ(t.StartHudCopyJob(0, ScreenOf(screen)), -1);
 }
 
+// A band worker that is ready for jobs, and that meets its stop request together with a job
+// not yet taken: it then runs the worker's own loop, which must end without doing the job.
+void TerrainWorkerMeetingStopAndJobAtOnce(CThreadSlot* slot) {
+    slot->SetFlags(CThreadSlot::kStarted);
+    constexpr uint32_t both = CThreadSlot::kStopRequest | CThreadSlot::kJobPending;
+    while ((slot->flags.load(std::memory_order_acquire) & both) != both)
+        std::this_thread::yield();
+    TerrainWorkerProc(slot);
+}
+
+// A worker that stops with its band's job still pending leaves the job marked, so the frame's
+// finish sees that band was not drawn and draws it on the main thread.
+TEST_F(TerrainThreads, AWorkerStoppedWithItsJobPendingLeavesTheBandToTheMainThread) {
+    terrain_test::TestPalette pal;
+    CTerrain& t = *area;
+    ASSERT_EQ(t.StartWorkers(), 0); // ties both slots to this terrain
+    t.StopWorkers();
+    ASSERT_EQ(t.workers[0].Start(TerrainWorkerMeetingStopAndJobAtOnce), 0);
+    while (!t.WorkerRunning(0))
+        std::this_thread::yield();
+    ASSERT_FALSE(t.WorkerRunning(1));
+
+    std::vector<uint16_t> whole(960 * 540, kUntouched), parts(960 * 540, kUntouched);
+    t.DrawBand(0, ScreenOf(whole), SurfaceView{nullptr, kFieldViewX, kFieldViewY, 572, 392, 0}, 210, 170,
+               pal.palette);
+    t.splitLine = 0;
+    t.StartBandJobs(ScreenOf(parts), 210, 170, pal.palette);
+    t.workers[0].SetFlagsAndWake(CThreadSlot::kStopRequest);
+    while (t.workers[0].Running())
+        std::this_thread::yield();
+    EXPECT_TRUE(t.workers[0].flags.load() & CThreadSlot::kJobPending) << "the job is still marked";
+    t.DrawMainBand();
+    t.FinishBandJobs();
+    EXPECT_TRUE(parts == whole);
+    EXPECT_EQ(t.workers[0].flags.load() & CThreadSlot::kJobPending, 0u);
+    t.workers[0].Stop();
+}
+
 TEST(TerrainWorker, WithoutATerrainItEndsAndItsStopDoesNotHang) {
     CThreadSlot slot; // job words zero: no owning terrain
     ASSERT_EQ(slot.Start(TerrainWorkerProc), 0);

@@ -684,6 +684,37 @@ TEST_F(FieldAmbientSide, StirringPointsOfThePointerTheObjectsAndTheUnits) {
     }
 }
 
+// The wind jitter of an area starts on the grid's first half (cells 0, 2, 4, ...) however many
+// jitter frames the area before ran, so an area's wind depends on that area alone.
+TEST_F(FieldAmbientSide, EveryAreaStartsItsWindJitterOnTheFirstHalf) {
+    std::vector<int8_t> fresh;
+    for (int earlierJitters : {0, 1, 2, 3}) {
+        SCOPED_TRACE(earlierJitters);
+        SetUp();
+        for (int k = 0; k < earlierJitters; ++k)
+            UpdateFieldAmbient(AmbientJobInput{static_cast<uint32_t>(1 + 8 * k), 0, 0, kCameraX, kCameraY});
+        StopEffectThread(); // the area ends
+        SetUp();            // the next one's layer: calm air, the same generator
+        // A base wind far outside the gusts: every cell the jitter visits is drawn anew near it,
+        // every other cell keeps its calm air (the pointer stirs nothing off the layer).
+        ambientLayer.baseWindX = 100;
+        ambientLayer.baseWindY = 100;
+        UpdateFieldAmbient(AmbientJobInput{1, 0, 0, kCameraX, kCameraY});
+        const int cells = ambientLayer.windWidth * ambientLayer.windHeight;
+        const int8_t* wind = reinterpret_cast<const int8_t*>(ambientLayer.wind.data);
+        for (int c = 0; c < cells; ++c) {
+            const bool visited = c % 2 == 0;
+            ASSERT_EQ(wind[2 * c] != 0 && wind[2 * c + 1] != 0, visited) << "cell " << c;
+        }
+        const std::vector<int8_t> grid(wind, wind + 2 * cells);
+        if (earlierJitters == 0)
+            fresh = grid;
+        else
+            EXPECT_TRUE(grid == fresh) << "the same wind as an area with no jitter before it";
+        TearDown();
+    }
+}
+
 // A camera move uncovers an edge of the layer: particles come in strips along it, 1 + the shift
 // of them, each 20 to 50 long and 21 + the shift deep, with 2 to 4 particles; the strips are
 // drawn after a template of three draws (dy, dx, light), the vertical ones first. A jump wider

@@ -247,6 +247,27 @@ TEST(FieldSounds, LoopedRowPlaysOnceWhileRepeated) {
     EXPECT_EQ(out[0], 72);
 }
 
+// Sounds are played per frame, and how many frames a battle runs depends on the machine and on
+// pauses: the looped row's variant must not move the generators the battle's rules draw from.
+TEST(FieldSounds, TheLoopedVariantLeavesTheGameGeneratorsAlone) {
+    const RandState rules{11u, 22u, 33u, 44u}, map{55u, 66u, 77u, 88u};
+    randState = rules;
+    randState2 = map;
+    ResetSoundRepeatGuard();
+    for (int frame = 0; frame < 12; ++frame) {
+        soundRequests[0] = frame % 3 == 2 ? 0 : 1u << 4; // the looped row twice, then a frame without
+        soundRequests[1] = 0;
+        PlayRequestedSounds();
+    }
+    soundRequests[0] = 0;
+    ResetSoundRepeatGuard();
+    auto same = [](const RandState& a, const RandState& b) {
+        return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+    };
+    EXPECT_TRUE(same(randState, rules));
+    EXPECT_TRUE(same(randState2, map));
+}
+
 class FieldQueries : public StageSetup {};
 
 TEST_F(FieldQueries, MusicByStageAndArea) {

@@ -601,6 +601,47 @@ TEST_F(AreaStart, SetsUpTheAreaTheSameWayForTheSameSeeds) {
     EXPECT_EQ(a.enemies, b.enemies);
 }
 
+// The main thread's generators carry on from where the area's generation left them: what the
+// rules draw after an area has started depends on the area's seeds, not on the clock the area
+// was started at nor on what was drawn before it.
+RandState areaStartRules, areaStartMap;
+bool areaStartSeen = false;
+
+TEST_F(AreaStart, TheGeneratorsCarryOnFromTheAreasGeneration) {
+    // The first scene drawn once the area is built: the main generators as the area starts.
+    fieldSceneHooks.drawScene = [](const SurfaceView&, int) {
+        if (!areaStartSeen) {
+            areaStartRules = randState;
+            areaStartMap = randState2;
+            areaStartSeen = true;
+        }
+    };
+    auto same = [](const RandState& a, const RandState& b) {
+        return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+    };
+    for (uint32_t k : {1u, 2u}) {
+        SCOPED_TRACE(k);
+        randState = RandState{11u * k, 12u * k, 13u * k, 14u * k};
+        randState2 = RandState{21u * k, 22u * k, 23u * k, 24u * k};
+        HeadlessSetClockUs(HeadlessClockUs() + int64_t(k) * 3'217'000); // another millisecond
+        areaStartSeen = false;
+        ASSERT_EQ(StartArea(0), 0);
+        ASSERT_TRUE(areaStartSeen);
+        StopFieldWorkers();
+        routeSearch.Stop();
+        // The same area built again here, on this thread, from the area's seeds: the generators
+        // end where they stood when the area began (the rules one after the wind's draws).
+        const uint32_t mapSeed = uint32_t(fieldState.mapSeed), enemySeed = uint32_t(fieldState.enemySeed);
+        ReleaseAllEnemies();
+        ASSERT_EQ(ResetFieldState(), 0);
+        GenerateAreaMap(mapSeed, enemySeed, 0);
+        for (int draw = 0; draw < 3; ++draw) // the area's wind: its side, then two strengths
+            RandNext(randState);
+        EXPECT_TRUE(same(areaStartRules, randState));
+        EXPECT_TRUE(same(areaStartMap, randState2));
+    }
+}
+
 // The hero squads are marked as fighting when the area deploys them, so the battle result shows
 // their experience panels; the squads left at home are not.
 TEST_F(AreaStart, MarksTheDeployedHeroSquadsAsFighting) {

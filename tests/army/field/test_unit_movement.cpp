@@ -79,6 +79,52 @@ TEST_F(MovementTest, StepSearchAroundAWallAndTowardTheNearestReachableCell) {
     EXPECT_EQ(ChrStepToward(v, 2, 3, 5, 6, kAnySide), 2); // behind the wall row
 }
 
+// The target is walled in; two reachable cells lie equally near it, one two steps away, the
+// other six steps away by a way that leaves the start upward (or downward). The step goes to the
+// nearer by route, whichever way the search looks first.
+TEST_F(MovementTest, OfCellsEquallyNearAWalledTargetTheStepTakesTheShorterRoute) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> map;
+        int sy, ty;
+    };
+    const Case cases[] = {
+        {"the long way leaves upward",
+         {
+             "#######",
+             "#.....#",
+             "#.#####",
+             "#...#.#",
+             "#######",
+         },
+         3,
+         3},
+        {"the long way leaves downward",
+         {
+             "#######",
+             "#...#.#",
+             "#.#####",
+             "#.....#",
+             "#######",
+         },
+         1,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadMap(c.map);
+        CChr& u = Place(3, 1, c.sy, false, kLeft);
+        EXPECT_EQ(ChrStepToward(u, 1, c.sy, 5, c.ty, kAnySide), 2);
+        EXPECT_EQ(u.routeLeft, 2);
+        EXPECT_FLOAT_EQ(u.angle, kRight);
+        int guard = 0;
+        while (u.routeLeft > 0 && guard++ < 400)
+            ChrFollowPath(u);
+        EXPECT_EQ(CellX(u), 3);
+        EXPECT_EQ(CellY(u), c.sy);
+    }
+}
+
 TEST_F(MovementTest, TheStepSearchResetsEveryCellItCanReach) {
     // A corridor 30 cells long; a stale distance left at its far end, 30 steps out, from an
     // earlier search must not stop the flood and cut the route short of the target.

@@ -2,6 +2,7 @@
 
 #include "engine/platform/headless.h"
 #include "engine/app/user_paths.h"
+#include "file_size_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,29 @@ TEST_F(OptionsFileTest, FailedWriteShowsTheBoxAndKeepsTheOldFile) {
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back().caption, "Message");
     EXPECT_TRUE(fs::is_directory(File()));
+}
+
+// A write that fails part way (here at the process's file size limit, as on a full disk) leaves
+// the old options file byte for byte and no temporary behind.
+TEST_F(OptionsFileTest, AWriteFailingPartWayKeepsTheOldFileByteForByte) {
+    const Bytes old = {0x0F, 0x24, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x40, 0x00, 0x00};
+    Write(old);
+    options.musicVolume = 17;
+    int saved = 0;
+    {
+        const FileSizeLimit limit(old.size() / 2);
+        ASSERT_TRUE(limit.Active());
+        saved = SaveOptions();
+    }
+    EXPECT_EQ(saved, -1);
+    EXPECT_EQ(Read(), old);
+    auto boxes = HeadlessMessageBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().caption, "Message");
+    for (const auto& entry : fs::directory_iterator(dir_))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    EXPECT_EQ(SaveOptions(), 0);
+    EXPECT_NE(Read(), old);
 }
 
 } // namespace

@@ -11,10 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
+#include <exception>
 #include <sys/stat.h>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -107,6 +110,29 @@ TEST_F(SteamLayer, StartUpFailuresShowTheBoxesAndReturnZero) {
     ASSERT_NE(steamAchievements, nullptr);
     EXPECT_EQ(steamAchievements->gameId, kSteamLocalAppId);
     EXPECT_EQ(steamAchievements->rowCount, 16);
+}
+
+// Starting Steam installs no crash handler of its own: a crash keeps the system's core dump (or
+// the sanitizer's report) rather than going through a stand-in that would hide where it happened.
+TEST_F(SteamLayer, StartingLeavesTheCrashSignalsAndTerminateAlone) {
+    const int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+    struct sigaction before[std::size(crashSignals)];
+    for (size_t i = 0; i < std::size(crashSignals); ++i)
+        ASSERT_EQ(sigaction(crashSignals[i], nullptr, &before[i]), 0);
+    const std::terminate_handler terminateBefore = std::get_terminate();
+    ASSERT_EQ(SetUpSteam(""), 1);
+    for (size_t i = 0; i < std::size(crashSignals); ++i) {
+        SCOPED_TRACE(crashSignals[i]);
+        struct sigaction after {};
+        ASSERT_EQ(sigaction(crashSignals[i], nullptr, &after), 0);
+        EXPECT_EQ(after.sa_flags & SA_SIGINFO, before[i].sa_flags & SA_SIGINFO);
+        if (after.sa_flags & SA_SIGINFO) {
+            EXPECT_EQ(after.sa_sigaction, before[i].sa_sigaction);
+        } else {
+            EXPECT_EQ(after.sa_handler, before[i].sa_handler);
+        }
+    }
+    EXPECT_EQ(std::get_terminate(), terminateBefore);
 }
 
 TEST_F(SteamLayer, StatsArriveOnlyThroughThePump) {

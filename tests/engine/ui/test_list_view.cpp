@@ -67,8 +67,13 @@ TEST_F(ListViewTest, AnEmptyListOrAZeroRowHeightIsSafe) {
     EXPECT_FALSE(v.KeyUpdate(false));
     EXPECT_EQ(v.cursorRow, -1);
     EXPECT_EQ(v.RowAt(10, 10), -1);
+    // In key mode a scroll to a row puts the cursor on it, but an empty list has none to take it.
+    inputState.inputFlags &= uint8_t(~kPointerMode);
     v.ScrollToRow(3);
     EXPECT_EQ(v.scroll, 0);
+    EXPECT_EQ(v.cursorRow, -1);
+    v.ScrollToRow(0);
+    EXPECT_EQ(v.cursorRow, -1);
     // A click on the empty list's track.
     inputState.pointerX = 110;
     inputState.pointerY = 50;

@@ -140,6 +140,80 @@ TEST_F(SoldierRows, HpSpGaugesClampAndKeepAPixel) {
     }
 }
 
+// A unit fallen on the field has HP (or SP) below 0: its card shows the same digits and gauges as
+// at 0, never a minus sign.
+TEST_F(SoldierRows, HpAndSpBelowZeroAreDrawnAsZero) {
+    struct Case {
+        const char* name;
+        int hp, sp;
+    };
+    const Case cases[] = {{"HP -30", -30, 12}, {"SP -5", 40, -5}, {"both below", -1, -200}};
+    const int x = 400, y = 300;
+    auto draw = [&](int hp, int sp) {
+        Clear();
+        CChr& u = MakeUnit(3, hp, 100);
+        u.sp = static_cast<int16_t>(sp);
+        DrawHpSpGauges(picture.View(), WholeClip(picture.View()), x, y, u);
+        return picture.pixels;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint16_t> below = draw(c.hp, c.sp);
+        const std::vector<uint16_t> atZero = draw(std::max(c.hp, 0), std::max(c.sp, 0));
+        EXPECT_TRUE(below == atZero);
+    }
+    // The digits are drawn in the picture compared: another value changes it.
+    EXPECT_FALSE(draw(0, 0) == draw(7, 0));
+    EXPECT_FALSE(draw(0, 0) == draw(0, 7));
+}
+
+// A volunteer's skill preview: its framed first skill row with its middle 90 pixels below the
+// popup's top, and the skill's help 120 below that top, or 49 below it near the list's foot.
+TEST_F(SoldierRows, AVolunteersSkillPreviewSitsBelowItsCard) {
+    struct Case {
+        const char* name;
+        int row, scroll;
+        int tooltipBelowTop;
+    };
+    // Row 1: popup top 103 + 74 - 21 = 156. Row 5 scrolled by 60: top 392, so top + 90 = 482.
+    const Case cases[] = {{"high in the list", 1, 0, 120}, {"near the list's foot", 5, 60, 49}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CChr& v = MakeUnit(4);
+        v.flags |= kChrVolunteer;
+        v.skillId[0] = 1;
+        v.skillLevel[0] = 1;
+        v.skillCap[0] = 5;
+        SetRows({3, 3, 3, 3, 3, 3});
+        MakeUnit(3);
+        battleObject.armyList.entries[c.row] = SortEntry{4, 0, 0};
+        listView.scroll = c.scroll;
+        const int top = std::max(103 - c.scroll + 74 * c.row - 21, 80);
+
+        // The popup as it is before the preview's delay is over, with the preview drawn by hand.
+        Clear();
+        soldierHover.row = c.row;
+        soldierHover.frames = kPopupDelay;
+        skillPreview = SkillPreviewTimer{};
+        DrawSoldierPopup(c.row, picture.View(), 6);
+        ASSERT_EQ(skillPreview.unit, 4);
+        const SurfaceView view = picture.View();
+        DrawSkillRow(view, WholeClip(view), v, 0, 266 + (612 - kSkillRowWidth) / 2, top + 90 - 16, true);
+        DrawSkillTooltip(view, 220, top + c.tooltipBelowTop, v, 0);
+        const std::vector<uint16_t> expected = picture.pixels;
+        const ClipRect expectedTooltip = skillTooltipRect;
+
+        Clear();
+        skillTooltipRect = ClipRect{};
+        skillPreview.frames = kPreviewDelay;
+        DrawSoldierPopup(c.row, picture.View(), 6);
+        EXPECT_EQ(skillTooltipRect.y, top + c.tooltipBelowTop);
+        EXPECT_EQ(skillTooltipRect.x, expectedTooltip.x);
+        EXPECT_TRUE(picture.pixels == expected);
+    }
+    listView.scroll = 0;
+}
+
 TEST_F(SoldierRows, LevelGaugeAtTheCapIsFullAndRed) {
     CChr& u = MakeUnit(3);
     SetRows({3});

@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "army/field/battle.h"
+#include "army/game_tables.h"
+#include "army/items.h"
 #include "army/game_state.h"
 #include "army/new_game.h"
 #include "army/save_game.h"
 #include "army/session_state.h"
+#include "engine/app/game_loop.h"
 #include "engine/app/runtime.h"
 #include "engine/render/alpha_font.h"
 #include "engine/ui/modal_contract.h"
@@ -23,6 +26,8 @@
 #include "screens/campaign/messages.h"
 #include "screens/base/base_phase.h"
 #include "screens/scene_redraw.h"
+#include "screens/campaign/campaign_test_env.h"
+#include "script_lines.h"
 
 namespace {
 
@@ -101,6 +106,53 @@ TEST(BasePhaseSave, AFailedSaveKeepsTheMarkAndWaitsForTheNextAction) {
         EXPECT_EQ(gameState.turnNumber, 1u);
     }
     fs::remove_all(folder);
+}
+
+// Two items of one unique kind when the base phase opens: the lesser goes back to its basic kind
+// after the entry's automatic save, so that change is saved as well; a reload would otherwise
+// bring the duplicate back.
+TEST(BasePhaseEntry, ADuplicateUniqueItemTurnedBackIsSavedToo) {
+    armytest::LoadArmyData();
+    camptest::ResetCampaign();
+    const camptest::TempExeFolder folder("base_unique");
+    struct KeptHooks {
+        SceneRedrawHooks scene = sceneRedrawHooks;
+        int (*reset)() = resetFieldStateHook;
+        int32_t (*sceneMode)() = gameLoopHooks.sceneMode;
+        ~KeptHooks() {
+            sceneRedrawHooks = scene;
+            resetFieldStateHook = reset;
+            gameLoopHooks.sceneMode = sceneMode;
+        }
+    } keptHooks;
+    sceneRedrawHooks.drawBasePhase = DrawBasePhase;
+    sceneRedrawHooks.refreshBasePhaseHud = RefreshBasePhaseHud;
+    resetFieldStateHook = [] { return 0; }; // the battle field is not part of this
+    gameLoopHooks.sceneMode = [] { return int32_t(gameState.sceneMode); };
+    ASSERT_EQ(StartNewGame(), 0);
+    gameState.turnNumber = 1;
+    const int kind = kUniqueKinds[0];
+    const int first = CreateItem(kind), second = CreateItem(kind);
+    ASSERT_TRUE(first && second);
+    gameState.itemTable[first].exp = 500; // the better one keeps its kind
+    campaignFlags = 0;
+    auto uniqueItems = [kind] {
+        int n = 0;
+        for (int i = 1; i < kItemSlots; ++i)
+            n += (gameState.itemTable[i].flags & kItemInUse) && gameState.itemTable[i].kind == kind;
+        return n;
+    };
+    ASSERT_EQ(uniqueItems(), 2);
+    std::string error;
+    ASSERT_EQ(HeadlessLoadScript(scriptlines::Key(150, "enter") + "@600 close\n", &error), 0) << error;
+    EXPECT_EQ(RunBasePhase(0), -1);
+    EXPECT_EQ(uniqueItems(), 1);
+    EXPECT_EQ(gameState.itemTable[first].kind, kind);
+
+    std::memset(&gameState, 0, sizeof gameState);
+    ASSERT_EQ(LoadGame(1), 0);
+    EXPECT_EQ(uniqueItems(), 1) << "the save holds the unique kind once";
+    EXPECT_EQ(gameState.itemTable[first].kind, kind);
 }
 
 TEST(BasePhaseEndOfTurn, ChecksInTheirOrder) {

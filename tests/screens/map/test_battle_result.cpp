@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -196,6 +197,57 @@ TEST_F(Result, TheBestUnitNeedsAStatisticsSlot) {
     EXPECT_EQ(FindBestUnit(), c);
     gameState.chrTable[a].kills = 2; // a full tie: the earlier unit stays
     EXPECT_EQ(FindBestUnit(), a);
+
+    // Whatever lies where a slot past the table would be (here still inside the game state) is
+    // never read as a unit's numbers.
+    const size_t lastInState =
+        (sizeof(GameState) - offsetof(GameState, damageStats)) / sizeof(DamageStats) - 1;
+    for (size_t slot : {size_t(kDamageStatSlots), size_t(30), lastInState}) {
+        SCOPED_TRACE(slot);
+        ASSERT_LT(slot, size_t(kNoStatsSlot));
+        const uint32_t most = 0xFFFFFFFFu;
+        std::memcpy(reinterpret_cast<uint8_t*>(&gameState) + offsetof(GameState, damageStats) +
+                        slot * sizeof(DamageStats) + offsetof(DamageStats, dealt),
+                    &most, sizeof most);
+        gameState.chrTable[b].statsSlot = uint8_t(slot);
+        EXPECT_EQ(FindBestUnit(), a);
+    }
+}
+
+// A squad here holds six, a panel five rows: a fought squad of six gets a second panel, whose one
+// row is the sixth soldier's, and every soldier's battle experience is turned into levels.
+TEST_F(Result, ASquadOfSixGetsASecondPanelForItsSixthSoldier) {
+    std::vector<int> soldiers;
+    std::vector<int> levels;
+    auto setup = [&] {
+        SetUp();
+        std::memset(&versusState, 0, sizeof versusState);
+        soldiers.clear();
+        levels.clear();
+        for (int i = 0; i < 6; ++i) {
+            const int slot = AddSoldier(0);
+            gameState.chrTable[slot].exp = 0;
+            gameState.chrTable[slot].battleExp = 12000;
+            soldiers.push_back(slot);
+            levels.push_back(gameState.chrTable[slot].level);
+        }
+        gameState.plaNodeTable[Squad(0)].order |= kNodeOrderFought;
+    };
+    uitest::CheckModalContract(ShowBattleExperience,
+                               {{"six soldiers", camptest::EnterPulses(40, 10), 0,
+                                 [&] {
+                                     ASSERT_EQ(soldiers.size(), 6u);
+                                     for (size_t i = 0; i < soldiers.size(); ++i) {
+                                         const CChr& u = gameState.chrTable[soldiers[i]];
+                                         EXPECT_EQ(u.level, levels[i] + 1) << "soldier " << i;
+                                         EXPECT_EQ(u.exp, 2000) << "soldier " << i;
+                                         EXPECT_EQ(u.battleExp, 0) << "soldier " << i;
+                                     }
+                                     // The level-up sound once for each squad panel that levelled.
+                                     const auto& s = uitest::Sounds();
+                                     EXPECT_EQ(std::count(s.begin(), s.end(), 71), 2);
+                                 }}},
+                               setup);
 }
 
 TEST_F(Result, HalvingReachesEverySquadOfThePlatoon) {
