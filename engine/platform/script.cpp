@@ -121,11 +121,18 @@ std::vector<std::string> Split(const std::string& s) {
 
 // A word of the script quoted for an error message, cut so that a huge word stays a short line.
 std::string Quote(const std::string& word) {
-    if (word.size() <= kScriptEchoLimit) return "\"" + word + "\"";
-    size_t cut = kScriptEchoLimit;
-    while (cut > 0 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80)
-        --cut;
-    return "\"" + word.substr(0, cut) + "...\"";
+    size_t cut = word.size();
+    if (cut > kScriptEchoLimit) {
+        cut = kScriptEchoLimit;
+        while (cut > 0 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80)
+            --cut;
+    }
+    // Appended piece by piece: gcc 12 at -O3 misreads a prepended literal as an overflow.
+    std::string quoted(1, '"');
+    quoted.append(word, 0, cut);
+    if (cut < word.size()) quoted += "...";
+    quoted += '"';
+    return quoted;
 }
 
 bool Fail(std::string* error, const std::string& why) {
