@@ -93,11 +93,19 @@ TEST_F(SoldierRows, AFreedUnitEndsTheRows) {
 
 // The members window shifts the rows left (the winners of a versus match at -98) with a side
 // icon: the row comes out whole, as the same row at offset 0 moved by the offset, its icon, its
-// plates and its name cut included.
+// plates and its name, weapon and magic weapon cuts included.
 TEST_F(SoldierRows, ShiftedRowsAreTheUnshiftedRowsMoved) {
     CChr& u = MakeUnit(3);
     std::snprintf(u.name, sizeof u.name, "%s",
                   "WWWWWWWWWWWWWWWWWWWWWWW"); // longer than the card's name field
+    // A weapon and a magic weapon whose names run past their own cuts.
+    itemKindTable[50].itemClass = 3;
+    itemKindTable[52].itemClass = kClassMagic;
+    std::snprintf(MakeItem(5, 50).name, sizeof(CItem::name), "%s", "WWWWWWWWWWWWWWWWWWWWWWW");
+    std::snprintf(MakeItem(6, 52).name, sizeof(CItem::name), "%s", "WWWWWWWWWWWWWWWWWWWWWWW");
+    u.weapon = 5;
+    u.magicWeapon = 6;
+    gameState.itemTable[5].owner = gameState.itemTable[6].owner = 3;
     SetRows({3});
     constexpr int kShift = -98;
     for (int icon : {0, 1}) {

@@ -245,6 +245,8 @@ TEST_F(SettingsTest, TitleModeClosesEveryWayAndSavesTheOptions) {
 TEST_F(SettingsTest, TheFirstRunLanguageQuestionCannotBeCancelled) {
     const std::string script = "@10 key esc down\n@12 key esc up\n@30 key enter down\n@32 key enter up\n"
                                "@60 key esc down\n@62 key esc up\n";
+    // The labels as the question shows them, by language (the window closes with it open).
+    std::vector<uint16_t> labels[2];
     for (uint32_t language : {0u, 1u}) {
         SCOPED_TRACE(language);
         uitest::CheckModalContract([] { return RunSettings(1); },
@@ -257,12 +259,27 @@ TEST_F(SettingsTest, TheFirstRunLanguageQuestionCannotBeCancelled) {
                                          EXPECT_NE(std::find(s.begin(), s.end(), 2), s.end()) << "Esc beeps";
                                          EXPECT_EQ(std::find(s.begin(), s.end(), 5), s.end())
                                              << "no cancel sound";
+                                     }},
+                                    {"closed on the question", "@20 close\n", -1,
+                                     [&labels, language] {
+                                         const std::vector<uint16_t> shown = HeadlessLastPresent();
+                                         const ClipRect& box = choiceDialogState.listBox;
+                                         ASSERT_GT(box.w, 0);
+                                         ASSERT_GT(box.h, 0);
+                                         ASSERT_EQ(shown.size(), size_t(kScreenWidth) * kScreenHeight);
+                                         for (int y = box.y; y < box.y + box.h; ++y)
+                                             for (int x = box.x; x < box.x + box.w; ++x)
+                                                 labels[language].push_back(
+                                                     shown[size_t(y) * kScreenWidth + x]);
                                      }}},
                                    [language] {
                                        StartOptions(0);
                                        SetOptionsLanguage(language);
                                    });
     }
+    ASSERT_EQ(labels[0].size(), labels[1].size());
+    ASSERT_FALSE(labels[0].empty());
+    EXPECT_NE(labels[0], labels[1]) << "in Japanese the labels take the Japanese font";
 }
 
 TEST_F(SettingsTest, GameModeSlidersSlotsAndQuit) {

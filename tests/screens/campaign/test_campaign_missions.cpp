@@ -14,6 +14,7 @@
 #include "engine/data/le7_archive.h"
 #include "engine/render/sheet_archive.h"
 #include "campaign_test_env.h"
+#include "engine/app/game_loop.h"
 #include "engine/app/steam.h"
 #include "engine/platform/headless.h"
 #include "engine/platform/steam_api.h"
@@ -278,6 +279,28 @@ TEST_F(Missions, TheBasePhaseResendsDoneMissionsWhileNoneIsMarkedSent) {
     }
     EXPECT_NE(AchievementFile().find("ACH03"), std::string::npos);
     EXPECT_NE(AchievementFile().find("ACH10"), std::string::npos);
+
+    // The base phase's opening does it: the scene opened on such a save passes both missions
+    // before its command loop, where the window closes.
+    gameState.missionBits[0] = gameState.missionBits[1] = 0;
+    SetMissionBit(kMissionSetDone, 2);
+    SetMissionBit(kMissionSetDone, 9);
+    uitest::Sounds().clear();
+    const int from = int(HeadlessPumpCount());
+    std::string scriptError;
+    ASSERT_EQ(
+        HeadlessLoadScript(camptest::EnterPulses(30) + scriptlines::At(from + 1500, "close"), &scriptError),
+        0)
+        << scriptError;
+    const GameLoopHooks keptHooks = gameLoopHooks;
+    gameLoopHooks.sceneMode = [] { return int32_t(gameState.sceneMode); };
+    EXPECT_EQ(RunBasePhase(1), -1);
+    gameLoopHooks = keptHooks;
+    EXPECT_TRUE(MissionBit(kMissionSetSent, 2));
+    EXPECT_TRUE(MissionBit(kMissionSetSent, 9));
+    const auto& opened = uitest::Sounds();
+    EXPECT_EQ(std::count(opened.begin(), opened.end(), 98), 2) << "one popup a mission";
+    HeadlessReset(); // a fresh window for the case below
 
     // The window closes during the second popup: the lower mission was passed first.
     gameState.missionBits[0] = gameState.missionBits[1] = 0;

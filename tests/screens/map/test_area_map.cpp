@@ -6,6 +6,7 @@
 #include "army/game_tables.h"
 #include "army/session_state.h"
 #include "army/stage_grid.h"
+#include "engine/app/clocks.h"
 #include "engine/app/random.h"
 #include "engine/platform/headless.h"
 #include "engine/ui/dialogs.h"
@@ -448,27 +449,39 @@ using TabCursor = maptest::MapTest;
 TEST_F(TabCursor, HoveredTabsTakeTheirBracketCornersFromTheMainSprites) {
     armytest::LoadArmyData();
     const ButtonEntry& e = areaMapButtons[5];
-    const int b0 = int(blinkPhases.phase[0]), b2 = int(blinkPhases.phase[2]);
-    for (bool hovered : {false, true}) {
-        SCOPED_TRACE(hovered);
-        uitest::TestPicture drawn(400, 400), expected(400, 400);
-        DrawAreaMapTabCursor(drawn.View(), e, hovered);
-        const SurfaceView view = expected.View();
-        if (hovered) {
-            kyotenImage.DrawAddBias(view, view, e.x + 16, e.y + 4, 27, 190 - 3 * b0, 190 - 3 * b0, 190 - b0);
-            mainImage.DrawAddBias(view, view, e.x - b2 / 2 + 23, e.y - b2 / 2 + 1, 17, 190 - 3 * b0,
-                                  190 - 3 * b0, 190 - b0);
-            mainImage.DrawAddBias(view, view, e.x + e.width + b2 / 2 - 38, e.y + b2 / 2 + 32, 18,
-                                  190 - 3 * b0, 190 - 3 * b0, 190 - b0);
-        } else {
-            kyotenImage.DrawAddBias(view, view, e.x + 16, e.y + 4, 27, (110 - b0) * 2, (110 - b0) * 2,
-                                    200 - 3 * b0);
+    const auto keptFrame = frameCounter;
+    const BlinkPhases keptPhases = blinkPhases;
+    // Frames where the two biases differ and the corners stand off the tab: a swapped bias or a
+    // corner left in place shows.
+    for (uint32_t frame : {5u, 13u, 45u})
+        for (bool hovered : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "frame " << frame << (hovered ? ", hovered" : ""));
+            frameCounter = frame;
+            blinkPhases = ComputeBlinkPhases(frame);
+            const int b0 = int(blinkPhases.phase[0]), b2 = int(blinkPhases.phase[2]);
+            ASSERT_NE(b0, 0);
+            ASSERT_NE(b2 / 2, 0);
+            uitest::TestPicture drawn(400, 400), expected(400, 400);
+            DrawAreaMapTabCursor(drawn.View(), e, hovered);
+            const SurfaceView view = expected.View();
+            if (hovered) {
+                kyotenImage.DrawAddBias(view, view, e.x + 16, e.y + 4, 27, 190 - 3 * b0, 190 - 3 * b0,
+                                        190 - b0);
+                mainImage.DrawAddBias(view, view, e.x - b2 / 2 + 23, e.y - b2 / 2 + 1, 17, 190 - 3 * b0,
+                                      190 - 3 * b0, 190 - b0);
+                mainImage.DrawAddBias(view, view, e.x + e.width + b2 / 2 - 38, e.y + b2 / 2 + 32, 18,
+                                      190 - 3 * b0, 190 - 3 * b0, 190 - b0);
+            } else {
+                kyotenImage.DrawAddBias(view, view, e.x + 16, e.y + 4, 27, (110 - b0) * 2, (110 - b0) * 2,
+                                        200 - 3 * b0);
+            }
+            int differ = 0;
+            for (size_t i = 0; i < drawn.pixels.size(); ++i)
+                differ += drawn.pixels[i] != expected.pixels[i];
+            EXPECT_EQ(differ, 0);
         }
-        int differ = 0;
-        for (size_t i = 0; i < drawn.pixels.size(); ++i)
-            differ += drawn.pixels[i] != expected.pixels[i];
-        EXPECT_EQ(differ, 0);
-    }
+    frameCounter = keptFrame;
+    blinkPhases = keptPhases;
 }
 
 } // namespace
