@@ -15,8 +15,13 @@
 
 namespace {
 
-void RequestSound(int word, uint32_t bits) {
-    RequestFieldSound(word, bits);
+// Sounds and effects on a unit are requested only while the unit lies inside the field window.
+bool Seen(const CChr& c) {
+    return UnitOnScreen(c.index);
+}
+
+void SoundOn(const CChr& c, uint32_t bits) {
+    QueueSoundIfVisible(c, bits, 0);
 }
 
 void StatusIcon(const CChr& c, int icon) {
@@ -29,17 +34,17 @@ bool IsLeader(const CChr& c) {
 
 int KillOutright(HitContext& hit) {
     CChr& t = *hit.target;
-    UnitEffect(kEffectDeath, t.index, 0);
+    if (Seen(t)) UnitEffect(kEffectDeath, t.index, 0);
     hit.damage = t.hp;
     ChrStopMoving(t);
-    RequestSound(0, 0x4000000);
+    SoundOn(t, 0x4000000);
     return 1;
 }
 
 void HealBy(CChr& c, int amount) {
     if (c.hp < c.maxHp) c.hp = static_cast<int16_t>(std::min<int>(c.maxHp, c.hp + amount));
-    RequestSound(0, 0x4000);
-    UnitEffect(kEffectRecovery, c.index, 0);
+    SoundOn(c, 0x4000);
+    if (Seen(c)) UnitEffect(kEffectRecovery, c.index, 0);
     c.speed = 0.0f;
     c.actionDelay = std::max<uint8_t>(c.actionDelay, 5);
 }
@@ -73,7 +78,7 @@ int ApplyShieldAbility(HitContext& hit, int ability, int level) {
         t.sp = static_cast<int16_t>(t.sp - absorbed);
         hit.damage -= absorbed;
         StatusIcon(t, 1);
-        RequestSound(0, 0x40000000);
+        SoundOn(t, 0x40000000);
         return 1;
     }
     default:
@@ -82,7 +87,7 @@ int ApplyShieldAbility(HitContext& hit, int ability, int level) {
     if (chance < 0 || Percent() >= chance) return 0;
     hit.damage = 0;
     StatusIcon(t, 0);
-    RequestSound(0, 0x2000000);
+    SoundOn(t, 0x2000000);
     return 1;
 }
 
@@ -97,7 +102,7 @@ int ApplyDamageAbility(HitContext& hit, int ability, int level) {
             !TrySkill(t, kSkillDeathGuard))
             return KillOutright(hit);
         StatusIcon(t, 0);
-        RequestSound(0, 0x2000000);
+        SoundOn(t, 0x2000000);
         return 1;
     case kAbilityCritical:
     case kAbilityCriticalLT:
@@ -108,7 +113,7 @@ int ApplyDamageAbility(HitContext& hit, int ability, int level) {
                       : ability == kAbilityCriticalLT ? 5 * level + 10
                                                       : 15 * level + 30;
         ChrSpawnCriticalEffect(t);
-        RequestSound(0, 2048);
+        SoundOn(t, 2048);
         return 1;
     }
     case kAbilityMinimumDamage:
@@ -168,7 +173,7 @@ int ApplyOnHitAbility(HitContext& hit, int ability, int level) {
         if (!a || Percent() >= 5 * level + 25) return 0;
         a->attackRecovery = static_cast<uint8_t>(a->attackRecovery / 2);
         a->actionDelay = static_cast<uint8_t>(a->actionDelay / 2);
-        UnitEffect(kEffectMotionFast, a->index, 0);
+        if (Seen(*a)) UnitEffect(kEffectMotionFast, a->index, 0);
         return 1;
     case kAbilityMagicBolt:
         if (Percent() >= 50) return 0;
@@ -190,9 +195,9 @@ int ApplyOnHitAbility(HitContext& hit, int ability, int level) {
         if (Percent() >= 10 * level + 30) return 0;
         if (ChrDispelBuff(t) && a) ChrAddOneSp(*a);
         if (ability == kAbilityHellWraith) {
-            RequestSound(0, 2048);
+            SoundOn(t, 2048);
             ChrSetPendingBlast(t, 10, 3, a ? a->index : 0);
-            UnitEffect(kEffectHellWraith, t.index, 0);
+            if (Seen(t)) UnitEffect(kEffectHellWraith, t.index, 0);
         }
         return 1;
     default:

@@ -45,6 +45,12 @@ constexpr int kEffectSlayFrame = 224;
 
 constexpr uint32_t kAttackPhaseUnit = 0x200;
 
+// Effects on a unit are shown only while the unit lies inside the field window, as its sounds
+// are heard only then.
+bool Seen(const CChr& c) {
+    return UnitOnScreen(c.index);
+}
+
 bool IsFrozenOrAsleep(const CChr& c) {
     return c.status == kStatusFreeze || c.status == kStatusSleep;
 }
@@ -90,18 +96,22 @@ bool KeepsStats(const CChr& unit) {
 }
 
 void ChrSpawnBlastEffect(const CChr& unit) {
+    if (!Seen(unit)) return;
     SpawnEffectAtUnit(unit, kEffectBlastFrame, kEffectDrawAlpha, 19, 0, 0, 100, 100, 100, false);
 }
 
 void ChrSpawnCriticalEffect(const CChr& unit) {
+    if (!Seen(unit)) return;
     SpawnEffectAtUnit(unit, kEffectCriticalFrame, kEffectDrawAdd, 10, 1, -6, 100, 100, 100, false);
 }
 
 void ChrSpawnStatusEffect(const CChr& unit, int kind) {
+    if (!Seen(unit)) return;
     SpawnEffectAtUnit(unit, kEffectStatusFrame + 12 * kind, kEffectDrawAdd, 12, 0, -2, 100, 100, 100, false);
 }
 
 void ChrSpawnSlayEffect(const CChr& unit) {
+    if (!Seen(unit)) return;
     SpawnEffectAtUnit(unit, kEffectSlayFrame, kEffectDrawAdd, 10, 0, -6, 100, 100, 100, false);
 }
 
@@ -161,7 +171,8 @@ void ChrBeginAttack(CChr& unit, CChr& target, bool ranged, bool thrown) {
             recovery /= 2;
             unit.animCounter = 2;
             unit.actionDelay = static_cast<uint8_t>(recovery);
-            SpawnEffectAtUnit(unit, kEffectWindUp, kEffectDrawAdd, 12, 0, -20, 100, 100, 100, false);
+            if (Seen(unit))
+                SpawnEffectAtUnit(unit, kEffectWindUp, kEffectDrawAdd, 12, 0, -20, 100, 100, 100, false);
         }
         PaySkill(unit, i);
     }
@@ -231,10 +242,13 @@ int ChrTick(CChr& unit) {
                     QueueSoundIfVisible(unit, 1024, 0);
                     const int number =
                         ((unit.flags & kChrEnemy) ? 498 : 508) + static_cast<int>(fieldTickCount % 3);
+                    // The number's spot is drawn whether or not it shows, so where the camera
+                    // looks never changes the battle's draws.
                     const float nx = unit.x + static_cast<float>(RandRange(-7, 7));
                     const float ny = unit.y + static_cast<float>(RandRange(-7, 7));
-                    SpawnEffect(nx, ny - static_cast<float>(GetTerrainLift(unit.x, unit.y)), number,
-                                kEffectDrawAdd, 12, 100, 100, 100, false);
+                    if (Seen(unit))
+                        SpawnEffect(nx, ny - static_cast<float>(GetTerrainLift(unit.x, unit.y)), number,
+                                    kEffectDrawAdd, 12, 100, 100, 100, false);
                     unit.hp = static_cast<int16_t>(std::max(1, unit.hp - unit.dotDamage));
                     unit.speed = 0.0f;
                 }
@@ -551,9 +565,9 @@ int ResolveDamage(int damage, uint32_t hitFlags, CChr* attacker, CChr& target) {
         }
         if (monster) {
             PaintKillStain(target, attacker);
-            if (SizeClass(target) > 2)
+            if (SizeClass(target) > 2 && Seen(target))
                 SpawnEffectAtUnit(target, kEffectBigFall, kEffectDrawAdd, 12, 0, 0, 100, 100, 100, false);
-        } else {
+        } else if (Seen(target)) {
             SpawnEffectAtUnit(target, kEffectJobFall, kEffectDrawAddBias, 12, 0, 0, 160, 30, 30, false);
         }
         // A puff of motes where it fell, larger for larger kinds.
@@ -607,7 +621,7 @@ int ResolveDamage(int damage, uint32_t hitFlags, CChr* attacker, CChr& target) {
     }
     ApplyCounterSkills(hit);
     if (fell) ApplyMateDownSkills(target.node);
-    ChrSpawnHitEffect(target);
+    if (Seen(target)) ChrSpawnHitEffect(target);
     return target.hp == 0 ? 1 : 0;
 }
 
@@ -621,18 +635,22 @@ void AreaAttack(int origin, float x, float y, int radius, int power, int kind, i
         CChr* target = LiveUnitAt(found[i]);
         if (!target || target->hp <= 0 || ChrSide(*target) == (side & 1)) continue;
         const bool centre = target->x == x && target->y == y;
+        const bool seen = Seen(*target);
         const int tx = static_cast<int>(target->x), ty = static_cast<int>(target->y);
         switch (kind) {
         case 1:
             if (!centre) {
-                SpawnEffectAtUnit(*target, kEffectAreaHit, kEffectDrawAdd, 12, 0, 0, 100, 100, 100, false);
+                if (seen)
+                    SpawnEffectAtUnit(*target, kEffectAreaHit, kEffectDrawAdd, 12, 0, 0, 100, 100, 100,
+                                      false);
                 DigCrater(tx, ty, 24, 16, -1);
             }
             break;
         case 3:
             if (!centre) {
-                SpawnEffectAtUnit(*target, kEffectHellWraith, kEffectDrawAlpha, 12, 0, 0, 100, 100, 100,
-                                  false);
+                if (seen)
+                    SpawnEffectAtUnit(*target, kEffectHellWraith, kEffectDrawAlpha, 12, 0, 0, 100, 100, 100,
+                                      false);
                 DigCrater(tx, ty, 24, 16, -1);
             }
             if (ChrDispelBuff(*target) && attacker) ChrAddOneSp(*attacker);
@@ -644,16 +662,17 @@ void AreaAttack(int origin, float x, float y, int radius, int power, int kind, i
         case 2:
         case 5:
             if (!centre) {
-                SpawnEffectAtUnit(*target, kEffectAreaHit, kEffectDrawBlueBias, 12, 0, 0, 100, 100, 100,
-                                  false);
+                if (seen)
+                    SpawnEffectAtUnit(*target, kEffectAreaHit, kEffectDrawBlueBias, 12, 0, 0, 100, 100, 100,
+                                      false);
                 DigCrater(tx, ty, 24, 16, -1);
             }
             break;
         default:
-            if (power < 20)
-                ChrSpawnHitEffect(*target);
-            else
+            if (power >= 20)
                 ChrSpawnCriticalEffect(*target);
+            else if (seen)
+                ChrSpawnHitEffect(*target);
             break;
         }
         QueueSoundIfVisible(*target, 0x400, 0);

@@ -18,6 +18,15 @@
 
 namespace {
 
+// Sounds and effects on a unit are requested only while the unit lies inside the field window.
+bool Seen(const CChr& c) {
+    return UnitOnScreen(c.index);
+}
+
+void SoundOn(const CChr& c, uint32_t bits) {
+    QueueSoundIfVisible(c, bits, 0);
+}
+
 void RageWithState(CChr& c, int slot, int ticks, int state) {
     ChrStartRage(c, ticks);
     c.skillActive[slot] = static_cast<uint8_t>(state);
@@ -111,7 +120,7 @@ int ApplyAttackSkills(HitContext& hit) {
             if (GetChrType(t.type).sizeClass >= 2 && Percent() < 50) {
                 hit.damage += value;
                 ChrSpawnSlayEffect(t);
-                RequestFieldSound(0, 2048);
+                SoundOn(t, 2048);
                 used = true;
             }
             break;
@@ -119,12 +128,12 @@ int ApplyAttackSkills(HitContext& hit) {
             if ((t.flags & kChrFlying) && Percent() < 50) {
                 hit.damage += value;
                 ChrSpawnSlayEffect(t);
-                RequestFieldSound(0, 2048);
+                SoundOn(t, 2048);
                 if (a.status != 0) {
                     a.status = 0;
                     a.statusTimer = 0;
                 }
-                UnitEffect(kEffectGodSlayer, a.index, 0);
+                if (Seen(a)) UnitEffect(kEffectGodSlayer, a.index, 0);
                 QueueSoundIfVisible(t, 0, 64);
                 used = true;
             }
@@ -132,14 +141,14 @@ int ApplyAttackSkills(HitContext& hit) {
         case kSkillAngelOfDeath:
             if (a.cachedForce >= t.cachedForce && Percent() < value) {
                 if (!(t.flags & kChrLeaderMask) && !TrySkill(t, kSkillDeathGuard)) {
-                    UnitEffect(kEffectDeath, t.index, 0);
+                    if (Seen(t)) UnitEffect(kEffectDeath, t.index, 0);
                     hit.damage = t.hp;
                     ChrStopMoving(t);
-                    RequestFieldSound(0, 0x4000000);
+                    SoundOn(t, 0x4000000);
                     used = true;
                 } else {
                     ChrSpawnStatusEffect(t, 0);
-                    RequestFieldSound(0, 0x2000000);
+                    SoundOn(t, 0x2000000);
                 }
             }
             break;
@@ -148,7 +157,7 @@ int ApplyAttackSkills(HitContext& hit) {
             if (Percent() < (skill == kSkillCritical ? 20 : 30)) {
                 hit.damage += value;
                 ChrSpawnCriticalEffect(t);
-                RequestFieldSound(0, 2048);
+                SoundOn(t, 2048);
                 used = true;
             }
             break;
@@ -179,10 +188,10 @@ int ApplyHitSkills(HitContext& hit) {
         case kSkillMorvelS: {
             const int chance = skill == kSkillDarkMorvel ? 40 : skill == kSkillMorvel ? 35 : 40;
             if (Percent() < chance) {
-                RequestFieldSound(0, 0x800000);
+                SoundOn(t, 0x800000);
                 ChrSetPendingBlast(t, value, skill == kSkillDarkMorvel ? 2 : 1, a.index);
                 // "Dark Morvel" shows the blast picture in the blue tint, the others plainly.
-                UnitEffect(kEffectDarkBlast, t.index, skill == kSkillDarkMorvel ? 1 : 0);
+                if (Seen(t)) UnitEffect(kEffectDarkBlast, t.index, skill == kSkillDarkMorvel ? 1 : 0);
                 used = true;
             }
             break;
@@ -201,7 +210,7 @@ int ApplyHitSkills(HitContext& hit) {
             break;
         case kSkillGodMorvel:
             if (Percent() < 50) {
-                RequestFieldSound(0, 4096);
+                SoundOn(t, 4096);
                 ChrSetPendingBlast(t, value, 5, a.index);
                 ChrSpawnBlastEffect(t);
                 used = true;
@@ -223,8 +232,8 @@ int ApplyKillSkills(HitContext& hit) {
         case kSkillDevilHand:
             if (a.hp < a.maxHp) {
                 a.hp = static_cast<int16_t>(std::min<int>(a.maxHp, a.hp + ChrSkillValue(a, i)));
-                RequestFieldSound(0, 0x4000);
-                UnitEffect(kEffectRecovery, a.index, 0);
+                SoundOn(a, 0x4000);
+                if (Seen(a)) UnitEffect(kEffectRecovery, a.index, 0);
                 a.speed = 0.0f;
                 a.actionDelay = std::max<uint8_t>(a.actionDelay, 5);
                 used = true;
@@ -281,7 +290,7 @@ int ApplyCounterSkills(HitContext& hit) {
             break;
         case kSkillDeadGrisk:
             if (!alive) {
-                RequestFieldSound(0, 4096);
+                SoundOn(d, 4096);
                 ChrSpawnBlastEffect(d);
                 if (d.flags & kChrDeployed) {
                     DigCrater(static_cast<int>(d.x), static_cast<int>(d.y), 56, 48, 14);
@@ -301,7 +310,7 @@ int ApplyCounterSkills(HitContext& hit) {
             break;
         case kSkillDeadHeal:
             if (!alive) {
-                if (HealSquad(d.node, value, 1) > 0) RequestFieldSound(0, 0x4000);
+                if (HealSquad(d.node, value, 1) > 0) SoundOn(d, 0x4000);
                 used = true;
             }
             break;

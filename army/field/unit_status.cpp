@@ -45,15 +45,17 @@ void Inflict(CChr& c, int level, const StatusRule& rule) {
     if (c.status == rule.status && !restarts) return;
     if (c.status == kStatusRage) {
         ChrSpawnStatusEffect(c, 0);
-        RequestFieldSound(0, 0x2000000);
+        if (Visible(c)) RequestFieldSound(0, 0x2000000);
         return;
     }
     if (ChrResistStatus(c, rule.guard)) return;
     c.status = static_cast<uint8_t>(rule.status);
     c.statusTimer = static_cast<uint16_t>(std::clamp(rule.perLevel * level + rule.base, 1, 65535));
     if (rule.stops) ChrStopMoving(c);
-    if (rule.status == kStatusFreeze) UnitEffect(kEffectFreeze, c.index, 0);
-    RequestFieldSound(0, rule.sound);
+    if (Visible(c)) {
+        if (rule.status == kStatusFreeze) UnitEffect(kEffectFreeze, c.index, 0);
+        RequestFieldSound(0, rule.sound);
+    }
     ChrShortenStatus(c);
     if (rule.status == kStatusDarkness && c.index == GetControlledHeroIndex() && !IsVersusBattle())
         fieldHooks.banner(RulesLangText(611), 19);
@@ -157,6 +159,7 @@ void ChrStartRage(CChr& unit, int ticks) {
     unit.status = kStatusRage;
     unit.statusTimer = static_cast<uint16_t>(std::clamp(ticks, 0, 65535));
     if (Visible(unit)) RequestFieldSound(0, 0x1000000);
+    // Only the sound waits for the unit to be seen; the glow is made wherever it stands.
     ChrSpawnPowerUpEffect(unit);
 }
 
@@ -190,9 +193,11 @@ int ChrDispelBuff(CChr& unit) {
         return 0;
     }
     if (Visible(unit)) RequestFieldSound(0, 0x8000000);
+    // As with a rage's glow, only the sounds wait for the unit to be seen; the puff is made
+    // wherever it stands.
     UnitEffect(kEffectDispel, unit.index, 0);
     if (ended >= 0 && IsSoldier(unit)) {
-        RequestFieldSound(0, 0x10000000);
+        if (Visible(unit)) RequestFieldSound(0, 0x10000000);
         char name[64];
         ChrFitName(unit, name, sizeof(name), 260, 0);
         char text[512];
@@ -204,8 +209,10 @@ int ChrDispelBuff(CChr& unit) {
 
 void ChrAddOneSp(CChr& unit) {
     if (unit.sp < unit.maxSp) ++unit.sp;
-    UnitEffect(kEffectRecovery, unit.index, 0);
-    if (IsSoldier(unit)) RequestFieldSound(0, 0x4000);
+    if (Visible(unit)) {
+        UnitEffect(kEffectRecovery, unit.index, 0);
+        if (IsSoldier(unit)) RequestFieldSound(0, 0x4000);
+    }
     unit.speed = 0.0f;
     unit.actionDelay = std::max<uint8_t>(unit.actionDelay, 5);
 }

@@ -81,9 +81,10 @@ TEST_F(SkillEffects, SkillEffectsByPhase) {
         {"Dragforce S misses", Phase::Counter, 43, 1, 30, false, false, 3, 50, 0, 0, 0, 10, 0, 0, 3, 0, 0},
         {"God Slayer on a flier", Phase::Attack, 5, 1, 30, true, true, 3, 49, 1, 0, 0, 35, 0, 1, 3, 2048, 64},
         {"God Slayer misses", Phase::Attack, 5, 1, 30, true, true, 3, 50, 0, 0, 0, 10, 0, 0, 3, 0, 0},
-        // The second word's 64 sounds on the target: only while it is seen.
-        {"God Slayer on an unseen flier", Phase::Attack, 5, 1, 30, true, true, 3, 49, 1, 0, 0, 35, 0, 1, 3,
-         2048, 0, -452},
+        // The sounds and the slaying picture are the target's, the God Slayer picture the
+        // holder's: each only while its unit is seen.
+        {"God Slayer on an unseen flier", Phase::Attack, 5, 1, 30, true, true, 3, 49, 1, 0, 0, 35, 0, 1, 3, 0,
+         0, -452},
         {"God Slayer by an unseen holder", Phase::Attack, 5, 1, 30, true, true, 3, 49, 1, 0, 0, 35, 0, 1, 3,
          2048, 64, 233},
         {"God Slayer on a walker", Phase::Attack, 5, 1, 30, false, false, 3, 0, 0, 0, 0, 10, 0, 0, 3, 0, 0},
@@ -182,8 +183,9 @@ TEST_F(SkillEffects, SkillEffectsByPhase) {
         }
         // "God Slayer": the slaying hit on the target and its own picture by the holder, which
         // also loses a running status; used as an active skill it only shows that picture.
-        EXPECT_EQ(EffectsOver(kSlay, o), slays ? 1 : 0);
-        const bool godPicture = slays || (k.phase == Phase::Use && k.skill == 5);
+        const bool holderSeen = k.cameraX != 233, otherSeen = k.cameraX != -452;
+        EXPECT_EQ(EffectsOver(kSlay, o), slays && otherSeen ? 1 : 0);
+        const bool godPicture = (slays && holderSeen) || (k.phase == Phase::Use && k.skill == 5);
         EXPECT_EQ(EffectsOver(kGodSlayer, h, -36), godPicture ? 1 : 0);
         if (slays) {
             EXPECT_EQ(h.status, kStatusNone);

@@ -186,13 +186,17 @@ TEST_F(WeaponAbilities, AbilitiesAfterAHitAndPushes) {
         {"Blast pushes", 14, 1, true, false, 69, 1, After::Pushed, 8192, 0},
         {"Blast misses", 14, 1, true, false, 70, 0, After::Nothing, 0, 0},
         {"Hell grisk pushes quietly", 22, 1, true, false, 69, 1, After::Pushed, 0, 0},
-        // The sounds are the striker's (Blast) or the target's (Hades, Hell grisk): heard only
-        // while that unit is seen.
+        // The sounds are the striker's (Blast) or the target's (Hades, Hell grisk), and so are the
+        // pictures (Motion fast the striker's, the blasts the target's): each only while that unit
+        // is seen; the blast is armed all the same.
         {"Blast pushes, its striker unseen", 14, 1, true, false, 69, 1, After::Pushed, 0, 0, 233},
         {"Blast pushes, its target unseen", 14, 1, true, false, 69, 1, After::Pushed, 8192, 0, -452},
-        {"Hades on an unseen target", 21, 1, false, false, 34, 1, After::Blast4, 0, kBlastPicture, -452},
+        {"Hades on an unseen target", 21, 1, false, false, 34, 1, After::Blast4, 0, 0, -452},
         {"Hades, its striker unseen", 21, 1, false, false, 34, 1, After::Blast4, 4096, kBlastPicture, 233},
-        {"Hell grisk on an unseen target", 22, 1, false, false, 34, 1, After::Blast4, 0, kBlastPicture, -452},
+        {"Hell grisk on an unseen target", 22, 1, false, false, 34, 1, After::Blast4, 0, 0, -452},
+        {"Hell wraith on an unseen target", 47, 1, false, true, 39, 1, After::DispelSpBlast3, 0, 0, -452},
+        {"Motion fast, its striker unseen", 16, 1, false, false, 29, 1, After::Halved, 0, 0, 233},
+        {"Motion fast on an unseen target", 16, 1, false, false, 29, 1, After::Halved, 0, 376, -452},
     };
     for (const OnHitCase& k : cases) {
         SCOPED_TRACE(k.name);
