@@ -105,10 +105,6 @@ void ChrSpawnSlayEffect(const CChr& unit) {
     SpawnEffectAtUnit(unit, kEffectSlayFrame, kEffectDrawAdd, 10, 0, -6, 100, 100, 100, false);
 }
 
-bool IsScoreAttackStage() {
-    return GetStage(gameState.currentStage).areaCode == 63;
-}
-
 bool PointInRect(int x, int y, const FieldRect& r) {
     return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
 }

@@ -58,7 +58,6 @@ constexpr int kPanelRows = 5;
 constexpr int kRowStep = 64;
 constexpr int kHeroGaugeX = 269;
 constexpr int kHeroGaugeWidth = 114;
-constexpr int kScoreAttackArea = 63;
 constexpr int kAbilityOfFame = 23;
 constexpr uint16_t kSpLossColour = 2082;
 
@@ -235,7 +234,7 @@ void BuildFieldHud() {
     numberStyle = 7;
     numberDigitDy = -4;
     DrawAlphaText(view960, view960, 100, 43, label, 1);
-    if (row.areaCode == kScoreAttackArea) DrawScoreBox(view960, 0);
+    if (IsScoreAttackStage()) DrawScoreBox(view960, 0);
 
     for (const bool right : {true, false}) {
         const int x = right ? kRightPanelX : kLeftPanelX;

@@ -40,7 +40,6 @@ int32_t volunteerCount = 0;
 
 namespace {
 
-constexpr int kStageScoreAttack = 63;
 constexpr uint16_t kStageScoreAttackBit = 1u << 1;
 constexpr int kVelisAbility = 44;
 constexpr int kLastItemKind = 187;
@@ -111,7 +110,7 @@ int ComputeUnitCap() {
     int cap = 45 + 5 * (gameState.sealCount & 0x0F);
     if (gameState.highScore > 0) {
         cap += 5;
-        if (gameState.stageProgress[kStageScoreAttack].flags & kStageScoreAttackBit) cap += 5;
+        if (gameState.stageProgress[kScoreAttackStage].flags & kStageScoreAttackBit) cap += 5;
     }
     cap = std::max<int>(cap, armySummary.units);
     return std::min(cap, 100);
