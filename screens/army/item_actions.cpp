@@ -181,7 +181,7 @@ ItemMenuEntries GetItemMenuEntries(int item, bool fromList) {
     if (owned) {
         if (!magic) mask |= 1u << 4;
     } else {
-        if (!fromList || it.ability == kAbilityNoLockFromList) mask |= 1u << 0;
+        if (!fromList || it.ability == kAbilityVelis) mask |= 1u << 0;
         if ((it.flags & kItemLocked) || kind.randomWeight <= -2) mask |= 1u << 4;
     }
     if (it.upgrade >= kind.maxAbilityLevel) mask |= 1u << 2;
