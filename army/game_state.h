@@ -368,6 +368,10 @@ inline constexpr uint32_t kGameStateSize = 152712;
 inline constexpr uint32_t kGameStateVersion = 211;
 
 static_assert(sizeof(CChr) == 220);
+// GameState::flags bit: the first squad was formed (the squads hint was shown). It opens the
+// chosen-squads route on the map and the squad commands of the army screens.
+inline constexpr uint32_t kGameFlagFirstSquadFormed = 0x20000;
+
 static_assert(sizeof(CPlaNode) == 292);
 static_assert(sizeof(CItem) == 56);
 static_assert(sizeof(StageProgress) == 4);

@@ -66,7 +66,6 @@ namespace {
 
 constexpr uint8_t kVersusKindOnline = 3;
 constexpr uint32_t kGameSpecialStageSeen = 1u << 11;
-constexpr uint32_t kGameHubOpen = 1u << 17;
 constexpr uint32_t kCampaignRecovered = 1u << 3;
 constexpr int kRevitalSkill = 8;
 
@@ -523,7 +522,7 @@ int AskNextAreaRoute(int announce) {
     args.yOffset = 50;
     args.texts = texts;
     args.count = 2;
-    args.disabledMask = (gameState.flags & kGameHubOpen) ? 0u : 2u;
+    args.disabledMask = (gameState.flags & kGameFlagFirstSquadFormed) ? 0u : 2u;
     args.drawEntry = DrawNextAreaChoiceIcon;
     const int choice = ChoiceDialog(args);
     if (choice < 0) return -1;

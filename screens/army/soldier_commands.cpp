@@ -49,7 +49,6 @@ constexpr int kTextCommands = 119;
 constexpr int kTextDismiss = 203;
 constexpr int kTextDismissMarked = 204;
 constexpr int kTextDismissed = 205;
-constexpr uint32_t kFlagSquadsHint = 0x20000;
 constexpr int kMarkRows = 10;
 constexpr int kLastMark = 9;
 
@@ -175,7 +174,7 @@ int ShowSoldierCommandMenu(CChr& unit) {
     args.chooseSound = 0;
     args.initial = 0;
     // Leaving the squad needs a squad, and the squads hint seen.
-    if (unit.node == 0 || !(gameState.flags & kFlagSquadsHint)) args.disabledMask = 1u << 1;
+    if (unit.node == 0 || !(gameState.flags & kGameFlagFirstSquadFormed)) args.disabledMask = 1u << 1;
     switch (ChoiceDialog(args)) {
     case -1:
         return -1;
