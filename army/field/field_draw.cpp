@@ -600,7 +600,7 @@ void DrawFieldScreen(const SurfaceView& view, int withHud) {
         if (IsScoreAttackStage()) DrawNumber(view, view, 128, 62, static_cast<int>(gameState.score), 0);
         for (int side = 0; side < 2; ++side) {
             const CPlaNode* squad = GetNode(gameState.heroSquads[side]);
-            if (squad && squad->index != 0 && (squad->order & 0xF) == 1)
+            if (squad && squad->index != 0 && (squad->order & kSquadOrderMask) == kSquadOrderHold)
                 dgImage.Draw(view, view, side == 0 ? 645 : 208, 476, 3);
         }
     }

@@ -436,7 +436,6 @@ namespace {
 
 constexpr int kSceneField = 3;
 constexpr uint32_t kFieldAutoControl = 0x2;
-constexpr uint32_t kSquadOrderMask = 0xF;
 constexpr const char* kFieldArchive = "DATA.LE7";
 
 // The field's pictures. 0, or -1 when one cannot be loaded.

@@ -96,7 +96,7 @@ void ClearPlayerSquadOrders() {
     for (int i = 1; i < kPlaNodes; ++i) {
         CPlaNode& n = gameState.plaNodeTable[i];
         if (n.index == 0 || NodeLevel(n) != 6 || NodeIsEnemy(n)) continue;
-        n.order &= ~0xFu;
+        n.order &= ~kSquadOrderMask;
         n.lineFlags &= ~(1u << 11);
         n.targetX = 0;
         std::fill(std::begin(n.buffs), std::end(n.buffs), int16_t(0));
