@@ -443,7 +443,7 @@ void ApplyAreaEndRecovery() {
                     if (c->sp < skill.spCost) continue;
                     ChrPaySkillCost(*c, skill.spCost);
                     if (c->type < 10) CountSkillUse(*c, i);
-                    c->hp = static_cast<int16_t>(std::max(1, skill.base + skill.perLevel * c->skillLevel[i]));
+                    c->hp = static_cast<int16_t>(std::max(1, SkillValueAt(kRevitalSkill, c->skillLevel[i])));
                     char plain[sizeof c->name + 1];
                     ChrPlainName(*c, plain, sizeof plain);
                     CChr shown = *c;

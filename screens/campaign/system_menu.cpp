@@ -129,7 +129,7 @@ std::string BuildSoldierCsv() {
             AppendNumber(line, v);
         for (int k = 0; k < 3; ++k) {
             char skill[64] = "";
-            FormatSkillLevel(u.skillId[k], u.skillLevel[k], skill, sizeof skill);
+            FormatSkillName(skill, sizeof skill, u.skillId[k], u.skillLevel[k]);
             AppendField(line, skill);
         }
         AppendItem(line, u.weapon);
