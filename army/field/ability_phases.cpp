@@ -27,6 +27,8 @@ bool IsLeader(const CChr& c) {
     return (c.flags & kChrLeaderMask) != 0;
 }
 
+} // namespace
+
 int KillOutright(HitContext& hit) {
     CChr& t = *hit.target;
     UnitEffect(kEffectDeath, t.index, 0);
@@ -43,8 +45,6 @@ void HealBy(CChr& c, int amount) {
     c.speed = 0.0f;
     c.actionDelay = std::max<uint8_t>(c.actionDelay, 5);
 }
-
-} // namespace
 
 int ApplyShieldAbility(HitContext& hit, int ability, int level) {
     if (!hit.target) return 0;

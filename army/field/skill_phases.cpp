@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "army/field/ability_phases.h"
 #include "army/field/combat.h"
 #include "army/field/deployment.h"
 #include "army/field/effects.h"
@@ -132,10 +133,7 @@ int ApplyAttackSkills(HitContext& hit) {
         case kSkillAngelOfDeath:
             if (a.cachedForce >= t.cachedForce && Percent() < value) {
                 if (!(t.flags & kChrLeaderMask) && !TrySkill(t, kSkillDeathGuard)) {
-                    UnitEffect(kEffectDeath, t.index, 0);
-                    hit.damage = t.hp;
-                    ChrStopMoving(t);
-                    RequestFieldSound(0, 0x4000000);
+                    KillOutright(hit);
                     used = true;
                 } else {
                     ChrSpawnStatusEffect(t, 0);
@@ -222,11 +220,7 @@ int ApplyKillSkills(HitContext& hit) {
         switch (skill) {
         case kSkillDevilHand:
             if (a.hp < a.maxHp) {
-                a.hp = static_cast<int16_t>(std::min<int>(a.maxHp, a.hp + ChrSkillValue(a, i)));
-                RequestFieldSound(0, 0x4000);
-                UnitEffect(kEffectRecovery, a.index, 0);
-                a.speed = 0.0f;
-                a.actionDelay = std::max<uint8_t>(a.actionDelay, 5);
+                HealBy(a, ChrSkillValue(a, i));
                 used = true;
             }
             break;
