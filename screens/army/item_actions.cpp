@@ -82,13 +82,6 @@ const char* KindNameInLanguage(int kind) {
     return GetItemKindName(kind, IsJapanese());
 }
 
-void DimScene(int shade, bool darkenFirst) {
-    DrawSceneBackground(screenView, 0);
-    if (darkenFirst) ApplyShadeTable(screenView, shade);
-    BlurRect(screenView, 2, 0, 0, screenView.width, screenView.height);
-    if (!darkenFirst) ApplyShadeTable(screenView, shade);
-}
-
 // The current picture blurred four times and darkened through table 2 (the equip and enhance
 // confirmations).
 void BlurDarkenScreen() {

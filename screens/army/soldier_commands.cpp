@@ -52,13 +52,6 @@ constexpr int kTextDismissed = 205;
 constexpr int kMarkRows = 10;
 constexpr int kLastMark = 9;
 
-// The scene behind a choice: redrawn, blurred twice and darkened through table 3.
-void DimScene() {
-    DrawSceneBackground(screenView, 0);
-    BlurRect(screenView, 2, 0, 0, screenView.width, screenView.height);
-    ApplyShadeTable(screenView, 3);
-}
-
 // Every other pixel darkened once more (the checkerboard through table 5).
 void CheckerScene() {
     RemapCheckerInView(screenView, 0, 0, screenView.width, screenView.height, shadeTables[5]);
@@ -126,7 +119,7 @@ const char* GetSpiritName(const CChr& unit) {
 
 int ShowMessageOverScene(const char* text) {
     PlayUiSound(3);
-    DimScene();
+    DimScene(3);
     return ShowMessageBox(screenView, text, 0, 0, CurrentLanguageFont(), 0) < 0 ? -1 : 0;
 }
 
@@ -161,7 +154,7 @@ int DismissSoldier(CChr& unit) {
 }
 
 int ShowSoldierCommandMenu(CChr& unit) {
-    DimScene();
+    DimScene(3);
     PlayUiSound(21);
     DrawWindowTextBox(screenView, 60, -128, unit.name);
     const char* texts[3] = {langText.Get(kTextCommands), langText.Get(kTextCommands + 1),
@@ -212,7 +205,7 @@ void CMenuChrMk::DrawItem(const SurfaceView& view, int x, int y, int row) {
 }
 
 int ChooseSoldierMark(CChr& unit) {
-    DimScene();
+    DimScene(3);
     CheckerScene();
     PlayUiSound(21);
     CMenuChrMk menu;
@@ -247,7 +240,7 @@ int ChooseSoldierMark(CChr& unit) {
 }
 
 int ChooseSoldierFormation(CChr& unit) {
-    DimScene();
+    DimScene(3);
     if (ChrIsHero(unit)) {
         PlayUiSound(1);
         return ShowMessageBox(screenView, langText.Get(kTextHeroFormation), -60, 0, CurrentLanguageFont(),

@@ -294,9 +294,7 @@ int EnterMapScene(int scene) {
 int RunBaseListTab() {
     ArmyScreenState& s = armyScreenState;
     Sound(22);
-    DrawSceneBackground(screenView, 0);
-    BlurRect(screenView, 2, 0, 0, kScreenWidth, kScreenHeight);
-    ApplyShadeTable(screenView, 3);
+    DimScene(3);
 
     int tab = s.panelTab;
     if (!PanelTabOpen(tab)) tab = kPanelTabSoldiers;

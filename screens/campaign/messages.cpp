@@ -254,9 +254,7 @@ int ShowHintPage(int page) {
 }
 
 int AskTwoChoices() {
-    DrawSceneBackground(screenView, 0);
-    BlurRect(screenView, 2, 0, 0, kScreenW, kScreenH);
-    RemapRect(screenView, 0, 0, kScreenW, kScreenH, shadeTables[3]);
+    DimScene(3);
     char heading[300];
     FormatText(heading, " - %s - ", {langText.Get(50)});
     const TextBlockSize size = MeasureTextBlock(heading, 0);

@@ -285,9 +285,7 @@ int RunHubHelpMenu() {
 
 int ChooseListSortOrder() {
     PlayUiSound(22);
-    DrawSceneBackground(screenView, 0);
-    BlurRect(screenView, 2, 0, 0, kScreenWidth, kScreenHeight);
-    ApplyShadeTable(screenView, 3);
+    DimScene(3);
     const CPlaNode* platoon = FieldPlatoon();
     if (!platoon || CountUnitsInNode(platoon->index) <= 2) {
         PlayUiSound(1);
