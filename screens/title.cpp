@@ -113,7 +113,7 @@ int RunPrologue(bool gameExists) {
     SetUpPrologueScroll(job, gameExists);
     if (job.Background().pixels && job.Page().pixels) {
         job.scrollPosition = 528;
-        if (job.Scroll() == -1 || PresentFrame() == -1) return -1;
+        if (job.Scroll() == -1 || PresentPaced() == -1) return -1;
     }
     PlayUiSound(67);
     job.image = nullptr;
@@ -157,7 +157,7 @@ int WaitClickStep(bool held, bool blur) {
     PlayUiSound(2);
     if (blur) {
         BlurRect(screenView, 2, 0, 0, kScreenWidth, kScreenHeight);
-        if (PresentFrame() == -1) return -1;
+        if (PresentPaced() == -1) return -1;
     }
     if (DrainTitleInput() == -1) return -1;
     PlayUiSound(19);
