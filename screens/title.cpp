@@ -28,6 +28,7 @@
 #include "engine/render/sheet_archive.h"
 #include "engine/sound/sound.h"
 #include "engine/ui/boxes.h"
+#include "engine/ui/modal_guards.h"
 #include "engine/ui/transitions.h"
 #include "engine/ui/ui_draw.h"
 #include "screens/campaign/name_entry.h"
@@ -242,8 +243,7 @@ int RunTitle() {
     const bool exists = GameExists();
     if (RunPrologue(exists) == -1) return -1;
     sessionFlags &= ~kSessionHideCursor;
-    const int fps = framePeriodUs > 0 ? static_cast<int>(1000000 / framePeriodUs) - 1 : -1;
-    if (RunFrameLoop(TitleFrame, fps) == -1) return -1;
+    if (RunFrameLoop(TitleFrame, CurrentFrameRate()) == -1) return -1;
     loader.RequestStop();
     SetStoredScene(TitleSceneAfter(saved));
     if (LoadBaseMapData() == -1) return -1;
