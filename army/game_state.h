@@ -188,6 +188,10 @@ struct CPlaNode {
 // A squad's order-word flag: it fought in the battle being run (set when the area deploys it,
 // consumed by the battle result's experience panels).
 inline constexpr uint32_t kNodeOrderFought = 0x400;
+// A squad's standing order, the low bits of its order word: 0 none, kSquadOrderHold hold where
+// it stands.
+inline constexpr uint32_t kSquadOrderMask = 0xF;
+inline constexpr uint32_t kSquadOrderHold = 1;
 
 // Field helpers of CPlaNode::info.
 inline constexpr uint16_t kNodeLevelMask = 0x7;
@@ -363,6 +367,10 @@ struct GameState {
     uint8_t gap25400[0x84];                    // 0x25400
     uint32_t saveCheck;                        // 0x25484: the last word
 };
+
+// GameState::flags bit: the first squad was formed (the squads hint was shown). It opens the
+// chosen-squads route on the map and the squad commands of the army screens.
+inline constexpr uint32_t kGameFlagFirstSquadFormed = 0x20000;
 
 inline constexpr uint32_t kGameStateSize = 152712;
 inline constexpr uint32_t kGameStateVersion = 211;

@@ -14,6 +14,13 @@ inline constexpr int kAbilityCount = 53;
 inline constexpr int kSkillCount = 83;
 inline constexpr int kStageCount = 64;
 
+// The score-attack world: the stage that holds it (its row in stageTable and its stageProgress
+// entry) and the area-name code that marks its row. Two numbers that happen to be equal: most
+// rules test the code of the current stage's row (IsScoreAttackStage), the item draws and the
+// unit cap go by the stage number.
+inline constexpr int kScoreAttackStage = 63;
+inline constexpr int kScoreAttackArea = 63;
+
 // Character type flags (ChrTypeRow::flags).
 enum : uint16_t {
     kTypeLarge = 0x2,
@@ -151,7 +158,7 @@ struct StageRow {
     uint8_t treasureCount;
     uint32_t fixedAreaSeed; // the area seed while the stage was never cleared
     uint16_t stageSeed;
-    uint16_t areaCode; // indexes areaNames; 63 the score-attack world
+    uint16_t areaCode; // indexes areaNames; kScoreAttackArea the score-attack world
     uint8_t areaCount;
     uint8_t terrainKind; // 0..5
     uint8_t colourIndex;

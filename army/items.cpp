@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kScoreAttackStage = 63;
-
 bool JapaneseNames() {
     return IsJapanese();
 }

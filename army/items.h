@@ -51,6 +51,8 @@ enum AbilityId : int {
     kAbilityWingKillS = 41,
     kAbilityVampireS = 42,
     kAbilityAuraShieldS = 43,
+    // An item of this ability gains no experience, cannot be locked from a list and always asks
+    // before it is used up as enhancement material.
     kAbilityVelis = 44,
     kAbilityForceBreak = 45,
     kAbilityWraith = 46,

@@ -68,7 +68,7 @@ void CountSkillUse(CChr& unit, int slot) {
     fieldHooks.playSystemSound(26);
     fieldHooks.playBattleSound(71);
     char level[48];
-    FormatSkillLevel(unit.skillId[slot], unit.skillLevel[slot], level, sizeof(level));
+    FormatSkillName(level, sizeof level, unit.skillId[slot], unit.skillLevel[slot]);
     AnnounceWithName(unit, 604, level);
     const int open = ChrOpenSlots(unit);
     for (int i = 0; i < open; ++i) {

@@ -3,7 +3,6 @@
 #include "army/skills.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <iterator>
 
@@ -35,25 +34,15 @@ bool RarityAccepts(int candidate, int slot, int w) {
 } // namespace
 
 int SkillForce(int skill, int level) {
-    const SkillRow& row = GetSkill(skill);
-    const int value = level * row.perLevel + row.base;
+    const int value = SkillValueAt(skill, level);
     // Single precision on purpose: it decides a few (skill, level) pairs by one point.
-    const float product = static_cast<float>(value) * row.forceFactor;
+    const float product = static_cast<float>(value) * GetSkill(skill).forceFactor;
     return static_cast<int>(product);
 }
 
 int ChrSkillValue(const CChr& c, int slot) {
     if (slot < 0 || slot > 3 || c.skillId[slot] == 0) return 0;
-    const SkillRow& row = GetSkill(c.skillId[slot]);
-    return c.skillLevel[slot] * row.perLevel + row.base;
-}
-
-void FormatSkillLevel(int skill, int level, char* dst, size_t cap) {
-    if (!dst || cap == 0) return;
-    if (level != 0)
-        std::snprintf(dst, cap, "%.17s+%d", GetSkill(skill).name, level);
-    else
-        std::snprintf(dst, cap, "%.17s", GetSkill(skill).name);
+    return SkillValueAt(c.skillId[slot], c.skillLevel[slot]);
 }
 
 int PickRandomSkill(const CChr& unit, int slot, bool noStrongSkills) {

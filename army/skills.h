@@ -59,7 +59,6 @@ int SkillForce(int skill, int level);
 // The value of the skill in a slot at its level (0 for an empty slot).
 int ChrSkillValue(const CChr& c, int slot);
 int PickRandomSkill(const CChr& unit, int slot, bool noStrongSkills);
-void FormatSkillLevel(int skill, int level, char* dst, size_t cap);
 int SkillUseThreshold(const CChr& unit, int slot);
 // The threshold for a slot from the skill's threshold base and level alone.
 int SkillUseThresholdFor(int slot, int thresholdBase, int level, bool empty);

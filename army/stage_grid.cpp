@@ -54,6 +54,10 @@ const char* AreaName(int code) {
     return code >= 0 && code < kAreaNameCount ? areaNames[code] : "";
 }
 
+bool IsScoreAttackStage() {
+    return GetStage(gameState.currentStage).areaCode == kScoreAttackArea;
+}
+
 uint8_t& SealLevel() {
     return gameState.areaMapByte;
 }
@@ -364,7 +368,7 @@ void SetUpStageEnemies(EnemyEntry list[5]) {
     case 62:
         SetUpRandomStage(row, list, a, row.areaCode);
         break;
-    case 63:
+    case kScoreAttackArea:
         SetUpScoreAttack(row, list, a);
         break;
     default:

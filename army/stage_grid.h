@@ -38,6 +38,8 @@ constexpr int kAreaNameCount = 64;
 extern const char* const areaNames[kAreaNameCount];
 // The name of a code, "" for a code outside the table.
 const char* AreaName(int code);
+// The current stage's row carries the score-attack world's area-name code (kScoreAttackArea).
+bool IsScoreAttackStage();
 
 // What one visit of the area map learns from the reveal walk.
 struct StageReveal {

@@ -15,14 +15,6 @@ namespace {
 // way at a given level whatever happened before.
 constexpr uint32_t kGrowthMix[3] = {0x9E3779B9u, 0x85EBCA6Bu, 0xC2B2AE35u};
 
-int16_t ClampI16(int v, int lo, int hi) {
-    return static_cast<int16_t>(std::clamp(v, lo, hi));
-}
-
-int16_t SatAdd16(int16_t a, int b) {
-    return ClampI16(a + b, -32768, 32767);
-}
-
 bool IdTakenByPlayer(uint32_t id) {
     const int top = std::min(gameState.unitCount, kChrSlots);
     for (int i = 1; i < top; ++i) {

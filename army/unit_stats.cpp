@@ -6,18 +6,6 @@
 #include "army/items.h"
 #include "army/skills.h"
 
-namespace {
-
-int16_t ClampI16(int v, int lo, int hi) {
-    return static_cast<int16_t>(std::clamp(v, lo, hi));
-}
-
-int16_t SatAdd16(int16_t a, int b) {
-    return ClampI16(a + b, -32768, 32767);
-}
-
-} // namespace
-
 void ChrApplyItemStats(CChr& c, int itemSlot) {
     if (itemSlot < 0 || itemSlot > 1000) itemSlot = 0;
     if (itemSlot == 0) {

@@ -2,7 +2,18 @@
 // its squad's buffs, and its force.
 #pragma once
 
+#include <algorithm>
+
 #include "army/game_state.h"
+
+// v held within [lo, hi] as a 16-bit stat.
+inline int16_t ClampI16(int v, int lo, int hi) {
+    return static_cast<int16_t>(std::clamp(v, lo, hi));
+}
+// a + b saturated to the 16-bit range.
+inline int16_t SatAdd16(int16_t a, int b) {
+    return ClampI16(a + b, -32768, 32767);
+}
 
 // Recomputes reach, equipment and battle stats and the cached force; with updateTotals the side's
 // force total follows the change. Returns the new force.

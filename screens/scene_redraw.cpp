@@ -7,6 +7,7 @@
 #include "engine/app/frame.h"
 #include "engine/app/game_loop.h"
 #include "engine/render/alpha_font.h"
+#include "engine/render/rect_draw.h"
 #include "engine/render/screen_image.h"
 #include "engine/ui/transitions.h"
 #include "engine/ui/ui_draw.h"
@@ -102,6 +103,13 @@ void RefreshSceneHud() {
     default:
         break;
     }
+}
+
+void DimScene(int shade, bool darkenFirst, int refreshHud) {
+    DrawSceneBackground(screenView, refreshHud);
+    if (darkenFirst) ApplyShadeTable(screenView, shade);
+    BlurRect(screenView, 2, 0, 0, screenView.width, screenView.height);
+    if (!darkenFirst) ApplyShadeTable(screenView, shade);
 }
 
 void DrawSceneBackground(const SurfaceView& target, int refreshHud) {

@@ -58,6 +58,9 @@ extern ButtonEntry baseButtons[kBaseButtonCount + 1];
 
 // Paints the current scene into the target; refreshHud rebuilds its static HUD first.
 void DrawSceneBackground(const SurfaceView& target, int refreshHud);
+// The backdrop of a menu or a question: the scene redrawn into the screen (refreshHud as above),
+// blurred twice and darkened through shade table `shade`, the darkening first with darkenFirst.
+void DimScene(int shade, bool darkenFirst = false, int refreshHud = 0);
 void RefreshSceneHud();
 // Menu tab 0 settings, 1 help (the pause menu on the battle field), 2 list, 3 records (monster
 // info on the battle field). 0 stay, 1 or 2 the caller leaves its scene, -1 window closing.

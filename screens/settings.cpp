@@ -330,7 +330,7 @@ int RunSettings(int fromTitle) {
     inputState.padMapOff = padMapping.Saved();
     if (fromTitle) {
         ClearScreen();
-        if (PresentFrame() == -1) return -1;
+        if (PresentPaced() == -1) return -1;
     }
     ResetInputState(inputState);
     sessionFlags = (sessionFlags & ~kSessionHideCursor) | hideCursor;

@@ -28,6 +28,7 @@
 #include "engine/render/sheet_archive.h"
 #include "engine/sound/sound.h"
 #include "engine/ui/boxes.h"
+#include "engine/ui/modal_guards.h"
 #include "engine/ui/transitions.h"
 #include "engine/ui/ui_draw.h"
 #include "screens/campaign/name_entry.h"
@@ -113,7 +114,7 @@ int RunPrologue(bool gameExists) {
     SetUpPrologueScroll(job, gameExists);
     if (job.Background().pixels && job.Page().pixels) {
         job.scrollPosition = 528;
-        if (job.Scroll() == -1 || PresentFrame() == -1) return -1;
+        if (job.Scroll() == -1 || PresentPaced() == -1) return -1;
     }
     PlayUiSound(67);
     job.image = nullptr;
@@ -157,7 +158,7 @@ int WaitClickStep(bool held, bool blur) {
     PlayUiSound(2);
     if (blur) {
         BlurRect(screenView, 2, 0, 0, kScreenWidth, kScreenHeight);
-        if (PresentFrame() == -1) return -1;
+        if (PresentPaced() == -1) return -1;
     }
     if (DrainTitleInput() == -1) return -1;
     PlayUiSound(19);
@@ -242,8 +243,7 @@ int RunTitle() {
     const bool exists = GameExists();
     if (RunPrologue(exists) == -1) return -1;
     sessionFlags &= ~kSessionHideCursor;
-    const int fps = framePeriodUs > 0 ? static_cast<int>(1000000 / framePeriodUs) - 1 : -1;
-    if (RunFrameLoop(TitleFrame, fps) == -1) return -1;
+    if (RunFrameLoop(TitleFrame, CurrentFrameRate()) == -1) return -1;
     loader.RequestStop();
     SetStoredScene(TitleSceneAfter(saved));
     if (LoadBaseMapData() == -1) return -1;

@@ -32,6 +32,8 @@ bool IsLeader(const CChr& c) {
     return (c.flags & kChrLeaderMask) != 0;
 }
 
+} // namespace
+
 int KillOutright(HitContext& hit) {
     CChr& t = *hit.target;
     if (Seen(t)) UnitEffect(kEffectDeath, t.index, 0);
@@ -48,8 +50,6 @@ void HealBy(CChr& c, int amount) {
     c.speed = 0.0f;
     c.actionDelay = std::max<uint8_t>(c.actionDelay, 5);
 }
-
-} // namespace
 
 int ApplyShieldAbility(HitContext& hit, int ability, int level) {
     if (!hit.target) return 0;

@@ -21,6 +21,13 @@ struct HitContext {
     int push = 0;
 };
 
+// The target dies outright: the death picture, the whole of its HP as the damage, its move
+// stopped and the death sound. 1.
+int KillOutright(HitContext& hit);
+// Heals the unit by amount up to its maximum, with the recovery picture and sound, and holds it
+// still for a moment (also at full HP).
+void HealBy(CChr& c, int amount);
+
 int ApplyShieldAbility(HitContext& hit, int ability, int level);
 int ApplyDamageAbility(HitContext& hit, int ability, int level);
 int ApplyKnockbackAbility(HitContext& hit, int ability, int level);

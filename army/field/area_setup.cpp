@@ -52,7 +52,6 @@ AmbientSettings ambientSettings;
 
 namespace {
 
-constexpr int kScoreAttackCode = 63;
 constexpr int kHiddenBossCode = 32;
 constexpr uint32_t kKeepFieldFlags = 0x2000;
 constexpr int kColourKinds = 30;
@@ -504,7 +503,7 @@ void PrepareAreaSeeds() {
         groundColourSet = v == 62 ? 0 : v;
         cliffColourSet = v == 62 ? 1 : v + 1;
         patchColourSet = static_cast<int>(RandBelow(31)) * 2;
-        if (code == kScoreAttackCode) RewriteScoreAttackRow(row, a, gameState.areaSeed, randState);
+        if (code == kScoreAttackArea) RewriteScoreAttackRow(row, a, gameState.areaSeed, randState);
         if (row.floorType != 0) {
             row.floorPicture = static_cast<uint8_t>(RandRange(1, 13));
             if (row.floorPicture == 5 && RandBelow(100) < 80)
@@ -512,7 +511,7 @@ void PrepareAreaSeeds() {
         } else {
             row.floorPicture = 0;
         }
-        if (code == kScoreAttackCode && IsLastArea()) {
+        if (code == kScoreAttackArea && IsLastArea()) {
             patchColourSet = 52;
             groundColourSet = 48;
             cliffColourSet = 61;
@@ -596,8 +595,6 @@ int StartAmbient(int darkness) {
     return battleObject.fieldWorker.Start(EffectThreadProc);
 }
 
-constexpr int kScoreAttackCodeIntro = 63;
-
 } // namespace
 
 void DrawStageIntro(const SurfaceView& view) {
@@ -610,7 +607,7 @@ void DrawStageIntro(const SurfaceView& view) {
     numberStyle = 13;
     numberDigitDy = -4;
     DrawAlphaText(view, view, 480, 228, name, 9, 1);
-    if (GetStage(gameState.currentStage).areaCode == kScoreAttackCodeIntro) {
+    if (IsScoreAttackStage()) {
         DrawAlphaText(view, view, 634, 274, "Score : ", 4, 2);
         DrawNumber(view, view, 634, 270, static_cast<int>(gameState.score), 15);
     }

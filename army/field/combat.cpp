@@ -115,10 +115,6 @@ void ChrSpawnSlayEffect(const CChr& unit) {
     SpawnEffectAtUnit(unit, kEffectSlayFrame, kEffectDrawAdd, 10, 0, -6, 100, 100, 100, false);
 }
 
-bool IsScoreAttackStage() {
-    return GetStage(gameState.currentStage).areaCode == 63;
-}
-
 void ChrBeginAttack(CChr& unit, CChr& target, bool ranged, bool thrown) {
     if (target.hp <= 0) return;
     if (unit.actionDelay > 0) {

@@ -88,5 +88,3 @@ int KillExperience(int killerForce, int victimForce, int killerLevel, bool doubl
 // name from a platoon file cannot recolour the line or swallow its text.
 void ChrPlainName(const CChr& unit, char* out, size_t cap);
 
-// The current stage's area-name code is 63.
-bool IsScoreAttackStage();

@@ -362,10 +362,19 @@ int FindUnitsInRect(int x, int y, int half, int side, uint16_t* out, int cap) {
     return n;
 }
 
-int QueueSoundIfVisible(const CChr& unit, uint32_t bits0, uint32_t bits1) {
+namespace {
+
+// The unit lies in the field window grown by 64 pixels to the left and top.
+bool InFieldWindow(const CChr& unit) {
     const float dx = unit.x - static_cast<float>(fieldCamera.x);
     const float dy = unit.y - static_cast<float>(fieldCamera.y);
-    if (!(dx >= -64.f && dx < 636.f && dy >= -64.f && dy < 456.f)) return 0;
+    return dx >= -64.f && dx < 636.f && dy >= -64.f && dy < 456.f;
+}
+
+} // namespace
+
+int QueueSoundIfVisible(const CChr& unit, uint32_t bits0, uint32_t bits1) {
+    if (!InFieldWindow(unit)) return 0;
     soundRequests[0] |= bits0;
     soundRequests[1] |= bits1;
     return 1;
@@ -373,9 +382,7 @@ int QueueSoundIfVisible(const CChr& unit, uint32_t bits0, uint32_t bits1) {
 
 bool UnitOnScreen(int index) {
     const CChr* u = LiveUnitAt(index);
-    if (!u) return false;
-    const float dx = u->x - static_cast<float>(fieldCamera.x), dy = u->y - static_cast<float>(fieldCamera.y);
-    return dx >= -64.f && dx < 636.f && dy >= -64.f && dy < 456.f;
+    return u && InFieldWindow(*u);
 }
 
 int UnitsOfSideInRect(int side, float x, float y, int half, uint16_t* out, int cap) {

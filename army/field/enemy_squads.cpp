@@ -4,6 +4,7 @@
 
 #include "army/field/field_loop.h"
 #include "army/formation.h"
+#include "army/stage_grid.h"
 #include "army/terrain/field_grid.h"
 #include "army/terrain/terrain.h"
 #include "army/unit_rules.h"
@@ -25,7 +26,6 @@ constexpr int kShadowDemon = 32;
 constexpr int kExrible = 33;
 // Items the score-attack world's final boss carries once the goal item was found.
 constexpr uint16_t kScoreAttackBossItems[3] = {36, 63, 86};
-constexpr int kScoreAttackCode = 63;
 constexpr uint32_t kBossMarkOne = kChrBossMark;   // boss bits 1
 constexpr uint32_t kBossMarkTwo = kChrLeaderMark; // boss bits 2
 
@@ -86,7 +86,7 @@ void SpawnSquadUnits(const EnemyEntry& leader, const EnemyEntry& a, const EnemyE
     CChr* boss = MakeUnit(leader, squad);
     if (boss && isBoss) {
         const StageRow& row = CurrentRow();
-        const bool scoreAttack = row.areaCode == kScoreAttackCode;
+        const bool scoreAttack = IsScoreAttackStage();
         if (IsBossAreaPending(false)) {
             SetBossBits(*boss, scoreAttack ? kBossMarkTwo : kBossMarkOne);
             if ((StageFlags() & kStageGoal1) == 0)
@@ -145,10 +145,10 @@ int SpawnStageEnemies() {
     const StageRow& row = CurrentRow();
     const bool lastArea = gameState.areaNumber >= row.areaCount;
     const bool bossDone = (StageFlags() & kStageBossBeaten) != 0;
-    const EnemyEntry& bossRecord = gameState.currentStage != 1 && row.kind == 2 && lastArea && bossDone &&
-                                           row.areaCode != kScoreAttackCode
-                                       ? list[2]
-                                       : list[0];
+    const EnemyEntry& bossRecord =
+        gameState.currentStage != 1 && row.kind == 2 && lastArea && bossDone && !IsScoreAttackStage()
+            ? list[2]
+            : list[0];
     if (bossRecord.type != 0) {
         const int squad = EnemySquadNode(0);
         SpawnSquadUnits(bossRecord, list[1], list[1], squad, true);

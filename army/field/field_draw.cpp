@@ -14,6 +14,7 @@
 #include "army/formation.h"
 #include "army/game_tables.h"
 #include "army/session_state.h"
+#include "army/stage_grid.h"
 #include "army/terrain/area_colours.h"
 #include "army/terrain/area_tint.h"
 #include "army/terrain/field_grid.h"
@@ -40,7 +41,6 @@ constexpr int kFirstObjectItem = kChrSlots; // draw-list items from here on are 
 constexpr uint16_t kTypeGlows = 0x1000;
 constexpr int kSkillLantern = 64;
 constexpr int kMonsterSheetBase = 10;
-constexpr int kScoreAttackArea = 63;
 constexpr float kHalfTurn = 3.14159265358979f;
 
 // Halo frames of dg.v12 stamped into the light map.
@@ -597,11 +597,10 @@ void DrawFieldScreen(const SurfaceView& view, int withHud) {
     if (fieldState.flags & kFieldResultsShown)
         mainImage.Draw(view, view, 385, 91, (fieldState.flags & kFieldStageCleared) ? 23 : 22);
     if (!versus) {
-        if (GetStage(gameState.currentStage).areaCode == kScoreAttackArea)
-            DrawNumber(view, view, 128, 62, static_cast<int>(gameState.score), 0);
+        if (IsScoreAttackStage()) DrawNumber(view, view, 128, 62, static_cast<int>(gameState.score), 0);
         for (int side = 0; side < 2; ++side) {
             const CPlaNode* squad = GetNode(gameState.heroSquads[side]);
-            if (squad && squad->index != 0 && (squad->order & 0xF) == 1)
+            if (squad && squad->index != 0 && (squad->order & kSquadOrderMask) == kSquadOrderHold)
                 dgImage.Draw(view, view, side == 0 ? 645 : 208, 476, 3);
         }
     }

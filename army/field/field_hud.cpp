@@ -11,6 +11,7 @@
 #include "army/field/field_state.h"
 #include "army/formation.h"
 #include "army/game_tables.h"
+#include "army/items.h"
 #include "army/session_state.h"
 #include "army/skills.h"
 #include "army/stage_grid.h"
@@ -58,8 +59,6 @@ constexpr int kPanelRows = 5;
 constexpr int kRowStep = 64;
 constexpr int kHeroGaugeX = 269;
 constexpr int kHeroGaugeWidth = 114;
-constexpr int kScoreAttackArea = 63;
-constexpr int kAbilityOfFame = 23;
 constexpr uint16_t kSpLossColour = 2082;
 
 const SurfaceView& FullClip() {
@@ -132,7 +131,7 @@ void DrawPanelRows(const SurfaceView& view, int squad, int x) {
         if (ChrMark(*c)) mainImage.Draw(view, FullClip(), x - 9, y - 14, 83 + ChrMark(*c));
         DrawShadowTextFaded(view, nameClip, x + 5, y + 1, c->name, y, 20, 0);
         mainImage.Draw(view, FullClip(), x + 3, y + 24, c->type + 62);
-        if (GetItem(c->weapon).ability == kAbilityOfFame)
+        if (GetItem(c->weapon).ability == kAbilityOrbBreak)
             mainImage.Draw(view, FullClip(), x + 112, y - 8, 61);
         mainImage.Draw(view, FullClip(), x + 25, y + 25, 56);
         if (OnField(c) && c->hp > 0) continue;
@@ -235,7 +234,7 @@ void BuildFieldHud() {
     numberStyle = 7;
     numberDigitDy = -4;
     DrawAlphaText(view960, view960, 100, 43, label, 1);
-    if (row.areaCode == kScoreAttackArea) DrawScoreBox(view960, 0);
+    if (IsScoreAttackStage()) DrawScoreBox(view960, 0);
 
     for (const bool right : {true, false}) {
         const int x = right ? kRightPanelX : kLeftPanelX;

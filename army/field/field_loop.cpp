@@ -45,7 +45,6 @@
 
 namespace {
 
-constexpr int kScoreAttackCode = 63;
 constexpr int kMaxTicksPerFrame = 5;
 constexpr uint32_t kVersusCountdownStart = 900;
 constexpr uint32_t kTicksPerCount = 30;
@@ -108,7 +107,7 @@ bool IsLastArea() {
 bool IsBossAreaPending(bool force) {
     const StageRow& row = CurrentRow();
     if (row.kind != 2 || gameState.currentStage == 1 || gameState.areaNumber != row.areaCount) return false;
-    return force || row.areaCode == kScoreAttackCode || (StageFlags() & kStageBossBeaten) == 0;
+    return force || IsScoreAttackStage() || (StageFlags() & kStageBossBeaten) == 0;
 }
 
 bool IsSpecialStage() {
@@ -145,7 +144,7 @@ int FieldBgmTrack() {
     const StageRow& row = CurrentRow();
     const int a = gameState.areaNumber;
     const bool over = (fieldState.flags & kFieldAreaOver) != 0;
-    if (row.areaCode == kScoreAttackCode) {
+    if (IsScoreAttackStage()) {
         if (over) return kBgmStopNow;
         if (a <= 1) return 0;
         if (a >= 28) return 18;
@@ -437,7 +436,6 @@ namespace {
 
 constexpr int kSceneField = 3;
 constexpr uint32_t kFieldAutoControl = 0x2;
-constexpr uint32_t kSquadOrderMask = 0xF;
 constexpr const char* kFieldArchive = "DATA.LE7";
 
 // The field's pictures. 0, or -1 when one cannot be loaded.

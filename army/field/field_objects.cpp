@@ -50,7 +50,6 @@ constexpr int kBannerSound = 19;
 constexpr uint8_t kNoAmbientKind = 255;
 
 constexpr uint32_t kFieldSplitShown = 0x400;
-constexpr int kOrbBreak = 23;
 constexpr int kTreasureSparkle = 352;
 constexpr int kBoxHitFlash = 508;
 constexpr int kObjectHitFlash = 498;
@@ -418,7 +417,7 @@ void HitFieldObject(CChr& unit, int slot) {
 
     int damage = 1;
     const CItem* weapon = unit.weapon <= kLastItemSlot ? &gameState.itemTable[unit.weapon] : nullptr;
-    if (unit.weapon != 0 && weapon && weapon->ability == kOrbBreak) {
+    if (unit.weapon != 0 && weapon && weapon->ability == kAbilityOrbBreak) {
         damage = weapon->abilityLevel + 1;
         fieldState.flags &= ~kFieldTreasureSought;
     } else if (hero && unit.level >= 16) {

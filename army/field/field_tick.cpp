@@ -66,10 +66,8 @@ namespace {
 
 constexpr uint8_t kVersusKindOnline = 3;
 constexpr uint32_t kGameSpecialStageSeen = 1u << 11;
-constexpr uint32_t kGameHubOpen = 1u << 17;
 constexpr uint32_t kCampaignRecovered = 1u << 3;
 constexpr int kRevitalSkill = 8;
-constexpr int kScoreAttackCode = 63;
 
 const StageRow& StageNow() {
     return GetStage(gameState.currentStage);
@@ -313,7 +311,7 @@ int RunAreaEnd() {
         fieldState.flags &= ~kFieldBossBeaten;
         if (areaEndHooks.runSealEvent && areaEndHooks.runSealEvent() < 0) return -1;
     } else if (row.kind == 2 && gameState.currentStage != 1 && gameState.areaNumber >= row.areaCount &&
-               row.areaCode != kScoreAttackCode) {
+               !IsScoreAttackStage()) {
         PlaySoundSlot(6);
         const int answer = MessageDialog(0, RulesLangText(616), kDialogOkCancel, kBackdropDim, 3, 1);
         if (answer < 0) return -1;
@@ -327,8 +325,7 @@ int RunAreaEnd() {
     HealHeroSquads();
     HideLog(false);
     if (RunIdleFrames(10, 30) < 0) return -1;
-    if (row.areaCode != kScoreAttackCode && ShowMessageBox(screenView, RulesLangText(592), 0, 0, 0, 0) < 0)
-        return -1;
+    if (!IsScoreAttackStage() && ShowMessageBox(screenView, RulesLangText(592), 0, 0, 0, 0) < 0) return -1;
     bool gatesOpened = false;
     if (!cleared && OpenGates() > 0) {
         gatesOpened = true;
@@ -337,7 +334,7 @@ int RunAreaEnd() {
         if (ShowMessageBox(screenView, RulesLangText(593), 0, 0, 0, 0) < 0) return -1;
         if (RunIdleFrames(4, 30) < 0) return -1;
     }
-    if (row.areaCode == kScoreAttackCode) {
+    if (IsScoreAttackStage()) {
         PlaySoundSlot(12);
         AddScore(gameState.areaNumber * 100);
     }
@@ -438,7 +435,7 @@ void ApplyAreaEndRecovery() {
                     if (c->sp < skill.spCost) continue;
                     ChrPaySkillCost(*c, skill.spCost);
                     if (c->type < 10) CountSkillUse(*c, i);
-                    c->hp = static_cast<int16_t>(std::max(1, skill.base + skill.perLevel * c->skillLevel[i]));
+                    c->hp = static_cast<int16_t>(std::max(1, SkillValueAt(kRevitalSkill, c->skillLevel[i])));
                     char plain[sizeof c->name + 1];
                     ChrPlainName(*c, plain, sizeof plain);
                     CChr shown = *c;
@@ -517,7 +514,7 @@ int AskNextAreaRoute(int announce) {
     args.yOffset = 50;
     args.texts = texts;
     args.count = 2;
-    args.disabledMask = (gameState.flags & kGameHubOpen) ? 0u : 2u;
+    args.disabledMask = (gameState.flags & kGameFlagFirstSquadFormed) ? 0u : 2u;
     args.drawEntry = DrawNextAreaChoiceIcon;
     const int choice = ChoiceDialog(args);
     if (choice < 0) return -1;

@@ -31,7 +31,6 @@ constexpr uint32_t kFlagDefeatMessage = 1u << 20;
 constexpr int kDefeatMessage = 655;
 constexpr uint32_t kArrowKeys = kInUp | kInDown | kInLeft | kInRight;
 constexpr uint8_t kDoubleClickBits = 0x0E; // latch and its state
-constexpr uint32_t kSquadOrderMask = 0xF;
 
 int ControlledSide() {
     return static_cast<int>(gameState.fieldControl & 1);
@@ -240,7 +239,7 @@ void ToggleSquadOrder(int unit) {
     CPlaNode* squad = LiveNodeAt(hero->node);
     if (!squad) return;
     const bool hold = (squad->order & kSquadOrderMask) == 0;
-    squad->order = (squad->order & ~kSquadOrderMask) | (hold ? 1u : 0u);
+    squad->order = (squad->order & ~kSquadOrderMask) | (hold ? kSquadOrderHold : 0u);
     if (!hold) return;
     // Holding: every living member stops where it stands.
     for (int i = 0; i < kNodeMaxChildren; ++i) {

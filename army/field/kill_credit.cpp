@@ -14,6 +14,7 @@
 #include "army/field/unit_movement.h"
 #include "army/field_hooks.h"
 #include "army/formation.h"
+#include "army/stage_grid.h"
 #include "army/terrain/field_grid.h"
 #include "army/terrain/terrain.h"
 #include "army/unit_rules.h"

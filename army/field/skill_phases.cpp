@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "army/field/ability_phases.h"
 #include "army/field/combat.h"
 #include "army/field/deployment.h"
 #include "army/field/effects.h"
@@ -141,10 +142,7 @@ int ApplyAttackSkills(HitContext& hit) {
         case kSkillAngelOfDeath:
             if (a.cachedForce >= t.cachedForce && Percent() < value) {
                 if (!(t.flags & kChrLeaderMask) && !TrySkill(t, kSkillDeathGuard)) {
-                    if (Seen(t)) UnitEffect(kEffectDeath, t.index, 0);
-                    hit.damage = t.hp;
-                    ChrStopMoving(t);
-                    SoundOn(t, 0x4000000);
+                    KillOutright(hit);
                     used = true;
                 } else {
                     ChrSpawnStatusEffect(t, 0);
@@ -231,11 +229,7 @@ int ApplyKillSkills(HitContext& hit) {
         switch (skill) {
         case kSkillDevilHand:
             if (a.hp < a.maxHp) {
-                a.hp = static_cast<int16_t>(std::min<int>(a.maxHp, a.hp + ChrSkillValue(a, i)));
-                SoundOn(a, 0x4000);
-                if (Seen(a)) UnitEffect(kEffectRecovery, a.index, 0);
-                a.speed = 0.0f;
-                a.actionDelay = std::max<uint8_t>(a.actionDelay, 5);
+                HealBy(a, ChrSkillValue(a, i));
                 used = true;
             }
             break;

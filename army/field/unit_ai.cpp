@@ -24,8 +24,6 @@ bool routeRequestedThisTick = false;
 
 namespace {
 
-constexpr int kSquadOrderHold = 1;
-
 int CellDistance(int x0, int y0, int x1, int y1) {
     return std::max(std::abs(x1 - x0), std::abs(y1 - y0));
 }
@@ -437,7 +435,7 @@ int DecideUnit(CChr& u, int position, CChr* const leaders[2]) {
         return 0;
     }
     const bool canShoot = ChrCanShoot(u);
-    if (squad && (squad->order & 0xF) == kSquadOrderHold) {
+    if (squad && (squad->order & kSquadOrderMask) == kSquadOrderHold) {
         squad->targetX = squad->targetY = 0;
         if (!(canShoot && ChrTryRangedAttack(u))) {
             AtLeast(u.actionDelay, 1);

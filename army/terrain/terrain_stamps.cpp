@@ -9,11 +9,7 @@
 CTerrain terrain;
 
 int32_t TerrainRng::Range(int32_t a, int32_t b) {
-    const int32_t lo = a < b ? a : b;
-    const int32_t hi = a < b ? b : a;
-    const uint32_t span = uint32_t(hi) - uint32_t(lo) + 1u;
-    if (span == 0) return lo;
-    return int32_t(uint32_t(lo) + Next() % span);
+    return RangeOfDraw(a, b, [this] { return Next(); });
 }
 
 CTerrain::~CTerrain() {

@@ -84,10 +84,6 @@ int PresentPaced() {
     return 0;
 }
 
-int PresentFrame() {
-    return PresentPaced();
-}
-
 void ResetFpsMeter() {
     fpsCounter = 0;
     measuredFps = 60;

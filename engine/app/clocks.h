@@ -15,7 +15,6 @@ int PresentPaced();
 // The screen's present hook first (when one is set and the session does not skip it), then
 // PresentPaced: how the save captions put themselves on the screen before a save.
 int PresentWithHook();
-int PresentFrame();
 void ResetFpsMeter();
 // The blink phases for frame f (what TickClocks stores in blinkPhases).
 struct BlinkPhases ComputeBlinkPhases(uint32_t f);

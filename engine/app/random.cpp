@@ -20,11 +20,7 @@ uint32_t RandNext(RandState& s) {
 }
 
 int32_t RandRangeOf(RandState& s, int32_t a, int32_t b) {
-    const int32_t lo = a < b ? a : b;
-    const int32_t hi = a < b ? b : a;
-    const uint32_t span = uint32_t(hi) - uint32_t(lo) + 1u;
-    if (span == 0) return lo;
-    return int32_t(uint32_t(lo) + RandNext(s) % span);
+    return RangeOfDraw(a, b, [&s] { return RandNext(s); });
 }
 
 uint32_t RandBelowOf(RandState& s, uint32_t n) {

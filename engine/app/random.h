@@ -19,6 +19,15 @@ uint32_t RandNext(RandState& s);
 // worked out in unsigned 32 bits, so the widest ranges do not overflow; the full 32-bit range
 // returns the lower bound without drawing.
 int32_t RandRangeOf(RandState& s, int32_t a, int32_t b);
+// RandRangeOf's mapping for any source of 32-bit words: draw() is called once, or not at all for
+// the full 32-bit range.
+template <class Draw> int32_t RangeOfDraw(int32_t a, int32_t b, Draw&& draw) {
+    const int32_t lo = a < b ? a : b;
+    const int32_t hi = a < b ? b : a;
+    const uint32_t span = uint32_t(hi) - uint32_t(lo) + 1u;
+    if (span == 0) return lo;
+    return int32_t(uint32_t(lo) + uint32_t(draw()) % span);
+}
 // [0, n); 0 without drawing when n is 0.
 uint32_t RandBelowOf(RandState& s, uint32_t n);
 

@@ -229,7 +229,7 @@ int MessageDialog(int dy, const char* text, int kind, int backdrop, int sound1, 
             PlayUiSound(out == 0 || kind == kDialogOk ? sound1 : sound2);
     }
     savedScreen.CopyToView(screenView);
-    PresentFrame();
+    PresentPaced();
     if (DrainInput() == -1) return -1;
     ClearButtonHover(st.set);
 
@@ -241,7 +241,7 @@ int MessageDialog(int dy, const char* text, int kind, int backdrop, int sound1, 
         r = RunFrameLoop(MessageDialogFrame, CurrentFrameRate());
     }
     if (r == -1) return -1;
-    PresentFrame();
+    PresentPaced();
     Sleep(10);
     if (DrainInput() == -1) return -1;
     ResetFpsMeter();
@@ -459,7 +459,7 @@ int ChoiceDialog(const ChoiceDialogArgs& a) {
         r = RunFrameLoop(ChoiceDialogFrame, CurrentFrameRate());
     }
     if (r == -1) return -1;
-    PresentFrame();
+    PresentPaced();
     // The pointer-mode bit lives on across the drain (a local, not a campaign flag).
     if (DrainInput(true) == -1) return -1;
     ClearSceneCommand();

@@ -48,7 +48,7 @@ int WaitFrame(bool withLog) {
     const bool pad = PadButtonNewlyPressed();
     const bool go = (inputState.heldInput & kWaitKeys) || pad;
     if (!go) return 0;
-    PresentFrame();
+    PresentPaced();
     if (DrainInput(true) == -1) return -1;
     ClearClickSparkles();
     return 1;
@@ -99,7 +99,7 @@ int ShowMessageBox(const SurfaceView& source, const char* text, int dx, int dy, 
     PlayUiSound(kSoundShown);
     if (ShiftHeld()) {
         savedScreen.CopyToView(screenView);
-        PresentFrame();
+        PresentPaced();
     } else if (DissolveIn(screenView, sv, 25) == -1) {
         return -1;
     }

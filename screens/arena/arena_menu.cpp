@@ -80,12 +80,6 @@ constexpr int kTextNotOpen = 657;
 constexpr uint32_t kLoadExplainedFlag = 0x400;
 constexpr uint16_t kHeadingBorder = 0x7fc2;
 
-void DrawBackdrop(bool refreshHud, int shade) {
-    DrawSceneBackground(screenView, refreshHud ? 1 : 0);
-    BlurRect(screenView, 2, 0, 0, screenView.width, screenView.height);
-    ApplyShadeTable(screenView, shade);
-}
-
 void DrawHeading(const char* text, int dy, int font) {
     DrawAutoTextBox(screenView, 0, dy, text, font, kHeadingBorder);
 }
@@ -251,7 +245,7 @@ int BuildSquadBracket(bool keepOrder) {
 
 int AskArenaChoice(int heading, int first, int count) {
     versusState.platoonsPerSide = 0;
-    DrawBackdrop(false, 3);
+    DimScene(3);
     char text[256];
     std::snprintf(text, sizeof text, " - %s - ", langText.Get(heading));
     DrawHeading(text, -44 - 26 * count, 0);
@@ -305,7 +299,7 @@ int ArenaMenuFrame(int) {
 
 int RunArenaMenu() {
     for (;;) {
-        DrawBackdrop(true, 3);
+        DimScene(3, false, 1);
         DrawHeading(" - Arena Menu - ", -148, 0);
         RecountArmy();
         const uint32_t disabled =

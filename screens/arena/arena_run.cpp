@@ -43,8 +43,6 @@ constexpr int kTextFileUnusable = 56;
 constexpr int kTextReshuffle = 57;
 constexpr int kTextWinner = 58;
 constexpr uint8_t kFinalFloors[5] = {11, 2, 8, 12, 13};
-// The squad order word's deployed flag (the field sets it when it places the squad).
-constexpr uint32_t kOrderDeployed = 0x400;
 
 // The bracket page picture, loaded for one RunArena.
 CSurface bracketPicture;
@@ -113,8 +111,8 @@ CPlaNode* SidePlatoon(int side, int platoon) {
 
 void RestoreSquad(CPlaNode* squad) {
     if (!squad) return;
-    squad->order &= ~0xFu;
-    squad->order &= ~kOrderDeployed;
+    squad->order &= ~kSquadOrderMask;
+    squad->order &= ~kNodeOrderFought;
     squad->lineFlags &= ~kNodeDeployed;
     squad->targetX = 0;
     for (int16_t& b : squad->buffs)

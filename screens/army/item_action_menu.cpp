@@ -52,7 +52,7 @@ namespace {
 // not locked, without the special ability.
 bool IsPlainMaterial(const CItem& it) {
     return GetItemKind(it.kind).grade <= 4 && it.exp == 0 && it.upgrade == 0 && !(it.flags & kItemLocked) &&
-           it.ability != kAbilityNoLockFromList;
+           it.ability != kAbilityVelis;
 }
 
 // The list screen redrawn over its saved picture, with the cursors.

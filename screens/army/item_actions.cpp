@@ -82,13 +82,6 @@ const char* KindNameInLanguage(int kind) {
     return GetItemKindName(kind, IsJapanese());
 }
 
-void DimScene(int shade, bool darkenFirst) {
-    DrawSceneBackground(screenView, 0);
-    if (darkenFirst) ApplyShadeTable(screenView, shade);
-    BlurRect(screenView, 2, 0, 0, screenView.width, screenView.height);
-    if (!darkenFirst) ApplyShadeTable(screenView, shade);
-}
-
 // The current picture blurred four times and darkened through table 2 (the equip and enhance
 // confirmations).
 void BlurDarkenScreen() {
@@ -181,7 +174,7 @@ ItemMenuEntries GetItemMenuEntries(int item, bool fromList) {
     if (owned) {
         if (!magic) mask |= 1u << 4;
     } else {
-        if (!fromList || it.ability == kAbilityNoLockFromList) mask |= 1u << 0;
+        if (!fromList || it.ability == kAbilityVelis) mask |= 1u << 0;
         if ((it.flags & kItemLocked) || kind.randomWeight <= -2) mask |= 1u << 4;
     }
     if (it.upgrade >= kind.maxAbilityLevel) mask |= 1u << 2;

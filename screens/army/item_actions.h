@@ -9,9 +9,6 @@
 
 // CItem::flags bit of an item the player locked (never discarded or used up by mistake).
 constexpr uint8_t kItemLocked = 0x20;
-// The special ability that an item cannot be locked with from a list and that always asks before
-// the item is used up as enhancement material.
-constexpr int kAbilityNoLockFromList = 44;
 
 // The six text buffers the army screens' choice dialogs fill before calling ChoiceDialog, and the
 // table of their pointers.

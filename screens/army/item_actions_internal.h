@@ -59,9 +59,6 @@ void FitName(char (&dst)[64], const char* src, int width = kNameWidth);
 void ItemName(char (&dst)[64], int item);
 // The kind's name in the language in use.
 const char* KindNameInLanguage(int kind);
-// The scene behind a menu: redrawn, blurred twice and darkened through the given table (the
-// darkening first or last).
-void DimScene(int shade, bool darkenFirst);
 // The current picture blurred four times and darkened through table 2.
 void BlurDarkenScreen();
 // Scrolls the list view so a row stands at the top (clamped by the view), drags forgotten.

@@ -69,8 +69,6 @@ constexpr int kTextSwapLog = 202;
 constexpr int kTextSquadsHint = 643;
 constexpr int kTextEnhanceCheck = 721;
 constexpr int kTextEquipCheck = 722;
-// The squads hint's game-state flag and what it marks on the screen.
-constexpr uint32_t kGameFlagSquadsHint = kGameFlagFirstSquadFormed;
 // Voices of the special appearances 1..4.
 constexpr int kSpecialVoices[4] = {116, 118, 120, 122};
 // The army holds 22 units: treasure mission 4.
@@ -299,7 +297,7 @@ void ComposePage(const SurfaceView& page) {
 
 // A squads hint is due once a second squad is full or a third one has a member.
 bool SquadsHintDue() {
-    if (gameState.flags & kGameFlagSquadsHint) return false;
+    if (gameState.flags & kGameFlagFirstSquadFormed) return false;
     const CPlaNode* parent = LiveNodeAt(GetPlayerSquadParent());
     if (!parent) return false;
     const CPlaNode* second = LiveNodeAt(parent->children[1]);
@@ -309,7 +307,7 @@ bool SquadsHintDue() {
 }
 
 int ShowSquadsHint() {
-    gameState.flags |= kGameFlagSquadsHint;
+    gameState.flags |= kGameFlagFirstSquadFormed;
     if (SwitchArmyTab(kPanelTabSquads, 0) == -1) return -1;
     DrawSceneBackground(screenView, 1);
     DimOutsideRect(screenView, 47, 175, 200, 85);

@@ -49,16 +49,8 @@ constexpr int kTextCommands = 119;
 constexpr int kTextDismiss = 203;
 constexpr int kTextDismissMarked = 204;
 constexpr int kTextDismissed = 205;
-constexpr uint32_t kFlagSquadsHint = 0x20000;
 constexpr int kMarkRows = 10;
 constexpr int kLastMark = 9;
-
-// The scene behind a choice: redrawn, blurred twice and darkened through table 3.
-void DimScene() {
-    DrawSceneBackground(screenView, 0);
-    BlurRect(screenView, 2, 0, 0, screenView.width, screenView.height);
-    ApplyShadeTable(screenView, 3);
-}
 
 // Every other pixel darkened once more (the checkerboard through table 5).
 void CheckerScene() {
@@ -127,7 +119,7 @@ const char* GetSpiritName(const CChr& unit) {
 
 int ShowMessageOverScene(const char* text) {
     PlayUiSound(3);
-    DimScene();
+    DimScene(3);
     return ShowMessageBox(screenView, text, 0, 0, CurrentLanguageFont(), 0) < 0 ? -1 : 0;
 }
 
@@ -162,7 +154,7 @@ int DismissSoldier(CChr& unit) {
 }
 
 int ShowSoldierCommandMenu(CChr& unit) {
-    DimScene();
+    DimScene(3);
     PlayUiSound(21);
     DrawWindowTextBox(screenView, 60, -128, unit.name);
     const char* texts[3] = {langText.Get(kTextCommands), langText.Get(kTextCommands + 1),
@@ -175,7 +167,7 @@ int ShowSoldierCommandMenu(CChr& unit) {
     args.chooseSound = 0;
     args.initial = 0;
     // Leaving the squad needs a squad, and the squads hint seen.
-    if (unit.node == 0 || !(gameState.flags & kFlagSquadsHint)) args.disabledMask = 1u << 1;
+    if (unit.node == 0 || !(gameState.flags & kGameFlagFirstSquadFormed)) args.disabledMask = 1u << 1;
     switch (ChoiceDialog(args)) {
     case -1:
         return -1;
@@ -213,7 +205,7 @@ void CMenuChrMk::DrawItem(const SurfaceView& view, int x, int y, int row) {
 }
 
 int ChooseSoldierMark(CChr& unit) {
-    DimScene();
+    DimScene(3);
     CheckerScene();
     PlayUiSound(21);
     CMenuChrMk menu;
@@ -248,7 +240,7 @@ int ChooseSoldierMark(CChr& unit) {
 }
 
 int ChooseSoldierFormation(CChr& unit) {
-    DimScene();
+    DimScene(3);
     if (ChrIsHero(unit)) {
         PlayUiSound(1);
         return ShowMessageBox(screenView, langText.Get(kTextHeroFormation), -60, 0, CurrentLanguageFont(),

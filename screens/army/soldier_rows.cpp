@@ -31,7 +31,6 @@ SkillPreviewTimer skillPreview;
 namespace {
 
 constexpr uint16_t kCardLossColour = 0x822;
-constexpr int kAbilityNoExp = 44; // items of this ability gain no experience
 
 void ClearHoverTimers() {
     soldierHover = SoldierHoverTimer{};
@@ -96,7 +95,7 @@ int MagicWeaponTier(int kind) {
     if (w <= -2) return 2;
     if (w < 5) return 0;
     if (w < 10) return 1;
-    return k.ability == kAbilityNoExp ? 1 : 2;
+    return k.ability == kAbilityVelis ? 1 : 2;
 }
 
 bool IsItemListLayout() {

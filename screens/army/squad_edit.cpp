@@ -272,9 +272,7 @@ int SquadEditRowAction(int row, CScreenJob&) {
 
 int ShowSoldierActionMenu(CChr& unit, int row, bool quiet) {
     ArmyScreenState& s = armyScreenState;
-    DrawSceneBackground(screenView, 0);
-    BlurRect(screenView, 2, 0, 0, kScreenWidth, kScreenHeight);
-    ApplyShadeTable(screenView, 3);
+    DimScene(3);
     if (!quiet) PlayUiSound(21);
     DrawWindowTextBox(screenView, 60, -160, unit.name);
     const char* texts[4];

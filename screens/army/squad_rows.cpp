@@ -112,9 +112,8 @@ void DrawMemberFigure(const SurfaceView& view, const SurfaceView& clip, int x, i
     kyotenImage.Draw(view, clip, x, y, 17);
     const CItem* weapon = UsedItem(unit.weapon);
     const CItem* magic = UsedItem(unit.magicWeapon);
-    constexpr int kOrbBreak = 23, kMagicMap = 31;
-    if (weapon && weapon->ability == kOrbBreak) mainImage.Draw(view, clip, x + 66, y + 82, 61);
-    if ((weapon && weapon->ability == kMagicMap) || (magic && magic->ability == kMagicMap))
+    if (weapon && weapon->ability == kAbilityOrbBreak) mainImage.Draw(view, clip, x + 66, y + 82, 61);
+    if ((weapon && weapon->ability == kAbilityMagicMap) || (magic && magic->ability == kAbilityMagicMap))
         mainImage.Draw(view, clip, x + 114, y + 80 + BlinkPhase16() / 2, 62);
     // Facing south-west, standing or walking in place.
     DrawStandingUnit(view, clip, x, y, unit, 5, animate, true);

@@ -25,7 +25,6 @@ int32_t statusRow = -1;
 
 namespace {
 
-constexpr int kAbilityNoExp = 44;
 constexpr int kDigitStep = 9;
 
 // A row picture with its shadow one step down and right.
@@ -94,7 +93,7 @@ void DrawWeaponRow(const SurfaceView& view, const SurfaceView& clip, int x, int 
     FormatItemName(name, sizeof name, itemSlot, 210);
     pfFonts[font].DrawText(view, clip, x + 33, y + 7, name);
     if (locked) mainImage.Draw(view, clip, x - 4, y - 4, 85);
-    if (item->ability == kAbilityNoExp) mainImage.DrawAlpha(view, clip, x + 7, y + 3, 86, 0.75f);
+    if (item->ability == kAbilityVelis) mainImage.DrawAlpha(view, clip, x + 7, y + 3, 86, 0.75f);
     // Grade stars: special kinds carry grade 255, so the bar and the stars use the shown grade.
     const int grade = std::min<int>(kind.grade, kMaxShownGrade);
     mainImage.DrawAlpha(view, clip, x + 275, y, 74, 0.8f);
@@ -130,7 +129,7 @@ void DrawWeaponRow(const SurfaceView& view, const SurfaceView& clip, int x, int 
     char ability[96];
     FormatItemAbilityBySlot(ability, sizeof ability, itemSlot);
     DrawLabelText(view, clip, x + 180, y + 62, ability, 1);
-    if (item->ability == kAbilityNoExp)
+    if (item->ability == kAbilityVelis)
         DrawAlphaText(view, clip, x + 435, y + 62, "--", 8, 1);
     else
         DrawDigitsCentred(view, clip, x + 435, y + 56, GetItemForce(itemSlot, true, false), kValueDigits,

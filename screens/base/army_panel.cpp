@@ -40,9 +40,7 @@ int32_t volunteerCount = 0;
 
 namespace {
 
-constexpr int kStageScoreAttack = 63;
 constexpr uint16_t kStageScoreAttackBit = 1u << 1;
-constexpr int kVelisAbility = 44;
 constexpr int kLastItemKind = 187;
 // Keys that always put the recruiting row first.
 constexpr intptr_t kEmptyRowFirstUp = 0;
@@ -59,7 +57,7 @@ bool IsArmyUnit(const CChr& c) {
 // Force of an item in the list's terms: its force with base stats, 800 more with the Velis ability.
 int64_t ItemListForce(int slot) {
     int64_t f = GetItemForce(slot, true, false);
-    if (ItemAt(slot).ability == kVelisAbility) f += 800;
+    if (ItemAt(slot).ability == kAbilityVelis) f += 800;
     return f;
 }
 
@@ -111,7 +109,7 @@ int ComputeUnitCap() {
     int cap = 45 + 5 * (gameState.sealCount & 0x0F);
     if (gameState.highScore > 0) {
         cap += 5;
-        if (gameState.stageProgress[kStageScoreAttack].flags & kStageScoreAttackBit) cap += 5;
+        if (gameState.stageProgress[kScoreAttackStage].flags & kStageScoreAttackBit) cap += 5;
     }
     cap = std::max<int>(cap, armySummary.units);
     return std::min(cap, 100);

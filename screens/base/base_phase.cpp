@@ -69,7 +69,7 @@ constexpr int kSceneMap = 2;
 
 // A failed automatic save waits for the next action before it is tried again, so the save's own
 // error box does not come back every frame.
-bool autoSaveBlocked = false;
+AutoSaveGate baseAutoSave;
 
 bool PanelTabOpen(int tab) {
     return tab >= kPanelTabSoldiers && tab <= kPanelTabMagic;
@@ -96,7 +96,7 @@ void ClearPlayerSquadOrders() {
     for (int i = 1; i < kPlaNodes; ++i) {
         CPlaNode& n = gameState.plaNodeTable[i];
         if (n.index == 0 || NodeLevel(n) != 6 || NodeIsEnemy(n)) continue;
-        n.order &= ~0xFu;
+        n.order &= ~kSquadOrderMask;
         n.lineFlags &= ~(1u << 11);
         n.targetX = 0;
         std::fill(std::begin(n.buffs), std::end(n.buffs), int16_t(0));
@@ -187,16 +187,11 @@ void PrepareBaseTurn(int resume) {
 // ---- Saving ----------------------------------------------------------------------------
 
 void AllowAutoSaveRetry() {
-    autoSaveBlocked = false;
+    baseAutoSave.Allow();
 }
 
 int AutoSaveBasePhase() {
-    if (!(campaignFlags & kCampaignUnsaved) || autoSaveBlocked) return 0;
-    if (SaveToCurrentSlot() != 0) {
-        autoSaveBlocked = true;
-        return 1;
-    }
-    return 0;
+    return baseAutoSave.Run();
 }
 
 // ---- End of the turn -------------------------------------------------------------------
@@ -274,7 +269,7 @@ int EnterMapScene(int scene) {
     if (RunTransition(page, kTransitionMelt, 60) == -1) return -1;
 
     AllowAutoSaveRetry();
-    if (!(campaignFlags & kCampaignResume) && SaveToCurrentSlot() != 0) autoSaveBlocked = true;
+    if (!(campaignFlags & kCampaignResume)) baseAutoSave.SaveNow();
     if (job.WaitClick(1, AreaMapFrameCallback) == -1) return -1;
 
     RefreshSceneHud();
@@ -294,9 +289,7 @@ int EnterMapScene(int scene) {
 int RunBaseListTab() {
     ArmyScreenState& s = armyScreenState;
     Sound(22);
-    DrawSceneBackground(screenView, 0);
-    BlurRect(screenView, 2, 0, 0, kScreenWidth, kScreenHeight);
-    ApplyShadeTable(screenView, 3);
+    DimScene(3);
 
     int tab = s.panelTab;
     if (!PanelTabOpen(tab)) tab = kPanelTabSoldiers;

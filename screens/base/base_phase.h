@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "army/game_state.h"
 #include "engine/render/surface.h"
 #include "engine/render/surface_view.h"
 
@@ -51,7 +52,6 @@ int BaseKeyCommand();
 int StepPanelCursor(int tab, bool up, bool down);
 // The game-state flags the checks read.
 constexpr uint32_t kGameFlagListScreenSeen = 0x2000;
-constexpr uint32_t kGameFlagFirstSquadFormed = 0x20000;
 constexpr uint32_t kGameFlagWeaponsHint = 0x400000;
 // More weapons and magic weapons than this and the turn may not end.
 constexpr int kItemLimit = 500;

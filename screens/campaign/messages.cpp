@@ -66,14 +66,6 @@ const uint16_t* ShadeTable(int shade) {
     return shade > 0 && shade < kShadeTableCount ? shadeTables[shade] : nullptr;
 }
 
-// Stops the music where it is (the slot keeps its position) and marks it stopped.
-void PauseMusicForPage() {
-    const int h = soundHandles[kMusicSlot].load();
-    if (h > 0) StopSoundHandle(h);
-    Sleep(0);
-    musicState &= uint8_t(~kMusicPlaying);
-}
-
 } // namespace
 
 void DrawStoryTitle(const SurfaceView& view, const char* title, int y) {
@@ -109,7 +101,7 @@ int ShowMessagePage(int id, const char* title, int voice, bool stopMusic, bool k
     CScreenJob job(&page);
     CopyScreenToSurface(page);
     if (job.Show(kTransitionFadeToWhite, 15) == -1) return -1;
-    if (stopMusic && (musicState & kMusicPlaying)) PauseMusicForPage();
+    if (stopMusic) StopMusic();
 
     page.Fill(0);
     const SurfaceView bg = page.GetView();
@@ -170,9 +162,7 @@ int ShowHintPage(int page) {
 }
 
 int AskTwoChoices() {
-    DrawSceneBackground(screenView, 0);
-    BlurRect(screenView, 2, 0, 0, kScreenW, kScreenH);
-    RemapRect(screenView, 0, 0, kScreenW, kScreenH, shadeTables[3]);
+    DimScene(3);
     char heading[300];
     FormatText(heading, " - %s - ", {langText.Get(50)});
     const TextBlockSize size = MeasureTextBlock(heading, 0);

@@ -12,6 +12,7 @@
 #include "army/game_state.h"
 #include "army/game_tables.h"
 #include "army/items.h"
+#include "army/stage_grid.h"
 #include "army/army_totals.h"
 #include "engine/app/image_globals.h"
 #include "engine/app/input.h"
@@ -337,7 +338,7 @@ int RunMonsterInfoMenu() {
     const SurfaceView view = savedScreen.GetView();
     DrawSceneBackground(view, 1);
     RemapRect(view, 0, 0, 960, 540, shadeTables[3]);
-    if (GetStage(gameState.currentStage).areaCode == 63) {
+    if (IsScoreAttackStage()) {
         DrawScoreBox(view, 1);
         RemapRect(view, 93, 40, 149, 18, shadeTables[3]);
         DrawFrameRect(view, 92, 39, 151, 20, 0x6aa5);

@@ -9,6 +9,7 @@
 #include "army/game_state.h"
 #include "army/game_tables.h"
 #include "army/items.h"
+#include "army/stage_grid.h"
 #include "army/army_totals.h"
 #include "engine/app/frame.h"
 #include "engine/app/image_globals.h"
@@ -50,7 +51,6 @@ namespace {
 constexpr int kPointerFrame = 2;
 constexpr int kGodSlayerSkill = 5;
 constexpr int kGodSlayerSlot = 2;
-constexpr int kScoreAttackArea = 63;
 
 int Placed() {
     return gameState.sealCount & 0xF;
@@ -140,7 +140,7 @@ int AreaStartBody() {
             if (ShowHintPage(0) == -1) return -1;
             gameState.flags |= kFlagHintPage0;
         }
-    } else if (stage.kind == 2 && IsLastArea() && code != kScoreAttackArea && (code == 44 || code == 58)) {
+    } else if (stage.kind == 2 && IsLastArea() && !IsScoreAttackStage() && (code == 44 || code == 58)) {
         const bool beaten = gameState.stageProgress[gameState.currentStage & 63].flags & kStageBossBeaten;
         bool show = true;
         if (beaten) {
@@ -265,7 +265,7 @@ int RunAreaStartEvents() {
     if (AreaStartBody() == -1) return -1;
     DrawSceneBackground(screenView, 1);
     const int area = gameState.areaNumber;
-    if (GetStage(gameState.currentStage).areaCode == kScoreAttackArea && area >= 2) {
+    if (IsScoreAttackStage() && area >= 2) {
         PlayUiSound(12);
         AddScore((area - 1) * 500);
     }

@@ -129,7 +129,7 @@ std::string BuildSoldierCsv() {
             AppendNumber(line, v);
         for (int k = 0; k < 3; ++k) {
             char skill[64] = "";
-            FormatSkillLevel(u.skillId[k], u.skillLevel[k], skill, sizeof skill);
+            FormatSkillName(skill, sizeof skill, u.skillId[k], u.skillLevel[k]);
             AppendField(line, skill);
         }
         AppendItem(line, u.weapon);
@@ -314,9 +314,7 @@ int RunHelpMenu() {
     int initial = InitialEntry();
     for (;;) {
         PlayUiSound(21);
-        DrawSceneBackground(screenView, 0);
-        RemapRect(screenView, 0, 0, 960, 540, shadeTables[3]);
-        BlurRect(screenView, 2, 0, 0, 960, 540);
+        DimScene(3, true);
         if (EndFrame(0) == -1) return -1;
         if (LoadHelpSheet() == -1) return -1;
         const char* entries[4] = {langText.Get(703), langText.Get(704), langText.Get(705), langText.Get(707)};

@@ -82,7 +82,7 @@ int StartHubMusic() {
     int track = 2;
     if (code == 58) {
         track = 18;
-    } else if (code == 63) {
+    } else if (code == kScoreAttackArea) {
         const int current = CurrentMusic();
         track = (current == 18 || current == 0) ? current : 0;
     }
@@ -285,9 +285,7 @@ int RunHubHelpMenu() {
 
 int ChooseListSortOrder() {
     PlayUiSound(22);
-    DrawSceneBackground(screenView, 0);
-    BlurRect(screenView, 2, 0, 0, kScreenWidth, kScreenHeight);
-    ApplyShadeTable(screenView, 3);
+    DimScene(3);
     const CPlaNode* platoon = FieldPlatoon();
     if (!platoon || CountUnitsInNode(platoon->index) <= 2) {
         PlayUiSound(1);
@@ -328,7 +326,7 @@ void RefreshHubHud() {
     DrawHudHeroNames(page);
     const StageRow* row =
         gameState.currentStage < kStageCount ? &stageTable[gameState.currentStage] : nullptr;
-    if (row && row->areaCode == 63) DrawScoreBox(page, 1);
+    if (row && row->areaCode == kScoreAttackArea) DrawScoreBox(page, 1);
     if (hubState.listShown) sceneVha.Draw(page, page, 0, 0, 2);
     sceneVha.Draw(page, page, 0, 0, 1);
     const char* name = AreaName(row ? row->areaCode : 0);

@@ -168,9 +168,7 @@ int SelectStageCell(const StageCell& cell) {
     if (row == 0 && listView.scroll > 0) row = 1;
     StageListRow() = static_cast<uint8_t>(std::clamp(row, 0, kStageGridRoom - 1));
 
-    DrawSceneBackground(screenView, 0);
-    BlurRect(screenView, 2, 0, 0, kScreenWidth, kScreenHeight);
-    ApplyShadeTable(screenView, 3);
+    DimScene(3);
     char first[256];
     char second[256];
     const StageRow* stage = RowOf(cell.stage);

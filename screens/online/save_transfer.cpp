@@ -191,9 +191,7 @@ int ShowLinkId() {
 }
 
 int EnterLinkId() {
-    DrawSceneBackground(screenView, 0);
-    ApplyShadeTable(screenView, 2);
-    BlurRect(screenView, 2, 0, 0, kScreenWidth, kScreenHeight);
+    DimScene(2, true);
     DrawAutoTextBox(screenView, 0, -100, langText.Get(765), 1, 0x7FC2);
     DrawWindowFrame(screenView, 364, 250, 232, 24);
     PresentPaced();

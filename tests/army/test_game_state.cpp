@@ -110,7 +110,7 @@ TEST(GameState, SavedCountsAreBoundedByWhatTheGameWrites) {
         {"area 200 in stage 1", [](GameState& s, int v) { s.areaNumber = uint8_t(v); }, 1, 200},
         {"area in stage 63 (30 areas)",
          [](GameState& s, int v) {
-             s.currentStage = 63;
+             s.currentStage = kScoreAttackStage;
              s.areaNumber = uint8_t(v);
          },
          30, 31},

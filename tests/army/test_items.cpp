@@ -248,7 +248,7 @@ TEST_F(Items, RandomKindsKeepGradeAndWeightRules) {
     gameState.areaNumber = 1;
     EXPECT_EQ(PickRandomItemKind(2, false), expected);
     // The score-attack world draws from the second generator and leaves the first alone.
-    gameState.currentStage = 63;
+    gameState.currentStage = kScoreAttackStage;
     const RandState before = randState;
     PickRandomItemKind(2, false);
     EXPECT_EQ(randState.w, before.w);

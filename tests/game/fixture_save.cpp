@@ -13,6 +13,7 @@
 #include "army/save_game.h"
 #include "army/unit_rules.h"
 #include "engine/app/user_paths.h"
+#include "screens/base/base_phase.h"
 
 namespace gamerun {
 
@@ -28,7 +29,7 @@ bool SaveCampaignFixture(const std::string& folder, const std::function<void()>&
 
 void AtTheBaseOnTurnThree() {
     gameState.turnNumber = 3;
-    gameState.flags |= 0x2000 | 0x20000 | 0x400000;
+    gameState.flags |= kGameFlagListScreenSeen | kGameFlagFirstSquadFormed | kGameFlagWeaponsHint;
     gameState.sceneMode = 1;
     RecountArmy();
 }

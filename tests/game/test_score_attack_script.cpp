@@ -9,6 +9,7 @@
 #include <string>
 
 #include "army/game_state.h"
+#include "army/game_tables.h"
 #include "army/unit_rules.h"
 #include "fixture_save.h"
 #include "game_run.h"
@@ -18,7 +19,6 @@ using namespace gamerun;
 
 namespace {
 
-constexpr int kGriskStage = 63;
 constexpr uint32_t kFixtureTurn = 10;
 
 // Turn 10 on the area map: stage 1 cleared, Grisk open on the grid, no high score yet; the heroes
@@ -29,7 +29,7 @@ void SaveGriskFixture(const std::string& folder) {
         gameState.turnNumber = kFixtureTurn;
         gameState.sceneMode = 2;
         gameState.stageProgress[1].flags = kStageOpen | kStageRevealed | kStageCleared;
-        gameState.stageProgress[kGriskStage].flags = kStageOpen | kStageRevealed;
+        gameState.stageProgress[kScoreAttackStage].flags = kStageOpen | kStageRevealed;
         for (int hero = 1; hero <= 2; ++hero) {
             CChr& c = gameState.chrTable[hero];
             ChrLevelUp(c, 40);
@@ -55,8 +55,8 @@ TEST(ScoreAttackScript, GriskIsFoughtLeftAndItsScoreIsRankedAndSaved) {
     ASSERT_TRUE(LoadSaveFile(folder.path() + "/save_mg3_1.dat"));
     EXPECT_EQ(gameState.sceneMode, 1);
     EXPECT_EQ(gameState.turnNumber, kFixtureTurn + 1);
-    EXPECT_EQ(gameState.currentStage, kGriskStage);
-    EXPECT_EQ(gameState.stageProgress[kGriskStage].flags & kStageCleared, 0);
+    EXPECT_EQ(gameState.currentStage, kScoreAttackStage);
+    EXPECT_EQ(gameState.stageProgress[kScoreAttackStage].flags & kStageCleared, 0);
     EXPECT_EQ(gameState.defeatCount, 0u) << "the heroes left on their feet";
     // Leaving keeps the whole score (only a dead run halves it), and any score beats no high score.
     EXPECT_GT(gameState.score, 0u) << "the heroes struck down monsters";

@@ -247,7 +247,7 @@ TEST_F(NextArea, ABeatenBossPlacesASealAndTheLastBossAreaOffersItsEnding) {
         {"another code's ending page", 10, 2, false, "enter", 0, {220}, true, true},
         {"the last area, its ending declined", 44, 2, false, "esc", 0, {}, true, true},
         {"not the last area: nothing asked", 44, 1, false, "enter", 0, {}, true, false},
-        {"the score-attack world asks nothing", 63, 2, false, "enter", 0, {}, true, false},
+        {"the score-attack world asks nothing", kScoreAttackArea, 2, false, "enter", 0, {}, true, false},
     };
     const AreaEndHooks savedAreaEnd = areaEndHooks;
     const uint8_t savedMusic = musicState;
@@ -308,7 +308,7 @@ TEST_F(NextArea, ABeatenBossPlacesASealAndTheLastBossAreaOffersItsEnding) {
             EXPECT_EQ(gameState.currentMusic, 18);
             EXPECT_FALSE(musicState & kMusicPlaying);
         } else {
-            EXPECT_EQ(gameState.currentMusic, (c.code == 63 || c.code == 58) ? 0 : 2);
+            EXPECT_EQ(gameState.currentMusic, (c.code == kScoreAttackArea || c.code == 58) ? 0 : 2);
             if (gameState.currentMusic != 0) {
                 EXPECT_TRUE(musicState & kMusicPlaying) << "the field's music again";
             }
@@ -324,7 +324,7 @@ TEST_F(NextArea, ABeatenBossPlacesASealAndTheLastBossAreaOffersItsEnding) {
 TEST_F(NextArea, ADeadScoreAttackRunHalvesItsScoreBeforeTheHighScore) {
     int scoreStage = -1;
     for (int s = 1; s < kStageSlots && scoreStage < 0; ++s)
-        if (GetStage(s).areaCode == 63) scoreStage = s;
+        if (GetStage(s).areaCode == kScoreAttackArea) scoreStage = s;
     ASSERT_GE(scoreStage, 1);
     struct Case {
         const char* what;

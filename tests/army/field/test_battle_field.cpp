@@ -102,7 +102,7 @@ TEST_F(StageSetup, RandomStagesRedrawTheAreaSeedInAreaOneOnly) {
 }
 
 TEST_F(StageSetup, ScoreAttackLastAreaTakesItsFixedColoursAndFloor) {
-    StageRow& row = UseStage(40, 63, 30, 2);
+    StageRow& row = UseStage(40, kScoreAttackArea, 30, 2);
     gameState.areaNumber = 30;
     PrepareAreaSeeds();
     EXPECT_EQ(patchColourSet, 52);
@@ -299,7 +299,7 @@ TEST_F(FieldQueries, MusicByStageAndArea) {
     EXPECT_EQ(FieldBgmTrack(), 11);
 
     // The score-attack world.
-    row.areaCode = 63;
+    row.areaCode = kScoreAttackArea;
     row.areaCount = 30;
     const std::pair<int, int> sa[] = {{1, 0},   {2, 7},   {3, 11},  {9, 12},
                                       {18, 12}, {12, 11}, {28, 18}, {29, 18}};
@@ -322,7 +322,7 @@ TEST_F(FieldQueries, StageKinds) {
     gameState.stageProgress[8].flags |= kStageBossBeaten;
     EXPECT_FALSE(IsBossAreaPending(false));
     EXPECT_TRUE(IsBossAreaPending(true));
-    stageTable[8].areaCode = 63;
+    stageTable[8].areaCode = kScoreAttackArea;
     EXPECT_TRUE(IsBossAreaPending(false));
     EXPECT_TRUE(IsSpecialStage());
     stageTable[8].kind = 0;

@@ -876,7 +876,7 @@ TEST_F(AreaStart, TheBossIntroComesInABossStagesLastAreaWhileItsBossStands) {
     const Row rows[] = {
         {"the last area, the boss unbeaten", 2, 2, 1, ownCode, false, {9, 84}},
         {"the boss beaten", 2, 2, 1, ownCode, true, {9}},
-        {"the score-attack world, the boss beaten", 2, 2, 1, 63, true, {9, 84}},
+        {"the score-attack world, the boss beaten", 2, 2, 1, kScoreAttackArea, true, {9, 84}},
         {"area code 58", 2, 2, 1, 58, false, {9, 10, 68}},
         {"not the last area", 2, 2, 2, ownCode, false, {9}},
         {"no boss stage", 2, 0, 1, ownCode, false, {9}},

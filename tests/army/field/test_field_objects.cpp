@@ -297,7 +297,7 @@ TEST_F(FieldObjectsTest, ItemBoxFallsBackToGivingItsItem) {
     for (const Case& c : cases) {
         SetUp();
         gameState.currentStage = static_cast<uint16_t>(c.stage);
-        if (c.scoreAttack) stageTable[c.stage].areaCode = 63;
+        if (c.scoreAttack) stageTable[c.stage].areaCode = kScoreAttackArea;
         if (c.areaOver) fieldState.flags |= kFieldAreaOver;
         stageEnemyList[2] = EnemyEntry{};
         const int b = PlaceFieldObject(kObjectItemBox, 9, 10, 10);
@@ -366,7 +366,7 @@ TEST_F(FieldObjectsTest, ItemBoxAmbushAndItsFallBack) {
         sideRoots[0] = 1;
         sideRoots[1] = 2;
         gameState.areaNumber = static_cast<uint16_t>(c.areaNumber);
-        if (c.scoreAttack) stageTable[3].areaCode = 63;
+        if (c.scoreAttack) stageTable[3].areaCode = kScoreAttackArea;
         stageEnemyList[2] = EnemyEntry{static_cast<uint16_t>(c.leaderType), 4, 1};
         stageEnemyList[3] = EnemyEntry{static_cast<uint16_t>(guardian), 2, 2};
         stageEnemyList[4] = EnemyEntry{static_cast<uint16_t>(guardian), 3, 0};
@@ -448,7 +448,7 @@ TEST_F(FieldObjectsTest, SplitMonsterHpStaysWithinItsMaximumAndTheMessageShowsOn
 }
 
 TEST_F(FieldObjectsTest, ScoreAttackBoxAddsScore) {
-    stageTable[3].areaCode = 63;
+    stageTable[3].areaCode = kScoreAttackArea;
     gameState.areaNumber = 4;
     stageEnemyList[2] = EnemyEntry{};
     OpenItemBox(PlaceFieldObject(kObjectItemBox, 9, 10, 10));
@@ -547,7 +547,7 @@ TEST_F(PopulateMapTest, GriskRestartsItsDrawsFromTwiceTheMapSeedModuloTwoToThe32
     };
     auto populate = [&](int32_t seed) {
         SetUp();
-        stageTable[1].areaCode = 63;
+        stageTable[1].areaCode = kScoreAttackArea;
         stageTable[1].shrineCount = 4;
         gameState.stageProgress[1].flags = kStageCleared;
         gameState.areaNumber = 2;

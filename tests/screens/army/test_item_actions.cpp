@@ -1144,7 +1144,7 @@ TEST_F(Enhancing, CheckBoxSkipsTheQuestionOnlyForPlainMaterial) {
         {"plain", [](CItem&) {}, false},
         {"locked", [](CItem& m) { m.flags |= kItemLocked; }, true},
         {"has experience", [](CItem& m) { m.exp = 10; }, true},
-        {"special ability", [](CItem& m) { m.ability = kAbilityNoLockFromList; }, true},
+        {"special ability", [](CItem& m) { m.ability = kAbilityVelis; }, true},
     };
     for (const Case& c : cases) {
         // Without a question nothing needs answering; with one, Esc cancels it.

@@ -100,7 +100,7 @@ TEST_F(ArmyPanelTest, UnitCapFollowsSealsScoreAndArmy) {
         SCOPED_TRACE(c.name);
         gameState.sealCount = static_cast<uint8_t>(c.seals);
         gameState.highScore = static_cast<uint32_t>(c.highScore);
-        gameState.stageProgress[63].flags = c.scoreAttackBit ? 2 : 0;
+        gameState.stageProgress[kScoreAttackStage].flags = c.scoreAttackBit ? 2 : 0;
         armySummary.units = static_cast<int16_t>(c.units);
         EXPECT_EQ(ComputeUnitCap(), c.expected);
     }
