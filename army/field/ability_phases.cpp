@@ -15,11 +15,6 @@
 
 namespace {
 
-// Sounds and effects on a unit are requested only while the unit lies inside the field window.
-bool Seen(const CChr& c) {
-    return UnitOnScreen(c.index);
-}
-
 void SoundOn(const CChr& c, uint32_t bits) {
     QueueSoundIfVisible(c, bits, 0);
 }
@@ -36,7 +31,7 @@ bool IsLeader(const CChr& c) {
 
 int KillOutright(HitContext& hit) {
     CChr& t = *hit.target;
-    if (Seen(t)) UnitEffect(kEffectDeath, t.index, 0);
+    if (UnitOnScreen(t)) UnitEffect(kEffectDeath, t.index, 0);
     hit.damage = t.hp;
     ChrStopMoving(t);
     SoundOn(t, 0x4000000);
@@ -46,7 +41,7 @@ int KillOutright(HitContext& hit) {
 void HealBy(CChr& c, int amount) {
     if (c.hp < c.maxHp) c.hp = static_cast<int16_t>(std::min<int>(c.maxHp, c.hp + amount));
     SoundOn(c, 0x4000);
-    if (Seen(c)) UnitEffect(kEffectRecovery, c.index, 0);
+    if (UnitOnScreen(c)) UnitEffect(kEffectRecovery, c.index, 0);
     c.speed = 0.0f;
     c.actionDelay = std::max<uint8_t>(c.actionDelay, 5);
 }
@@ -173,7 +168,7 @@ int ApplyOnHitAbility(HitContext& hit, int ability, int level) {
         if (!a || Percent() >= 5 * level + 25) return 0;
         a->attackRecovery = static_cast<uint8_t>(a->attackRecovery / 2);
         a->actionDelay = static_cast<uint8_t>(a->actionDelay / 2);
-        if (Seen(*a)) UnitEffect(kEffectMotionFast, a->index, 0);
+        if (UnitOnScreen(*a)) UnitEffect(kEffectMotionFast, a->index, 0);
         return 1;
     case kAbilityMagicBolt:
         if (Percent() >= 50) return 0;
@@ -197,7 +192,7 @@ int ApplyOnHitAbility(HitContext& hit, int ability, int level) {
         if (ability == kAbilityHellWraith) {
             SoundOn(t, 2048);
             ChrSetPendingBlast(t, 10, 3, a ? a->index : 0);
-            if (Seen(t)) UnitEffect(kEffectHellWraith, t.index, 0);
+            if (UnitOnScreen(t)) UnitEffect(kEffectHellWraith, t.index, 0);
         }
         return 1;
     default:

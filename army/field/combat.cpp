@@ -45,12 +45,6 @@ constexpr int kEffectSlayFrame = 224;
 
 constexpr uint32_t kAttackPhaseUnit = 0x200;
 
-// Effects on a unit are shown only while the unit lies inside the field window, as its sounds
-// are heard only then.
-bool Seen(const CChr& c) {
-    return UnitOnScreen(c.index);
-}
-
 bool IsFrozenOrAsleep(const CChr& c) {
     return c.status == kStatusFreeze || c.status == kStatusSleep;
 }
@@ -96,22 +90,22 @@ bool KeepsStats(const CChr& unit) {
 }
 
 void ChrSpawnBlastEffect(const CChr& unit) {
-    if (!Seen(unit)) return;
+    if (!UnitOnScreen(unit)) return;
     SpawnEffectAtUnit(unit, kEffectBlastFrame, kEffectDrawAlpha, 19, 0, 0, 100, 100, 100, false);
 }
 
 void ChrSpawnCriticalEffect(const CChr& unit) {
-    if (!Seen(unit)) return;
+    if (!UnitOnScreen(unit)) return;
     SpawnEffectAtUnit(unit, kEffectCriticalFrame, kEffectDrawAdd, 10, 1, -6, 100, 100, 100, false);
 }
 
 void ChrSpawnStatusEffect(const CChr& unit, int kind) {
-    if (!Seen(unit)) return;
+    if (!UnitOnScreen(unit)) return;
     SpawnEffectAtUnit(unit, kEffectStatusFrame + 12 * kind, kEffectDrawAdd, 12, 0, -2, 100, 100, 100, false);
 }
 
 void ChrSpawnSlayEffect(const CChr& unit) {
-    if (!Seen(unit)) return;
+    if (!UnitOnScreen(unit)) return;
     SpawnEffectAtUnit(unit, kEffectSlayFrame, kEffectDrawAdd, 10, 0, -6, 100, 100, 100, false);
 }
 
@@ -167,7 +161,7 @@ void ChrBeginAttack(CChr& unit, CChr& target, bool ranged, bool thrown) {
             recovery /= 2;
             unit.animCounter = 2;
             unit.actionDelay = static_cast<uint8_t>(recovery);
-            if (Seen(unit))
+            if (UnitOnScreen(unit))
                 SpawnEffectAtUnit(unit, kEffectWindUp, kEffectDrawAdd, 12, 0, -20, 100, 100, 100, false);
         }
         PaySkill(unit, i);
@@ -242,7 +236,7 @@ int ChrTick(CChr& unit) {
                     // looks never changes the battle's draws.
                     const float nx = unit.x + static_cast<float>(RandRange(-7, 7));
                     const float ny = unit.y + static_cast<float>(RandRange(-7, 7));
-                    if (Seen(unit))
+                    if (UnitOnScreen(unit))
                         SpawnEffect(nx, ny - static_cast<float>(GetTerrainLift(unit.x, unit.y)), number,
                                     kEffectDrawAdd, 12, 100, 100, 100, false);
                     unit.hp = static_cast<int16_t>(std::max(1, unit.hp - unit.dotDamage));
@@ -561,9 +555,9 @@ int ResolveDamage(int damage, uint32_t hitFlags, CChr* attacker, CChr& target) {
         }
         if (monster) {
             PaintKillStain(target, attacker);
-            if (SizeClass(target) > 2 && Seen(target))
+            if (SizeClass(target) > 2 && UnitOnScreen(target))
                 SpawnEffectAtUnit(target, kEffectBigFall, kEffectDrawAdd, 12, 0, 0, 100, 100, 100, false);
-        } else if (Seen(target)) {
+        } else if (UnitOnScreen(target)) {
             SpawnEffectAtUnit(target, kEffectJobFall, kEffectDrawAddBias, 12, 0, 0, 160, 30, 30, false);
         }
         // A puff of motes where it fell, larger for larger kinds.
@@ -617,7 +611,7 @@ int ResolveDamage(int damage, uint32_t hitFlags, CChr* attacker, CChr& target) {
     }
     ApplyCounterSkills(hit);
     if (fell) ApplyMateDownSkills(target.node);
-    if (Seen(target)) ChrSpawnHitEffect(target);
+    if (UnitOnScreen(target)) ChrSpawnHitEffect(target);
     return target.hp == 0 ? 1 : 0;
 }
 
@@ -631,7 +625,7 @@ void AreaAttack(int origin, float x, float y, int radius, int power, int kind, i
         CChr* target = LiveUnitAt(found[i]);
         if (!target || target->hp <= 0 || ChrSide(*target) == (side & 1)) continue;
         const bool centre = target->x == x && target->y == y;
-        const bool seen = Seen(*target);
+        const bool seen = UnitOnScreen(*target);
         const int tx = static_cast<int>(target->x), ty = static_cast<int>(target->y);
         switch (kind) {
         case 1:

@@ -120,8 +120,12 @@ enum RulesEffect : int {
 
 // An effect at a unit (see RulesEffect); nothing for a free slot.
 void UnitEffect(int effect, int unit, int param);
-// The unit lies in the field window grown by 64 pixels to the left and top.
+// The unit lies in the field window grown by 64 pixels to the left and top: only then are
+// sounds, effects and status icons requested on it.
 bool UnitOnScreen(int unit);
+inline bool UnitOnScreen(const CChr& unit) {
+    return UnitOnScreen(unit.index);
+}
 // Units of `side` with HP in the square of half size `half` around (x, y) (see FindUnitsInRect);
 // nothing for a position that is not finite.
 int UnitsOfSideInRect(int side, float x, float y, int half, uint16_t* out, int cap);

@@ -19,11 +19,6 @@
 
 namespace {
 
-// Sounds and effects on a unit are requested only while the unit lies inside the field window.
-bool Seen(const CChr& c) {
-    return UnitOnScreen(c.index);
-}
-
 void SoundOn(const CChr& c, uint32_t bits) {
     QueueSoundIfVisible(c, bits, 0);
 }
@@ -134,7 +129,7 @@ int ApplyAttackSkills(HitContext& hit) {
                     a.status = 0;
                     a.statusTimer = 0;
                 }
-                if (Seen(a)) UnitEffect(kEffectGodSlayer, a.index, 0);
+                if (UnitOnScreen(a)) UnitEffect(kEffectGodSlayer, a.index, 0);
                 QueueSoundIfVisible(t, 0, 64);
                 used = true;
             }
@@ -189,7 +184,7 @@ int ApplyHitSkills(HitContext& hit) {
                 SoundOn(t, 0x800000);
                 ChrSetPendingBlast(t, value, skill == kSkillDarkMorvel ? 2 : 1, a.index);
                 // "Dark Morvel" shows the blast picture in the blue tint, the others plainly.
-                if (Seen(t)) UnitEffect(kEffectDarkBlast, t.index, skill == kSkillDarkMorvel ? 1 : 0);
+                if (UnitOnScreen(t)) UnitEffect(kEffectDarkBlast, t.index, skill == kSkillDarkMorvel ? 1 : 0);
                 used = true;
             }
             break;

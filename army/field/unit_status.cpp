@@ -19,10 +19,6 @@
 
 namespace {
 
-bool Visible(const CChr& c) {
-    return UnitOnScreen(c.index);
-}
-
 struct StatusRule {
     int status;
     int guard;
@@ -45,14 +41,14 @@ void Inflict(CChr& c, int level, const StatusRule& rule) {
     if (c.status == rule.status && !restarts) return;
     if (c.status == kStatusRage) {
         ChrSpawnStatusEffect(c, 0);
-        if (Visible(c)) RequestFieldSound(0, 0x2000000);
+        if (UnitOnScreen(c)) RequestFieldSound(0, 0x2000000);
         return;
     }
     if (ChrResistStatus(c, rule.guard)) return;
     c.status = static_cast<uint8_t>(rule.status);
     c.statusTimer = static_cast<uint16_t>(std::clamp(rule.perLevel * level + rule.base, 1, 65535));
     if (rule.stops) ChrStopMoving(c);
-    if (Visible(c)) {
+    if (UnitOnScreen(c)) {
         if (rule.status == kStatusFreeze) UnitEffect(kEffectFreeze, c.index, 0);
         RequestFieldSound(0, rule.sound);
     }
@@ -107,7 +103,7 @@ int ChrResistStatus(CChr& unit, int guardSkill) {
                           RollEquippedAbility(unit, kAbilityFairyShieldS, 40) || TrySkill(unit, guardSkill) ||
                           TrySkill(unit, kSkillFairyBlood) || TrySkill(unit, kSkillShineBlood);
     if (!resisted) return 0;
-    if (Visible(unit)) {
+    if (UnitOnScreen(unit)) {
         ChrSpawnStatusEffect(unit, 0);
         RequestFieldSound(0, 0x2000000);
     }
@@ -148,7 +144,7 @@ int ApplyAreaStatus(CChr& source, int level, int kind, int radius) {
         }
         ++reached;
     }
-    if (reached > 0 && Visible(source)) {
+    if (reached > 0 && UnitOnScreen(source)) {
         RequestFieldSound(1, 0x20);
         UnitEffect(kEffectAreaPoison + 12 * (kind - 32), source.index, 0);
     }
@@ -158,7 +154,7 @@ int ApplyAreaStatus(CChr& source, int level, int kind, int radius) {
 void ChrStartRage(CChr& unit, int ticks) {
     unit.status = kStatusRage;
     unit.statusTimer = static_cast<uint16_t>(std::clamp(ticks, 0, 65535));
-    if (Visible(unit)) RequestFieldSound(0, 0x1000000);
+    if (UnitOnScreen(unit)) RequestFieldSound(0, 0x1000000);
     // Only the sound waits for the unit to be seen; the glow is made wherever it stands.
     ChrSpawnPowerUpEffect(unit);
 }
@@ -192,12 +188,12 @@ int ChrDispelBuff(CChr& unit) {
     } else {
         return 0;
     }
-    if (Visible(unit)) RequestFieldSound(0, 0x8000000);
+    if (UnitOnScreen(unit)) RequestFieldSound(0, 0x8000000);
     // As with a rage's glow, only the sounds wait for the unit to be seen; the puff is made
     // wherever it stands.
     UnitEffect(kEffectDispel, unit.index, 0);
     if (ended >= 0 && IsSoldier(unit)) {
-        if (Visible(unit)) RequestFieldSound(0, 0x10000000);
+        if (UnitOnScreen(unit)) RequestFieldSound(0, 0x10000000);
         char name[64];
         ChrFitName(unit, name, sizeof(name), 260, 0);
         char text[512];
@@ -209,7 +205,7 @@ int ChrDispelBuff(CChr& unit) {
 
 void ChrAddOneSp(CChr& unit) {
     if (unit.sp < unit.maxSp) ++unit.sp;
-    if (Visible(unit)) {
+    if (UnitOnScreen(unit)) {
         UnitEffect(kEffectRecovery, unit.index, 0);
         if (IsSoldier(unit)) RequestFieldSound(0, 0x4000);
     }
