@@ -206,6 +206,13 @@ TEST_F(UnitRequests, AreMadeOnlyWhileTheirUnitIsSeen) {
          },
          {},
          {0x2000000, 0, {kIconBlocked}}},
+        {"A rage starts: its sound waits for the unit to be seen, its glow does not",
+         [](CChr&, CChr& t) {
+             ChrStartRage(t, 100);
+             EXPECT_EQ(t.status, kStatusRage);
+         },
+         {},
+         {0x1000000, 0, {}, {kEffectPowerUp}}},
         // Skills.
         {"Dragon Slayer",
          [](CChr& a, CChr& t) {
