@@ -670,11 +670,15 @@ int RunAreaMap() {
             const int st = UpdateButtonSet(areaMapButtonSet, &hit, screenView, inputState.pointerX,
                                            inputState.pointerY, leftHeld, gameTick);
             if (st == kSetClicked || cmd >= 0) {
-                const int r = RunCommand(cmd >= 0 ? cmd : hit);
+                const int command = cmd >= 0 ? cmd : hit;
+                const int r = RunCommand(command);
                 if (r == -1) return -1;
                 if (r == 1) return 0;
                 if (areaMapResult != 0) return 0;
-                continue;
+                // Only a menu tab starts the next pass at once: its screen has taken new input.
+                // Every other command may have run no modal loop, so the pass goes on to its
+                // frame and the press it acted on is read once, not again pass after pass.
+                if (command >= 0 && command <= 3) continue;
             }
         }
 

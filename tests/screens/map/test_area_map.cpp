@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,7 +13,9 @@
 #include "engine/platform/headless.h"
 #include "engine/ui/dialogs.h"
 #include "engine/ui/list_view.h"
+#include "engine/app/frame.h"
 #include "engine/app/image_globals.h"
+#include "screens/arena/arena_run.h"
 #include "screens/army/army_fixture.h"
 #include "map_test_env.h"
 #include "screens/base/base_phase.h"
@@ -650,6 +654,138 @@ TEST_F(LeftColumn, UpAndDownReachTheColumnsButtons) {
         EXPECT_EQ(uitest::Sounds(), c.sounds);
     }
     inputState.repeatedInput = 0;
+}
+
+} // namespace
+
+namespace {
+
+using OnePress = maptest::MapTest;
+
+// A loop that keeps acting on one press without a new frame plays its command's sound pass after
+// pass with no pump between: the run stops at the first sign of it, so a frozen map fails the
+// test at once instead of spinning until CTest's time-out.
+struct FrozenLoop : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct SoundsInOnePump {
+    static inline uint32_t pump = 0;
+    static inline int count = 0;
+};
+
+void RecordSoundsStoppingAFrozenLoop() {
+    SoundsInOnePump::pump = HeadlessPumpCount();
+    SoundsInOnePump::count = 0;
+    frameHooks.playSystemSound = [](int slot) {
+        if (HeadlessPumpCount() != SoundsInOnePump::pump) {
+            SoundsInOnePump::pump = HeadlessPumpCount();
+            SoundsInOnePump::count = 0;
+        }
+        if (++SoundsInOnePump::count > 64)
+            throw FrozenLoop("sound " + std::to_string(slot) + " played 64 times without a new frame");
+        uitest::Sounds().push_back(slot);
+    };
+}
+
+// Runs the map under one row; a frozen map fails the row with what it kept repeating.
+void CheckMapRow(const uitest::ModalRow& row, const std::function<void()>& setup) {
+    try {
+        uitest::CheckModalContract(RunAreaMap, {row}, setup);
+    } catch (const FrozenLoop& e) {
+        ADD_FAILURE() << "the map froze: " << e.what();
+    }
+}
+
+int Played(int sound) {
+    const std::vector<int>& s = uitest::Sounds();
+    return static_cast<int>(std::count(s.begin(), s.end(), sound));
+}
+
+int arenaRuns = 0;
+
+// The arena button's notice (turns 3..5) and the arena with no squad formed (from turn 6) both
+// return to the map without a modal loop: Enter or Right on that button runs it once, and the
+// map goes on presenting frames and takes the next key (Up brings the stage cells back).
+TEST_F(OnePress, EnterOrRightOnTheArenaButtonRunsItOnce) {
+    camptest::TempExeFolder folder("arena_button_once");
+    const std::string card = scriptlines::Key(300, "enter"); // the scene's name card
+    const std::string arenaClick = scriptlines::Click(750, 146, 293, 10, 40);
+    const struct {
+        const char* name;
+        uint32_t turn;
+        const char* key;
+        int notices;    // the notice's sound 3 (turns 3..5)
+        int arenaCalls; // runs of the arena (from turn 6)
+    } kCases[] = {
+        {"notice, Enter", 4, "enter", 2, 0},
+        {"notice, Right", 4, "right", 2, 0},
+        {"no squad formed, Enter", 7, "enter", 0, 2},
+        {"no squad formed, Right", 7, "right", 0, 2},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        auto setup = [&] {
+            maptest::SetUpSecondVisit();
+            gameState.turnNumber = c.turn;
+            arenaRuns = 0;
+            areaMapArenaHook = [] {
+                ++arenaRuns;
+                return RunArena(); // every soldier is in the reserve: it stops at once
+            };
+            RecordSoundsStoppingAFrozenLoop();
+        };
+        const std::string script = card + arenaClick + scriptlines::Key(900, c.key) +
+                                   scriptlines::Key(1000, "up") + "@1100 close\n";
+        CheckMapRow({c.name, script, -1,
+                     [&] {
+                         EXPECT_EQ(Played(3), c.notices);
+                         EXPECT_EQ(arenaRuns, c.arenaCalls);
+                         // The Up after it was taken: the grid is back.
+                         EXPECT_EQ(areaMapState.mode, kAreaMapStages);
+                         EXPECT_EQ(areaMapState.keyButton, 4);
+                     }},
+                    setup);
+    }
+    areaMapArenaHook = nullptr;
+}
+
+// A key that moves the keyboard cursor runs the button it reaches, once: the same press neither
+// moves on nor runs a second button in the same frame. The right button outside the stage cells
+// brings them back and asks nothing.
+TEST_F(OnePress, OneKeyOrRightClickRunsOneCommand) {
+    camptest::TempExeFolder folder("one_press_one_command");
+    const std::string card = scriptlines::Key(300, "enter");
+    const std::string rightClick = scriptlines::Press(1000, "button right", 3);
+    // The return to the base clicked and its question cancelled leaves mode 0.
+    const std::string toModeNone = scriptlines::Click(750, 134, 483, 10, 40) + scriptlines::Key(900, "esc");
+    const struct {
+        const char* name;
+        std::string script;
+        int mode, keyButton;
+        int notices, questions; // sounds 3 (the arena notice) and 6 (a question asked)
+    } kCases[] = {
+        {"Down from the stage cells", card + scriptlines::Key(750, "down"), kAreaMapNotice, 5, 1, 0},
+        {"Down, then Up from the arena", card + scriptlines::Keys({"down", "up"}, 750, 100), kAreaMapStages, 4,
+         1, 0},
+        {"right click in mode 0", card + toModeNone + rightClick, kAreaMapStages, 4, 0, 1},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        auto setup = [] {
+            maptest::SetUpSecondVisit();
+            gameState.turnNumber = 4;
+            RecordSoundsStoppingAFrozenLoop();
+        };
+        CheckMapRow({c.name, c.script + "@1100 close\n", -1,
+                     [&] {
+                         EXPECT_EQ(areaMapState.mode, c.mode);
+                         EXPECT_EQ(areaMapState.keyButton, c.keyButton);
+                         EXPECT_EQ(Played(3), c.notices);
+                         EXPECT_EQ(Played(6), c.questions);
+                     }},
+                    setup);
+    }
 }
 
 } // namespace
