@@ -107,7 +107,11 @@ default_build() {
 }
 
 asan_test() {
-  (cd build/asan && ctest --output-on-failure -j"$jobs" -L unit)
+  # The random player among the unit tests keeps the runs that failed (script, save, standard
+  # error) beside the fuzzers' output.
+  local kept=$PWD/build/fuzz/random_player
+  rm -rf "$kept"
+  (cd build/asan && MG_RANDOM_PLAYER_OUT="$kept" ctest --output-on-failure -j"$jobs" -L unit)
 }
 
 phase "Set-up" bash scripts/setup.sh

@@ -5,6 +5,7 @@
 # Each entry: COST|pattern of the test names.
 set(mg_long_tests
   "100|Script\\."                    # the scripted runs of the whole game
+  "80|^RandomPlayer\\."               # the random player's runs of the whole game
   "50|^(OnlineScreens|RankedEntryScreen|OnlineReportTest)\\." # online screens waiting out a server
   "50|^(StartupEndToEnd|Dataset)\\." # the built game and the data tool as separate processes
 )

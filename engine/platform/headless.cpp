@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <fcntl.h>
 #include <thread>
+#include <unistd.h>
 
 #include "engine/platform/backend.h"
 #include "engine/platform/bmp_file.h"
@@ -60,6 +62,14 @@ class HeadlessBackend final : public KeyMouseBackend {
         if (const char* dir = std::getenv("MG3_DUMP_DIR")) dumpDir_ = dir;
         std::string path = PlatformScriptPath();
         if (path.empty()) return;
+        // Test machinery: a watcher tells a frozen run from a slow one by the pump count kept in
+        // this file (four bytes, little-endian, rewritten at every pump).
+        if (const char* progress = std::getenv("MG3_PROGRESS")) {
+            progressFd_ = ::open(progress, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (progressFd_ < 0)
+                std::fprintf(stderr, "morvelgrisk3: cannot write the progress file %s\n", progress);
+            ReportProgress();
+        }
         std::string text, why;
         if (ReadRegularFile(path, kScriptSizeLimit, text, &why) != 0) {
             loadError_ = "cannot read the input script \"" + path + "\": " + why;
@@ -215,6 +225,7 @@ class HeadlessBackend final : public KeyMouseBackend {
     // One pump of the script: the latches of the last one let go, then this one's events.
     int StepPump() {
         ++pumps_;
+        ReportProgress();
         ClearLatches();
         tappedTouches_.clear();
         touchFreeAtPump_ = touches_.empty();
@@ -227,6 +238,16 @@ class HeadlessBackend final : public KeyMouseBackend {
             return -1;
         }
         return 0;
+    }
+
+    void ReportProgress() {
+        if (progressFd_ < 0) return;
+        const uint8_t bytes[4] = {uint8_t(pumps_), uint8_t(pumps_ >> 8), uint8_t(pumps_ >> 16),
+                                  uint8_t(pumps_ >> 24)};
+        if (::pwrite(progressFd_, bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+            ::close(progressFd_);
+            progressFd_ = -1;
+        }
     }
 
     void ApplyDue(uint32_t count) {
@@ -326,6 +347,7 @@ class HeadlessBackend final : public KeyMouseBackend {
     std::string dumpDir_;
     std::string loadError_;
     bool windowActive_ = true;
+    int progressFd_ = -1; // the progress file (MG3_PROGRESS), for the lifetime of the process
 };
 
 HeadlessBackend* Instance() {

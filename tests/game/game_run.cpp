@@ -55,6 +55,8 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
         bool replaced = false;
         for (const std::string& extra : env)
             replaced = replaced || extra.compare(0, name.size() + 1, name + "=") == 0;
+        for (const std::string& dropped : options.unset)
+            replaced = replaced || dropped == name;
         if (!replaced) entries.push_back(entry);
     }
     entries.insert(entries.end(), env.begin(), env.end());
