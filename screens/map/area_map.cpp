@@ -277,6 +277,7 @@ int RunCommand(int cmd) {
 // The scene's entry up to the command loop. 1 when the first visit went straight to stage 1.
 int OpenAreaMap() {
     AreaMapState& s = areaMapState;
+    sessionFlags &= ~kSessionHideCursor;
     cursorShape = 2;
     areaMapResult = 0;
     gameState.sceneMode = kSceneAreaMap;
@@ -597,7 +598,6 @@ int PickSquads(uint16_t* out, int count, const char* prompt) {
             const int r = pick(row);
             if (r == -1) return -1;
             if (r == 2) break;
-            continue;
         }
         UpdateAreaMapEffects();
         DrawAreaMap(screenView, 1);
@@ -687,7 +687,6 @@ int RunAreaMap() {
             if (row >= 0) {
                 autoSave.Allow();
                 if (PickHubPlatoon(areaMapButtonSet, row) == -1) return -1;
-                continue;
             }
         } else if (s.mode == kAreaMapStages) {
             listView.Update(SurfaceView{}, false);
@@ -805,7 +804,7 @@ void DrawAreaMap(const SurfaceView& target, int withButtons) {
     case kAreaMapNotice:
         if (gameState.turnNumber <= 5)
             DrawAutoTextBox(target, 0, 0, langText.Get(48), CurrentLanguageFont(), 0x7FC2);
-        else if (NodeAt(GetPlayerSquadParent()) == nullptr)
+        else if (armySummary.squads == 0) // the arena found no squad to send (it has just counted)
             DrawAutoTextBox(target, 0, 0, langText.Get(49), CurrentLanguageFont(), 0x7FC2);
         break;
     case kAreaMapPlatoons:

@@ -54,8 +54,11 @@ SecondVisit RunSecondVisit(const RunFolder& folder, const std::string& keys, int
 TEST(BattleScript, TheAreaMapReturnsToTheBase) {
     RunFolder folder;
     SaveSecondVisit(folder.path());
-    // Down moves the keyboard cursor to the return entry; Enter asks, Enter confirms.
-    const SecondVisit v = RunSecondVisit(folder, Keys(Repeat({"down", "down", "enter"}, 2), 400, 40), 900);
+    // The keys before pump 560 pass the map's name card and fall in its crossfade. Then each
+    // Down moves the keyboard cursor one entry and runs the entry reached: the arena's notice,
+    // then the return to the base, which asks at once; Enter confirms.
+    const SecondVisit v =
+        RunSecondVisit(folder, Keys({"down", "down", "enter", "down", "down", "down", "enter"}, 400, 40), 900);
     ASSERT_NO_FATAL_FAILURE(ExpectCleanExit(v.run));
     ASSERT_TRUE(v.loaded);
     EXPECT_EQ(gameState.sceneMode, 1) << "the base phase";

@@ -15,6 +15,10 @@
 #include "engine/ui/list_view.h"
 #include "engine/app/frame.h"
 #include "engine/app/image_globals.h"
+#include "engine/app/options.h"
+#include "engine/app/runtime.h"
+#include "engine/data/text_lines.h"
+#include "engine/ui/boxes.h"
 #include "screens/arena/arena_run.h"
 #include "screens/army/army_fixture.h"
 #include "map_test_env.h"
@@ -734,6 +738,7 @@ TEST_F(OnePress, EnterOrRightOnTheArenaButtonRunsItOnce) {
                 return RunArena(); // every soldier is in the reserve: it stops at once
             };
             RecordSoundsStoppingAFrozenLoop();
+            sessionFlags |= kSessionHideCursor; // the map shows the game's cursor
         };
         const std::string script = card + arenaClick + scriptlines::Key(900, c.key) +
                                    scriptlines::Key(1000, "up") + "@1100 close\n";
@@ -744,6 +749,7 @@ TEST_F(OnePress, EnterOrRightOnTheArenaButtonRunsItOnce) {
                          // The Up after it was taken: the grid is back.
                          EXPECT_EQ(areaMapState.mode, kAreaMapStages);
                          EXPECT_EQ(areaMapState.keyButton, 4);
+                         EXPECT_EQ(sessionFlags & kSessionHideCursor, 0u);
                      }},
                     setup);
     }
@@ -786,6 +792,85 @@ TEST_F(OnePress, OneKeyOrRightClickRunsOneCommand) {
                      }},
                     setup);
     }
+}
+
+} // namespace
+
+namespace {
+
+using PickByClick = maptest::MapTest;
+
+// Squads picked by clicks on their rows: an empty squad's row picks nothing and beeps, a picked
+// squad clicked again is taken out, and the pick ends once two squads are picked, in the order of
+// the clicks. Each click is read once, with a frame between.
+TEST_F(PickByClick, RowsClickedArePickedInOrder) {
+    uint16_t picks[2] = {9, 9};
+    int a = 0, b = 0;
+    auto setup = [&] {
+        camptest::ResetCampaign();
+        MapTest::ResetArmy();
+        gameState.turnNumber = 8;
+        gameState.sceneMode = kSceneAreaMap;
+        AddSoldier(0);
+        AddSoldier(1);
+        a = Squad(0);
+        b = Squad(1);
+    };
+    // Rows of 74 pixels from y 103: the empty third row, the second twice, the first, the second.
+    std::string clicks;
+    int at = 20;
+    for (int row : {2, 1, 1, 0, 1}) {
+        clicks += scriptlines::Click(at, 500, 103 + 74 * row + 37, 5, 8);
+        at += 40;
+    }
+    uitest::CheckModalContract([&] { return PickSquads(picks, 2, "Choose two squads"); },
+                               {{"five clicks", clicks, 0,
+                                 [&] {
+                                     EXPECT_EQ(picks[0], a);
+                                     EXPECT_EQ(picks[1], b);
+                                     // The empty row and the clicks' own sounds: taken in, taken
+                                     // out, taken in, taken in and done.
+                                     const std::vector<int>& s = uitest::Sounds();
+                                     std::vector<int> picked;
+                                     for (int sound : s)
+                                         if (sound == 27 || sound == 5 || sound == 0) picked.push_back(sound);
+                                     EXPECT_EQ(picked, (std::vector<int>{27, 5, 27, 27, 0}));
+                                     EXPECT_EQ(Played(2), 1) << "the empty squad's row";
+                                 }}},
+                               setup);
+}
+
+} // namespace
+
+namespace {
+
+using ArenaNotice = maptest::MapTest;
+
+// The arena's notice panel: up to turn 5 it says when the arena opens; later it is what the map
+// shows when the arena found no squad to send, and then it says so.
+TEST_F(ArenaNotice, TheNoticeSaysWhyTheArenaDidNotOpen) {
+    armytest::LoadArmyData();
+    const ArmySummary kept = armySummary;
+    const struct {
+        uint32_t turn;
+        uint16_t squads;
+        int text; // -1: no text box
+    } kCases[] = {{4, 1, 48}, {4, 0, 48}, {7, 0, 49}, {7, 1, -1}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "turn " << c.turn << ", " << c.squads << " squads");
+        gameState.turnNumber = c.turn;
+        armySummary.squads = c.squads;
+        areaMapState = AreaMapState{};
+        uitest::TestPicture drawn(960, 540), expected(960, 540);
+        areaMapState.mode = kAreaMapNotice;
+        DrawAreaMap(drawn.View(), 0);
+        areaMapState.mode = kAreaMapNone;
+        DrawAreaMap(expected.View(), 0);
+        if (c.text >= 0)
+            DrawAutoTextBox(expected.View(), 0, 0, langText.Get(c.text), CurrentLanguageFont(), 0x7FC2);
+        EXPECT_TRUE(drawn.pixels == expected.pixels);
+    }
+    armySummary = kept;
 }
 
 } // namespace
