@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -69,13 +70,21 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
         args.push_back(a.data());
     args.push_back(nullptr);
 
+    const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid == 0) {
+        if (options.dieWithParent) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent) ::_exit(127); // the parent ended before the request
+        }
         if (options.ownGroup) ::setpgid(0, 0);
         if (options.stderrFd >= 0) ::dup2(options.stderrFd, 2);
         if (options.quietStdout) {
             const int null = ::open("/dev/null", O_WRONLY);
-            if (null >= 0) ::dup2(null, 1);
+            if (null >= 0) {
+                ::dup2(null, 1);
+                if (null != 1) ::close(null);
+            }
         }
         ::execvpe(args[0], args.data(), envp.data());
         ::_exit(127);

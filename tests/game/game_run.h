@@ -44,6 +44,7 @@ struct SpawnOptions {
     int stderrFd = -1;        // its standard error goes here when set
     bool quietStdout = false; // its standard output goes to /dev/null
     bool ownGroup = false;    // it leads a process group of its own (see EndProcessGroup)
+    bool dieWithParent = false;     // it is killed when the process that started it ends
     std::vector<std::string> unset; // names of the test's environment variables it does not get
 };
 // Starts argv[0] (a path, or a name looked up on PATH) with the test's environment and the extra

@@ -173,17 +173,24 @@ std::string RandomEvents(uint64_t seed, uint32_t from, uint32_t until) {
         script.Add(down + hold, what + " up");
     };
     auto shortHold = [&] { return rng.Chance(15) ? 0u : uint32_t(rng.Range(1, 8)); };
+    // Each value is drawn in a statement of its own: two draws in one call's arguments would be
+    // made in an order the compiler chooses, and a seed would not give the same script everywhere.
+    uint32_t second = 0, hold = 0;
+    int caret = 0, stickX = 0;
     uint32_t at = from;
     while (at < until) {
         const Action action = static_cast<Action>(rng.Pick(kActionWeights));
         switch (action) {
-        case kTap:
-            press(at, shortHold(), std::string("key ") + kKeys[rng.Pick(keyWeights)].name);
+        case kTap: {
+            hold = shortHold();
+            press(at, hold, std::string("key ") + kKeys[rng.Pick(keyWeights)].name);
             break;
-        case kHold: // held while the rest goes on: steering, fast-forward
-            press(at, uint32_t(rng.Range(20, 900)),
-                  std::string("key ") + kHeldKeys[rng.Range(0, int(std::size(kHeldKeys)) - 1)]);
+        }
+        case kHold: { // held while the rest goes on: steering, fast-forward
+            hold = uint32_t(rng.Range(20, 900));
+            press(at, hold, std::string("key ") + kHeldKeys[rng.Range(0, int(std::size(kHeldKeys)) - 1)]);
             break;
+        }
         case kMove:
             script.Add(at, somewhere());
             break;
@@ -197,7 +204,8 @@ std::string RandomEvents(uint64_t seed, uint32_t from, uint32_t until) {
         case kDoubleClick:
             script.Add(at, somewhere());
             press(at + 1, shortHold(), "button left");
-            press(at + 10 + uint32_t(rng.Range(0, 10)), shortHold(), "button left");
+            second = at + 10 + uint32_t(rng.Range(0, 10));
+            press(second, shortHold(), "button left");
             break;
         case kDrag: { // pressed, moved over some pumps, let go
             script.Add(at, somewhere());
@@ -216,21 +224,24 @@ std::string RandomEvents(uint64_t seed, uint32_t from, uint32_t until) {
             script.Add(at, "text " + RandomText(rng));
             break;
         case kCompose:
-            script.Add(at, "compose " + std::to_string(rng.Range(0, 6)) + " " + RandomText(rng));
-            script.Add(at + uint32_t(rng.Range(1, 40)), rng.Chance(50) ? "compose" : "text " + RandomText(rng));
+            caret = rng.Range(0, 6);
+            script.Add(at, "compose " + std::to_string(caret) + " " + RandomText(rng));
+            second = at + uint32_t(rng.Range(1, 40));
+            script.Add(second, rng.Chance(50) ? "compose" : "text " + RandomText(rng));
             break;
         case kPad:
             switch (rng.Range(0, 2)) {
             case 0:
-                press(at, shortHold(),
-                      std::string("pad ") + kPadButtons[rng.Range(0, int(std::size(kPadButtons)) - 1)]);
+                hold = shortHold();
+                press(at, hold, std::string("pad ") + kPadButtons[rng.Range(0, int(std::size(kPadButtons)) - 1)]);
                 break;
             case 1:
                 script.Add(at, "hat " + std::to_string(rng.Range(0, 7) * 45));
                 script.Add(at + uint32_t(rng.Range(1, 60)), "hat none");
                 break;
             default:
-                script.Add(at, "stick " + Point(rng.Range(-1000, 1000), rng.Range(-1000, 1000)));
+                stickX = rng.Range(-1000, 1000);
+                script.Add(at, "stick " + Point(stickX, rng.Range(-1000, 1000)));
                 script.Add(at + uint32_t(rng.Range(1, 200)), "stick 0 0");
                 break;
             }
@@ -297,7 +308,7 @@ WatchResult RunWatched(const std::vector<std::string>& argv, const std::vector<s
                        const WatchLimits& limits) {
     WatchResult result;
     char errPattern[] = "/tmp/mg_random_err_XXXXXX";
-    const int errFd = ::mkstemp(errPattern);
+    const int errFd = ::mkostemp(errPattern, O_CLOEXEC);
     const int progressFd = ::open(progressPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     std::vector<std::string> fullEnv = env;
     fullEnv.push_back("MG3_PROGRESS=" + progressPath);
@@ -305,6 +316,7 @@ WatchResult RunWatched(const std::vector<std::string>& argv, const std::vector<s
     options.stderrFd = errFd;
     options.quietStdout = true;
     options.ownGroup = true;
+    options.dieWithParent = true; // a watcher stopped by hand leaves no game spinning
     options.unset = unset;
     const pid_t pid = errFd >= 0 && progressFd >= 0 ? gamerun::Spawn(argv, fullEnv, options) : -1;
 
@@ -357,7 +369,10 @@ WatchResult RunWatched(const std::vector<std::string>& argv, const std::vector<s
         result.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         ::unlink(errPattern);
     }
-    if (pid <= 0) result.err = "the program could not be started";
+    if (pid <= 0) {
+        result.end = WatchResult::End::NotStarted;
+        result.err = "the program could not be started";
+    }
     return result;
 }
 
@@ -365,6 +380,8 @@ std::string Verdict(const WatchResult& r) {
     using End = WatchResult::End;
     const std::string at = " at pump " + std::to_string(r.pumps);
     switch (r.end) {
+    case End::NotStarted:
+        return "not started: " + r.err;
     case End::Froze:
         return "froze" + at + ": no new pump while it spent " + std::to_string(int(r.longestStall)) +
                " s of CPU";
@@ -381,20 +398,40 @@ std::string Verdict(const WatchResult& r) {
     return "";
 }
 
-std::vector<uint64_t> SeedsToPlay(const std::vector<uint64_t>& fixed) {
+bool SeedsToPlay(const std::vector<uint64_t>& fixed, std::vector<uint64_t>* seeds, std::string* error) {
     const char* list = std::getenv("MG_RANDOM_PLAYER_SEEDS");
-    if (!list || !*list) return fixed;
-    std::vector<uint64_t> seeds;
+    if (!list || !*list) {
+        *seeds = fixed;
+        return true;
+    }
+    seeds->clear();
+    // A whole number of decimal digits (no sign, no blank), or false.
+    auto number = [](const std::string& text, uint64_t* value) {
+        if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        *value = std::strtoull(text.c_str(), nullptr, 10);
+        return true;
+    };
     std::stringstream in(list);
     std::string item;
     while (std::getline(in, item, ',')) {
         const size_t dash = item.find('-');
-        const uint64_t first = std::strtoull(item.c_str(), nullptr, 10);
-        const uint64_t last = dash == std::string::npos ? first : std::strtoull(item.c_str() + dash + 1, nullptr, 10);
-        for (uint64_t s = first; s <= last && seeds.size() < 100000; ++s)
-            seeds.push_back(s);
+        uint64_t first = 0, last = 0;
+        const bool ok = dash == std::string::npos
+                            ? number(item, &first) && number(item, &last)
+                            : number(item.substr(0, dash), &first) && number(item.substr(dash + 1), &last);
+        if (!ok || last < first || last - first >= 100000) {
+            *error = "MG_RANDOM_PLAYER_SEEDS: \"" + item + "\" is not a seed or a range FIRST-LAST of seeds";
+            return false;
+        }
+        for (uint64_t s = first; s <= last; ++s)
+            seeds->push_back(s);
     }
-    return seeds;
+    if (seeds->empty()) {
+        *error = "MG_RANDOM_PLAYER_SEEDS names no seed";
+        return false;
+    }
+    return true;
 }
 
 } // namespace randomplayer

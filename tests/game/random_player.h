@@ -37,7 +37,7 @@ struct WatchLimits {
 };
 
 struct WatchResult {
-    enum class End { Exited, Signalled, Froze, Hung };
+    enum class End { NotStarted, Exited, Signalled, Froze, Hung };
     End end = End::Hung;
     int status = -1;         // the exit status, or the signal
     uint32_t pumps = 0;      // the last pump count the program reported
@@ -57,7 +57,7 @@ WatchResult RunWatched(const std::vector<std::string>& argv, const std::vector<s
 std::string Verdict(const WatchResult& r);
 
 // The seeds to play: the fixed list unless MG_RANDOM_PLAYER_SEEDS names others ("7", "1,5,9" or
-// "100-119").
-std::vector<uint64_t> SeedsToPlay(const std::vector<uint64_t>& fixed);
+// "100-119"). False with the reason in *error when the list does not read as seeds.
+bool SeedsToPlay(const std::vector<uint64_t>& fixed, std::vector<uint64_t>* seeds, std::string* error);
 
 } // namespace randomplayer

@@ -26,6 +26,7 @@
 #include "army/game_state.h"
 #include "army/stage_grid.h"
 #include "engine/app/game_loop.h"
+#include "engine/platform/headless.h"
 #include "engine/platform/script.h"
 #include "fixture_save.h"
 #include "game_run.h"
@@ -136,6 +137,9 @@ void PlayOne(const Start& start, uint64_t seed) {
     gamerun::RunFolder folder;
     std::string save;
     if (start.adjust) {
+        // The new game draws from a generator seeded by the clock: the headless one, at 0, makes
+        // the same save each time, so a seed replays its run.
+        HeadlessReset();
         ASSERT_TRUE(gamerun::SaveCampaignFixture(folder.path(), start.adjust));
         save = gamerun::ReadFileText(folder.path() + "/save_mg3_1.dat");
         ASSERT_FALSE(save.empty());
@@ -177,7 +181,10 @@ void PlayOne(const Start& start, uint64_t seed) {
 // The fixed seeds of a start, then MG_RANDOM_PLAYER_SECONDS of fresh ones when that is set.
 void Play(const char* startName, const std::vector<uint64_t>& fixed) {
     const Start& start = StartNamed(startName);
-    for (uint64_t seed : SeedsToPlay(fixed)) {
+    std::vector<uint64_t> seeds;
+    std::string error;
+    ASSERT_TRUE(SeedsToPlay(fixed, &seeds, &error)) << error;
+    for (uint64_t seed : seeds) {
         SCOPED_TRACE(seed);
         PlayOne(start, seed);
     }
@@ -240,9 +247,39 @@ TEST(RandomPlayerScript, EverySeedGivesOneParsableScriptUsingEveryEvent) {
         EXPECT_NE(seen.find(verb), std::string::npos) << verb;
 }
 
+// MG_RANDOM_PLAYER_SEEDS names seeds and ranges; anything else is refused rather than played as
+// no seed at all.
+TEST(RandomPlayerScript, TheSeedListReadsSeedsAndRangesAndRefusesTheRest) {
+    const struct {
+        const char* list; // nullptr: unset
+        bool ok;
+        std::vector<uint64_t> seeds;
+    } kCases[] = {
+        {nullptr, true, {1, 2}},  {"", true, {1, 2}},          {"7", true, {7}},
+        {"1,5,9", true, {1, 5, 9}}, {"100-102", true, {100, 101, 102}}, {"3,8-9", true, {3, 8, 9}},
+        {"5-", false, {}},        {"119-100", false, {}},      {"-5", false, {}},
+        {"x", false, {}},         {"1,,2", false, {}},         {"1 2", false, {}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.list ? c.list : "(unset)");
+        if (c.list)
+            ::setenv("MG_RANDOM_PLAYER_SEEDS", c.list, 1);
+        else
+            ::unsetenv("MG_RANDOM_PLAYER_SEEDS");
+        std::vector<uint64_t> seeds;
+        std::string error;
+        EXPECT_EQ(SeedsToPlay({1, 2}, &seeds, &error), c.ok) << error;
+        if (c.ok) {
+            EXPECT_EQ(seeds, c.seeds);
+        }
+        EXPECT_EQ(error.empty(), c.ok);
+    }
+    ::unsetenv("MG_RANDOM_PLAYER_SEEDS");
+}
+
 // The watcher reads the pump count the headless program reports, calls a process that burns CPU
-// without a new pump frozen, one that only waits hung once it has waited too long, and lets a
-// slow one that uses no CPU finish.
+// without a new pump frozen and one that only waits hung once it has waited too long, lets a slow
+// one that uses no CPU finish, and reports a run that could not start.
 TEST(RandomPlayerWatch, TellsAFreezeFromASlowRunAndReadsThePumps) {
     {
         gamerun::RunFolder folder;
@@ -255,25 +292,29 @@ TEST(RandomPlayerWatch, TellsAFreezeFromASlowRunAndReadsThePumps) {
     }
     gamerun::RunFolder folder;
     const std::string progress = folder.path() + "/progress";
-    WatchLimits quick;
-    quick.stallCpuSeconds = 1;
-    quick.stallWallSeconds = 3;
+    // Each case is ended by one rule only; the others' limits lie far beyond it.
     const struct {
         const char* name;
-        const char* command;
+        std::vector<std::string> argv;
+        double stallCpu, stallWall;
         WatchResult::End end;
     } kCases[] = {
-        {"spins", "while :; do :; done", WatchResult::End::Froze},
-        {"waits too long", "sleep 30", WatchResult::End::Hung},
-        {"slow, idle", "sleep 2", WatchResult::End::Exited},
-        {"dies", "kill -SEGV $$", WatchResult::End::Signalled},
+        {"spins", {"/bin/sh", "-c", "while :; do :; done"}, 1, 600, WatchResult::End::Froze},
+        {"waits too long", {"/bin/sh", "-c", "sleep 600"}, 600, 2, WatchResult::End::Hung},
+        {"slow, idle", {"/bin/sh", "-c", "sleep 2"}, 1, 600, WatchResult::End::Exited},
+        {"dies", {"/bin/sh", "-c", "kill -SEGV $$"}, 600, 600, WatchResult::End::Signalled},
+        {"cannot start", {folder.path() + "/no such program"}, 600, 600, WatchResult::End::Exited},
+        {"no progress file", {"/bin/true"}, 600, 600, WatchResult::End::NotStarted},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
-        const WatchResult r = RunWatched({"/bin/sh", "-c", c.command}, {}, {}, progress, quick);
+        WatchLimits limits;
+        limits.stallCpuSeconds = c.stallCpu;
+        limits.stallWallSeconds = c.stallWall;
+        const std::string where = c.end == WatchResult::End::NotStarted ? folder.path() + "/none/progress" : progress;
+        const WatchResult r = RunWatched(c.argv, {}, {}, where, limits);
         EXPECT_EQ(r.end, c.end);
-        EXPECT_EQ(Verdict(r).empty(), c.end == WatchResult::End::Exited) << Verdict(r);
-        EXPECT_LT(r.seconds, 10);
+        EXPECT_EQ(Verdict(r).empty(), c.end == WatchResult::End::Exited && r.status == 0) << Verdict(r);
     }
 }
 

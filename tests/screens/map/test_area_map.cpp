@@ -802,7 +802,7 @@ using PickByClick = maptest::MapTest;
 
 // Squads picked by clicks on their rows: an empty squad's row picks nothing and beeps, a picked
 // squad clicked again is taken out, and the pick ends once two squads are picked, in the order of
-// the clicks. Each click is read once, with a frame between.
+// the clicks.
 TEST_F(PickByClick, RowsClickedArePickedInOrder) {
     uint16_t picks[2] = {9, 9};
     int a = 0, b = 0;
