@@ -775,6 +775,9 @@ TEST_F(OnePress, OneKeyOrRightClickRunsOneCommand) {
         {"Down, then Up from the arena", card + scriptlines::Keys({"down", "up"}, 750, 100), kAreaMapStages, 4,
          1, 0},
         {"right click in mode 0", card + toModeNone + rightClick, kAreaMapStages, 4, 0, 1},
+        // The second Down reaches the return to the base, which asks at once (the window then
+        // closes on the question).
+        {"Down twice", card + scriptlines::Keys({"down", "down"}, 750, 100), kAreaMapNotice, 8, 1, 1},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -871,6 +874,49 @@ TEST_F(ArenaNotice, TheNoticeSaysWhyTheArenaDidNotOpen) {
         EXPECT_TRUE(drawn.pixels == expected.pixels);
     }
     armySummary = kept;
+}
+
+} // namespace
+
+namespace {
+
+using TurnTwo = maptest::MapTest;
+
+// On turn 2 the arena button and the return to the base only show message 59 and put the stage
+// cells back: no notice, no arena, no question.
+TEST_F(TurnTwo, TheArenaAndTheReturnOnlyShowTheirMessage) {
+    camptest::TempExeFolder folder("turn_two_buttons");
+    const std::string card = scriptlines::Key(300, "enter");
+    // The message is passed with Enter; the window closes back on the map.
+    const struct {
+        const char* name;
+        int x, y; // the button clicked
+    } kCases[] = {{"arena", 146, 293}, {"return to the base", 134, 483}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        auto setup = [] {
+            maptest::SetUpSecondVisit();
+            gameState.turnNumber = 2;
+            arenaRuns = 0;
+            areaMapArenaHook = [] {
+                ++arenaRuns;
+                return 0;
+            };
+            RecordSoundsStoppingAFrozenLoop();
+        };
+        const std::string script = card + scriptlines::Click(750, c.x, c.y, 10, 40) +
+                                   scriptlines::Key(900, "enter") + "@1100 close\n";
+        CheckMapRow({c.name, script, -1,
+                     [&] {
+                         EXPECT_EQ(camptest::Shown(), std::vector<std::string>{"m59"});
+                         EXPECT_EQ(areaMapState.mode, kAreaMapStages);
+                         EXPECT_EQ(arenaRuns, 0);
+                         EXPECT_EQ(Played(3), 0) << "no notice";
+                         EXPECT_EQ(Played(6), 0) << "no question";
+                     }},
+                    setup);
+    }
+    areaMapArenaHook = nullptr;
 }
 
 } // namespace
