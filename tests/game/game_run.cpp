@@ -105,13 +105,29 @@ void EndProcessGroup(pid_t pid) {
     ::waitpid(pid, nullptr, 0);
 }
 
+ErrorFile::ErrorFile() {
+    char pattern[] = "/tmp/mg_run_err_XXXXXX";
+    fd_ = ::mkostemp(pattern, O_CLOEXEC); // only the child's standard error keeps it open
+    if (fd_ >= 0) path_ = pattern;
+}
+
+ErrorFile::~ErrorFile() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    ::unlink(path_.c_str());
+}
+
+std::string ErrorFile::Read() const {
+    std::ifstream in(path_, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 RunResult Run(const std::vector<std::string>& argv, const std::vector<std::string>& env, int timeoutSeconds) {
     RunResult result;
-    char errPattern[] = "/tmp/mg_run_err_XXXXXX";
-    const int errFd = ::mkstemp(errPattern);
-    if (errFd < 0) return result;
+    const ErrorFile errors;
+    if (errors.fd() < 0) return result;
     SpawnOptions options;
-    options.stderrFd = errFd;
+    options.stderrFd = errors.fd();
     options.quietStdout = true;
     const pid_t pid = Spawn(argv, env, options);
     int status = 0;
@@ -133,10 +149,7 @@ RunResult Run(const std::vector<std::string>& argv, const std::vector<std::strin
         result.exited = true;
         result.status = WEXITSTATUS(status);
     }
-    ::close(errFd);
-    std::ifstream in(errPattern, std::ios::binary);
-    result.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    ::unlink(errPattern);
+    result.err = errors.Read();
     return result;
 }
 

@@ -47,6 +47,23 @@ struct SpawnOptions {
     bool dieWithParent = false;     // it is killed when the process that started it ends
     std::vector<std::string> unset; // names of the test's environment variables it does not get
 };
+// A temporary file that a child's standard error is sent to (SpawnOptions::stderrFd), read back
+// once the child has ended; removed with the object.
+class ErrorFile {
+  public:
+    ErrorFile();
+    ~ErrorFile();
+    ErrorFile(const ErrorFile&) = delete;
+    ErrorFile& operator=(const ErrorFile&) = delete;
+
+    int fd() const { return fd_; } // -1 when the file could not be made
+    std::string Read() const;
+
+  private:
+    std::string path_;
+    int fd_ = -1;
+};
+
 // Starts argv[0] (a path, or a name looked up on PATH) with the test's environment and the extra
 // entries ("NAME=value", replacing any of the same name). The child's pid, or -1.
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,

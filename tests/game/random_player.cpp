@@ -173,22 +173,22 @@ std::string RandomEvents(uint64_t seed, uint32_t from, uint32_t until) {
         script.Add(down + hold, what + " up");
     };
     auto shortHold = [&] { return rng.Chance(15) ? 0u : uint32_t(rng.Range(1, 8)); };
-    // Each value is drawn in a statement of its own: two draws in one call's arguments would be
-    // made in an order the compiler chooses, and a seed would not give the same script everywhere.
-    uint32_t second = 0, hold = 0;
-    int caret = 0, stickX = 0;
+    // A short press: its hold is drawn in the body, after whatever the arguments drew.
+    auto tap = [&](uint32_t down, const std::string& what) { press(down, shortHold(), what); };
+    // No two values are drawn in one expression: C++ leaves the order of a call's arguments to
+    // the compiler, and a seed must give the same script with any compiler.
     uint32_t at = from;
     while (at < until) {
         const Action action = static_cast<Action>(rng.Pick(kActionWeights));
         switch (action) {
         case kTap: {
-            hold = shortHold();
+            const uint32_t hold = shortHold();
             press(at, hold, std::string("key ") + kKeys[rng.Pick(keyWeights)].name);
             break;
         }
         case kHold: { // held while the rest goes on: steering, fast-forward
-            hold = uint32_t(rng.Range(20, 900));
-            press(at, hold, std::string("key ") + kHeldKeys[rng.Range(0, int(std::size(kHeldKeys)) - 1)]);
+            const uint32_t held = uint32_t(rng.Range(20, 900));
+            press(at, held, std::string("key ") + kHeldKeys[rng.Range(0, int(std::size(kHeldKeys)) - 1)]);
             break;
         }
         case kMove:
@@ -197,15 +197,13 @@ std::string RandomEvents(uint64_t seed, uint32_t from, uint32_t until) {
         case kClick:
         case kRightClick: {
             script.Add(at, somewhere());
-            const uint32_t down = at + uint32_t(rng.Range(0, 3));
-            press(down, shortHold(), std::string("button ") + (action == kClick ? "left" : "right"));
+            tap(at + uint32_t(rng.Range(0, 3)), std::string("button ") + (action == kClick ? "left" : "right"));
             break;
         }
         case kDoubleClick:
             script.Add(at, somewhere());
-            press(at + 1, shortHold(), "button left");
-            second = at + 10 + uint32_t(rng.Range(0, 10));
-            press(second, shortHold(), "button left");
+            tap(at + 1, "button left");
+            tap(at + 10 + uint32_t(rng.Range(0, 10)), "button left");
             break;
         case kDrag: { // pressed, moved over some pumps, let go
             script.Add(at, somewhere());
@@ -223,27 +221,30 @@ std::string RandomEvents(uint64_t seed, uint32_t from, uint32_t until) {
         case kText:
             script.Add(at, "text " + RandomText(rng));
             break;
-        case kCompose:
-            caret = rng.Range(0, 6);
+        case kCompose: {
+            const int caret = rng.Range(0, 6);
             script.Add(at, "compose " + std::to_string(caret) + " " + RandomText(rng));
-            second = at + uint32_t(rng.Range(1, 40));
-            script.Add(second, rng.Chance(50) ? "compose" : "text " + RandomText(rng));
+            const uint32_t ends = at + uint32_t(rng.Range(1, 40));
+            script.Add(ends, rng.Chance(50) ? "compose" : "text " + RandomText(rng));
             break;
+        }
         case kPad:
             switch (rng.Range(0, 2)) {
-            case 0:
-                hold = shortHold();
+            case 0: {
+                const uint32_t hold = shortHold();
                 press(at, hold, std::string("pad ") + kPadButtons[rng.Range(0, int(std::size(kPadButtons)) - 1)]);
                 break;
+            }
             case 1:
                 script.Add(at, "hat " + std::to_string(rng.Range(0, 7) * 45));
                 script.Add(at + uint32_t(rng.Range(1, 60)), "hat none");
                 break;
-            default:
-                stickX = rng.Range(-1000, 1000);
+            default: {
+                const int stickX = rng.Range(-1000, 1000);
                 script.Add(at, "stick " + Point(stickX, rng.Range(-1000, 1000)));
                 script.Add(at + uint32_t(rng.Range(1, 200)), "stick 0 0");
                 break;
+            }
             }
             break;
         case kTouch: {
@@ -307,18 +308,17 @@ WatchResult RunWatched(const std::vector<std::string>& argv, const std::vector<s
                        const std::vector<std::string>& unset, const std::string& progressPath,
                        const WatchLimits& limits) {
     WatchResult result;
-    char errPattern[] = "/tmp/mg_random_err_XXXXXX";
-    const int errFd = ::mkostemp(errPattern, O_CLOEXEC);
+    const gamerun::ErrorFile errors;
     const int progressFd = ::open(progressPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     std::vector<std::string> fullEnv = env;
     fullEnv.push_back("MG3_PROGRESS=" + progressPath);
     gamerun::SpawnOptions options;
-    options.stderrFd = errFd;
+    options.stderrFd = errors.fd();
     options.quietStdout = true;
     options.ownGroup = true;
     options.dieWithParent = true; // a watcher stopped by hand leaves no game spinning
     options.unset = unset;
-    const pid_t pid = errFd >= 0 && progressFd >= 0 ? gamerun::Spawn(argv, fullEnv, options) : -1;
+    const pid_t pid = errors.fd() >= 0 && progressFd >= 0 ? gamerun::Spawn(argv, fullEnv, options) : -1;
 
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
@@ -363,12 +363,7 @@ WatchResult RunWatched(const std::vector<std::string>& argv, const std::vector<s
     }
     result.seconds = since(start);
     if (progressFd >= 0) ::close(progressFd);
-    if (errFd >= 0) {
-        ::close(errFd);
-        std::ifstream in(errPattern, std::ios::binary);
-        result.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        ::unlink(errPattern);
-    }
+    result.err = errors.Read();
     if (pid <= 0) {
         result.end = WatchResult::End::NotStarted;
         result.err = "the program could not be started";

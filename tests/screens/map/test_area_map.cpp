@@ -322,6 +322,14 @@ TEST_F(StageCells, SquadsArePickedInOrderAndThePromptIsTakenBack) {
         }
     };
     auto run = [&] { return PickSquads(picks, 2, "Choose two squads"); };
+    // Clicks on rows of 74 pixels from y 103: the empty third row, the second twice, the first,
+    // the second.
+    std::string clicks;
+    int at = 20;
+    for (int row : {2, 1, 1, 0, 1}) {
+        clicks += scriptlines::Click(at, 500, 103 + 74 * row + 37, 5, 8);
+        at += 40;
+    }
     uitest::CheckModalContract(run,
                                {{"two picks", KeySequence({"enter", "down", "enter"}, 20, 40), 0,
                                  [&] {
@@ -336,6 +344,19 @@ TEST_F(StageCells, SquadsArePickedInOrderAndThePromptIsTakenBack) {
                                      EXPECT_EQ(picks[0], b);
                                      EXPECT_EQ(picks[1], a);
                                      EXPECT_EQ(armyScreenState.prompt, nullptr);
+                                 }},
+                                {"picked by clicks, an empty squad's row beeps", clicks, 0,
+                                 [&] {
+                                     EXPECT_EQ(picks[0], a);
+                                     EXPECT_EQ(picks[1], b);
+                                     // The clicks' own sounds: taken in, taken out, taken in,
+                                     // taken in and done; the empty row's beep once.
+                                     const std::vector<int>& s = uitest::Sounds();
+                                     std::vector<int> picked;
+                                     for (int sound : s)
+                                         if (sound == 27 || sound == 5 || sound == 0) picked.push_back(sound);
+                                     EXPECT_EQ(picked, (std::vector<int>{27, 5, 27, 27, 0}));
+                                     EXPECT_EQ(std::count(s.begin(), s.end(), 2), 1);
                                  }},
                                 {"cancelled", KeySequence({"enter", "esc"}, 20, 40), 0,
                                  [&] {
@@ -795,52 +816,6 @@ TEST_F(OnePress, OneKeyOrRightClickRunsOneCommand) {
                      }},
                     setup);
     }
-}
-
-} // namespace
-
-namespace {
-
-using PickByClick = maptest::MapTest;
-
-// Squads picked by clicks on their rows: an empty squad's row picks nothing and beeps, a picked
-// squad clicked again is taken out, and the pick ends once two squads are picked, in the order of
-// the clicks.
-TEST_F(PickByClick, RowsClickedArePickedInOrder) {
-    uint16_t picks[2] = {9, 9};
-    int a = 0, b = 0;
-    auto setup = [&] {
-        camptest::ResetCampaign();
-        MapTest::ResetArmy();
-        gameState.turnNumber = 8;
-        gameState.sceneMode = kSceneAreaMap;
-        AddSoldier(0);
-        AddSoldier(1);
-        a = Squad(0);
-        b = Squad(1);
-    };
-    // Rows of 74 pixels from y 103: the empty third row, the second twice, the first, the second.
-    std::string clicks;
-    int at = 20;
-    for (int row : {2, 1, 1, 0, 1}) {
-        clicks += scriptlines::Click(at, 500, 103 + 74 * row + 37, 5, 8);
-        at += 40;
-    }
-    uitest::CheckModalContract([&] { return PickSquads(picks, 2, "Choose two squads"); },
-                               {{"five clicks", clicks, 0,
-                                 [&] {
-                                     EXPECT_EQ(picks[0], a);
-                                     EXPECT_EQ(picks[1], b);
-                                     // The empty row and the clicks' own sounds: taken in, taken
-                                     // out, taken in, taken in and done.
-                                     const std::vector<int>& s = uitest::Sounds();
-                                     std::vector<int> picked;
-                                     for (int sound : s)
-                                         if (sound == 27 || sound == 5 || sound == 0) picked.push_back(sound);
-                                     EXPECT_EQ(picked, (std::vector<int>{27, 5, 27, 27, 0}));
-                                     EXPECT_EQ(Played(2), 1) << "the empty squad's row";
-                                 }}},
-                               setup);
 }
 
 } // namespace
